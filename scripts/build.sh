@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds Tonewright into BUILD_DIR (default: build/). Extra arguments go to cmake.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+gen=()
+if command -v ninja >/dev/null 2>&1 && [[ ! -f "$build/CMakeCache.txt" || -f "$build/build.ninja" ]]; then
+  gen=(-G Ninja)
+fi
+cmake -S "$root" -B "$build" "${gen[@]}" "$@"
+cmake --build "$build" -j "$(nproc)"

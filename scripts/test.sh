@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors, starts a JACK server on the
+# dummy driver for the tests that go through real MIDI ports, and runs ctest.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+export BUILD_DIR="${BUILD_DIR:-$root/build}"
+"$root/scripts/build.sh" -DTONEWRIGHT_WERROR=ON
+source "$root/scripts/jack.sh"
+jack_start
+trap jack_stop EXIT
+cd "$BUILD_DIR"
+export QT_QPA_PLATFORM=offscreen
+ctest --output-on-failure -j "$(nproc)" --timeout 300
