@@ -1,0 +1,55 @@
+#pragma once
+// Read access to a ROM patch table (a dBase file beside the program, one record per ROM
+// patch: record r is ROM patch r + 63). The window's grid shows every field with the field
+// names as column titles; the program itself relies only on record order and count.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+// The two table files, in the program folder.
+extern const char* const kSynthRomTableFile; // "PeaveySpectrumSynthPatches.dbf"
+extern const char* const kBass2RomTableFile; // "PeaveySpectrumBass2Patches.dbf"
+
+// The table file of a device index (0 Synth, 1 Bass II); nullptr for other indexes.
+const char* RomTableFileName(int deviceIndex);
+
+struct RomTableResult {
+    int code = 0;        // 0 opened; -1 file missing; -2 file cannot be read as a table
+    std::string message; // "Exception:  Database \"<file name>\" not found", ...
+};
+
+class TRomTable {
+  public:
+    TRomTable();
+    ~TRomTable();
+    TRomTable(const TRomTable&) = delete;
+    TRomTable& operator=(const TRomTable&) = delete;
+    TRomTable(TRomTable&&) noexcept;
+    TRomTable& operator=(TRomTable&&) noexcept;
+
+    // Closes any open table and opens this file. On failure the table stays closed.
+    RomTableResult Open(const std::filesystem::path& file);
+    void Close();
+    bool IsOpen() const;
+    const std::filesystem::path& File() const { return file_; }
+
+    // 0 while closed.
+    int RecordCount() const;
+    int FieldCount() const;
+    // In the table's field order.
+    std::vector<std::string> FieldNames() const;
+    // The field values of record recordNo (1-based) as text, blanks trimmed, an empty
+    // field as ""; empty when closed or recordNo is out of range.
+    std::vector<std::string> Record(int recordNo) const;
+
+  private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    std::filesystem::path file_;
+};
+
+} // namespace tw

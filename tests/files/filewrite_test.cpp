@@ -1,0 +1,76 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "files/filewrite.h"
+#include "testfolder.h"
+
+using namespace tw;
+using twtest::FileNames;
+using twtest::ReadBytes;
+using twtest::TestFolder;
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+TEST(FileWriteTest, ReplacesAndCreates) {
+    TestFolder dir;
+    EXPECT_TRUE(ReplaceFileWithBytes(dir / "a.syx", Bytes{1, 2, 3}).ok);
+    EXPECT_TRUE(ReplaceFileWithBytes(dir / "a.syx", Bytes{9}).ok);
+    EXPECT_EQ(ReadBytes(dir / "a.syx"), Bytes{9});
+    EXPECT_THAT(FileNames(dir.path()), testing::ElementsAre("a.syx"));
+}
+
+TEST(FileWriteTest, FullDeviceIsAnError) {
+    const WriteResult r = WriteBytesToFile("/dev/full", Bytes(670, 0x11));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, std::generic_category().message(ENOSPC));
+
+    // Replacing is refused for anything but a regular file; the device stays as it was.
+    const WriteResult replaced = ReplaceFileWithBytes("/dev/full", Bytes(670, 0x11));
+    EXPECT_FALSE(replaced.ok);
+    EXPECT_FALSE(replaced.error.empty());
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A write that fails half-way (here: the file size limit) keeps the old file whole and leaves
+// no temporary file behind.
+TEST(FileWriteTest, FailedWriteKeepsTheOldFile) {
+    TestFolder dir;
+    const Bytes old(670, 0x22);
+    ASSERT_TRUE(ReplaceFileWithBytes(dir / "p.syx", old).ok);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const WriteResult r = ReplaceFileWithBytes(dir / "p.syx", Bytes(670, 0x33));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, std::generic_category().message(EFBIG));
+    EXPECT_EQ(ReadBytes(dir / "p.syx"), old);
+    EXPECT_THAT(FileNames(dir.path()), testing::ElementsAre("p.syx"));
+}
+
+TEST(FileWriteTest, FoldersAndNamesInFolders) {
+    TestFolder dir;
+    EXPECT_TRUE(CreateFolder(dir / "a" / "b").ok);
+    EXPECT_TRUE(CreateFolder(dir / "a" / "b").ok); // an existing folder is fine
+    twtest::WriteBytes(dir / "f", {1});
+    const WriteResult r = CreateFolder(dir / "f" / "sub");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+
+    const fs::path folder = "/music/out";
+    EXPECT_EQ(PathInFolder(folder, "Pad 01.syx"), folder / "Pad 01.syx");
+    EXPECT_EQ(PathInFolder(folder, "../../etc/x"), folder / ".._.._etc_x");
+    EXPECT_EQ(PathInFolder(folder, ".."), folder / "_");
+    EXPECT_EQ(PathInFolder(folder, ""), folder / "_");
+    EXPECT_EQ(PathInFolder(folder, "Bäss").parent_path(), folder);
+}

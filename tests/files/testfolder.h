@@ -1,0 +1,70 @@
+#pragma once
+// A fresh folder per test, removed afterwards, and the dumps the tests store and write.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace twtest {
+
+class TestFolder {
+  public:
+    TestFolder() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("tw-files-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TestFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// A 670-byte patch dump of the family bytes 02 mm on channel cc for patch pp; the parameter
+// bytes carry `fill` so that dumps can be told apart, the name area is empty.
+inline std::vector<uint8_t> MakeDump(uint8_t model, uint8_t channel, uint8_t patch,
+                                     uint8_t fill = 0x05) {
+    std::vector<uint8_t> d(670, fill);
+    const uint8_t header[] = {0xF0, 0x00, 0x00, 0x1B, 0x02, model, channel, 0x00, patch};
+    std::copy(std::begin(header), std::end(header), d.begin());
+    std::fill(d.begin() + 557, d.begin() + 669, 0x00);
+    d[669] = 0xF7;
+    return d;
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Names of the files in a folder, sorted.
+inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace twtest
