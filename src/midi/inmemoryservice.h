@@ -79,7 +79,6 @@ private:
 
   // Held while a receiver runs, so that CloseInput from another thread waits for it.
   std::mutex deliveryLock_;
-  std::thread::id deliveryThreadId_;
   std::thread thread_;
 };
 
