@@ -1,0 +1,456 @@
+#pragma once
+// The main window. TMainForm is both the window and the controller: its handlers are the
+// program's operations and its fields are the editor state. Its definitions are split over
+// files by subsystem inside src/app/; each subsystem has its own marked section below, and
+// the owner of a subsystem adds its members inside that section only.
+//
+// Widget pointers carry the names the controls have everywhere in the program (each
+// widget's objectName is the same), so every subsystem reaches the controls it works on.
+
+#include <QMainWindow>
+#include <QPersistentModelIndex>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTreeWidget;
+class QWidget;
+
+class TMyLabel;
+class TMyEdit;
+class TMyECSlider;
+
+namespace tw {
+class TSysExMemory;
+class TRomTable;
+class MemoryStream;
+}  // namespace tw
+
+class TCheckGroup;
+class TEventTimer;
+class TImageList;
+class TPanel;
+class TPicture;
+class TShellTreeView;
+class TFileListBox;
+class TRomGrid;
+class TDBNavigator;
+class TUserDialogs;
+
+// >>> parameter controls and live editing: types
+// The name label, value label, value edit and slider of one parameter row.
+struct TParameterControlSet {
+  QLabel* NameLabel;
+  TMyLabel* ValueLabel;
+  TMyEdit* ValueEdit;
+  TMyECSlider* Slider;
+};
+// <<< parameter controls and live editing: types
+
+// How a window is built: the dialogs it shows its messages through (nullptr: the real
+// message boxes) and the program folder it reads the ROM tables from (empty: the folder of
+// the executable).
+struct TMainFormOptions {
+  TUserDialogs* Dialogs = nullptr;
+  QString ProgramFolder;
+};
+
+// Window messages posted to the main window (from the MIDI thread as well), handled on the
+// GUI thread by the subsystem named.
+inline constexpr int WM_USER = 1024;
+inline constexpr int WM_MIDI_NOTE_OFF = WM_USER + 98;      // test playback
+inline constexpr int WM_MIDI_IO_DETECTED = WM_USER + 99;   // connection detection
+inline constexpr int WM_SYSEX_RECEIVED = WM_USER + 101;    // patch transfer
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+public:
+  explicit TMainForm(const TMainFormOptions& options = {}, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // ===================================================================================
+  // Application shell: start-up, editor state, device switch, closing (mainform.cpp)
+  // ===================================================================================
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void ActionMainForm_CloseExecute();
+  void ComboBoxDeviceChange();
+  // Shows an error that a handler did not catch itself; the program goes on.
+  void ApplicationException(const std::exception& e);
+  void ApplicationException(const QString& message);
+
+  // Runs one handler; an error it raises reaches ApplicationException, as every error a
+  // handler does not catch itself does.
+  template <class F>
+  void Guard(F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      ApplicationException(e);
+    } catch (...) {
+      ApplicationException(QStringLiteral("Unknown error"));
+    }
+  }
+
+  TUserDialogs& Dialogs() const { return *dialogs_; }
+  // The folder of the executable (or the one given in the options), no trailing separator.
+  QString ProgramFolder() const;
+
+  // Editor state shared by the subsystems.
+  std::string FamilyID;
+  uint8_t MidiChannel = 0;
+  uint8_t CurrentPatchNr = 0;
+  uint8_t SysExExpected = 0;
+  bool DetectingConnection = false;
+  int8_t DetectedInPort = -1;
+  int8_t DetectedOutPort = -1;
+  uint8_t NoteOffset = 0;
+  std::unique_ptr<tw::TSysExMemory> SXMem;
+  QPersistentModelIndex ProgramFolderNode;
+  std::unique_ptr<tw::MemoryStream> SinglePatchMem;
+  std::unique_ptr<tw::MemoryStream> BufferMem;
+  bool SysExReceived = false;
+  bool LoadingSyx = false;
+  int32_t PlayStep = 0;
+
+  // The text of a patch tree node before anything is known of the patch.
+  static QString EmptyPatchNodeText(int patchNr);
+
+  // ===================================================================================
+  // Window layout (layout.cpp): every control, public so each subsystem reaches its own.
+  // ===================================================================================
+  // Menu and actions
+  QMenu* Menu_File = nullptr;
+  QAction* Menu_File_Close = nullptr;
+  QMenu* Menu_Help = nullptr;
+  QAction* Menu_Help_About = nullptr;
+  QAction* ActionMainForm_Close = nullptr;
+  QAction* ActionHelp = nullptr;
+
+  // Bottom strip
+  TPanel* Panel_Bottom = nullptr;
+  QPushButton* ButtonClose = nullptr;
+  QPushButton* ButtonSendMIDINote = nullptr;
+  QPushButton* ButtonPlayMIDImelody = nullptr;
+  QPushButton* ButtonPlayMIDIchords = nullptr;
+  QLineEdit* EditMidiMonIn = nullptr;
+  QLineEdit* EditMidiMonOut = nullptr;
+
+  // Top strip
+  TPanel* Panel_Top = nullptr;
+  QComboBox* ComboBoxDevice = nullptr;
+  QLabel* Label1 = nullptr;
+  QSpinBox* SpinEdit_MIDIchannel = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* EditRAMnumber = nullptr;
+  QPushButton* ButtonSendRAMpatchToPresetNr = nullptr;
+  QSpinBox* SpinEdit_TargetPatchNumber = nullptr;
+  QPushButton* ButtonSaveSoundToPresetNr = nullptr;
+  QSpinBox* SpinEdit_EditBuffer = nullptr;
+
+  // Main notebook and its pages
+  QTabWidget* ExtendedNotebookMain = nullptr;
+  QWidget* TabSheetInfo = nullptr;
+  QWidget* TabSheet_FileManagement = nullptr;
+  QWidget* TabSheet_CopyFromROM = nullptr;
+  QWidget* TabSheet_General = nullptr;
+  QWidget* TabSheetOSC12 = nullptr;
+  QWidget* TabSheetOSC34 = nullptr;
+  QWidget* TabSheet_Reserved = nullptr;
+  QWidget* TabSheetSettings = nullptr;
+  QWidget* TabSheet_DEBUG = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  // Shows a page whose tab may be hidden (the debug page).
+  void ShowPage(QWidget* page);
+  bool IsTabVisible(QWidget* page) const;
+
+  // Page 0, Info
+  TPicture* ImageSynthFrontpanel = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  TPanel* Panel1 = nullptr;
+  QLabel* StaticText1 = nullptr;
+  TPicture* Image2 = nullptr;
+  QLabel* StaticText5 = nullptr;
+  TPanel* Panel2 = nullptr;
+  std::array<QLabel*, 8> SpecLabels{};
+
+  // Page 1, File Management
+  QLabel* Label3 = nullptr;
+  QPushButton* Button_Load_SYX_file = nullptr;
+  QPushButton* ButtonLoadAllPatches = nullptr;
+  TPanel* Panel_FileManagement = nullptr;
+  TShellTreeView* ShellTreeView1 = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  TFileListBox* FileListBox1 = nullptr;
+  QPlainTextEdit* MemoSYSEXDataBlock = nullptr;
+  QTreeWidget* TreeViewPatches = nullptr;
+  TPanel* PanelWarning = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label8 = nullptr;
+  QPushButton* ButtonSaveAsMIDIfile = nullptr;
+  QPushButton* ButtonSaveAsSYXfiles = nullptr;
+
+  // Page 2, Copy ROM Patch to RAM
+  QLabel* Label10 = nullptr;
+  QLineEdit* EditROMpatchName = nullptr;
+  QLineEdit* Edit_CopyFromROM = nullptr;
+  QPushButton* ButtonCopyFromROMtoRAM = nullptr;
+  QSpinBox* SpinEdit_CopyToRAM = nullptr;
+  TRomGrid* DBGridROMpatches = nullptr;
+  TDBNavigator* DBNavigator1 = nullptr;
+  QLabel* StaticTextPatchNumber = nullptr;
+  QLabel* Label19 = nullptr;
+  QPlainTextEdit* Memo2 = nullptr;
+
+  // Pages 3 to 6, the parameter pages: the parameter rows are placed on these pages, on
+  // the right-hand panels and below the header strips.
+  TPanel* Panel_General = nullptr;
+  TPanel* Panel8 = nullptr;
+  TPanel* Panel9 = nullptr;
+  TPanel* Panel10 = nullptr;
+  TPanel* Panel11 = nullptr;
+
+  QTabWidget* ExtendedNotebookSub1 = nullptr;
+  QWidget* TabSheet_OSC12_Main = nullptr;
+  QWidget* TabSheet_OSC12 = nullptr;
+  QWidget* Filter1 = nullptr;
+  QWidget* TabSheet_Filter1ADSR = nullptr;
+  QWidget* TabSheet_Amp1Env = nullptr;
+  QWidget* TabSheet_AuxEnv1Blk = nullptr;
+  QWidget* TabSheet_LFO12 = nullptr;
+  TPanel* Panel12 = nullptr;
+  TPanel* Panel_OSC12 = nullptr;
+  TPanel* Panel4 = nullptr;
+  TPanel* Panel5 = nullptr;
+  TPanel* Panel14 = nullptr;
+  TPicture* ImageFilterType = nullptr;
+  TPanel* Panel_Filter1ADSR = nullptr;
+  TPanel* Panel17 = nullptr;
+  TPanel* Panel19 = nullptr;
+  TPicture* ImageDAHDSR = nullptr;
+  TPanel* Panel_Amp1Env = nullptr;
+  TPanel* Panel20 = nullptr;
+  TPanel* Panel25 = nullptr;
+  TPanel* Panel_AuxEnv1Blk = nullptr;
+  TPanel* Panel26 = nullptr;
+  TPanel* Panel28 = nullptr;
+  TPanel* Panel22 = nullptr;
+  TPicture* ImageWaveshapeType = nullptr;
+  QLabel* Label22 = nullptr;
+
+  QTabWidget* ExtendedNotebookSub2 = nullptr;
+  QWidget* TabSheet_OSC34_Main = nullptr;
+  QWidget* TabSheet_OSC34 = nullptr;
+  QWidget* Filter2 = nullptr;
+  QWidget* TabSheet_Filter2ADSR = nullptr;
+  QWidget* TabSheet_Amp2Env = nullptr;
+  QWidget* TabSheet_AuxEnv2Blk = nullptr;
+  QWidget* TabSheet_LFO34 = nullptr;
+  TPanel* Panel13 = nullptr;
+  TPanel* Panel_OSC34 = nullptr;
+  TPanel* Panel6 = nullptr;
+  TPanel* Panel7 = nullptr;
+  TPanel* Panel15 = nullptr;
+  TPanel* Panel_Filter2ADSR = nullptr;
+  TPanel* Panel16 = nullptr;
+  TPanel* Panel18 = nullptr;
+  TPicture* ImageDAHDSR1 = nullptr;
+  TPanel* Panel_Amp2Env = nullptr;
+  TPanel* Panel21 = nullptr;
+  TPanel* Panel24 = nullptr;
+  TPanel* Panel_AuxEnv2Blk = nullptr;
+  TPanel* Panel27 = nullptr;
+  TPanel* Panel29 = nullptr;
+  TPanel* Panel23 = nullptr;
+  QLabel* Label23 = nullptr;
+
+  TPanel* Panel_Reserved = nullptr;
+  TPanel* Panel30 = nullptr;
+  TPanel* Panel31 = nullptr;
+
+  // Page 7, MIDI Settings
+  QPushButton* ButtonDetectMIDIconnection = nullptr;
+  QLabel* Label11 = nullptr;
+  TCheckGroup* CheckGroupInputMIDI = nullptr;
+  TCheckGroup* CheckGroupOutputMIDI = nullptr;
+
+  // Page 8, debug page (its tab is hidden)
+  QLabel* Label5 = nullptr;
+  QPushButton* ButtonClearMemo2 = nullptr;
+  QPlainTextEdit* MemoDataInputLog = nullptr;
+  QLabel* Label4 = nullptr;
+  QPushButton* ButtonClearMemo1 = nullptr;
+  QPlainTextEdit* MemoDataOutputLog = nullptr;
+  QPushButton* ButtonTestSysExDumpRequestEditBuffer = nullptr;
+  QPushButton* ButtonTestWritePatchName = nullptr;
+  QPushButton* ButtonSysExDumpRequestSinglePatch = nullptr;
+  QPushButton* ButtonRaiseTestException = nullptr;
+
+  // Page 9, About
+  TPanel* Panel3 = nullptr;
+  QLabel* Label9 = nullptr;
+  TPicture* Image1 = nullptr;
+  QLabel* StaticText2 = nullptr;
+  QLabel* StaticText3 = nullptr;
+  QLabel* StaticText4 = nullptr;
+  TPicture* Image3 = nullptr;
+  QLabel* StaticTextProgramName = nullptr;
+
+  // Non-visual components
+  TEventTimer* TimerMIDImelody = nullptr;
+  TEventTimer* TimerMIDIchords = nullptr;
+  TEventTimer* TimerTimeout = nullptr;
+  TEventTimer* TimerDBF = nullptr;
+  QMenu* PopupMenuTreeView = nullptr;
+  QAction* MenuItemRenamePatch = nullptr;
+  TImageList* ImageListFilter = nullptr;
+  TImageList* ImageListWaveshapes = nullptr;
+
+  // ===================================================================================
+  // Auxiliary commands (auxcommands.cpp)
+  // ===================================================================================
+  void ActionHelpExecute();
+  void ButtonPaypalClick();
+  void ButtonClearMemo1Click();
+  void ButtonClearMemo2Click();
+  void ButtonRaiseTestExceptionClick();
+
+  // ===================================================================================
+  // parameter controls and live editing (parametercontrols.cpp, liveediting.cpp)
+  // ===================================================================================
+  // >>> parameter controls and live editing
+  std::array<TParameterControlSet, 274> ParameterControls{};
+  std::array<TParameterControlSet, 14> ModSource2Controls{};
+  void CreateParameterControls();
+  void CreateModSource2Controls();
+  void SetWaveshapeLimits(int deviceIndex);
+  void UpdateValueLabel(int parameterNumber);
+  void UpdateTypeImage(int row);
+  void ShowPatchInControls(int patchNr);
+  void ParameterSliderChange(TMyECSlider*);
+  void ModSource2SliderChange(TMyECSlider*);
+  void TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte);
+  bool SendEnabled = true;
+  bool PatchEdited = false;
+  // <<< parameter controls and live editing
+
+  // ===================================================================================
+  // MIDI connection (connection.cpp): port lists, detection, MIDI thru, monitors
+  // ===================================================================================
+  void CheckGroupInputMIDIItemClick(int index);
+  void CheckGroupOutputMIDIItemClick(int index);
+  void ButtonDetectMIDIconnectionClick();
+  // The input's short messages; runs on the MIDI thread.
+  void MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2);
+  // Wires the connection page's remaining controls; called once by FormCreate.
+  void ConnectConnectionHandlers();
+  // >>> connection: members
+  // <<< connection: members
+
+  // ===================================================================================
+  // Test playback (playback.cpp)
+  // ===================================================================================
+  void ButtonPlayMIDImelodyClick();
+  void ButtonPlayMIDIchordsClick();
+  void ConnectPlaybackHandlers();
+  // >>> playback: members
+  // <<< playback: members
+
+  // ===================================================================================
+  // Patch transfer (transfer.cpp)
+  // ===================================================================================
+  void SelectPatch(int patchNr);
+  // A complete SysEx message handed over from the MIDI thread, on the GUI thread.
+  void MidiInSysExReceived(int port, const std::vector<uint8_t>& message);
+  void ConnectTransferHandlers();
+  // >>> transfer: members
+  // <<< transfer: members
+
+  // ===================================================================================
+  // RAM preset writing (presetwriting.cpp)
+  // ===================================================================================
+  void ConnectPresetWritingHandlers();
+  // >>> preset writing: members
+  // <<< preset writing: members
+
+  // ===================================================================================
+  // ROM patch list (romlist.cpp)
+  // ===================================================================================
+  // The ROM table of the chosen device (the table component behind the grid).
+  std::unique_ptr<tw::TRomTable> Dbf1;
+  int RomRecordNo = 0;
+  // Closes the table and opens this file; raises an error with the database message when
+  // it cannot be opened.
+  void OpenRomTable(const QString& file);
+  // Column widths and options of the grid after a table has been opened.
+  void SetUpRomGrid();
+  void ConnectRomListHandlers();
+  // >>> rom list: members
+  // <<< rom list: members
+
+  // ===================================================================================
+  // .syx loading and saving (syxloading.cpp)
+  // ===================================================================================
+  void ConnectSyxLoadingHandlers();
+  // >>> syx loading: members
+  // <<< syx loading: members
+
+  // ===================================================================================
+  // Patch naming (renamepatch.cpp)
+  // ===================================================================================
+  QPersistentModelIndex RightClickedNode;
+  QString RightClickedNodeText;
+  void ConnectRenamePatchHandlers();
+  // >>> rename patch: members
+  // <<< rename patch: members
+
+  // ===================================================================================
+  // File-management page (filemanagement.cpp)
+  // ===================================================================================
+  void ConnectFileManagementHandlers();
+  // >>> file management: members
+  // <<< file management: members
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  void BuildLayout();
+  void BuildMenu();
+  void BuildStrips();
+  void BuildInfoPage();
+  void BuildFileManagementPage();
+  void BuildCopyFromRomPage();
+  void BuildParameterPages();
+  void BuildMidiSettingsPage();
+  void BuildDebugPage();
+  void BuildAboutPage();
+  void BuildComponents();
+  void ConnectShellHandlers();
+
+  TUserDialogs* dialogs_ = nullptr;
+  std::unique_ptr<TUserDialogs> ownDialogs_;
+  QString programFolder_;
+  bool shown_ = false;
+};
