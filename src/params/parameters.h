@@ -35,7 +35,9 @@ extern const std::array<TParameterRec, ModSource2Count> ModSource2Table;
 constexpr uint16_t ModSource2FirstNumber = 330;
 
 // Parameter number of a parameter-table row (the row itself).
-constexpr uint16_t ParameterNumber(int row) { return static_cast<uint16_t>(row); }
+constexpr uint16_t ParameterNumber(int row) {
+    return static_cast<uint16_t>(row);
+}
 // Parameter number of a Mod Source 2 row.
 constexpr uint16_t ModSource2ParameterNumber(int row) {
     return static_cast<uint16_t>(ModSource2FirstNumber + row);
@@ -93,7 +95,9 @@ bool IsLowNibbleRow(int row); // true for the 17 rows above, false for row 9
 
 // Mod Source 1 and Mod Source 2 (16-31) of a value byte of row 9. The high nibble is taken
 // from the byte, not shifted out of the signed value: byte C5 gives 5 and 28.
-constexpr int ModSource1OfValue(int8_t value) { return static_cast<uint8_t>(value) & 0x0F; }
+constexpr int ModSource1OfValue(int8_t value) {
+    return static_cast<uint8_t>(value) & 0x0F;
+}
 constexpr int ModSource2OfValue(int8_t value) {
     return (static_cast<uint8_t>(value) >> 4) + 16;
 }
