@@ -26,9 +26,15 @@ int InMemoryMidiService::AddOutputPort(const std::string& name) {
 }
 
 void InMemoryMidiService::SetOutputPeer(int outputIndex, PeerReceiver peer) {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs_.size())) return;
-  outputs_[static_cast<size_t>(outputIndex)].peer = peer ? std::make_shared<PeerReceiver>(std::move(peer)) : nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs_.size())) return;
+    outputs_[static_cast<size_t>(outputIndex)].peer = peer ? std::make_shared<PeerReceiver>(std::move(peer)) : nullptr;
+  }
+  // As with CloseInput: once this returns, the old peer is not being called.
+  if (std::this_thread::get_id() != thread_.get_id()) {
+    std::lock_guard<std::mutex> wait(deliveryLock_);
+  }
 }
 
 void InMemoryMidiService::FeedInput(int inputIndex, std::vector<uint8_t> message) {

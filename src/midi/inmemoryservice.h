@@ -28,6 +28,7 @@ public:
   int AddOutputPort(const std::string& name);
 
   // Receives, on the service's thread, every message the program sends on this output.
+  // Once the call returns, a peer set before is no longer being called.
   using PeerReceiver = std::function<void(const std::vector<uint8_t>& message)>;
   void SetOutputPeer(int outputIndex, PeerReceiver peer);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace tw {
 
@@ -60,18 +61,19 @@ bool IsOwnPort(const std::string& portName) {
   return false;
 }
 
+// False when the service itself does not answer (no JACK server, for one).
 template <typename T>
-std::vector<std::string> ReadNames(T& midi, ErrorSink& sink) {
-  std::vector<std::string> names;
+bool ReadNames(T& midi, ErrorSink& sink, std::vector<std::string>& names) {
+  names.clear();
   unsigned count = midi.getPortCount();
-  if (sink.Take() != kMidiOk) return names;
+  if (sink.Take() != kMidiOk) return false;
   for (unsigned i = 0; i < count; ++i) {
     std::string name = midi.getPortName(i);
     // A port whose name cannot be read cannot be found again when it is opened.
     if (sink.Take() != kMidiOk || name.empty()) continue;
     if (!IsOwnPort(name)) names.push_back(name);
   }
-  return names;
+  return true;
 }
 
 template <typename T>
@@ -137,8 +139,9 @@ RtMidiService::RtMidiService(const std::string& apiName) : impl_(std::make_uniqu
     impl_->outProbe->setErrorCallback(&OnRtMidiError, &impl_->probeErrors);
     impl_->api = impl_->inProbe->getCurrentApi();
     // Both lists are read now, before the program opens a port of its own.
-    inputNames_ = ReadNames(*impl_->inProbe, impl_->probeErrors);
-    outputNames_ = ReadNames(*impl_->outProbe, impl_->probeErrors);
+    if (!ReadNames(*impl_->inProbe, impl_->probeErrors, inputNames_) ||
+        !ReadNames(*impl_->outProbe, impl_->probeErrors, outputNames_))
+      throw std::runtime_error("no MIDI service");
   } catch (...) {
     impl_->inProbe.reset();
     impl_->outProbe.reset();
@@ -327,7 +330,8 @@ std::unique_ptr<RtMidiVirtualPorts> RtMidiVirtualPorts::Open(const std::string& 
     error = "the MIDI service could not start";
     return nullptr;
   }
-  if (d.inErrors.Take() != kMidiOk || d.outErrors.Take() != kMidiOk || !d.in->isPortOpen() || !d.out->isPortOpen()) {
+  // RtMidi does not count a virtual port as open (isPortOpen), so only its reports tell.
+  if (d.inErrors.Take() != kMidiOk || d.outErrors.Take() != kMidiOk) {
     error = "the MIDI service (" + RtMidi::getApiName(api) + ") cannot give virtual ports";
     return nullptr;
   }
