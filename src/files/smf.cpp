@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "files/filewrite.h"
+#include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 
 namespace tw {
@@ -218,8 +219,8 @@ SmfWriteResult SaveStoreAsMidiFile(const fs::path& programFolder, const TSysExMe
     }
     const fs::path basePath = folder / "All Patches";
     const bool separate = askSeparateFiles && askSeparateFiles();
-    result = separate ? WriteSmfFilePerPatch(basePath, store, kSmfExportTitle, 670)
-                      : WriteSmfFile(basePath, store, kSmfExportTitle, 670);
+    result = separate ? WriteSmfFilePerPatch(basePath, store, kSmfExportTitle, DumpSize)
+                      : WriteSmfFile(basePath, store, kSmfExportTitle, DumpSize);
     if (result.result < 1 && result.message.empty())
         result.message = WriteFailedText(result.result);
     return result;

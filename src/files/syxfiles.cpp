@@ -62,9 +62,9 @@ std::string SavedPatchFileName(const std::string& deviceBase, int preset,
 // ---- Loading ---------------------------------------------------------------------------
 
 void AssignDumpToPreset(std::vector<uint8_t>& dump, uint8_t preset, uint8_t midiChannel) {
-    if (dump.size() > 8) {
-        dump[6] = static_cast<uint8_t>(midiChannel & 0x0F);
-        dump[8] = preset;
+    if (dump.size() > PatchNumberOffset) {
+        dump[ChannelOffset] = static_cast<uint8_t>(midiChannel & 0x0F);
+        dump[PatchNumberOffset] = preset;
     }
 }
 
