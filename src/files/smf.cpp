@@ -74,10 +74,9 @@ int WriteSmfHeader(SmfStream& s, int format, int trackCount, int division) {
                              "\rFormat 0  will be written instead !");
         format = 0;
     }
-    int n = 0;
     for (char c : std::string("MThd"))
-        s.Put(static_cast<uint8_t>(c)), ++n;
-    n += WriteBigEndian(s, 6, 4);
+        s.Put(static_cast<uint8_t>(c));
+    int n = 4 + WriteBigEndian(s, 6, 4);
     s.Put(0x00);
     s.Put(static_cast<uint8_t>(format));
     s.Put(0x00);
