@@ -1,0 +1,86 @@
+#pragma once
+// Writing a RAM preset of the module: sending a stored patch to another preset, and copying a
+// ROM patch into a RAM preset. The module has no copy command: the program selects the ROM
+// patch, touches its edit buffer with one parameter change (so that the edited sound stays
+// when the target preset is selected), selects the target preset, stores the edit buffer
+// there, fetches the result, names it after the ROM patch and sends it back.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "synth/sysexmemory.h"
+
+namespace tw {
+
+constexpr int PRESETWRITE_OK = 0;
+constexpr int PRESETWRITE_NO_PATCH = -1;   // the source slot does not hold one whole dump
+constexpr int PRESETWRITE_BAD_TARGET = -2; // the target preset has no slot in the store
+
+// Sends the dump of slot `source` to preset `target`: `send` gets a copy whose byte 8 is
+// target (the module stores a received dump as the preset that byte names), and slot target
+// then holds that copy. The source slot keeps its own bytes; a patch sent to its own preset
+// leaves its slot unchanged. Nothing is sent and nothing changes on a failure.
+int SendPatchToPreset(TSysExMemory &store, uint16_t source, uint16_t target,
+                      const std::function<void(const std::vector<uint8_t> &dump)> &send);
+
+// The pauses of the ROM copy, for one output port.
+inline constexpr int kRomCopySelectRomPauseMs = 50;
+inline constexpr int kRomCopyTouchPauseMs = 100;
+inline constexpr int kRomCopySelectTargetPauseMs = 100;
+inline constexpr int kRomCopyStoreWaitMs = 800;
+inline constexpr int kRomCopyReplyWaitMs = 1200;
+inline constexpr int kRomCopyShowWaitMs = 900;
+inline constexpr int kRomCopySendBackPauseMs = 1100;
+inline constexpr int kRomCopyFinalPauseMs = 1000;
+// The parameter the copy changes to make the module keep the ROM sound in its edit buffer,
+// and the value it sets.
+inline constexpr uint16_t kRomCopyTouchParameter = 3;
+inline constexpr int8_t kRomCopyTouchValue = 0;
+
+// What the ROM copy needs of the window and the ports. Every send goes to the one output
+// port named, so a second module on another port is never told to store anything.
+class TRomCopyHost {
+  public:
+    virtual ~TRomCopyHost() = default;
+
+    virtual void SendBankAndProgramChange(int port, int patch) = 0;
+    virtual void SendParameterChange(int port, uint16_t parameterNumber, int8_t value) = 0;
+    // The module stores its edit buffer into the selected preset; no reply is expected.
+    virtual void SendStoreEditBuffer(int port) = 0;
+    // Asks the module for the dump of one RAM preset; the reply, when it is handled during a
+    // wait, is stored into the slot of the current patch.
+    virtual void RequestSinglePatch(int port, uint8_t patch) = 0;
+    // Sends a whole dump; the module stores it as the preset its byte 8 names.
+    virtual void SendDump(int port, const std::vector<uint8_t> &dump) = 0;
+
+    virtual void SetCurrentPatch(uint8_t patch) = 0;
+    // Whether a SysEx message has arrived since the flag was last cleared.
+    virtual bool SysExReceived() const = 0;
+    virtual void ClearSysExReceived() = 0;
+    // The copied preset, named, becomes the patch shown in the tree and the editor.
+    virtual void ShowCopiedPatch(uint8_t patch, const std::string &name) = 0;
+    virtual void ShowCurrentPatchInControls() = 0;
+    virtual void ClearPatchEdited() = 0;
+
+    // A pause in which nothing is received, and a wait after which pending events (replies)
+    // have been handled.
+    virtual void Pause(int ms) = 0;
+    virtual void Wait(int ms) = 0;
+};
+
+struct RomCopyRequest {
+    int romPatch = 64;  // 64-255
+    uint8_t target = 0; // RAM preset 0-63
+    std::string name;   // the name the copy gets: the ROM patch's name
+};
+
+// Copies the ROM patch into the RAM preset through each of the open output ports in turn.
+// Per port: an earlier dump of the target slot is kept as a backup and the slot is emptied
+// before the fetch; when no dump comes back, or the dump cannot be named, the slot gets its
+// backup back. Returns true when at least one port gave a named patch.
+bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vector<int> &openPorts,
+                       const RomCopyRequest &request);
+
+} // namespace tw
