@@ -67,6 +67,10 @@ int TSysExMemory::SetPatchName(uint16_t i, const std::string &name) {
         return PATCHNAME_BAD_INDEX;
     if (!HasDump(i))
         return PATCHNAME_NO_DUMP;
+    // A name left at the older place would be moved over the new one by the next read; move
+    // it first, as a read would have, so the written name is the one that stays.
+    if (HasOldPlaceName(SysExData[i]))
+        MoveOldPlaceName(SysExData[i]);
     EncodePatchName(SysExData[i], name);
     return PATCHNAME_OK;
 }

@@ -48,7 +48,8 @@ class TSysExMemory {
     // Name kept in slot i's dump. name is emptied first. 0 read, 1 moved from the older place
     // and read, -1 bad index, -2 no full dump.
     int GetPatchName(uint16_t i, std::string &name);
-    // Writes the name into slot i's dump (cut to 39 bytes at a character boundary).
+    // Writes the name into slot i's dump (cut to 39 bytes at a character boundary). A name
+    // still at the older place is moved first, so that the next read keeps the new name.
     // 0 written, -1 bad index, -2 no full dump; nothing written on a failure.
     int SetPatchName(uint16_t i, const std::string &name);
     // Moves a name from the older place to the name area. 0 done, -1 / -2 as above.
