@@ -112,21 +112,27 @@ void TMidiInput::OpenPort(int index) {
     return;
   }
   PortState& port = Port(index);
-  std::lock_guard<std::mutex> guard(port.lock);
-  if (port.handle != kNoHandle) return;
   MidiHandle handle = NextHandle();
+  {
+    std::lock_guard<std::mutex> guard(port.lock);
+    if (port.handle != kNoHandle) return;
+    TSysExData& buffer = *buffers_[static_cast<size_t>(index)];
+    buffer.Flags = 0;
+    buffer.BytesRecorded = 0;
+    buffer.Stream.Clear();
+    // Attached before the service is asked, so that the first message is taken; the port
+    // lock is not held during the call, as the service's thread takes it to deliver.
+    port.handle = handle;
+  }
   // The receiver carries the handle of this opening, so that a message still on its way
   // from an earlier opening of the port is not taken as one of this one.
   uint32_t result = service_->OpenInput(index, [this, handle](int port, const uint8_t* data, size_t size) {
     Deliver(port, handle, data, size);
   });
   CheckResult(result);
-  if (result == kMidiOk) {
-    TSysExData& buffer = *buffers_[static_cast<size_t>(index)];
-    buffer.Flags = 0;
-    buffer.BytesRecorded = 0;
-    buffer.Stream.Clear();
-    port.handle = handle;
+  if (result != kMidiOk) {
+    std::lock_guard<std::mutex> guard(port.lock);
+    if (port.handle == handle) port.handle = kNoHandle;
   }
 }
 

@@ -131,11 +131,25 @@ struct RtMidiService::Impl {
 };
 
 RtMidiService::RtMidiService(const std::string& apiName) : impl_(std::make_unique<Impl>()) {
-  if (!ApiByName(apiName, impl_->api)) return;
+  RtMidi::Api api;
+  if (!ApiByName(apiName, api)) return;
+  if (TryStart(api)) return;
+  // RtMidi's own choice gives up when its first API cannot start (no ALSA sequencer), even
+  // where a later one could (a JACK server); the program then tries them in order itself.
+  if (api == RtMidi::UNSPECIFIED) {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    for (RtMidi::Api a : apis)
+      if (TryStart(a)) return;
+  }
+}
+
+bool RtMidiService::TryStart(int apiValue) {
+  auto api = static_cast<RtMidi::Api>(apiValue);
   try {
-    impl_->inProbe = std::make_unique<RtMidiIn>(impl_->api, ClientName());
+    impl_->inProbe = std::make_unique<RtMidiIn>(api, ClientName());
     impl_->inProbe->setErrorCallback(&OnRtMidiError, &impl_->probeErrors);
-    impl_->outProbe = std::make_unique<RtMidiOut>(impl_->api, ClientName());
+    impl_->outProbe = std::make_unique<RtMidiOut>(impl_->inProbe->getCurrentApi(), ClientName());
     impl_->outProbe->setErrorCallback(&OnRtMidiError, &impl_->probeErrors);
     impl_->api = impl_->inProbe->getCurrentApi();
     // Both lists are read now, before the program opens a port of its own.
@@ -145,14 +159,16 @@ RtMidiService::RtMidiService(const std::string& apiName) : impl_(std::make_uniqu
   } catch (...) {
     impl_->inProbe.reset();
     impl_->outProbe.reset();
+    impl_->probeErrors.Take();
     inputNames_.clear();
     outputNames_.clear();
-    return;
+    return false;
   }
   impl_->inputs.resize(inputNames_.size());
   impl_->outputs.resize(outputNames_.size());
   started_ = true;
   apiName_ = RtMidi::getApiName(impl_->api);
+  return true;
 }
 
 RtMidiService::~RtMidiService() {
@@ -303,6 +319,42 @@ RtMidiVirtualPorts::~RtMidiVirtualPorts() {
   }
 }
 
+namespace {
+bool OpenVirtual(RtMidiVirtualPorts::Receiver*& receiverSlot, std::unique_ptr<RtMidiIn>& in,
+                 std::unique_ptr<RtMidiOut>& out, ErrorSink& inErrors, ErrorSink& outErrors, RtMidi::Api api,
+                 const std::string& portName, std::string& error) {
+  try {
+    in = std::make_unique<RtMidiIn>(api, portName);
+    in->setErrorCallback(&OnRtMidiError, &inErrors);
+    in->ignoreTypes(false, false, false);
+    in->setCallback(&OnVirtualInput, receiverSlot);
+    in->openVirtualPort(portName);
+    api = in->getCurrentApi();
+    out = std::make_unique<RtMidiOut>(api, portName);
+    out->setErrorCallback(&OnRtMidiError, &outErrors);
+    out->openVirtualPort(portName);
+  } catch (const RtMidiError& e) {
+    error = e.getMessage();
+    in.reset();
+    out.reset();
+    return false;
+  } catch (...) {
+    error = "the MIDI service could not start";
+    in.reset();
+    out.reset();
+    return false;
+  }
+  // RtMidi does not count a virtual port as open (isPortOpen), so only its reports tell.
+  if (inErrors.Take() != kMidiOk || outErrors.Take() != kMidiOk) {
+    error = "the MIDI service (" + RtMidi::getApiName(api) + ") cannot give virtual ports";
+    in.reset();
+    out.reset();
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::unique_ptr<RtMidiVirtualPorts> RtMidiVirtualPorts::Open(const std::string& apiName, const std::string& portName,
                                                              Receiver receiver, std::string& error) {
   RtMidi::Api api;
@@ -313,30 +365,21 @@ std::unique_ptr<RtMidiVirtualPorts> RtMidiVirtualPorts::Open(const std::string& 
   std::unique_ptr<RtMidiVirtualPorts> ports(new RtMidiVirtualPorts());
   Impl& d = *ports->impl_;
   d.receiver = std::move(receiver);
-  try {
-    d.in = std::make_unique<RtMidiIn>(api, portName);
-    d.in->setErrorCallback(&OnRtMidiError, &d.inErrors);
-    d.in->ignoreTypes(false, false, false);
-    d.in->setCallback(&OnVirtualInput, &d.receiver);
-    d.in->openVirtualPort(portName);
-    api = d.in->getCurrentApi();
-    d.out = std::make_unique<RtMidiOut>(api, portName);
-    d.out->setErrorCallback(&OnRtMidiError, &d.outErrors);
-    d.out->openVirtualPort(portName);
-  } catch (const RtMidiError& e) {
-    error = e.getMessage();
-    return nullptr;
-  } catch (...) {
-    error = "the MIDI service could not start";
-    return nullptr;
+  Receiver* slot = &d.receiver;
+  std::vector<RtMidi::Api> tries{api};
+  if (api == RtMidi::UNSPECIFIED) {  // as RtMidiService does
+    std::vector<RtMidi::Api> compiled;
+    RtMidi::getCompiledApi(compiled);
+    tries.insert(tries.end(), compiled.begin(), compiled.end());
   }
-  // RtMidi does not count a virtual port as open (isPortOpen), so only its reports tell.
-  if (d.inErrors.Take() != kMidiOk || d.outErrors.Take() != kMidiOk) {
-    error = "the MIDI service (" + RtMidi::getApiName(api) + ") cannot give virtual ports";
-    return nullptr;
+  for (RtMidi::Api a : tries) {
+    if (OpenVirtual(slot, d.in, d.out, d.inErrors, d.outErrors, a, portName, error)) {
+      ports->apiName_ = RtMidi::getApiName(d.in->getCurrentApi());
+      error.clear();
+      return ports;
+    }
   }
-  ports->apiName_ = RtMidi::getApiName(api);
-  return ports;
+  return nullptr;
 }
 
 uint32_t RtMidiVirtualPorts::Send(const uint8_t* data, size_t size) {

@@ -19,7 +19,8 @@ std::vector<std::string> RtMidiApiNames();
 
 class RtMidiService : public MidiService {
 public:
-  // apiName: "" for RtMidi's default, otherwise one of RtMidiApiNames(). A service that
+  // apiName: "" for RtMidi's default (or, where that cannot start, the first API that can),
+  // otherwise one of RtMidiApiNames(). A service that
   // cannot start (an unknown name, no ALSA sequencer, no JACK server) has empty lists;
   // nothing is raised or printed.
   explicit RtMidiService(const std::string& apiName = "");
@@ -45,6 +46,7 @@ public:
   static const char* ClientName();
 
 private:
+  bool TryStart(int api);  // an RtMidi::Api value
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool started_ = false;

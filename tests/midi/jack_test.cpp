@@ -95,11 +95,12 @@ protected:
 TEST_F(JackTest, ADumpRequestThroughTheOutputBringsTheWholeDumpToTheInput) {
   ModuleProcess module;
   std::string name = UniqueName("single");
-  ASSERT_TRUE(StartModule(module, name, {"--channel", "3"}));
+  ASSERT_TRUE(StartModule(module, name, {"--channel", "3", "--log"}));
   Connect(name);
   MidiOutput().SendSysExText(out, "F000001B0209020105F7");
   EXPECT_EQ(MidiOutput().LastResult(), kMidiOk);
-  ASSERT_TRUE(inbox.WaitFor(1)) << "no answer from the module";
+  ASSERT_TRUE(inbox.WaitFor(1)) << "no answer from the module; it received:\n" << module.Stdout();
+  EXPECT_EQ(module.Stdout(), "F000001B0209020105F7\n") << "--log shows the request as it came";
   EXPECT_EQ(inbox.messages[0].first, in);
   Bytes expected = GeneratedPatch(0, 5);
   expected[6] = 0x02;
