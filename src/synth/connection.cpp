@@ -1,0 +1,49 @@
+#include "synth/connection.h"
+
+#include "synth/sysex.h"
+#include "synth/sysexmemory.h"
+#include "synth/transfer.h"
+
+namespace tw {
+
+int ProbeTimeoutMs(int outputPortCount) {
+    return kProbeTimeoutPerPortMs * outputPortCount + kProbeTimeoutBaseMs + kProbeDumpTimeMs;
+}
+
+int ProbeSettleMs(int outputPortCount) { return 25 * outputPortCount; }
+
+uint8_t ExpectedAfterTimeout(bool detecting, uint8_t expected) {
+    return detecting ? SYSEX_msg_NONE : expected;
+}
+
+std::vector<int> OutputsToClose(int outputPortCount, int detectedOutPort) {
+    std::vector<int> ports;
+    // An answer whose byte 8 names no output was not the answer to one of the requests:
+    // closing every output would cut the module off.
+    if (detectedOutPort < 0 || detectedOutPort >= outputPortCount)
+        return ports;
+    for (int i = 0; i < outputPortCount; ++i)
+        if (i != detectedOutPort)
+            ports.push_back(i);
+    return ports;
+}
+
+bool ForwardThru(int port, uint8_t status, int detectedInPort) {
+    if (status == 0xF8 || status == 0xFE)
+        return false;
+    return detectedInPort >= 0 && port != detectedInPort;
+}
+
+int SetStoredDumpChannels(TSysExMemory &store, uint8_t channel) {
+    int changed = 0;
+    for (uint16_t i = 0; i < store.PatchCount(); ++i) {
+        std::vector<uint8_t> &slot = store.Slot(i);
+        if (slot.size() <= ChannelOffset)
+            continue;
+        slot[ChannelOffset] = channel;
+        ++changed;
+    }
+    return changed;
+}
+
+} // namespace tw

@@ -1,0 +1,45 @@
+// Finding the ports that reach the module, and MIDI thru.
+//
+// The program asks for a patch on every open output at once, each request for the patch
+// whose number is the index of the output it goes out on; the module answers only the one it
+// received, so byte 8 of the answer names its output, and the input the answer comes in on is
+// its input.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tw {
+
+class TSysExMemory;
+
+// How long the detection waits for the answer: 75 ms per output port plus 100 ms, plus the
+// time one 670-byte dump takes on a MIDI cable (214.4 ms), rounded up to 250 ms. Without that
+// share the answer of real hardware on one or two outputs would always come too late.
+inline constexpr int kProbeTimeoutPerPortMs = 75;
+inline constexpr int kProbeTimeoutBaseMs = 100;
+inline constexpr int kProbeDumpTimeMs = 250;
+int ProbeTimeoutMs(int outputPortCount);
+// The pause at the end of the detection, without handling events: 25 ms per output port.
+int ProbeSettleMs(int outputPortCount);
+
+// The state the transfer is left in when the transfer timeout fires. A detection that runs
+// out also stops waiting for its dump, so that an answer arriving late is not stored as the
+// current patch; every other transfer keeps waiting for what it asked.
+uint8_t ExpectedAfterTimeout(bool detecting, uint8_t expected);
+
+// The output ports to close once the module has been found on detectedOutPort: every other
+// one, first to last. None while the module has not been found (detectedOutPort below 0),
+// and none when the number names no output at all.
+std::vector<int> OutputsToClose(int outputPortCount, int detectedOutPort);
+
+// MIDI thru: whether a short message from input `port` goes to the outputs. Timing clock (F8)
+// and active sensing (FE) never do; nothing does before the module's input has been found,
+// and the module's own messages are never sent back to it.
+bool ForwardThru(int port, uint8_t status, int detectedInPort);
+
+// The channel change: byte 6 of every dump in the store becomes `channel`; empty slots stay
+// empty. Returns the number of slots changed.
+int SetStoredDumpChannels(TSysExMemory &store, uint8_t channel);
+
+} // namespace tw

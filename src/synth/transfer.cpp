@@ -1,0 +1,96 @@
+#include "synth/transfer.h"
+
+#include "synth/sysex.h"
+
+namespace tw {
+
+bool IsPatchDumpMessage(const std::vector<uint8_t> &m) {
+    return m.size() > PatchNumberOffset && m[0] == 0xF0 && m[1] == 0x00 && m[2] == 0x00 &&
+           m[3] == 0x1B && m[7] == SYSEX_CMD_PATCH_DUMP;
+}
+
+SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<uint8_t> &m) {
+    SysExDecision d;
+    d.NextExpected = expected;
+    const bool dump = IsPatchDumpMessage(m);
+
+    if (detecting) {
+        if (expected != SYSEX_msg_SINGLE_PATCH) {
+            d.Action = SysExAction::ProbeIgnored;
+        } else if (!dump) {
+            // The request itself coming back: the answer may still come.
+            d.Action = SysExAction::NotADump;
+            d.LogLine = true;
+        } else {
+            d.Action = SysExAction::ProbeAnswer;
+            d.PatchNr = m[PatchNumberOffset];
+            // The probe is answered; a second answer (a second module on another output)
+            // must not be stored as the current patch.
+            d.NextExpected = SYSEX_msg_NONE;
+        }
+        return d;
+    }
+
+    switch (expected) {
+    case SYSEX_msg_ALL_RAM_PATCHES:
+    case SYSEX_msg_SINGLE_PATCH:
+    case SYSEX_msg_EDIT_BUFFER:
+        if (!dump) {
+            d.Action = SysExAction::NotADump;
+            d.LogLine = true;
+            return d;
+        }
+        break;
+    default:
+        d.Action = SysExAction::Unexpected;
+        d.NextExpected = SYSEX_msg_UNKNOWN_UNEXPECTED;
+        d.LogLine = true;
+        return d;
+    }
+
+    if (expected == SYSEX_msg_ALL_RAM_PATCHES) {
+        d.PatchNr = m[PatchNumberOffset];
+        if (d.PatchNr >= kRamPatchCount) {
+            d.Action = SysExAction::DropBankDump;
+            d.LogLine = true;
+            return d;
+        }
+        d.Action = SysExAction::StoreBankDump;
+        d.SelectNode = d.PatchNr < kLastRamPatch ? d.PatchNr : 0;
+        if (d.PatchNr == kLastRamPatch)
+            d.CompletionKind = SYSEX_msg_ALL_RAM_PATCHES;
+    } else if (expected == SYSEX_msg_SINGLE_PATCH) {
+        d.Action = SysExAction::KeepSinglePatch;
+        d.CompletionKind = SYSEX_msg_SINGLE_PATCH;
+    } else {
+        d.Action = SysExAction::AppendEditBuffer;
+        d.CompletionKind = SYSEX_msg_EDIT_BUFFER;
+    }
+    return d;
+}
+
+std::string EmptyNodeText(int patchNr) { return std::to_string(patchNr) + " - empty"; }
+
+std::string StillEmptyNodeText(int patchNr) { return std::to_string(patchNr) + " - still empty"; }
+
+std::string LoadedNodeText(int patchNr, const std::string &name) {
+    return std::to_string(patchNr) + (name.empty() ? " - loaded" : " - " + name);
+}
+
+std::string SinglePatchNodeText(int patchNr, const std::string &name) {
+    if (name.empty())
+        return "Patch " + std::to_string(patchNr);
+    return std::to_string(patchNr) + " - " + name;
+}
+
+std::string UnexpectedSysExLogLine(std::size_t bufferMemSize) {
+    return "--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =" +
+           std::to_string(bufferMemSize) + ")";
+}
+
+std::string DroppedBankDumpLogLine(int patchNr, std::size_t size) {
+    return "--> <SysEx = SYSEX_msg_ALL_RAM_PATCHES - patch number " + std::to_string(patchNr) +
+           " has no RAM slot, dump of " + std::to_string(size) + " bytes dropped)";
+}
+
+} // namespace tw

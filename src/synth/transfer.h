@@ -1,0 +1,89 @@
+// The transfer state: which SysEx message the program waits for, what an incoming message
+// means in that state, which slot it fills, and the texts the patch tree shows for it.
+//
+// Incoming messages are classified by what the program expects, not by what they say: the
+// module's dumps carry no reliable type of their own. Only one thing is checked: while a
+// dump is awaited, a message that does not have the shape of a patch dump is not taken as
+// the answer. Interfaces that merge their input into their output, and the system's "Midi
+// Through" port, send every request straight back, and that echo would otherwise be stored
+// as a 10-byte patch or end the port detection on the wrong port.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+// Values of SysExExpected.
+inline constexpr uint8_t SYSEX_msg_NONE = 0;
+inline constexpr uint8_t SYSEX_msg_UNKNOWN_UNEXPECTED = 1;
+inline constexpr uint8_t SYSEX_msg_ALL_RAM_PATCHES = 2;
+inline constexpr uint8_t SYSEX_msg_SINGLE_PATCH = 3;
+inline constexpr uint8_t SYSEX_msg_EDIT_BUFFER = 4;
+inline constexpr uint8_t SYSEX_msg_SAVE_EDIT_BUFFER = 5;
+
+// Number of RAM presets, and the last one: its dump ends the download of all of them.
+inline constexpr int kRamPatchCount = 64;
+inline constexpr uint8_t kLastRamPatch = 63;
+
+// Timeouts and waits of the transfers, in milliseconds.
+inline constexpr int kDownloadAllTimeoutMs = 14720;
+inline constexpr int kSelectFetchTimeoutMs = 900;
+inline constexpr int kSelectFetchWaitMs = 750;
+inline constexpr int kDebugSingleTimeoutMs = 1000;
+
+// F0 00 00 1B, command byte 00 and at least 9 bytes, so that byte 8 (the patch number) is
+// there. The family bytes, the channel and the length are not examined.
+bool IsPatchDumpMessage(const std::vector<uint8_t> &message);
+
+enum class SysExAction {
+    ProbeAnswer,      // the port detection's answer: the input it came on and byte 8 are the ports
+    ProbeIgnored,     // arrived during the port detection, is not its answer; nothing else happens
+    StoreBankDump,    // download of all RAM patches: into slot PatchNr
+    DropBankDump,     // download of all RAM patches, but byte 8 names no RAM preset: dropped
+    KeepSinglePatch,  // the single patch awaited: kept until its completion stores it
+    AppendEditBuffer, // the edit-buffer dump awaited: appended to the edit-buffer stream
+    NotADump,         // a dump is awaited and this is none (an echoed request): dropped, wait on
+    Unexpected,       // nothing awaited: dropped, the state becomes SYSEX_msg_UNKNOWN_UNEXPECTED
+};
+
+// What the receipt step does with one message.
+struct SysExDecision {
+    SysExAction Action = SysExAction::Unexpected;
+    uint8_t NextExpected = SYSEX_msg_NONE; // SysExExpected after the receipt step
+    int PatchNr = -1;                      // byte 8, only where it was read
+    bool LogLine = false;                  // the input log gets a diagnostic line
+    // WM_SYSEX_RECEIVED follows with this kind (2, 3, 4), or 0 for none.
+    int CompletionKind = 0;
+    // A selection move in the tree during the download: the node of the dump just stored,
+    // node 0 after the last one; -1 for none.
+    int SelectNode = -1;
+};
+
+// The receipt step's decision for message m, arriving in state `expected`, while the port
+// detection waits (`detecting`) or not.
+SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<uint8_t> &m);
+
+// The completion step (WM_SYSEX_RECEIVED) in state `expected`: whether the kept single patch
+// goes into the store; the state is SYSEX_msg_NONE after it in every case.
+inline bool CompletionStoresSinglePatch(uint8_t expected) {
+    return expected == SYSEX_msg_SINGLE_PATCH;
+}
+
+// Node texts of the patch tree.
+std::string EmptyNodeText(int patchNr);      // "n - empty"
+std::string StillEmptyNodeText(int patchNr); // "n - still empty"
+// A dump in the store: "n - name", or "n - loaded" without a name.
+std::string LoadedNodeText(int patchNr, const std::string &name);
+// A single patch that has just arrived: "n - name", or "Patch n" without a name.
+std::string SinglePatchNodeText(int patchNr, const std::string &name);
+
+// The input log's line for a message that was not the one awaited, with the size of the
+// edit-buffer stream.
+std::string UnexpectedSysExLogLine(std::size_t bufferMemSize);
+// The input log's line for a dump of the download that has no RAM slot.
+std::string DroppedBankDumpLogLine(int patchNr, std::size_t size);
+
+} // namespace tw

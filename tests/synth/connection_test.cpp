@@ -1,0 +1,68 @@
+#include "synth/connection.h"
+
+#include <gtest/gtest.h>
+
+#include "synth/sysexmemory.h"
+#include "synth/transfer.h"
+#include "synthfixtures.h"
+
+namespace tw {
+namespace {
+
+TEST(ProbeTimes, LeaveRoomForOneDumpOnACable) {
+    EXPECT_EQ(ProbeTimeoutMs(0), 350);
+    EXPECT_EQ(ProbeTimeoutMs(1), 425);
+    EXPECT_EQ(ProbeTimeoutMs(3), 575);
+    // The answer on a cable: the 10-byte request and the 670-byte dump at 0.32 ms a byte.
+    for (int ports = 1; ports <= 16; ++ports)
+        EXPECT_GT(ProbeTimeoutMs(ports), (10 + 670) * 0.32) << ports;
+    EXPECT_EQ(ProbeSettleMs(3), 75);
+}
+
+TEST(ProbeTimes, OnlyARunOutDetectionStopsWaiting) {
+    EXPECT_EQ(ExpectedAfterTimeout(true, SYSEX_msg_SINGLE_PATCH), SYSEX_msg_NONE);
+    EXPECT_EQ(ExpectedAfterTimeout(false, SYSEX_msg_SINGLE_PATCH), SYSEX_msg_SINGLE_PATCH);
+    EXPECT_EQ(ExpectedAfterTimeout(false, SYSEX_msg_ALL_RAM_PATCHES), SYSEX_msg_ALL_RAM_PATCHES);
+}
+
+TEST(OutputsToClose, AllButTheModules) {
+    EXPECT_EQ(OutputsToClose(3, 1), (std::vector<int>{0, 2}));
+    EXPECT_EQ(OutputsToClose(3, 0), (std::vector<int>{1, 2}));
+    EXPECT_EQ(OutputsToClose(1, 0), (std::vector<int>{}));
+    EXPECT_EQ(OutputsToClose(3, -1), (std::vector<int>{}));
+    // A number that names no output does not cut the module off.
+    EXPECT_EQ(OutputsToClose(3, 3), (std::vector<int>{}));
+    EXPECT_EQ(OutputsToClose(3, 0x7F), (std::vector<int>{}));
+}
+
+TEST(ForwardThru, OtherInputsOnlyAfterDetection) {
+    EXPECT_TRUE(ForwardThru(0, 0x90, 1));   // a keyboard on input 0, the module on 1
+    EXPECT_TRUE(ForwardThru(2, 0xB3, 1));
+    EXPECT_TRUE(ForwardThru(0, 0xF0 | 0x0A, 1)); // start: a real-time message other than F8/FE
+    EXPECT_FALSE(ForwardThru(1, 0x90, 1));  // the module's own input
+    EXPECT_FALSE(ForwardThru(0, 0xF8, 1));  // timing clock
+    EXPECT_FALSE(ForwardThru(0, 0xFE, 1));  // active sensing
+    EXPECT_FALSE(ForwardThru(0, 0x90, -1)); // nothing before a detection
+}
+
+TEST(ChannelChange, RewritesByte6OfStoredDumpsOnly) {
+    TSysExMemory store(64);
+    store.FillSlot(0, testing::MakeDump(0x09, 0, 0));
+    store.FillSlot(63, testing::MakeDump(0x09, 63, 2));
+    const std::vector<uint8_t> before = store.Slot(63);
+
+    EXPECT_EQ(SetStoredDumpChannels(store, 4), 2);
+
+    EXPECT_EQ(store.Slot(0)[6], 4);
+    EXPECT_EQ(store.Slot(63)[6], 4);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (i != 6) {
+            ASSERT_EQ(store.Slot(63)[i], before[i]) << i;
+        }
+    }
+    for (uint16_t i = 1; i < 63; ++i)
+        EXPECT_TRUE(store.Slot(i).empty()) << i;
+}
+
+} // namespace
+} // namespace tw

@@ -1,0 +1,113 @@
+#include "synth/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include "synth/sysex.h"
+#include "synthfixtures.h"
+
+namespace tw {
+namespace {
+
+using testing::Bytes;
+using testing::MakeDump;
+
+// The requests the program sends, as an interface that merges its input into its output
+// sends them back.
+const std::vector<uint8_t> kEchoSingle = Bytes("F0 00 00 1B 02 09 00 01 05 F7");
+const std::vector<uint8_t> kEchoAll = Bytes("F0 00 00 1B 02 09 00 01 7F F7");
+const std::vector<uint8_t> kEchoEditBuffer = Bytes("F0 00 00 1B 02 09 00 10 F7");
+// Shorter than a dump header: byte 8 does not exist.
+const std::vector<uint8_t> kShortDump = Bytes("F0 00 00 1B 02 09 00 00");
+
+TEST(PatchDumpShape, HeaderCommandAndLength) {
+    EXPECT_TRUE(IsPatchDumpMessage(MakeDump(0x09, 5)));
+    EXPECT_TRUE(IsPatchDumpMessage(MakeDump(0x0E, 5))); // the family is not examined
+    EXPECT_TRUE(IsPatchDumpMessage(Bytes("F0 00 00 1B 02 09 00 00 05")));
+    EXPECT_FALSE(IsPatchDumpMessage(kShortDump));
+    EXPECT_FALSE(IsPatchDumpMessage({}));
+    EXPECT_FALSE(IsPatchDumpMessage(kEchoSingle));
+    EXPECT_FALSE(IsPatchDumpMessage(kEchoEditBuffer));
+    EXPECT_FALSE(IsPatchDumpMessage(Bytes("F0 00 00 1C 02 09 00 00 05 F7"))); // other maker
+    EXPECT_FALSE(IsPatchDumpMessage(Bytes("F1 00 00 1B 02 09 00 00 05 F7")));
+}
+
+struct Case {
+    const char *what;
+    uint8_t expected;
+    bool detecting;
+    std::vector<uint8_t> message;
+    SysExAction action;
+    uint8_t next;
+    int patchNr;
+    bool logLine;
+    int completion;
+    int selectNode;
+};
+
+class Classify : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Classify, Decision) {
+    const Case &c = GetParam();
+    const SysExDecision d = ClassifySysEx(c.expected, c.detecting, c.message);
+    EXPECT_EQ(d.Action, c.action);
+    EXPECT_EQ(d.NextExpected, c.next);
+    EXPECT_EQ(d.PatchNr, c.patchNr);
+    EXPECT_EQ(d.LogLine, c.logLine);
+    EXPECT_EQ(d.CompletionKind, c.completion);
+    EXPECT_EQ(d.SelectNode, c.selectNode);
+}
+
+using A = SysExAction;
+INSTANTIATE_TEST_SUITE_P(
+    States, Classify,
+    ::testing::Values(
+        // Download of all RAM patches: the slot is byte 8, only 63 completes it, the tree's
+        // selection follows the dump and goes back to node 0 after the last one.
+        Case{"bank_first", 2, false, MakeDump(0x09, 0), A::StoreBankDump, 2, 0, false, 0, 0},
+        Case{"bank_middle", 2, false, MakeDump(0x09, 17), A::StoreBankDump, 2, 17, false, 0, 17},
+        Case{"bank_62", 2, false, MakeDump(0x09, 62), A::StoreBankDump, 2, 62, false, 0, 62},
+        Case{"bank_last", 2, false, MakeDump(0x09, 63), A::StoreBankDump, 2, 63, false, 2, 0},
+        Case{"bank_rom_number", 2, false, MakeDump(0x09, 64), A::DropBankDump, 2, 64, true, 0, -1},
+        Case{"bank_127", 2, false, MakeDump(0x09, 0x7F), A::DropBankDump, 2, 127, true, 0, -1},
+        Case{"bank_echo", 2, false, kEchoAll, A::NotADump, 2, -1, true, 0, -1},
+        Case{"bank_short", 2, false, kShortDump, A::NotADump, 2, -1, true, 0, -1},
+        // Single patch: kept whatever byte 8 says; the echo leaves the wait going.
+        Case{"single", 3, false, MakeDump(0x09, 40), A::KeepSinglePatch, 3, -1, false, 3, -1},
+        Case{"single_echo", 3, false, kEchoSingle, A::NotADump, 3, -1, true, 0, -1},
+        Case{"single_short", 3, false, kShortDump, A::NotADump, 3, -1, true, 0, -1},
+        // Edit buffer: its answer is a dump as well.
+        Case{"edit_buffer", 4, false, MakeDump(0x09, 3), A::AppendEditBuffer, 4, -1, false, 4, -1},
+        Case{"edit_buffer_echo", 4, false, kEchoEditBuffer, A::NotADump, 4, -1, true, 0, -1},
+        // Nothing awaited: whatever comes is unexpected, dumps included.
+        Case{"none_dump", 0, false, MakeDump(0x09, 1), A::Unexpected, 1, -1, true, 0, -1},
+        Case{"unexpected_again", 1, false, MakeDump(0x09, 1), A::Unexpected, 1, -1, true, 0, -1},
+        Case{"after_store", 5, false, kEchoSingle, A::Unexpected, 1, -1, true, 0, -1},
+        Case{"none_short", 0, false, kShortDump, A::Unexpected, 1, -1, true, 0, -1},
+        Case{"unknown_state", 9, false, MakeDump(0x09, 1), A::Unexpected, 1, -1, true, 0, -1},
+        // Port detection: byte 8 of the answer names the output; the echoed probe is no answer.
+        Case{"probe_answer", 3, true, MakeDump(0x09, 1), A::ProbeAnswer, 0, 1, false, 0, -1},
+        Case{"probe_echo", 3, true, kEchoSingle, A::NotADump, 3, -1, true, 0, -1},
+        Case{"probe_short", 3, true, kShortDump, A::NotADump, 3, -1, true, 0, -1},
+        Case{"probe_other_state", 2, true, MakeDump(0x09, 1), A::ProbeIgnored, 2, -1, false, 0, -1}),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.what); });
+
+TEST(NodeTexts, EveryForm) {
+    EXPECT_EQ(EmptyNodeText(0), "0 - empty");
+    EXPECT_EQ(StillEmptyNodeText(12), "12 - still empty");
+    EXPECT_EQ(LoadedNodeText(63, ""), "63 - loaded");
+    EXPECT_EQ(LoadedNodeText(7, "Fat Bass"), "7 - Fat Bass");
+    EXPECT_EQ(SinglePatchNodeText(5, ""), "Patch 5");
+    EXPECT_EQ(SinglePatchNodeText(5, "Strings"), "5 - Strings");
+}
+
+TEST(InputLogLines, CarryTheSizes) {
+    EXPECT_EQ(UnexpectedSysExLogLine(0), "--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)");
+    EXPECT_EQ(UnexpectedSysExLogLine(1340),
+              "--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =1340)");
+    const std::string dropped = DroppedBankDumpLogLine(64, 670);
+    EXPECT_NE(dropped.find("64"), std::string::npos);
+    EXPECT_NE(dropped.find("670"), std::string::npos);
+}
+
+} // namespace
+} // namespace tw
