@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "midi/compositeservice.h"
 #include "midi/inmemoryservice.h"
+#include "midi/rtmidiservice.h"
 #include "params/parameters.h"
 
 namespace tw {
@@ -297,6 +299,14 @@ void AttachedVirtualModule::WaitIdle() {
     module_->WaitIdle();
   }
   service_->WaitIdle();
+}
+
+VirtualModuleSetup MakeServiceWithVirtualModule(const std::string& apiName, VirtualModuleOptions options) {
+  auto local = std::make_shared<InMemoryMidiService>();
+  VirtualModuleSetup setup;
+  setup.module = std::make_unique<AttachedVirtualModule>(local, options);
+  setup.service = std::make_shared<CompositeMidiService>(std::make_shared<RtMidiService>(apiName), local);
+  return setup;
 }
 
 }  // namespace tw

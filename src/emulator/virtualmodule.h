@@ -31,6 +31,10 @@
 //                                   an edited sound, or a ROM patch touched by one parameter
 //                                   change, is copied into a RAM preset.
 //
+// Patch numbers 128-255 in byte 8 are no MIDI data bytes: they pass unchanged through the
+// in-memory ports and JACK, which carry bytes as they are, but ALSA would cut the message
+// there. The program itself asks for RAM presets and probe numbers only, all below 128.
+//
 // The ROM presets (and the RAM presets at power-up) are generated: the same bytes on every
 // run, every parameter inside its range, no names.
 
@@ -48,6 +52,7 @@
 namespace tw {
 
 class InMemoryMidiService;
+class MidiService;
 
 inline constexpr size_t kModuleDumpSize = 670;
 inline constexpr int kModuleRamPatches = 64;
@@ -152,5 +157,15 @@ private:
   int outputIndex_;
   std::unique_ptr<VirtualModule> module_;
 };
+
+// The service of `tonewright --virtual-module`: the platform's ports through RtMidi (apiName
+// as for RtMidiService), then the module's two in-memory ports. Choose it with
+// SetMidiService(setup.service) before the first use of MidiInput() / MidiOutput(), and keep
+// `module` alive as long as the ports are used.
+struct VirtualModuleSetup {
+  std::shared_ptr<MidiService> service;
+  std::unique_ptr<AttachedVirtualModule> module;
+};
+VirtualModuleSetup MakeServiceWithVirtualModule(const std::string& apiName, VirtualModuleOptions options);
 
 }  // namespace tw

@@ -280,6 +280,23 @@ TEST_F(AttachedModuleTest, ABankGapSpacesTheSixtyFourDumps) {
   for (int p = 0; p < 64; ++p) EXPECT_EQ(inbox.messages[static_cast<size_t>(p)].second[8], p);
 }
 
+TEST(VirtualModuleSetupTest, TheModuleFollowsThePlatformsPortsAndAnswers) {
+  // A service that cannot start stands for a machine without MIDI ports.
+  VirtualModuleSetup setup = MakeServiceWithVirtualModule("no-such-api", {.deviceIndex = 1});
+  TMidiInput in(setup.service);
+  TMidiOutput out(setup.service);
+  ASSERT_EQ(in.DeviceList(), std::vector<std::string>{kVirtualModulePortName});
+  ASSERT_EQ(out.DeviceList(), std::vector<std::string>{kVirtualModulePortName});
+  Inbox inbox;
+  inbox.Attach(in);
+  in.OpenPort(0);
+  out.OpenPort(0);
+  out.SendSysExText(0, "F000001B020E000140F7");
+  ASSERT_TRUE(inbox.WaitFor(1));
+  EXPECT_EQ(inbox.messages[0].second, GeneratedPatch(1, 64));
+  in.CloseAllPorts();
+}
+
 TEST(VirtualModuleLifetime, StopsPromptlyInTheMiddleOfASlowBankAnswer) {
   // 64 dumps at cable speed take 13.7 s; destroying the module must not wait for them.
   auto svc = std::make_shared<InMemoryMidiService>();
