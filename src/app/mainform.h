@@ -351,6 +351,17 @@ public:
   void TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte);
   bool SendEnabled = true;
   bool PatchEdited = false;
+  // Builds rows first..last of the parameter table on one container, run base line `top`.
+  void CreateParameterRows(std::array<TParameterControlSet, 274>& controls, int first, int last, int top,
+                           QWidget* container);
+  // Builds Mod Source 2 row r on one container at base line `top`.
+  void CreateModSource2Row(std::array<TParameterControlSet, 14>& controls, int row, int top, QWidget* container);
+  // The page or panel of the window a layout entry names (index of tw::RowContainer).
+  QWidget* ParameterRowContainer(int container) const;
+  // Dots per inch of the window's coordinates, which the rows are placed and sized for.
+  int ControlDensity() const;
+  // Shows or hides the two oscillator-pair pages for a program type.
+  void ShowOscillatorPages(int programType);
   // <<< parameter controls and live editing
 
   // ===================================================================================
@@ -373,6 +384,19 @@ public:
   void ButtonPlayMIDIchordsClick();
   void ConnectPlaybackHandlers();
   // >>> playback: members
+  void ButtonSendMIDINoteClick();
+  // The note-off of the test note, posted by ButtonSendMIDINoteClick.
+  void WMMidiNoteOff(uint8_t note);
+  void TimerMIDImelodyStartTimer();
+  void TimerMIDImelodyStopTimer();
+  void TimerMIDImelodyTimer();
+  void TimerMIDIchordsStartTimer();
+  void TimerMIDIchordsStopTimer();
+  void TimerMIDIchordsTimer();
+  // Adds one sent message to the output monitor line.
+  void LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2);
+  // The clean-up of a stopped sequence on every open output.
+  void SilenceTestSequence();
   // <<< playback: members
 
   // ===================================================================================
@@ -433,7 +457,6 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
 
 private:
   void BuildLayout();
@@ -449,6 +472,8 @@ private:
   void BuildComponents();
   void ConnectShellHandlers();
 
+  std::unique_ptr<TImageList> imageListFilter_;
+  std::unique_ptr<TImageList> imageListWaveshapes_;
   TUserDialogs* dialogs_ = nullptr;
   std::unique_ptr<TUserDialogs> ownDialogs_;
   QString programFolder_;

@@ -1,0 +1,34 @@
+// About, the donation link, clearing the two logs and the test error.
+
+#include <QPlainTextEdit>
+#include <QUrl>
+
+#include <stdexcept>
+
+#include "app/mainform.h"
+#include "app/userdialogs.h"
+#include "synth/devices.h"
+
+#ifndef TONEWRIGHT_SUPPORT_EMAIL
+#define TONEWRIGHT_SUPPORT_EMAIL "support@tonewright.example"
+#endif
+#ifndef TONEWRIGHT_DONATION_URL
+#define TONEWRIGHT_DONATION_URL "https://tonewright.example/donate"
+#endif
+
+void TMainForm::ActionHelpExecute() {
+  Dialogs().ShowMessage(QString::fromLatin1(tw::kAppTitle) + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
+                        QStringLiteral("  \n\n    If You have any questions\n    please mail to ") +
+                        QStringLiteral(TONEWRIGHT_SUPPORT_EMAIL));
+}
+
+void TMainForm::ButtonPaypalClick() {
+  // A browser that cannot be started is not worth a message.
+  Dialogs().OpenUrl(QUrl(QStringLiteral(TONEWRIGHT_DONATION_URL)));
+}
+
+void TMainForm::ButtonClearMemo1Click() { MemoDataOutputLog->clear(); }
+
+void TMainForm::ButtonClearMemo2Click() { MemoDataInputLog->clear(); }
+
+void TMainForm::ButtonRaiseTestExceptionClick() { throw std::runtime_error("Raising a Exception, testwise .."); }

@@ -1,0 +1,94 @@
+#pragma once
+// The window on the in-memory MIDI service, offscreen, with recorded dialogs and pauses that
+// do not sleep. Each test starts as a fresh process would: new port objects, a new service,
+// a program folder of its own holding the two ROM tables (unless a test leaves them out).
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/mainform.h"
+#include "app/pause.h"
+#include "app/userdialogs.h"
+#include "emulator/virtualmodule.h"
+#include "midi/inmemoryservice.h"
+#include "midi/mididevices.h"
+
+// A click on a check box's tick mark, as the user makes it.
+inline void ClickItem(QCheckBox* box) {
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+inline QApplication& TestApplication() {
+  static int argc = 1;
+  static char name[] = "app_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) app = new QApplication(argc, argv);
+  return *app;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestApplication();
+    tw::ResetMidiForTests();
+    service = std::make_shared<tw::InMemoryMidiService>();
+    tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
+      pauses.emplace_back(kind, ms);
+      if (kind == tw::PauseKind::ProcessEvents) QCoreApplication::processEvents();
+    });
+    ASSERT_TRUE(folder.isValid());
+    CopyRomTable("PeaveySpectrumSynthPatches.dbf");
+    CopyRomTable("PeaveySpectrumBass2Patches.dbf");
+  }
+
+  void TearDown() override {
+    window.reset();
+    module.reset();
+    tw::ResetMidiForTests();
+    tw::SetPauseHandler(nullptr);
+  }
+
+  // The tables are generated beside the test program.
+  void CopyRomTable(const char* name) {
+    const QString from = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+    ASSERT_TRUE(QFile::copy(from, TableFile(name))) << "missing " << from.toStdString();
+  }
+  QString TableFile(const char* name) const { return folder.path() + QLatin1Char('/') + QLatin1String(name); }
+
+  // The virtual module's two ports, added to the service's lists.
+  void AttachModule(int deviceIndex = 0) {
+    tw::VirtualModuleOptions options;
+    options.deviceIndex = deviceIndex;
+    module = std::make_unique<tw::AttachedVirtualModule>(service, options);
+  }
+
+  // Builds the window on the service (its ports as added so far) and shows it.
+  TMainForm& Open() {
+    tw::SetMidiService(service);
+    TMainFormOptions options;
+    options.Dialogs = &dialogs;
+    options.ProgramFolder = folder.path();
+    window = std::make_unique<TMainForm>(options);
+    window->show();
+    QCoreApplication::processEvents();
+    return *window;
+  }
+
+  std::shared_ptr<tw::InMemoryMidiService> service;
+  std::unique_ptr<tw::AttachedVirtualModule> module;
+  TRecordingDialogs dialogs;
+  std::vector<std::pair<tw::PauseKind, int>> pauses;
+  QTemporaryDir folder;
+  std::unique_ptr<TMainForm> window;
+};
