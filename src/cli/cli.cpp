@@ -1,0 +1,185 @@
+#include "cli/cli.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "synth/devices.h"
+
+namespace tw::cli {
+
+namespace {
+
+struct Command {
+    const char *name;
+    int (*run)(const std::vector<std::string> &, Env &);
+    const char *summary;
+    const char *help;
+};
+
+constexpr const char *kDeviceHelp =
+    "  --device synth|bass2  the module the file must be for (default: the one the first\n"
+    "                        dump's family bytes name)\n";
+
+constexpr const char *kMidiHelp =
+    "  --device synth|bass2  the module (default synth)\n"
+    "  --channel N           its MIDI channel, 1-16 (default 1)\n"
+    "  --midi-api NAME       the MIDI system (alsa, jack, ...; default: RtMidi's choice)\n"
+    "  --virtual-module      talk to a virtual module inside this program instead\n";
+
+const Command kCommands[] = {
+    {"info", RunInfo, "what each file holds",
+     "Usage: tonewright-cli info FILE... [--json] [--device synth|bass2]\n"
+     "Lists the dumps of each .syx file: offset, family bytes and device, MIDI channel\n"
+     "(1-16 here, 0-15 in JSON), patch number (byte 8), patch name and the header check\n"
+     "(its code in JSON, 0 when accepted), and the bytes after the last whole dump.\n"
+     "The header is checked against --device, or else against the device the dump's own\n"
+     "family bytes name.\n"
+     "  --json                one JSON array, one object per file\n"},
+    {"params", RunParams, "every parameter of a single-patch file",
+     "Usage: tonewright-cli params FILE [--json] [--device synth|bass2]\n"
+     "Lists the 274 parameters of a single-patch file (row, name, decoded value, the value\n"
+     "label the editor shows, description), then the 14 Mod Source 2 parameters; a dump\n"
+     "carries only the first of those (in row 9), the others show no value.\n"
+     "  --json                one JSON object\n"},
+    {"diff", RunDiff, "the parameters (and name) that differ",
+     "Usage: tonewright-cli diff FILE_A FILE_B [--json] [--device synth|bass2]\n"
+     "Shows the name and the parameters that differ between two single-patch files of the\n"
+     "same device. Exit status 0 when nothing differs, 1 when something does.\n"
+     "  --json                one JSON object\n"},
+    {"rename", RunRename, "write a patch name into a single-patch file",
+     "Usage: tonewright-cli rename FILE NAME [--out FILE] [--device synth|bass2]\n"
+     "Writes NAME into the name area of the dump (at most 39 bytes of UTF-8; a longer name\n"
+     "is cut at a character boundary) and saves the file in place, or as --out FILE.\n"},
+    {"split", RunSplit, "one single-patch file per dump",
+     "Usage: tonewright-cli split FILE [--out DIR]\n"
+     "Writes each whole dump of FILE, unchanged, as \"BASE NN.syx\" (BASE the file's name\n"
+     "without extension, NN its index from 00) into DIR, or without --out into a new\n"
+     "subfolder \"YYYY-MM-DD BASE\" of the current folder, as the editor's split does.\n"
+     "Bytes after the last whole dump are left out.\n"},
+    {"join", RunJoin, "one bank file from single-patch files",
+     "Usage: tonewright-cli join FILE... --out FILE [--device synth|bass2]\n"
+     "Writes the single-patch files one after the other into one bank file, unchanged.\n"
+     "All must be dumps for the same device.\n"},
+    {"to-mid", RunToMid, "Standard MIDI File export",
+     "Usage: tonewright-cli to-mid FILE... --out FILE.mid [--per-patch] [--device ...]\n"
+     "Writes the dumps of the files, in the order given, as the editor's MIDI file export\n"
+     "does: format 0, one SysEx event per dump 20 ticks apart. \".mid\" is added when\n"
+     "missing.\n"
+     "  --per-patch           one file per dump, \"FILE NN.mid\" (NN its place from 00)\n"},
+    {"ports", RunPorts, "the MIDI input and output ports",
+     "Usage: tonewright-cli ports [--quiet] [--json] [--midi-api NAME] [--virtual-module]\n"
+     "Lists the MIDI input and output ports with their numbers. Exit status 0 when there is\n"
+     "at least one port, 1 when there is none.\n"
+     "  --quiet               print nothing, only the exit status\n"
+     "  --json                one JSON object: api, inputs, outputs\n"},
+    {"fetch", RunFetch, "patches from the module into .syx files",
+     "Usage: tonewright-cli fetch (--all | --patch N) --out DIR\n"
+     "                            [--in PORT --out-port PORT | --detect] [options]\n"
+     "Asks the module for its 64 RAM patches (--all) or for RAM patch N (0-63) and writes\n"
+     "each as \"Peavey Spectrum <device> Sound NNN <name>.syx\" into DIR.\n"
+     "The request goes to every open output port: by default every input and output port\n"
+     "is open, as in the editor; --in/--out-port name one (number, name or part of it).\n"
+     "Timeouts as in the editor: 14720 ms for all patches (the dump of patch 63 ends the\n"
+     "transfer), 900 ms for one. Only a 670-byte patch dump for the device counts as an\n"
+     "answer. Exit status 3 when only some of the 64 patches came (those are written).\n"
+     "  --detect              find the module first, as the editor's detection does: on\n"
+     "                        output j the single-patch request for patch j, then 25 ms\n"
+     "                        per output port; the answer (within 75 ms per output port\n"
+     "                        plus 100 ms) names the output in its byte 8 and comes in on\n"
+     "                        the module's input; all other ports are closed\n"},
+    {"send", RunSend, "a single-patch file into a RAM preset of the module",
+     "Usage: tonewright-cli send FILE --preset N [--out-port PORT | --detect] [options]\n"
+     "Sends the dump of a single-patch file to the module as RAM preset N (0-63): byte 8\n"
+     "becomes N and byte 6 the MIDI channel, as when the editor loads a file; the module\n"
+     "stores it. It goes to every open output port in turn, without a pause, as in the\n"
+     "editor (by default every output port; --out-port names one); the ports close 250 ms\n"
+     "after the last send. --detect as for fetch (probe 75 ms per output port + 100 ms).\n"},
+};
+
+const Command *FindCommand(const std::string &name) {
+    for (const Command &c : kCommands)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+void PrintHelp(std::ostream &out) {
+    out << "Usage: tonewright-cli COMMAND [ARGS...]\n"
+           "The librarian of the Peavey Spectrum Synth and Spectrum Bass II from the command\n"
+           "line: .syx patch files, MIDI file export, and transfers to and from the module.\n\n"
+           "Commands:\n";
+    for (const Command &c : kCommands) {
+        std::string name = c.name;
+        name.resize(8, ' ');
+        out << "  " << name << c.summary << "\n";
+    }
+    out << "\n'tonewright-cli COMMAND --help' describes one command.\n"
+           "Exit status: 0 done; 1 diff found differences / ports found none; 2 an error (one\n"
+           "line on standard error; no output file is written or changed); 3 fetch got only\n"
+           "part of the patches.\n"
+           "  --help     this text\n"
+           "  --version  the version\n";
+}
+
+void PrintCommandHelp(const Command &command, std::ostream &out) {
+    out << command.help;
+    const std::string name = command.name;
+    if (name == "fetch" || name == "send")
+        out << kMidiHelp;
+    else if (name != "split" && name != "ports")
+        out << kDeviceHelp;
+}
+
+bool AsksForHelp(const std::vector<std::string> &args) {
+    for (const std::string &a : args) {
+        if (a == "--")
+            return false;
+        if (a == "--help" || a == "-h")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+           const CliContext &context) {
+    if (args.empty()) {
+        PrintHelp(err);
+        return kExitError;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        if (args.size() > 1 && FindCommand(args[1])) {
+            PrintCommandHelp(*FindCommand(args[1]), out);
+            return kExitOk;
+        }
+        PrintHelp(out);
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        out << "tonewright-cli " << kVersion << " (" << BuildDateText() << ")\n";
+        return kExitOk;
+    }
+    const Command *command = FindCommand(args[0]);
+    if (!command) {
+        err << "tonewright-cli: unknown command \"" << args[0] << "\" (see --help)\n";
+        return kExitError;
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (AsksForHelp(rest)) {
+        PrintCommandHelp(*command, out);
+        return kExitOk;
+    }
+    Env env{out, err, context};
+    try {
+        return command->run(rest, env);
+    } catch (const CliError &e) {
+        err << "tonewright-cli: " << e.what() << "\n";
+    } catch (const std::exception &e) {
+        err << "tonewright-cli: " << command->name << ": " << e.what() << "\n";
+    }
+    return kExitError;
+}
+
+} // namespace tw::cli

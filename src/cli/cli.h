@@ -1,0 +1,45 @@
+#pragma once
+// tonewright-cli: inspect, compare, rename, split, join and convert .syx patch files, and
+// fetch patches from or send them to the module, from the command line.
+//
+// Exit status: 0 done; 1 diff found a difference, or ports found no port; 2 an error (one
+// line on the error stream naming the file and the reason; no output file is written or
+// changed); 3 fetch got only part of what it asked for (what arrived is written).
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/datetime.h"
+
+namespace tw {
+class MidiService;
+}
+
+namespace tw::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitDifferent = 1;
+inline constexpr int kExitError = 2;
+inline constexpr int kExitIncomplete = 3;
+
+struct CliContext {
+    // When set, ports, fetch and send use this service (tests attach a virtual module to it)
+    // instead of RtMidi or the --virtual-module ports.
+    std::shared_ptr<MidiService> midiService;
+    // Folder that relative paths and split's default subfolder are taken from; empty: the
+    // process's current folder.
+    std::filesystem::path workingFolder;
+    // The clock read for split's dated subfolder; empty: the local clock.
+    std::function<LocalDateTime()> clock;
+};
+
+// Runs one command line (args without the program name). Output goes to out, error lines
+// to err; returns the exit status.
+int RunCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+           const CliContext &context = {});
+
+} // namespace tw::cli

@@ -1,0 +1,515 @@
+// The commands that talk to the module: ports, fetch and send. They use the window's
+// messages, timeouts and pauses:
+//   fetch --all     the all-RAM-patches request on every open output; 14720 ms for the 64
+//                   dumps, ended early by the dump of patch 63;
+//   fetch --patch   the single-patch request on every open output; 900 ms for the dump;
+//   send            the dump (byte 8 = the preset, byte 6 = the channel) on every open
+//                   output in index order, as one SysEx message each, without a pause;
+//   --detect        every output opened; on output j the single-patch request for patch j;
+//                   25 ms per output port after the probes; 75 ms per output port plus
+//                   100 ms in all for the answer, whose byte 8 names the output that reached
+//                   the module and whose input port is the module's.
+// Unlike the window, only a 670-byte patch dump for the chosen device counts as an answer, so
+// a request echoed back by a MIDI thru port is not taken for the module's reply.
+
+#include <algorithm>
+#include <cstdio>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "emulator/virtualmodule.h"
+#include "files/filewrite.h"
+#include "files/syxfiles.h"
+#include "midi/inmemoryservice.h"
+#include "midi/mididevices.h"
+#include "midi/rtmidiservice.h"
+#include "synth/sysex.h"
+#include "synth/sysexmemory.h"
+
+namespace tw::cli {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr int kAllPatchesTimeoutMs = 14720;
+constexpr int kSinglePatchTimeoutMs = 900;
+constexpr int kProbeTimeoutPerPortMs = 75;
+constexpr int kProbeTimeoutBaseMs = 100;
+constexpr int kProbePausePerPortMs = 25;
+// After the last send, before the ports close, so that a driver that queues (JACK) has put
+// the dump on its way: a little more than one dump's time on a MIDI cable (214.4 ms).
+constexpr int kSendSettleMs = 250;
+constexpr int kRamPatches = 64;
+// The window never opens this one by itself (it is a software synthesizer, not a module).
+constexpr const char *kWavetableSynth = "Microsoft GS Wavetable Synth";
+
+// The MIDI service of one command, and the virtual module when there is one.
+struct MidiSetup {
+    std::shared_ptr<MidiService> service;
+    std::unique_ptr<AttachedVirtualModule> module;
+    std::string api;
+};
+
+MidiSetup MakeMidiSetup(const Options &options, const Env &env, int deviceIndex, uint8_t channel) {
+    MidiSetup setup;
+    const auto api = options.Value("--midi-api");
+    if (env.context.midiService) {
+        setup.service = env.context.midiService;
+        setup.api = "given";
+        return setup;
+    }
+    if (options.Has("--virtual-module")) {
+        if (api)
+            throw CliError("--midi-api and --virtual-module exclude each other");
+        auto local = std::make_shared<InMemoryMidiService>();
+        VirtualModuleOptions moduleOptions;
+        moduleOptions.deviceIndex = deviceIndex;
+        moduleOptions.channel = channel;
+        setup.module = std::make_unique<AttachedVirtualModule>(local, moduleOptions);
+        setup.service = local;
+        setup.api = "virtual module";
+        return setup;
+    }
+    if (api) {
+        const std::vector<std::string> names = RtMidiApiNames();
+        if (std::find(names.begin(), names.end(), *api) == names.end()) {
+            std::string known;
+            for (const std::string &n : names)
+                known += (known.empty() ? "" : ", ") + n;
+            throw CliError("unknown MIDI API " + Quoted(*api) + " (available: " + known + ")");
+        }
+    }
+    auto rtmidi = std::make_shared<RtMidiService>(api.value_or(""));
+    setup.api = rtmidi->Started() ? rtmidi->ApiName() : "none";
+    setup.service = rtmidi;
+    return setup;
+}
+
+// The two port objects of one command and the SysEx messages they received, handed over
+// from the service's thread.
+class Session {
+  public:
+    struct Message {
+        int port;
+        std::vector<uint8_t> bytes;
+    };
+
+    explicit Session(std::shared_ptr<MidiService> service) : in(service), out(service) {
+        in.SetOnSysExMessage([this](int port, MemoryStream &stream) {
+            std::lock_guard<std::mutex> guard(lock_);
+            received_.push_back({port, stream.Bytes()});
+            wake_.notify_all();
+        });
+    }
+    ~Session() {
+        out.CloseAllPorts();
+        in.CloseAllPorts();
+    }
+
+    // The next message, waiting until the deadline at most.
+    std::optional<Message> Next(Clock::time_point deadline) {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (!wake_.wait_until(guard, deadline, [this] { return !received_.empty(); }))
+            return std::nullopt;
+        Message m = std::move(received_.front());
+        received_.pop_front();
+        return m;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> guard(lock_);
+        received_.clear();
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Message> received_;
+
+  public:
+    TMidiInput in;
+    TMidiOutput out;
+};
+
+bool IsDumpFor(const std::vector<uint8_t> &message, const DeviceInfo &device) {
+    return message.size() == DumpSize && CheckSysExHeader(&message, device.familyID).code == 0;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// A port by its index, its exact name, or a part of its name that only it contains.
+int FindPort(const std::vector<std::string> &names, const std::string &argument, const char *kind) {
+    if (!argument.empty() && std::all_of(argument.begin(), argument.end(),
+                                         [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        if (argument.size() < 6 && std::stoi(argument) < static_cast<int>(names.size()))
+            return std::stoi(argument);
+        throw CliError(std::string("there is no MIDI ") + kind + " port " + argument + " (" +
+                       std::to_string(names.size()) + " found; see ports)");
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == argument)
+            return static_cast<int>(i);
+    int found = -1;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (Lower(names[i]).find(Lower(argument)) == std::string::npos)
+            continue;
+        if (found >= 0)
+            throw CliError(std::string("more than one MIDI ") + kind + " port matches " +
+                           Quoted(argument) + "; give its number (see ports)");
+        found = static_cast<int>(i);
+    }
+    if (found < 0)
+        throw CliError(std::string("no MIDI ") + kind + " port matches " + Quoted(argument) +
+                       " (see ports)");
+    return found;
+}
+
+std::string PortLabel(const TMidiDevices &devices, int index) {
+    return std::to_string(index) + " " + Quoted(devices.DeviceList()[static_cast<size_t>(index)]);
+}
+
+std::vector<int> OpenPorts(const TMidiDevices &devices) {
+    std::vector<int> open;
+    for (int i = 0; i < devices.Count(); ++i)
+        if (devices.IsPortOpen(i))
+            open.push_back(i);
+    return open;
+}
+
+struct Detected {
+    int in = -1;
+    int out = -1;
+};
+
+// The window's connection detection; every input is open already.
+Detected DetectModule(Session &s, const DeviceInfo &device, uint8_t channel) {
+    const int outputs = s.out.Count();
+    const Clock::time_point deadline =
+        Clock::now() + milliseconds(kProbeTimeoutPerPortMs * outputs + kProbeTimeoutBaseMs);
+    for (int j = 0; j < outputs; ++j)
+        s.out.OpenPort(j);
+    s.Clear();
+    Detected found;
+    auto take = [&](const Session::Message &m) {
+        if (IsDumpFor(m.bytes, device) && m.bytes[PatchNumberOffset] < outputs) {
+            found.in = m.port;
+            found.out = m.bytes[PatchNumberOffset];
+        }
+    };
+    for (int j = 0; j < outputs && found.out < 0; ++j) {
+        // The probe's patch number is the port index; a data byte holds at most 127.
+        if (!s.out.IsPortOpen(j) || j > 127)
+            continue;
+        s.out.SendSysExText(j, SYSEXstr_DumpRequest_singleRAMpatch(device.familyID, channel,
+                                                                    static_cast<uint8_t>(j)));
+        while (found.out < 0) {
+            const auto m = s.Next(Clock::now());
+            if (!m)
+                break;
+            take(*m);
+        }
+    }
+    std::this_thread::sleep_for(milliseconds(kProbePausePerPortMs * outputs));
+    while (found.out < 0) {
+        const auto m = s.Next(deadline);
+        if (!m)
+            break;
+        take(*m);
+    }
+    if (found.out < 0)
+        throw CliError("no module answered the connection probe on " + std::to_string(outputs) +
+                       " MIDI output ports within " +
+                       std::to_string(kProbeTimeoutPerPortMs * outputs + kProbeTimeoutBaseMs) +
+                       " ms (is it a " + device.name + " on this MIDI channel?)");
+    for (int j = 0; j < outputs; ++j)
+        if (j != found.out)
+            s.out.ClosePort(j);
+    for (int i = 0; i < s.in.Count(); ++i)
+        if (i != found.in)
+            s.in.ClosePort(i);
+    s.Clear();
+    return found;
+}
+
+struct PortChoice {
+    std::optional<std::string> in;
+    std::optional<std::string> out;
+    bool detect = false;
+};
+
+// Opens the ports as the options say: the ones named, the module's found by detection, or
+// (as the window does at start) every input and every output but the wavetable synthesizer.
+void OpenSessionPorts(Session &s, const PortChoice &choice, bool needInput, const DeviceInfo &device,
+                      uint8_t channel, std::ostream &out) {
+    if (choice.detect && (choice.in || choice.out))
+        throw CliError("--detect finds the ports itself; leave out --in and --out-port");
+    if (needInput || choice.detect) {
+        if (choice.in) {
+            s.in.OpenPort(FindPort(s.in.DeviceList(), *choice.in, "input"));
+        } else {
+            for (int i = 0; i < s.in.Count(); ++i)
+                s.in.OpenPort(i);
+        }
+        if (OpenPorts(s.in).empty())
+            throw CliError(s.in.Count() == 0 ? "this machine has no MIDI input port"
+                                             : "no MIDI input port could be opened");
+    }
+    if (choice.detect) {
+        const Detected found = DetectModule(s, device, channel);
+        out << "module found: output " << PortLabel(s.out, found.out) << ", input "
+            << PortLabel(s.in, found.in) << "\n";
+    } else if (choice.out) {
+        s.out.OpenPort(FindPort(s.out.DeviceList(), *choice.out, "output"));
+    } else {
+        for (int i = 0; i < s.out.Count(); ++i)
+            if (s.out.DeviceList()[static_cast<size_t>(i)] != kWavetableSynth)
+                s.out.OpenPort(i);
+    }
+    if (OpenPorts(s.out).empty())
+        throw CliError(s.out.Count() == 0 ? "this machine has no MIDI output port"
+                                          : "no MIDI output port could be opened");
+}
+
+uint8_t ChannelOption(const Options &options) {
+    const auto value = options.Value("--channel");
+    return value ? static_cast<uint8_t>(NumberArgument(*value, 1, 16, "--channel") - 1) : 0;
+}
+
+PortChoice PortOptions(const Options &options) {
+    PortChoice choice;
+    choice.in = options.Value("--in");
+    choice.out = options.Value("--out-port");
+    choice.detect = options.Has("--detect");
+    return choice;
+}
+
+} // namespace
+
+// While it lives, what the MIDI drivers print by themselves on the error stream (ALSA and
+// JACK report a missing server there) goes nowhere, so that --quiet prints nothing.
+class SilencedDriverOutput {
+  public:
+    SilencedDriverOutput() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~SilencedDriverOutput() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    SilencedDriverOutput(const SilencedDriverOutput &) = delete;
+    SilencedDriverOutput &operator=(const SilencedDriverOutput &) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// ---- ports ----------------------------------------------------------------------------------
+
+int RunPorts(const std::vector<std::string> &args, Env &env) {
+    const Options options(args, {{"--midi-api", true},
+                                 {"--virtual-module", false},
+                                 {"--quiet", false},
+                                 {"--json", false}});
+    if (!options.Positional().empty())
+        throw CliError("ports takes no FILE (see ports --help)");
+    if (options.Has("--quiet")) {
+        const SilencedDriverOutput silence;
+        const MidiSetup setup = MakeMidiSetup(options, env, DeviceSynth, 0);
+        return setup.service->InputNames().empty() && setup.service->OutputNames().empty()
+                   ? kExitDifferent
+                   : kExitOk;
+    }
+    const MidiSetup setup = MakeMidiSetup(options, env, DeviceSynth, 0);
+    const std::vector<std::string> inputs = setup.service->InputNames();
+    const std::vector<std::string> outputs = setup.service->OutputNames();
+    const int status = inputs.empty() && outputs.empty() ? kExitDifferent : kExitOk;
+    if (options.Has("--json")) {
+        JsonWriter json;
+        json.BeginObject().Key("api").String(setup.api);
+        json.Key("inputs").BeginArray();
+        for (const std::string &name : inputs)
+            json.String(name);
+        json.EndArray().Key("outputs").BeginArray();
+        for (const std::string &name : outputs)
+            json.String(name);
+        json.EndArray().EndObject();
+        env.out << json.Text();
+        return status;
+    }
+    env.out << "MIDI API: " << setup.api << "\n";
+    env.out << "inputs:" << (inputs.empty() ? " none\n" : "\n");
+    for (size_t i = 0; i < inputs.size(); ++i)
+        env.out << "  " << i << "  " << inputs[i] << "\n";
+    env.out << "outputs:" << (outputs.empty() ? " none\n" : "\n");
+    for (size_t i = 0; i < outputs.size(); ++i)
+        env.out << "  " << i << "  " << outputs[i] << "\n";
+    return status;
+}
+
+// ---- fetch ----------------------------------------------------------------------------------
+
+int RunFetch(const std::vector<std::string> &args, Env &env) {
+    const Options options(args, {{"--all", false},
+                                 {"--patch", true},
+                                 {"--out", true},
+                                 {"--in", true},
+                                 {"--out-port", true},
+                                 {"--detect", false},
+                                 {"--device", true},
+                                 {"--channel", true},
+                                 {"--midi-api", true},
+                                 {"--virtual-module", false}});
+    if (!options.Positional().empty())
+        throw CliError("fetch takes no FILE; the files go into --out DIR (see fetch --help)");
+    if (options.Has("--all") == options.Has("--patch"))
+        throw CliError("fetch needs either --all or --patch N (see fetch --help)");
+    const auto outDir = options.Value("--out");
+    if (!outDir)
+        throw CliError("fetch needs --out DIR (see fetch --help)");
+    const fs::path folder = env.Resolve(*outDir);
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
+        throw CliError(*outDir + ": is not a folder");
+    const bool all = options.Has("--all");
+    const int single = all ? -1 : NumberArgument(*options.Value("--patch"), 0, kRamPatches - 1, "--patch");
+    const DeviceInfo *chosen = DeviceOption(options);
+    const DeviceInfo &device = chosen ? *chosen : *DeviceByIndex(DeviceSynth);
+    const uint8_t channel = ChannelOption(options);
+
+    MidiSetup setup = MakeMidiSetup(options, env, device.index, channel);
+    TSysExMemory store(kRamPatches);
+    int received = 0;
+    int timeoutMs = 0;
+    {
+        Session s(setup.service);
+        OpenSessionPorts(s, PortOptions(options), true, device, channel, env.out);
+        s.Clear();
+        timeoutMs = all ? kAllPatchesTimeoutMs : kSinglePatchTimeoutMs;
+        const Clock::time_point deadline = Clock::now() + milliseconds(timeoutMs);
+        const std::string request =
+            all ? SYSEXstr_DumpRequest_All_64_RAMpatches(device.familyID, channel)
+                : SYSEXstr_DumpRequest_singleRAMpatch(device.familyID, channel,
+                                                      static_cast<uint8_t>(single));
+        for (int port : OpenPorts(s.out))
+            s.out.SendSysExText(port, request);
+        for (;;) {
+            const auto m = s.Next(deadline);
+            if (!m)
+                break;
+            if (!IsDumpFor(m->bytes, device))
+                continue;
+            if (!all) {
+                // As in the window, the requested preset's slot, whatever byte 8 says.
+                store.FillSlot(static_cast<uint16_t>(single), m->bytes);
+                received = 1;
+                break;
+            }
+            const int slot = store.FillSlotByPatchNumber(m->bytes);
+            if (slot < 0)
+                continue;
+            received = 0;
+            for (uint16_t i = 0; i < kRamPatches; ++i)
+                received += store.HasDump(i) ? 1 : 0;
+            if (slot == kRamPatches - 1)
+                break;
+        }
+    }
+    if (received == 0)
+        throw CliError("no patch dump came from the module within " + std::to_string(timeoutMs) +
+                       " ms (check the ports, the MIDI channel and the device)");
+
+    const WriteResult made = CreateFolder(folder);
+    if (!made.ok)
+        throw CliError(*outDir + ": the folder cannot be made: " + made.error);
+    const std::string deviceBase = DeviceBaseName(device.familyID);
+    for (uint16_t i = 0; i < kRamPatches; ++i) {
+        if (!store.HasDump(i))
+            continue;
+        std::string name;
+        store.GetPatchName(i, name);
+        const fs::path file = PathInFolder(folder, SavedPatchFileName(deviceBase, i, name));
+        const std::string label = PathText(PathFromText(*outDir) / file.filename());
+        const WriteResult written = ReplaceFileWithBytes(file, store.Slot(i));
+        if (!written.ok)
+            throw CliError(label + ": cannot be written: " + written.error);
+        env.out << label << "\n";
+    }
+    if (all && received < kRamPatches) {
+        env.err << "tonewright-cli: only " << received << " of " << kRamPatches
+                << " patches came from the module within " << timeoutMs
+                << " ms; those were written\n";
+        return kExitIncomplete;
+    }
+    return kExitOk;
+}
+
+// ---- send -----------------------------------------------------------------------------------
+
+int RunSend(const std::vector<std::string> &args, Env &env) {
+    const Options options(args, {{"--preset", true},
+                                 {"--out-port", true},
+                                 {"--detect", false},
+                                 {"--device", true},
+                                 {"--channel", true},
+                                 {"--midi-api", true},
+                                 {"--virtual-module", false}});
+    if (options.Positional().size() != 1)
+        throw CliError("send needs exactly one FILE (see send --help)");
+    const auto presetText = options.Value("--preset");
+    if (!presetText)
+        throw CliError("send needs --preset N, the RAM preset 0-63 to write (see send --help)");
+    const int preset = NumberArgument(*presetText, 0, kRamPatches - 1, "--preset");
+    const uint8_t channel = ChannelOption(options);
+    const DumpFile file = ReadDumpFile(env, options.Positional()[0]);
+    RequireSinglePatch(file, "send");
+    const DeviceInfo &device = ResolveDevice(options, file);
+    CheckDump(file, 0, device);
+    // The window's load: the dump goes to the preset (byte 8) on the module's channel (byte 6).
+    const SyxLoad load = ExamineSyxBytes(file.bytes, file.label, device.familyID,
+                                         static_cast<uint8_t>(preset), channel);
+    if (load.kind != SyxLoadKind::Patch)
+        throw CliError(file.label + ": cannot be sent (code " + std::to_string(load.code) + ")");
+
+    MidiSetup setup = MakeMidiSetup(options, env, device.index, channel);
+    Session s(setup.service);
+    OpenSessionPorts(s, PortOptions(options), false, device, channel, env.out);
+    std::vector<std::string> sent;
+    for (int port : OpenPorts(s.out)) {
+        s.out.CheckResult(kMidiOk);
+        s.out.SendSysExStream(port, load.bytes);
+        if (s.out.LastResult() != kMidiOk)
+            throw CliError("sending " + file.label + " to MIDI output " + PortLabel(s.out, port) +
+                           " failed (driver code " + std::to_string(s.out.LastResult()) + ")");
+        sent.push_back(PortLabel(s.out, port));
+    }
+    std::this_thread::sleep_for(milliseconds(kSendSettleMs));
+    for (const std::string &port : sent)
+        env.out << file.label << ": sent to preset " << preset << " on output " << port << "\n";
+    return kExitOk;
+}
+
+} // namespace tw::cli
