@@ -93,7 +93,9 @@ DumpInfo ExamineDump(const DumpFile &file, size_t index, const DeviceInfo *chose
     if (check.code == SYSEX_CHECK_WRONG_DEVICE && !expected)
         info.fault = "not a dump for the Synth or the Bass II";
     else if (check.code != 0)
-        info.fault = HeaderFault(check.code, dump, *expected);
+        // Without a device of its own the dump fails before the family check; the device is
+        // then not part of the text, but a reference to one is still needed.
+        info.fault = HeaderFault(check.code, dump, expected ? *expected : *DeviceByIndex(DeviceSynth));
     return info;
 }
 
