@@ -1,0 +1,183 @@
+#include "clifixture.h"
+
+#include "emulator/virtualmodule.h"
+#include "midi/inmemoryservice.h"
+#include "synth/sysexmemory.h"
+
+namespace twtest {
+namespace {
+
+using tw::AttachedVirtualModule;
+using tw::InMemoryMidiService;
+
+// The virtual module on in-memory ports, optionally behind other ports: a silent one that
+// nothing answers on, and a MIDI thru that sends back whatever it is sent.
+class Midi : public CliTest {
+  protected:
+    void Build(bool thruFirst, int deviceIndex = 0, uint8_t channel = 0) {
+        service_ = std::make_shared<InMemoryMidiService>();
+        if (thruFirst) {
+            thruIn_ = service_->AddInputPort("Thru");
+            thruOut_ = service_->AddOutputPort("Thru");
+            InMemoryMidiService *svc = service_.get();
+            const int in = thruIn_;
+            service_->SetOutputPeer(thruOut_, [svc, in](const std::vector<uint8_t> &m) { svc->FeedInput(in, m); });
+        }
+        tw::VirtualModuleOptions options;
+        options.deviceIndex = deviceIndex;
+        options.channel = channel;
+        module_ = std::make_unique<AttachedVirtualModule>(service_, options);
+        silentOut_ = service_->AddOutputPort("Other synth");
+        service_->SetRecording(true);
+        context_.midiService = service_;
+    }
+    ~Midi() override {
+        if (service_)
+            service_->SetOutputPeer(thruOut_, nullptr);
+    }
+
+    // Stores a named patch in the module's RAM as a received dump would.
+    void StoreInModule(int preset, const std::string &name) {
+        std::vector<uint8_t> dump = module_->Module().PatchDump(preset);
+        tw::EncodePatchName(dump, name);
+        module_->Module().Process(dump);
+    }
+
+    std::shared_ptr<InMemoryMidiService> service_;
+    std::unique_ptr<AttachedVirtualModule> module_;
+    int thruIn_ = -1, thruOut_ = -1, silentOut_ = -1;
+};
+
+std::vector<uint8_t> Hex(const std::string &text) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < text.size(); i += 3)
+        out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+TEST_F(Midi, FetchAllWritesTheModulesSixtyFourPatches) {
+    Build(false);
+    StoreInModule(3, "Pad / Lead?");
+    const Result r = Run({"fetch", "--all", "--out", "bank"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 64);
+    EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 000.syx"), module_->Module().PatchDump(0));
+    EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 003 Pad  Lead.syx"), module_->Module().PatchDump(3));
+    EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 063.syx"), module_->Module().PatchDump(63));
+    EXPECT_EQ(Entries().size(), 65u);
+    // The one request, on every open output.
+    const auto request = Hex("F0 00 00 1B 02 09 00 01 7F F7");
+    EXPECT_EQ(service_->Sent(module_->OutputIndex()), std::vector<std::vector<uint8_t>>{request});
+    EXPECT_EQ(service_->Sent(silentOut_), std::vector<std::vector<uint8_t>>{request});
+}
+
+TEST_F(Midi, FetchTakesOnlyAPatchDumpAsTheAnswer) {
+    // The request comes back on the thru port first; it is not a patch.
+    Build(true, 1, 4);
+    const Result r = Run({"fetch", "--patch", "9", "--out", "one", "--device", "bass2", "--channel", "5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "one/Peavey Spectrum Bass II Sound 009.syx\n");
+    EXPECT_EQ(Read("one/Peavey Spectrum Bass II Sound 009.syx"), module_->Module().PatchDump(9));
+    EXPECT_EQ(service_->Sent(thruOut_), std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 0E 04 01 09 F7")});
+}
+
+TEST_F(Midi, DetectProbesEachOutputWithItsIndexAndKeepsTheModulesPorts) {
+    Build(true); // output 0 thru (echoes the probe for patch 0), output 1 the module, 2 silent
+    const Result r = Run({"fetch", "--patch", "5", "--out", "one", "--detect"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "module found: output 1 \"Tonewright Virtual Module\", input 1 \"Tonewright Virtual Module\"\n"
+                     "one/Peavey Spectrum Synth Sound 005.syx\n");
+    EXPECT_EQ(service_->Sent(thruOut_), std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 00 F7")});
+    // The probe for patch 1, then the request. Port 2 gets its probe only if the answer was
+    // not in yet, and never the request: it was closed when the module was found.
+    EXPECT_EQ(service_->Sent(module_->OutputIndex()),
+              (std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 01 F7"), Hex("F0 00 00 1B 02 09 00 01 05 F7")}));
+    const auto third = service_->Sent(silentOut_);
+    EXPECT_TRUE(third.empty() || third == std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 02 F7")});
+    EXPECT_EQ(Read("one/Peavey Spectrum Synth Sound 005.syx"), module_->Module().PatchDump(5));
+}
+
+TEST_F(Midi, NoAnswerIsAnErrorAndWritesNothing) {
+    Build(false); // a Synth: it does not answer a Bass II request
+    ExpectError(Run({"fetch", "--patch", "0", "--out", "one", "--device", "bass2"}),
+                "no patch dump came from the module within 900 ms");
+    ExpectError(Run({"send", "--preset", "1", "missing.syx"}), "missing.syx: no such file");
+    Write("bass.syx", MakeDump(0x0E, 0));
+    ExpectError(Run({"send", "bass.syx", "--preset", "1", "--detect"}),
+                "no module answered the connection probe on 2 MIDI output ports within 250 ms");
+    ExpectError(Run({"fetch", "--all", "--patch", "3", "--out", "one"}), "either --all or --patch");
+    ExpectError(Run({"fetch", "--patch", "64", "--out", "one"}), "--patch must be a number from 0 to 63");
+    ExpectError(Run({"fetch", "--patch", "1", "--out", "one", "--out-port", "Nowhere"}),
+                "no MIDI output port matches \"Nowhere\"");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"bass.syx"});
+}
+
+TEST_F(Midi, AnIncompleteDownloadKeepsWhatCame) {
+    // A module that answers the bank request with patches 0-9 and 63 only.
+    service_ = std::make_shared<InMemoryMidiService>();
+    const int in = service_->AddInputPort("Forgetful");
+    const int out = service_->AddOutputPort("Forgetful");
+    InMemoryMidiService *svc = service_.get();
+    service_->SetOutputPeer(out, [svc, in, this](const std::vector<uint8_t> &) {
+        for (int p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 63})
+            svc->FeedInput(in, MakeDump(0x09, static_cast<uint8_t>(p)));
+    });
+    context_.midiService = service_;
+    const Result r = Run({"fetch", "--all", "--out", "bank"});
+    service_->SetOutputPeer(out, nullptr);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "tonewright-cli: only 11 of 64 patches came from the module within 14720 ms; those were written\n");
+    EXPECT_EQ(Entries().size(), 12u);
+    EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 063.syx"), MakeDump(0x09, 63));
+}
+
+TEST_F(Midi, SendWritesTheDumpIntoTheChosenPresetOnTheModulesChannel) {
+    Build(false, 0, 2);
+    const std::vector<uint8_t> dump = MakeDump(0x09, 40, "Sent", 3, 0);
+    Write("p.syx", dump);
+    const Result r = Run({"send", "p.syx", "--preset", "12", "--channel", "3", "--out-port", "Virtual"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "p.syx: sent to preset 12 on output 0 \"Tonewright Virtual Module\"\n");
+    module_->WaitIdle();
+    std::vector<uint8_t> expected = dump;
+    expected[tw::PatchNumberOffset] = 12;
+    expected[tw::ChannelOffset] = 2;
+    EXPECT_EQ(module_->Module().PatchDump(12), expected);
+    EXPECT_TRUE(service_->Sent(silentOut_).empty());
+    EXPECT_EQ(Read("p.syx"), dump);
+
+    // Without a port named it goes to every output, as in the window.
+    ASSERT_EQ(Run({"send", "p.syx", "--preset", "13", "--channel", "3"}).status, 0);
+    EXPECT_EQ(service_->Sent(silentOut_).size(), 1u);
+}
+
+TEST_F(Midi, SendRefusesAFileItCannotSendWhole) {
+    Build(false);
+    Write("two.syx", Concat({MakeDump(0x09, 0), MakeDump(0x09, 1)}));
+    Write("bass.syx", MakeDump(0x0E, 0));
+    ExpectError(Run({"send", "two.syx", "--preset", "1"}), "two.syx: holds 2 patches");
+    ExpectError(Run({"send", "bass.syx", "--preset", "1", "--device", "synth"}), "bass.syx: not a dump for the Synth");
+    ExpectError(Run({"send", "bass.syx"}), "send needs --preset N");
+    for (int port = 0; port < 2; ++port)
+        EXPECT_TRUE(service_->Sent(port).empty());
+}
+
+TEST_F(Midi, PortsListsThePortsAndSaysByItsStatusWhetherThereAreAny) {
+    Build(true);
+    const Result r = Run({"ports"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "MIDI API: given\ninputs:\n  0  Thru\n  1  Tonewright Virtual Module\n"
+                     "outputs:\n  0  Thru\n  1  Tonewright Virtual Module\n  2  Other synth\n");
+    const Result quiet = Run({"ports", "--quiet"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
+
+    context_.midiService = std::make_shared<InMemoryMidiService>();
+    EXPECT_EQ(Run({"ports", "--quiet"}).status, 1);
+    const Result none = Run({"ports", "--json"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "{\n  \"api\": \"given\",\n  \"inputs\": [],\n  \"outputs\": []\n}\n");
+}
+
+} // namespace
+} // namespace twtest
