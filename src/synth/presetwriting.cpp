@@ -62,7 +62,7 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
         }
 
         host.RequestSinglePatch(port, target);
-        host.Wait(kRomCopyReplyWaitMs);
+        host.WaitForReply(kRomCopyReplyWaitMs);
 
         if (!host.SysExReceived() || store.Slot(target).empty()) {
             if (backup)

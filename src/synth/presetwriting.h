@@ -49,9 +49,11 @@ class TRomCopyHost {
     virtual void SendParameterChange(int port, uint16_t parameterNumber, int8_t value) = 0;
     // The module stores its edit buffer into the selected preset; no reply is expected.
     virtual void SendStoreEditBuffer(int port) = 0;
-    // Asks the module for the dump of one RAM preset; the reply, when it is handled during a
-    // wait, is stored into the slot of the current patch.
+    // Asks the module for the dump of one RAM preset; the reply is stored into that preset's
+    // slot when it is handled, during WaitForReply.
     virtual void RequestSinglePatch(int port, uint8_t patch) = 0;
+    // Handles events until the requested dump has been stored or ms have run out.
+    virtual void WaitForReply(int ms) = 0;
     // Sends a whole dump; the module stores it as the preset its byte 8 names.
     virtual void SendDump(int port, const std::vector<uint8_t> &dump) = 0;
 

@@ -87,8 +87,8 @@ TEST(SendPatchToPreset, RefusesWithoutAWholeDumpAndChangesNothing) {
 }
 
 // The window and the modules behind each port, as the ROM copy sees them. A port listed in
-// `replies` answers the dump request of its run with that message, which the wait after the
-// request stores into the current patch's slot, as the window's receipt step does.
+// `replies` answers the dump request of its run with that message, which the wait for the
+// reply stores into the requested preset's slot, as the window's receipt step does.
 class FakeHost : public TRomCopyHost {
   public:
     explicit FakeHost(TSysExMemory &store) : store_(store) {}
@@ -103,6 +103,7 @@ class FakeHost : public TRomCopyHost {
     void RequestSinglePatch(int port, uint8_t patch) override {
         Log(port, "request " + std::to_string(patch));
         pendingPort_ = port;
+        requested_ = patch;
     }
     void SendDump(int port, const std::vector<uint8_t> &dump) override {
         Log(port, "dump " + std::to_string(dump[8]));
@@ -117,7 +118,8 @@ class FakeHost : public TRomCopyHost {
     void ShowCurrentPatchInControls() override { shownInControls.push_back(current); }
     void ClearPatchEdited() override { ++patchEditedCleared; }
     void Pause(int ms) override { pausedMs += ms; }
-    void Wait(int ms) override {
+    void Wait(int ms) override { waitedMs += ms; }
+    void WaitForReply(int ms) override {
         waitedMs += ms;
         if (!pendingPort_)
             return;
@@ -126,7 +128,7 @@ class FakeHost : public TRomCopyHost {
         if (reply == replies.end())
             return;
         received_ = true;
-        store_.FillSlot(current, reply->second);
+        store_.FillSlot(requested_, reply->second);
     }
 
     std::map<int, std::vector<uint8_t>> replies;
@@ -145,6 +147,7 @@ class FakeHost : public TRomCopyHost {
     }
     TSysExMemory &store_;
     std::optional<int> pendingPort_;
+    uint8_t requested_ = 0;
     bool received_ = false;
 };
 
