@@ -50,7 +50,8 @@ const Command kCommands[] = {
     {"rename", RunRename, "write a patch name into a single-patch file",
      "Usage: tonewright-cli rename FILE NAME [--out FILE] [--device synth|bass2]\n"
      "Writes NAME into the name area of the dump (at most 39 bytes of UTF-8; a longer name\n"
-     "is cut at a character boundary) and saves the file in place, or as --out FILE.\n"},
+     "is cut at a character boundary) and saves the file in place, or as --out FILE.\n"
+     "A NAME that begins with \"--\" goes after \"--\": rename FILE -- \"--name--\".\n"},
     {"split", RunSplit, "one single-patch file per dump",
      "Usage: tonewright-cli split FILE [--out DIR]\n"
      "Writes each whole dump of FILE, unchanged, as \"BASE NN.syx\" (BASE the file's name\n"

@@ -66,15 +66,21 @@ LocalDateTime Env::Now() const {
     return context.clock ? context.clock() : CurrentLocalDateTime();
 }
 
-size_t DumpFile::DumpCount() const { return bytes.size() / DumpSize; }
-size_t DumpFile::Trailing() const { return bytes.size() % DumpSize; }
+size_t DumpFile::DumpCount() const {
+    return bytes.size() / DumpSize;
+}
+size_t DumpFile::Trailing() const {
+    return bytes.size() % DumpSize;
+}
 
 std::vector<uint8_t> DumpFile::Dump(size_t index) const {
     const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(index * DumpSize);
     return std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(DumpSize));
 }
 
-std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string &text) {
+    return "\"" + text + "\"";
+}
 
 DumpFile ReadDumpFile(const Env &env, const std::string &argument) {
     DumpFile file;
@@ -100,9 +106,9 @@ void RequireDumps(const DumpFile &file) {
 void RequireSinglePatch(const DumpFile &file, const char *command) {
     RequireDumps(file);
     if (file.bytes.size() != DumpSize)
-        throw CliError(file.label + ": holds " + std::to_string(file.DumpCount()) +
-                       " patches in " + std::to_string(file.bytes.size()) + " bytes; " +
-                       command + " needs a single-patch file of " + std::to_string(DumpSize) +
+        throw CliError(file.label + ": holds " + std::to_string(file.DumpCount()) + " patches in " +
+                       std::to_string(file.bytes.size()) + " bytes; " + command +
+                       " needs a single-patch file of " + std::to_string(DumpSize) +
                        " bytes (split it first)");
 }
 

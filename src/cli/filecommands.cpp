@@ -28,7 +28,7 @@ std::string Format(const char *format, auto... values) {
 
 // What the window's slider and value label show for a row of this dump on this device.
 struct RowView {
-    int value;       // the decoded signed value
+    int value;        // the decoded signed value
     std::string text; // the value label
 };
 
@@ -53,7 +53,8 @@ SinglePatch ReadSinglePatch(Env &env, const std::string &argument, const Options
 }
 
 // Writes through a temporary file; a failure is the command's error.
-void WriteOutput(const fs::path &path, const std::string &label, const std::vector<uint8_t> &bytes) {
+void WriteOutput(const fs::path &path, const std::string &label,
+                 const std::vector<uint8_t> &bytes) {
     const WriteResult written = ReplaceFileWithBytes(path, bytes);
     if (!written.ok)
         throw CliError(label + ": cannot be written: " + written.error);
@@ -85,8 +86,15 @@ struct DumpInfo {
 
 DumpInfo ExamineDump(const DumpFile &file, size_t index, const DeviceInfo *chosen) {
     const std::vector<uint8_t> dump = file.Dump(index);
-    DumpInfo info{index, index * DumpSize, FamilyText(dump), FamilyName(FamilyText(dump)),
-                  dump[ChannelOffset], dump[PatchNumberOffset], PatchNameOf(dump), 0, {}};
+    DumpInfo info{index,
+                  index * DumpSize,
+                  FamilyText(dump),
+                  FamilyName(FamilyText(dump)),
+                  dump[ChannelOffset],
+                  dump[PatchNumberOffset],
+                  PatchNameOf(dump),
+                  0,
+                  {}};
     const DeviceInfo *expected = InfoDevice(chosen, dump);
     const HeaderCheck check = CheckSysExHeader(&dump, expected ? expected->familyID : "");
     info.header = check.code;
@@ -95,7 +103,8 @@ DumpInfo ExamineDump(const DumpFile &file, size_t index, const DeviceInfo *chose
     else if (check.code != 0)
         // Without a device of its own the dump fails before the family check; the device is
         // then not part of the text, but a reference to one is still needed.
-        info.fault = HeaderFault(check.code, dump, expected ? *expected : *DeviceByIndex(DeviceSynth));
+        info.fault =
+            HeaderFault(check.code, dump, expected ? *expected : *DeviceByIndex(DeviceSynth));
     return info;
 }
 
@@ -351,8 +360,8 @@ int RunSplit(const std::vector<std::string> &args, Env &env) {
         }
     } else {
         // As the window does: a subfolder "date base" in the working folder.
-        const fs::path here = env.context.workingFolder.empty() ? fs::current_path()
-                                                                : env.context.workingFolder;
+        const fs::path here =
+            env.context.workingFolder.empty() ? fs::current_path() : env.context.workingFolder;
         const SplitResult split = SplitMultiPatchSyxFile(here, file.path, file.bytes, env.Now());
         if (split.code != 0) {
             std::string reason = split.message;
@@ -405,6 +414,7 @@ int RunToMid(const std::vector<std::string> &args, Env &env) {
     if (options.Positional().empty())
         throw CliError("to-mid needs at least one FILE (see to-mid --help)");
     std::vector<std::vector<uint8_t>> dumps;
+    std::vector<std::string> notes;
     const DeviceInfo *device = nullptr;
     for (const std::string &argument : options.Positional()) {
         const DumpFile file = ReadDumpFile(env, argument);
@@ -415,6 +425,9 @@ int RunToMid(const std::vector<std::string> &args, Env &env) {
             CheckDump(file, i, *device);
             dumps.push_back(file.Dump(i));
         }
+        if (file.Trailing() > 0)
+            notes.push_back(file.label + ": the " + std::to_string(file.Trailing()) +
+                            " bytes after the last whole dump were left out");
     }
     if (dumps.size() > 0xFFFF)
         throw CliError("to-mid takes at most 65535 patches");
@@ -433,13 +446,15 @@ int RunToMid(const std::vector<std::string> &args, Env &env) {
                                       ? WriteSmfFilePerPatch(base, store, kSmfExportTitle, DumpSize)
                                       : WriteSmfFile(base, store, kSmfExportTitle, DumpSize);
     if (result.result < 1) {
-        std::string reason = result.message.empty() ? "the MIDI file could not be written"
-                                                    : result.message;
+        std::string reason =
+            result.message.empty() ? "the MIDI file could not be written" : result.message;
         std::replace(reason.begin(), reason.end(), '\r', ' ');
         throw CliError(*out + ": " + reason);
     }
     for (const fs::path &f : result.files)
         env.out << PathText(PathFromText(*out).parent_path() / f.filename()) << "\n";
+    for (const std::string &note : notes)
+        env.out << note << "\n";
     return kExitOk;
 }
 

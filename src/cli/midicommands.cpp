@@ -13,10 +13,10 @@
 // a request echoed back by a MIDI thru port is not taken for the module's reply.
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -216,7 +216,7 @@ Detected DetectModule(Session &s, const DeviceInfo &device, uint8_t channel) {
         if (!s.out.IsPortOpen(j) || j > 127)
             continue;
         s.out.SendSysExText(j, SYSEXstr_DumpRequest_singleRAMpatch(device.familyID, channel,
-                                                                    static_cast<uint8_t>(j)));
+                                                                   static_cast<uint8_t>(j)));
         while (found.out < 0) {
             const auto m = s.Next(Clock::now());
             if (!m)
@@ -254,8 +254,8 @@ struct PortChoice {
 
 // Opens the ports as the options say: the ones named, the module's found by detection, or
 // (as the window does at start) every input and every output but the wavetable synthesizer.
-void OpenSessionPorts(Session &s, const PortChoice &choice, bool needInput, const DeviceInfo &device,
-                      uint8_t channel, std::ostream &out) {
+void OpenSessionPorts(Session &s, const PortChoice &choice, bool needInput,
+                      const DeviceInfo &device, uint8_t channel, std::ostream &out) {
     if (choice.detect && (choice.in || choice.out))
         throw CliError("--detect finds the ports itself; leave out --in and --out-port");
     if (needInput || choice.detect) {
@@ -330,10 +330,9 @@ class SilencedDriverOutput {
 // ---- ports ----------------------------------------------------------------------------------
 
 int RunPorts(const std::vector<std::string> &args, Env &env) {
-    const Options options(args, {{"--midi-api", true},
-                                 {"--virtual-module", false},
-                                 {"--quiet", false},
-                                 {"--json", false}});
+    const Options options(
+        args,
+        {{"--midi-api", true}, {"--virtual-module", false}, {"--quiet", false}, {"--json", false}});
     if (!options.Positional().empty())
         throw CliError("ports takes no FILE (see ports --help)");
     if (options.Has("--quiet")) {
@@ -395,7 +394,8 @@ int RunFetch(const std::vector<std::string> &args, Env &env) {
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
         throw CliError(*outDir + ": is not a folder");
     const bool all = options.Has("--all");
-    const int single = all ? -1 : NumberArgument(*options.Value("--patch"), 0, kRamPatches - 1, "--patch");
+    const int single =
+        all ? -1 : NumberArgument(*options.Value("--patch"), 0, kRamPatches - 1, "--patch");
     const DeviceInfo *chosen = DeviceOption(options);
     const DeviceInfo &device = chosen ? *chosen : *DeviceByIndex(DeviceSynth);
     const uint8_t channel = ChannelOption(options);

@@ -74,7 +74,8 @@ class CliTest : public ::testing::Test {
     void Write(const std::string &name, const std::vector<uint8_t> &bytes) {
         fs::create_directories(Path(name).parent_path());
         std::ofstream f(Path(name), std::ios::binary);
-        f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        f.write(reinterpret_cast<const char *>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
     }
 
     std::vector<uint8_t> Read(const std::string &name) const { return ReadPath(Path(name)); }

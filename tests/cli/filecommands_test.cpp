@@ -10,7 +10,9 @@ namespace {
 
 using Files = CliTest;
 
-std::string NameIn(const std::vector<uint8_t> &dump) { return tw::DecodePatchName(dump); }
+std::string NameIn(const std::vector<uint8_t> &dump) {
+    return tw::DecodePatchName(dump);
+}
 
 // ---- info -------------------------------------------------------------------------------
 
@@ -115,9 +117,9 @@ TEST_F(Files, UnreadableInputsEndWithOneLineAndStatus2) {
 
 TEST_F(Files, ParamsShowsDecodedValuesAndTheLabelsOfTheDevice) {
     std::vector<uint8_t> dump = MakeDump(0x09, 3, "Bell");
-    tw::SetParameterValue(dump, 0, 100);   // a wave the Synth has; past the Bass II's 77
-    tw::SetParameterValue(dump, 1, -22);   // a negative value
-    tw::SetParameterValue(dump, 9, 0x35);  // Mod Source 1 = 5, first Mod Source 2 = 16 + 3
+    tw::SetParameterValue(dump, 0, 100);  // a wave the Synth has; past the Bass II's 77
+    tw::SetParameterValue(dump, 1, -22);  // a negative value
+    tw::SetParameterValue(dump, 9, 0x35); // Mod Source 1 = 5, first Mod Source 2 = 16 + 3
     tw::SetParameterValue(dump, 273, 2);
     Write("synth.syx", dump);
     std::vector<uint8_t> bass = dump;
@@ -126,10 +128,11 @@ TEST_F(Files, ParamsShowsDecodedValuesAndTheLabelsOfTheDevice) {
 
     const Result r = Run({"params", "synth.syx", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("{\n  \"file\": \"synth.syx\",\n  \"device\": \"Synth\",\n  \"patch\": 3,\n"
-                          "  \"name\": \"Bell\",\n  \"parameters\": [\n",
-                          0),
-              0u)
+    EXPECT_EQ(
+        r.out.rfind("{\n  \"file\": \"synth.syx\",\n  \"device\": \"Synth\",\n  \"patch\": 3,\n"
+                    "  \"name\": \"Bell\",\n  \"parameters\": [\n",
+                    0),
+        0u)
         << r.out.substr(0, 200);
     auto row = [](int n, const std::string &name, int value, const std::string &text) {
         return "\"row\": " + std::to_string(n) + ",\n      \"name\": \"" + name +
@@ -147,17 +150,19 @@ TEST_F(Files, ParamsShowsDecodedValuesAndTheLabelsOfTheDevice) {
     EXPECT_NE(r.out.find("\"value\": 19,\n      \"text\": \"" + tw::ModSourceName(3) + "\""),
               std::string::npos);
     EXPECT_NE(r.out.find("\"number\": 343,\n      \"name\": \"" +
-                         std::string(tw::ModSource2Table[13].Name) + "\",\n      \"description\": \"" +
-                         tw::ModSource2Table[13].Description +
+                         std::string(tw::ModSource2Table[13].Name) +
+                         "\",\n      \"description\": \"" + tw::ModSource2Table[13].Description +
                          "\",\n      \"value\": null,\n      \"text\": null"),
               std::string::npos);
 
     // The Bass II's slider stops at its last wave, and the label shows that wave.
     const Result b = Run({"params", "bass.syx", "--json"});
-    EXPECT_NE(b.out.find(row(0, "Osc1Wave", 100, tw::WaveName(1, 77))), std::string::npos) << b.out.substr(0, 600);
+    EXPECT_NE(b.out.find(row(0, "Osc1Wave", 100, tw::WaveName(1, 77))), std::string::npos)
+        << b.out.substr(0, 600);
     const Result text = Run({"params", "synth.syx"});
     EXPECT_NE(text.out.find("synth.syx: Synth, patch 3, name \"Bell\""), std::string::npos);
-    EXPECT_NE(text.out.find("LegatoInit          2  Force Legato On"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("LegatoInit          2  Force Legato On"), std::string::npos)
+        << text.out;
 }
 
 TEST_F(Files, ParamsAndDiffRefuseWhatIsNotOnePatchOfTheDevice) {
@@ -173,10 +178,12 @@ TEST_F(Files, ParamsAndDiffRefuseWhatIsNotOnePatchOfTheDevice) {
         std::vector<std::string> args;
         std::string text;
     } cases[] = {
-        {{"params", "two.syx"}, "two.syx: holds 2 patches in 1340 bytes; params needs a single-patch file"},
+        {{"params", "two.syx"},
+         "two.syx: holds 2 patches in 1340 bytes; params needs a single-patch file"},
         {{"params", "bass.syx", "--device", "synth"},
          "bass.syx: not a dump for the Synth (family bytes 020E, a dump for the Bass II)"},
-        {{"params", "organ.syx"}, "organ.syx: not a dump for the Synth or the Bass II (family bytes 020D, Organ)"},
+        {{"params", "organ.syx"},
+         "organ.syx: not a dump for the Synth or the Bass II (family bytes 020D, Organ)"},
         {{"params", "request.syx"}, "request.syx: not a patch dump"},
         {{"diff", "synth.syx", "bass.syx"}, "bass.syx: not a dump for the Synth"},
         {{"diff", "synth.syx"}, "diff needs two files"},
@@ -192,9 +199,9 @@ TEST_F(Files, ParamsAndDiffRefuseWhatIsNotOnePatchOfTheDevice) {
 TEST_F(Files, DiffListsTheRowsAndNameThatDifferAndSaysSoInItsStatus) {
     const std::vector<uint8_t> a = MakeDump(0x09, 0, "Pad");
     std::vector<uint8_t> b = a;
-    tw::SetParameterValue(b, 16, 1);   // an on/off switch
-    tw::SetParameterValue(b, 42, 0);   // filter type
-    b[tw::PatchNumberOffset] = 9;      // neither byte 8 nor the channel is a parameter
+    tw::SetParameterValue(b, 16, 1); // an on/off switch
+    tw::SetParameterValue(b, 42, 0); // filter type
+    b[tw::PatchNumberOffset] = 9;    // neither byte 8 nor the channel is a parameter
     b[tw::ChannelOffset] = 4;
     Write("a.syx", a);
     Write("b.syx", b);
@@ -210,26 +217,33 @@ TEST_F(Files, DiffListsTheRowsAndNameThatDifferAndSaysSoInItsStatus) {
     const Result r = Run({"diff", "a.syx", "b.syx", "--json"});
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string off = tw::ParameterValue(a, 16) == 0 ? "Off" : "On";
-    EXPECT_EQ(r.out, "{\n  \"file_a\": \"a.syx\",\n  \"file_b\": \"b.syx\",\n  \"device\": \"Synth\",\n"
-                     "  \"name\": \"Pad\",\n  \"differences\": [\n"
-                     "    {\n      \"row\": 16,\n      \"name\": \"" + std::string(tw::ParameterTable[16].Name) +
-                     "\",\n      \"a\": " + std::to_string(tw::ParameterValue(a, 16)) +
-                     ",\n      \"b\": 1,\n      \"a_text\": \"" + off + "\",\n      \"b_text\": \"On\"\n    },\n"
-                     "    {\n      \"row\": 42,\n      \"name\": \"" + std::string(tw::ParameterTable[42].Name) +
-                     "\",\n      \"a\": " + std::to_string(tw::ParameterValue(a, 42)) +
-                     ",\n      \"b\": 0,\n      \"a_text\": \"" +
-                     tw::FilterTypeName(tw::ParameterValue(a, 42)) + "\",\n      \"b_text\": \"" +
-                     tw::FilterTypeName(0) + "\"\n    }\n  ]\n}\n");
+    EXPECT_EQ(r.out,
+              "{\n  \"file_a\": \"a.syx\",\n  \"file_b\": \"b.syx\",\n  \"device\": \"Synth\",\n"
+              "  \"name\": \"Pad\",\n  \"differences\": [\n"
+              "    {\n      \"row\": 16,\n      \"name\": \"" +
+                  std::string(tw::ParameterTable[16].Name) +
+                  "\",\n      \"a\": " + std::to_string(tw::ParameterValue(a, 16)) +
+                  ",\n      \"b\": 1,\n      \"a_text\": \"" + off +
+                  "\",\n      \"b_text\": \"On\"\n    },\n"
+                  "    {\n      \"row\": 42,\n      \"name\": \"" +
+                  std::string(tw::ParameterTable[42].Name) +
+                  "\",\n      \"a\": " + std::to_string(tw::ParameterValue(a, 42)) +
+                  ",\n      \"b\": 0,\n      \"a_text\": \"" +
+                  tw::FilterTypeName(tw::ParameterValue(a, 42)) + "\",\n      \"b_text\": \"" +
+                  tw::FilterTypeName(0) + "\"\n    }\n  ]\n}\n");
     ASSERT_NE(tw::ParameterValue(a, 16), 1);
     ASSERT_NE(tw::ParameterValue(a, 42), 0);
 
     // A different name alone is a difference.
     const Result name = Run({"diff", "a.syx", "renamed.syx", "--json"});
     EXPECT_EQ(name.status, 1);
-    EXPECT_NE(name.out.find("\"name\": {\n    \"a\": \"Pad\",\n    \"b\": \"Lead\"\n  },\n  \"differences\": []"),
-              std::string::npos)
+    EXPECT_NE(
+        name.out.find(
+            "\"name\": {\n    \"a\": \"Pad\",\n    \"b\": \"Lead\"\n  },\n  \"differences\": []"),
+        std::string::npos)
         << name.out;
-    EXPECT_EQ(Run({"diff", "a.syx", "renamed.syx"}).out, "name: \"Pad\" -> \"Lead\"\n0 parameters differ, and the name\n");
+    EXPECT_EQ(Run({"diff", "a.syx", "renamed.syx"}).out,
+              "name: \"Pad\" -> \"Lead\"\n0 parameters differ, and the name\n");
 }
 
 // ---- rename -----------------------------------------------------------------------------
@@ -261,7 +275,8 @@ TEST_F(Files, RenameRefusesWithoutTouchingTheFile) {
     Write("p.syx", MakeDump(0x09, 0, "Keep"));
     ExpectError(Run({"rename", "two.syx", "New"}), "two.syx: holds 2 patches");
     ExpectError(Run({"rename", "p.syx", "line\nbreak"}), "control character");
-    ExpectError(Run({"rename", "p.syx", "New", "--out", "no/such/folder/q.syx"}), "no/such/folder/q.syx: cannot be written");
+    ExpectError(Run({"rename", "p.syx", "New", "--out", "no/such/folder/q.syx"}),
+                "no/such/folder/q.syx: cannot be written");
     EXPECT_EQ(Read("two.syx"), two);
     EXPECT_EQ(NameIn(Read("p.syx")), "Keep");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"p.syx", "two.syx"}));
@@ -270,7 +285,8 @@ TEST_F(Files, RenameRefusesWithoutTouchingTheFile) {
 // ---- split and join ---------------------------------------------------------------------
 
 TEST_F(Files, SplitWritesEachWholeDumpUnchanged) {
-    const auto d0 = MakeDump(0x09, 0, "A"), d1 = MakeDump(0x0E, 40, "", 2), d2 = MakeDump(0x09, 2, "", 3);
+    const auto d0 = MakeDump(0x09, 0, "A"), d1 = MakeDump(0x0E, 40, "", 2),
+               d2 = MakeDump(0x09, 2, "", 3);
     Write("in/My Bank.v2.syx", Concat({d0, d1, d2, std::vector<uint8_t>(100, 0x55)}));
 
     const Result r = Run({"split", "in/My Bank.v2.syx", "--out", "parts"});
@@ -307,8 +323,10 @@ TEST_F(Files, JoinConcatenatesSinglePatchFilesOfOneDevice) {
     // A refused join leaves an existing output as it was.
     const std::vector<uint8_t> before = Read("bank.syx");
     ExpectError(Run({"join", "a.syx", "two.syx", "--out", "bank.syx"}), "two.syx: holds 2 patches");
-    ExpectError(Run({"join", "a.syx", "bass.syx", "--out", "bank.syx"}), "bass.syx: not a dump for the Synth");
-    ExpectError(Run({"join", "a.syx", "missing.syx", "--out", "bank.syx"}), "missing.syx: no such file");
+    ExpectError(Run({"join", "a.syx", "bass.syx", "--out", "bank.syx"}),
+                "bass.syx: not a dump for the Synth");
+    ExpectError(Run({"join", "a.syx", "missing.syx", "--out", "bank.syx"}),
+                "missing.syx: no such file");
     ExpectError(Run({"join", "a.syx"}), "join needs --out FILE");
     EXPECT_EQ(Read("bank.syx"), before);
     EXPECT_FALSE(fs::exists(Path("bank.syx.tmp")));
@@ -317,7 +335,8 @@ TEST_F(Files, JoinConcatenatesSinglePatchFilesOfOneDevice) {
 // ---- to-mid -----------------------------------------------------------------------------
 
 TEST_F(Files, ToMidWritesWhatTheWindowsExportWrites) {
-    const auto d0 = MakeDump(0x09, 0, "One"), d1 = MakeDump(0x09, 1, "", 2), d2 = MakeDump(0x09, 2, "", 3);
+    const auto d0 = MakeDump(0x09, 0, "One"), d1 = MakeDump(0x09, 1, "", 2),
+               d2 = MakeDump(0x09, 2, "", 3);
     Write("bank.syx", Concat({d0, d1, std::vector<uint8_t>(7, 1)}));
     Write("single.syx", d2);
     tw::TSysExMemory store(3);
@@ -325,22 +344,28 @@ TEST_F(Files, ToMidWritesWhatTheWindowsExportWrites) {
     store.FillSlot(1, d1);
     store.FillSlot(2, d2);
     fs::create_directories(Path("ref"));
-    ASSERT_EQ(tw::WriteSmfFile(Path("ref/All"), store, tw::kSmfExportTitle, tw::DumpSize).result, 3);
-    ASSERT_EQ(tw::WriteSmfFilePerPatch(Path("ref/One"), store, tw::kSmfExportTitle, tw::DumpSize).result, 3);
+    ASSERT_EQ(tw::WriteSmfFile(Path("ref/All"), store, tw::kSmfExportTitle, tw::DumpSize).result,
+              3);
+    ASSERT_EQ(
+        tw::WriteSmfFilePerPatch(Path("ref/One"), store, tw::kSmfExportTitle, tw::DumpSize).result,
+        3);
 
     const Result r = Run({"to-mid", "bank.syx", "single.syx", "--out", "out.mid"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "out.mid\n");
+    EXPECT_EQ(r.out, "out.mid\nbank.syx: the 7 bytes after the last whole dump were left out\n");
     EXPECT_EQ(Read("out.mid"), Read("ref/All.mid"));
     EXPECT_EQ(Read("out.mid").size(), 14u + 8 + 66 + 3 * 673 + 4);
 
     fs::create_directories(Path("sub"));
-    const Result per = Run({"to-mid", "bank.syx", "single.syx", "--out", "sub/Patch", "--per-patch"});
+    const Result per =
+        Run({"to-mid", "bank.syx", "single.syx", "--out", "sub/Patch", "--per-patch"});
     EXPECT_EQ(per.status, 0) << per.err;
-    EXPECT_EQ(per.out, "sub/Patch 00.mid\nsub/Patch 01.mid\nsub/Patch 02.mid\n");
+    EXPECT_EQ(per.out, "sub/Patch 00.mid\nsub/Patch 01.mid\nsub/Patch 02.mid\n"
+                       "bank.syx: the 7 bytes after the last whole dump were left out\n");
     for (const char *nn : {"00", "01", "02"}) {
         SCOPED_TRACE(nn);
-        EXPECT_EQ(Read(std::string("sub/Patch ") + nn + ".mid"), Read(std::string("ref/One ") + nn + ".mid"));
+        EXPECT_EQ(Read(std::string("sub/Patch ") + nn + ".mid"),
+                  Read(std::string("ref/One ") + nn + ".mid"));
     }
 }
 
@@ -358,11 +383,13 @@ TEST_F(Files, ToMidWritesNothingWhenAnInputIsBad) {
 // ---- help and version -------------------------------------------------------------------
 
 TEST_F(Files, EveryCommandHasHelp) {
-    for (const char *command : {"info", "params", "diff", "rename", "split", "join", "to-mid", "ports", "fetch", "send"}) {
+    for (const char *command : {"info", "params", "diff", "rename", "split", "join", "to-mid",
+                                "ports", "fetch", "send"}) {
         SCOPED_TRACE(command);
         const Result r = Run({command, "--help"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.rfind(std::string("Usage: tonewright-cli ") + command + " ", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.rfind(std::string("Usage: tonewright-cli ") + command + " ", 0), 0u)
+            << r.out;
     }
     const Result help = Run({"--help"});
     EXPECT_EQ(help.status, 0);

@@ -16,12 +16,13 @@ TEST(JsonStringTest, EscapesWhatJsonRequiresAndKeepsUtf8) {
         {"a\\b", "\"a\\\\b\""},
         {std::string("\x01\x1F\n\x7F", 4), "\"\\u0001\\u001F\\u000A\\u007F\""},
         {std::string("a\0b", 3), "\"a\\u0000b\""},
-        {"\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E", "\"\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E\""}, // ä € 𝄞
-        {"\xFF", "\"\\uFFFD\""},                     // not UTF-8 at all
-        {"x\xC3", "\"x\\uFFFD\""},                   // cut off at the end
-        {"\xC0\x80", "\"\\uFFFD\\uFFFD\""},          // overlong form of NUL
+        {"\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E",
+         "\"\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E\""},  // ä € 𝄞
+        {"\xFF", "\"\\uFFFD\""},                       // not UTF-8 at all
+        {"x\xC3", "\"x\\uFFFD\""},                     // cut off at the end
+        {"\xC0\x80", "\"\\uFFFD\\uFFFD\""},            // overlong form of NUL
         {"\xED\xA0\x80", "\"\\uFFFD\\uFFFD\\uFFFD\""}, // a surrogate
-        {"\xC3(", "\"\\uFFFD(\""},                   // lead byte without its continuation
+        {"\xC3(", "\"\\uFFFD(\""},                     // lead byte without its continuation
     };
     for (const Case &c : cases)
         EXPECT_EQ(JsonString(c.in), c.out) << c.in;

@@ -21,7 +21,8 @@ class Midi : public CliTest {
             thruOut_ = service_->AddOutputPort("Thru");
             InMemoryMidiService *svc = service_.get();
             const int in = thruIn_;
-            service_->SetOutputPeer(thruOut_, [svc, in](const std::vector<uint8_t> &m) { svc->FeedInput(in, m); });
+            service_->SetOutputPeer(
+                thruOut_, [svc, in](const std::vector<uint8_t> &m) { svc->FeedInput(in, m); });
         }
         tw::VirtualModuleOptions options;
         options.deviceIndex = deviceIndex;
@@ -62,7 +63,8 @@ TEST_F(Midi, FetchAllWritesTheModulesSixtyFourPatches) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 64);
     EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 000.syx"), module_->Module().PatchDump(0));
-    EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 003 Pad  Lead.syx"), module_->Module().PatchDump(3));
+    EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 003 Pad  Lead.syx"),
+              module_->Module().PatchDump(3));
     EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 063.syx"), module_->Module().PatchDump(63));
     EXPECT_EQ(Entries().size(), 65u);
     // The one request, on every open output.
@@ -74,26 +76,32 @@ TEST_F(Midi, FetchAllWritesTheModulesSixtyFourPatches) {
 TEST_F(Midi, FetchTakesOnlyAPatchDumpAsTheAnswer) {
     // The request comes back on the thru port first; it is not a patch.
     Build(true, 1, 4);
-    const Result r = Run({"fetch", "--patch", "9", "--out", "one", "--device", "bass2", "--channel", "5"});
+    const Result r =
+        Run({"fetch", "--patch", "9", "--out", "one", "--device", "bass2", "--channel", "5"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "one/Peavey Spectrum Bass II Sound 009.syx\n");
     EXPECT_EQ(Read("one/Peavey Spectrum Bass II Sound 009.syx"), module_->Module().PatchDump(9));
-    EXPECT_EQ(service_->Sent(thruOut_), std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 0E 04 01 09 F7")});
+    EXPECT_EQ(service_->Sent(thruOut_),
+              std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 0E 04 01 09 F7")});
 }
 
 TEST_F(Midi, DetectProbesEachOutputWithItsIndexAndKeepsTheModulesPorts) {
     Build(true); // output 0 thru (echoes the probe for patch 0), output 1 the module, 2 silent
     const Result r = Run({"fetch", "--patch", "5", "--out", "one", "--detect"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "module found: output 1 \"Tonewright Virtual Module\", input 1 \"Tonewright Virtual Module\"\n"
+    EXPECT_EQ(r.out, "module found: output 1 \"Tonewright Virtual Module\", input 1 \"Tonewright "
+                     "Virtual Module\"\n"
                      "one/Peavey Spectrum Synth Sound 005.syx\n");
-    EXPECT_EQ(service_->Sent(thruOut_), std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 00 F7")});
+    EXPECT_EQ(service_->Sent(thruOut_),
+              std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 00 F7")});
     // The probe for patch 1, then the request. Port 2 gets its probe only if the answer was
     // not in yet, and never the request: it was closed when the module was found.
     EXPECT_EQ(service_->Sent(module_->OutputIndex()),
-              (std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 01 F7"), Hex("F0 00 00 1B 02 09 00 01 05 F7")}));
+              (std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 01 F7"),
+                                                 Hex("F0 00 00 1B 02 09 00 01 05 F7")}));
     const auto third = service_->Sent(silentOut_);
-    EXPECT_TRUE(third.empty() || third == std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 02 F7")});
+    EXPECT_TRUE(third.empty() ||
+                third == std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 02 F7")});
     EXPECT_EQ(Read("one/Peavey Spectrum Synth Sound 005.syx"), module_->Module().PatchDump(5));
 }
 
@@ -106,7 +114,8 @@ TEST_F(Midi, NoAnswerIsAnErrorAndWritesNothing) {
     ExpectError(Run({"send", "bass.syx", "--preset", "1", "--detect"}),
                 "no module answered the connection probe on 2 MIDI output ports within 250 ms");
     ExpectError(Run({"fetch", "--all", "--patch", "3", "--out", "one"}), "either --all or --patch");
-    ExpectError(Run({"fetch", "--patch", "64", "--out", "one"}), "--patch must be a number from 0 to 63");
+    ExpectError(Run({"fetch", "--patch", "64", "--out", "one"}),
+                "--patch must be a number from 0 to 63");
     ExpectError(Run({"fetch", "--patch", "1", "--out", "one", "--out-port", "Nowhere"}),
                 "no MIDI output port matches \"Nowhere\"");
     EXPECT_EQ(Entries(), std::vector<std::string>{"bass.syx"});
@@ -126,7 +135,8 @@ TEST_F(Midi, AnIncompleteDownloadKeepsWhatCame) {
     const Result r = Run({"fetch", "--all", "--out", "bank"});
     service_->SetOutputPeer(out, nullptr);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "tonewright-cli: only 11 of 64 patches came from the module within 14720 ms; those were written\n");
+    EXPECT_EQ(r.err, "tonewright-cli: only 11 of 64 patches came from the module within 14720 ms; "
+                     "those were written\n");
     EXPECT_EQ(Entries().size(), 12u);
     EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 063.syx"), MakeDump(0x09, 63));
 }
@@ -135,7 +145,8 @@ TEST_F(Midi, SendWritesTheDumpIntoTheChosenPresetOnTheModulesChannel) {
     Build(false, 0, 2);
     const std::vector<uint8_t> dump = MakeDump(0x09, 40, "Sent", 3, 0);
     Write("p.syx", dump);
-    const Result r = Run({"send", "p.syx", "--preset", "12", "--channel", "3", "--out-port", "Virtual"});
+    const Result r =
+        Run({"send", "p.syx", "--preset", "12", "--channel", "3", "--out-port", "Virtual"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "p.syx: sent to preset 12 on output 0 \"Tonewright Virtual Module\"\n");
     module_->WaitIdle();
@@ -156,7 +167,8 @@ TEST_F(Midi, SendRefusesAFileItCannotSendWhole) {
     Write("two.syx", Concat({MakeDump(0x09, 0), MakeDump(0x09, 1)}));
     Write("bass.syx", MakeDump(0x0E, 0));
     ExpectError(Run({"send", "two.syx", "--preset", "1"}), "two.syx: holds 2 patches");
-    ExpectError(Run({"send", "bass.syx", "--preset", "1", "--device", "synth"}), "bass.syx: not a dump for the Synth");
+    ExpectError(Run({"send", "bass.syx", "--preset", "1", "--device", "synth"}),
+                "bass.syx: not a dump for the Synth");
     ExpectError(Run({"send", "bass.syx"}), "send needs --preset N");
     for (int port = 0; port < 2; ++port)
         EXPECT_TRUE(service_->Sent(port).empty());
