@@ -2,6 +2,8 @@
 // two sub-notebooks, and the non-visual components. Places and sizes are pixels at 96 dpi.
 
 #include <QAction>
+
+#include <algorithm>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,9 +40,12 @@ const QColor k3DLight(227, 227, 227);
 const QColor kCream(255, 251, 240);
 const QColor kSilver(192, 192, 192);
 
+// Sizes are in pixels, as designed. The common Linux faces run wider than the face the
+// layout was drawn for, so the text is set slightly condensed to fit its controls.
 QFont Px(int px, bool bold = false, const QString& family = QString()) {
   QFont font;
   if (!family.isEmpty()) font.setFamily(family);
+  font.setStretch(88);
   font.setPixelSize(px);
   font.setBold(bold);
   return font;
@@ -143,6 +148,7 @@ void TMainForm::BuildLayout() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("MainFormClient"));
   client->setFixedSize(kClientWidth, kClientHeight);
+  client->setFont(Px(12));
   setCentralWidget(client);
 
   BuildMenu();
@@ -239,9 +245,9 @@ void TMainForm::BuildInfoPage() {
   Memo1->setFont(Px(12, true));
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setPlainText(QStringLiteral(
-      "A compact module of sampled analog and digital waveforms: four oscillators per patch, each with "
-      "its own resonant filter and three envelopes, modulated by two LFOs, give it fat basses, "
-      "sweeping pads and bright leads."));
+      "A compact sound module built on sampled analog and digital waveforms: four oscillators per patch "
+      "in two pairs, each pair through its own resonant filter, shaped by three envelopes per oscillator "
+      "and two LFOs, for fat basses, sweeping pads and bright leads."));
   Memo1->viewport()->setAutoFillBackground(false);
   Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
 
@@ -275,6 +281,8 @@ void TMainForm::BuildFileManagementPage() {
   Label3->setFont(Px(9));
   Label3->setText(QStringLiteral(
       "Select a File, then a Patch target in the right TreeView, then press Button to load Your Sound from file  !"));
+  // Wide enough for the whole sentence; it still ends before the button beside it.
+  Label3->resize(std::min(Label3->sizeHint().width(), 472 - 10 - 4), 12);
   Button_Load_SYX_file = MakeButton(page, "Button_Load_SYX_file", 472, 3, 288, 22,
                                     QStringLiteral("Load up this SYX Patch into Peavey Spectrum Synth"));
   Button_Load_SYX_file->setEnabled(false);

@@ -23,11 +23,8 @@ public:
   ~TMidiSetup();
 
   tw::AttachedVirtualModule* Module() const { return module_.get(); }
-  // The API in use, "" when the platform's service did not start or is not used.
-  const std::string& ApiName() const { return apiName_; }
 
 private:
   std::shared_ptr<tw::InMemoryMidiService> local_;
   std::unique_ptr<tw::AttachedVirtualModule> module_;
-  std::string apiName_;
 };

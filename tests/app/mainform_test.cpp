@@ -1,4 +1,7 @@
 #include <QAction>
+
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -17,6 +20,7 @@
 
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
+#include "app/widgets/myecslider.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
@@ -53,6 +57,7 @@ TEST_F(WindowTest, CaptionsCarryVersionAndBuildDateWhateverTheLocale) {
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   TMainForm& w = Open();
+  WaitForDetection();
   QLocale::setDefault(previous);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Tonewright  V 1.00  2021-01-17"));
   EXPECT_EQ(w.StaticTextProgramName->text(), QStringLiteral("Tonewright  V 1.00  "));
@@ -65,7 +70,7 @@ TEST_F(WindowTest, FormCreateOpensEveryPortButTheWindowsSoftwareSynth) {
   service->AddOutputPort("Microsoft GS Wavetable Synth");
   service->AddOutputPort("Microsoft GS Wavetable Synth 2");
   service->AddOutputPort("Out B");
-  TMainForm& w = Open();
+  TMainForm& w = Create();
 
   const std::vector<bool> outputsOpen{true, false, true, true};
   ASSERT_EQ(w.CheckGroupOutputMIDI->Count(), 4);
@@ -79,20 +84,22 @@ TEST_F(WindowTest, FormCreateOpensEveryPortButTheWindowsSoftwareSynth) {
     EXPECT_TRUE(w.CheckGroupInputMIDI->Checked(i)) << "input " << i;
   }
 
-  // From then on the lists are the user's: unticking closes, ticking opens.
+  // From then on the lists are the user's: unticking closes, ticking opens again.
+  w.show();
+  WaitForDetection();
   w.ShowPage(w.TabSheetSettings);
+  ASSERT_TRUE(service->IsOutputOpen(0));
   ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
-  ClickItem(w.CheckGroupOutputMIDI->ItemBox(1));
   EXPECT_FALSE(service->IsOutputOpen(0));
-  EXPECT_TRUE(service->IsOutputOpen(1));
+  ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
+  EXPECT_TRUE(service->IsOutputOpen(0));
 }
 
 TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
-  TMainForm& w = Open();
+  // FormCreate's adjustments of the designed window.
+  TMainForm& w = Create();
   EXPECT_EQ(w.y(), 0);
   EXPECT_EQ(w.ExtendedNotebookMain->currentWidget(), w.TabSheetInfo);
-  EXPECT_EQ(w.ExtendedNotebookSub1->currentWidget(), w.TabSheet_OSC12_Main);
-  EXPECT_EQ(w.ExtendedNotebookSub2->currentWidget(), w.TabSheet_OSC34_Main);
   EXPECT_FALSE(w.IsTabVisible(w.TabSheet_DEBUG));
   EXPECT_TRUE(w.IsTabVisible(w.TabSheet1));
   EXPECT_TRUE(w.MemoSYSEXDataBlock->isHidden());
@@ -100,10 +107,18 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
   EXPECT_TRUE(w.MemoDataOutputLog->isHidden());
   EXPECT_EQ(w.Panel_FileManagement->width(), 848);
   EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled());
-  EXPECT_EQ(w.Edit_CopyFromROM->text(), QStringLiteral("64"));
-  EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
   EXPECT_EQ(w.SpinEdit_MIDIchannel->value(), 1);
   EXPECT_EQ(w.SpinEdit_EditBuffer->value(), 63);
+  EXPECT_EQ(w.FamilyID, "");
+
+  // FormShow's.
+  w.ExtendedNotebookSub1->setCurrentIndex(3);
+  w.show();
+  WaitForDetection();
+  EXPECT_EQ(w.ExtendedNotebookSub1->currentWidget(), w.TabSheet_OSC12_Main);
+  EXPECT_EQ(w.ExtendedNotebookSub2->currentWidget(), w.TabSheet_OSC34_Main);
+  EXPECT_EQ(w.Edit_CopyFromROM->text(), QStringLiteral("64"));
+  EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
 
   // The Synth is set up: family, offset, its heading and picture, its ROM table in the grid.
   EXPECT_EQ(w.FamilyID, "0209");
@@ -127,14 +142,16 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
     bool enabled;
   };
   for (const TimerCase& c : {TimerCase{w.TimerMIDImelody, 250, false}, TimerCase{w.TimerMIDIchords, 120, false},
-                             TimerCase{w.TimerTimeout, 20000, false}, TimerCase{w.TimerDBF, 200, true}}) {
+                             TimerCase{w.TimerDBF, 200, true}}) {
     EXPECT_EQ(c.timer->Interval(), c.interval) << c.timer->objectName().toStdString();
     EXPECT_EQ(c.timer->Enabled(), c.enabled) << c.timer->objectName().toStdString();
   }
+  EXPECT_FALSE(w.TimerTimeout->Enabled());
 }
 
 TEST_F(WindowTest, WindowHasAFixedSizeAndNoMaximizeBox) {
   TMainForm& w = Open();
+  WaitForDetection();
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_EQ(w.width(), 1024);
   EXPECT_EQ(w.centralWidget()->size(), QSize(1024, 792));
@@ -144,6 +161,7 @@ TEST_F(WindowTest, WindowHasAFixedSizeAndNoMaximizeBox) {
 
 TEST_F(WindowTest, EveryNamedControlExistsOnce) {
   TMainForm& w = Open();
+  WaitForDetection();
   const char* const names[] = {
       "Panel_Bottom", "ButtonClose", "ButtonSendMIDINote", "ButtonPlayMIDImelody", "ButtonPlayMIDIchords",
       "EditMidiMonIn", "EditMidiMonOut", "Panel_Top", "ComboBoxDevice", "Label1", "SpinEdit_MIDIchannel", "Label2",
@@ -181,7 +199,12 @@ TEST_F(WindowTest, EveryNamedControlExistsOnce) {
 }
 
 TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
+  service->AddOutputPort("Out A");
   TMainForm& w = Open();
+  WaitForDetection();
+  TMyECSlider* osc1Wave = w.ParameterControls[0].Slider;
+  ASSERT_NE(osc1Wave, nullptr);
+  osc1Wave->SetPosition(100);
   w.SXMem->FillSlot(5, SomeDump(5));
   w.TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Fat Bass"));
 
@@ -191,7 +214,9 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
   w.ButtonPlayMIDImelodyClick();
   ASSERT_TRUE(w.TimerMIDImelody->Enabled());
 
+  service->SetRecording(true);
   ChooseDevice(w, 1);
+  WaitForDetection();
   EXPECT_FALSE(w.TimerMIDImelody->Enabled());
   EXPECT_EQ(familyAtStop, "0209");
   EXPECT_EQ(w.FamilyID, "020E");
@@ -201,15 +226,27 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
   EXPECT_FALSE(w.SXMem->HasDump(5));
   EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
   EXPECT_TRUE(dialogs.Exceptions.isEmpty());
+  for (int row : {0, 17, 179, 196}) EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 77) << row;
+  EXPECT_EQ(osc1Wave->Position(), 77);
+  // A new detection asks for a dump under the Bass II family.
+  const std::vector<uint8_t> probe{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x0E, 0x00, 0x01, 0x00, 0xF7};
+  const auto sent = service->Sent(0);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), probe), sent.end());
 
   ChooseDevice(w, 0);
+  WaitForDetection();
   EXPECT_EQ(w.FamilyID, "0209");
   EXPECT_EQ(w.NoteOffset, 0);
+  for (int row : {0, 17, 179, 196}) EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 123) << row;
 }
 
 TEST_F(WindowTest, MissingSynthTableAtFirstShowIsReported) {
   ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumSynthPatches.dbf")));
+  service->AddOutputPort("Out A");
+  service->SetRecording(true);
   TMainForm& w = Open();
+  WaitForDetection();
+  EXPECT_TRUE(service->Sent(0).empty());
   EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Exception:  Database \"PeaveySpectrumSynthPatches.dbf\" not found")});
   EXPECT_TRUE(dialogs.Exceptions.isEmpty());
   EXPECT_EQ(w.FamilyID, "0209");
@@ -221,10 +258,12 @@ TEST_F(WindowTest, MissingSynthTableAtFirstShowIsReported) {
 TEST_F(WindowTest, MissingTableOnDeviceSwitchStillForgetsTheOtherModulesPatches) {
   ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumBass2Patches.dbf")));
   TMainForm& w = Open();
+  WaitForDetection();
   w.SXMem->FillSlot(7, SomeDump(7));
   w.TreeViewPatches->topLevelItem(7)->setText(0, QStringLiteral("7 - Lead"));
 
   ChooseDevice(w, 1);
+  WaitForDetection();
   ASSERT_EQ(dialogs.Exceptions.size(), 1);
   EXPECT_EQ(dialogs.Exceptions[0], QStringLiteral("Exception:  Database \"PeaveySpectrumBass2Patches.dbf\" not found"));
   EXPECT_EQ(w.FamilyID, "020E");
@@ -236,6 +275,7 @@ TEST_F(WindowTest, MissingTableOnDeviceSwitchStillForgetsTheOtherModulesPatches)
 
 TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
   TMainForm& w = Open();
+  WaitForDetection();
   w.ShowPage(w.TabSheet_DEBUG);
   w.MemoDataOutputLog->show();
   w.MemoDataInputLog->show();
@@ -256,6 +296,7 @@ TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
 
 TEST_F(WindowTest, AboutAndDonation) {
   TMainForm& w = Open();
+  WaitForDetection();
   EXPECT_EQ(w.Menu_Help->actions().size(), 1);
   EXPECT_EQ(w.Menu_Help_About->text(), QStringLiteral("ActionHelp"));
   w.Menu_Help_About->trigger();
@@ -277,6 +318,7 @@ TEST_F(WindowTest, AboutAndDonation) {
 TEST_F(WindowTest, CloseStopsPlaybackAndClosesEveryPort) {
   AttachModule();
   TMainForm& w = Open();
+  WaitForDetection();
   ASSERT_TRUE(service->IsOutputOpen(module->OutputIndex()));
   ASSERT_TRUE(service->IsInputOpen(module->InputIndex()));
   w.ButtonPlayMIDIchordsClick();

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QTest>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,6 +20,7 @@
 #include "app/mainform.h"
 #include "app/pause.h"
 #include "app/userdialogs.h"
+#include "app/widgets/eventtimer.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
@@ -83,6 +85,28 @@ protected:
     window->show();
     QCoreApplication::processEvents();
     return *window;
+  }
+
+  // Builds the window (constructor and FormCreate) without showing it: FormShow, with the
+  // device set-up and the first detection, has not run.
+  TMainForm& Create() {
+    tw::SetMidiService(service);
+    TMainFormOptions options;
+    options.Dialogs = &dialogs;
+    options.ProgramFolder = folder.path();
+    window = std::make_unique<TMainForm>(options);
+    return *window;
+  }
+
+  // Returns when the detection FormShow starts has ended (answered or timed out), with the
+  // editing controls enabled again.
+  void WaitForDetection(int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while ((window->DetectingConnection || window->TimerTimeout->Enabled()) && clock.elapsed() < timeoutMs)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (module) module->WaitIdle();
+    QCoreApplication::processEvents();
   }
 
   std::shared_ptr<tw::InMemoryMidiService> service;

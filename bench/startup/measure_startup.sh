@@ -1,0 +1,36 @@
+#!/bin/sh
+# Start-up of the window under Xvfb: time from exec to the first painted window, and the
+# resident memory of the process, over RUNS cold starts (default 5); prints each run and the
+# medians. Usage: bench/startup/measure_startup.sh [path/to/tonewright] [runs]
+set -eu
+exe=${1:-build/bin/tonewright}
+runs=${2:-5}
+[ -x "$exe" ] || { echo "no program at $exe" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 1; }
+
+display=:$(( ($$ % 400) + 100 ))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT INT TERM
+sleep 1
+
+out=$(mktemp)
+i=0
+while [ $i -lt "$runs" ]; do
+  i=$((i + 1))
+  start=$(date +%s%N)
+  DISPLAY=$display QT_QPA_PLATFORM=xcb /usr/bin/time -f 'rss_kib=%M' "$exe" --virtual-module --quit-after-show \
+    >/dev/null 2>"$out.err" || { cat "$out.err" >&2; exit 1; }
+  end=$(date +%s%N)
+  wall=$(( (end - start) / 1000000 ))
+  shown=$(sed -n 's/^first window shown after \([0-9]*\) ms$/\1/p' "$out.err")
+  rss=$(sed -n 's/^rss_kib=//p' "$out.err")
+  echo "run $i: process ${wall} ms, window painted after ${shown} ms in main, rss $((rss / 1024)) MiB"
+  echo "$wall $shown $rss" >>"$out"
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+echo "median: process $(cut -d' ' -f1 "$out" | median) ms (exec to exit after the first paint)," \
+     "window painted $(cut -d' ' -f2 "$out" | median) ms after main," \
+     "rss $(( $(cut -d' ' -f3 "$out" | median) / 1024 )) MiB"
+rm -f "$out" "$out.err"
