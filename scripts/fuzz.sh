@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses of tests/fuzz with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) in build-fuzz and runs each for FUZZ_SECONDS (default 30).
+# Any crash, sanitizer report or failed check fails the script; the input that caused it is
+# kept in build-fuzz/artifacts/<harness>/.
+#
+#   scripts/fuzz.sh                       every harness, 30 s each
+#   FUZZ_SECONDS=600 scripts/fuzz.sh fuzz_module
+#   build-fuzz/bin/fuzz_module build-fuzz/corpus/fuzz_module    (by hand, until stopped)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+seconds="${FUZZ_SECONDS:-30}"
+jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ is not installed"; exit 1
+fi
+gen=()
+if command -v ninja >/dev/null 2>&1 && [[ ! -f "$build/CMakeCache.txt" || -f "$build/build.ninja" ]]; then
+  gen=(-G Ninja)
+fi
+cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTONEWRIGHT_FUZZ=ON -DTONEWRIGHT_SANITIZE=address,undefined \
+  -DTONEWRIGHT_APP=OFF -DTONEWRIGHT_BENCH=OFF >"$build.configure.log" 2>&1 \
+  || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j "$jobs" --target fuzzers
+
+harnesses=("$@")
+if [[ ${#harnesses[@]} -eq 0 ]]; then
+  for h in fuzz_syxfile fuzz_module fuzz_sysextext fuzz_receipt; do
+    if [[ -x "$build/bin/$h" ]]; then harnesses+=("$h"); else echo "fuzz: $h not built (its library is missing)"; fi
+  done
+fi
+
+"$build/bin/fuzz_seeds" "$build/seeds" >/dev/null
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+failed=0
+for h in "${harnesses[@]}"; do
+  seeds="$build/seeds/${h#fuzz_}"
+  corpus="$build/corpus/$h"
+  artifacts="$build/artifacts/$h"
+  mkdir -p "$corpus" "$artifacts"
+  [[ -d "$seeds" ]] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  log="$build/$h.log"
+  if "$build/bin/$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
+    runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+    echo "fuzz: $h: $runs executions in ${seconds} s, no crash (corpus $(ls "$corpus" | wc -l) inputs)"
+  else
+    failed=1
+    echo "fuzz: $h FAILED; the input is in $artifacts/"
+    grep -E 'ERROR|fuzz check failed|runtime error|SUMMARY|artifact' "$log" | head -20 || tail -40 "$log"
+  fi
+done
+exit "$failed"

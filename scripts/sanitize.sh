@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The test suite a second time under the sanitizers:
+#   build-asan  every test with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer
+#   build-tsan  the MIDI port layer and the virtual module's thread tests with ThreadSanitizer
+# Any sanitizer report ends that test with a failure (-fno-sanitize-recover=all, and the
+# options below), so any report fails this script. The real-MIDI tests need the JACK server
+# that scripts/test.sh starts; run this script inside that window (JACK_DEFAULT_SERVER set).
+#
+#   scripts/sanitize.sh            both
+#   scripts/sanitize.sh asan|tsan  one of them
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="${SANITIZE_BUILD_JOBS:-$(nproc)}"
+which="${1:-all}"
+supp="$root/tests/reliability/lsan.supp"
+
+gen=()
+generator() {
+  gen=()
+  if command -v ninja >/dev/null 2>&1 && [[ ! -f "$1/CMakeCache.txt" || -f "$1/build.ninja" ]]; then
+    gen=(-G Ninja)
+  fi
+}
+
+export QT_QPA_PLATFORM=offscreen
+failed=0
+
+if [[ "$which" == all || "$which" == asan ]]; then
+  build="${ASAN_BUILD_DIR:-$root/build-asan}"
+  generator "$build"
+  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTONEWRIGHT_SANITIZE=address,undefined -DTONEWRIGHT_BENCH=OFF >/dev/null
+  cmake --build "$build" -j "$jobs"
+  echo "sanitize: running the suite with AddressSanitizer and UndefinedBehaviorSanitizer"
+  if ! ( cd "$build" &&
+         ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1" \
+         LSAN_OPTIONS="suppressions=$supp:print_suppressions=0" \
+         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+         ctest --output-on-failure -j "$(nproc)" --timeout 600 ); then
+    echo "sanitize: AddressSanitizer/UndefinedBehaviorSanitizer run FAILED"
+    failed=1
+  fi
+fi
+
+if [[ "$which" == all || "$which" == tsan ]]; then
+  build="${TSAN_BUILD_DIR:-$root/build-tsan}"
+  generator "$build"
+  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTONEWRIGHT_SANITIZE=thread -DTONEWRIGHT_APP=OFF -DTONEWRIGHT_BENCH=OFF >/dev/null
+  targets=()
+  for t in midi_test midi_jack_test emulator_test tonewright-module reliability_test; do
+    if cmake --build "$build" --target help | grep -q "^$t:"; then targets+=("$t"); fi
+  done
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+  echo "sanitize: running the MIDI and thread tests with ThreadSanitizer"
+  for t in "${targets[@]}"; do
+    [[ "$t" == tonewright-module ]] && continue
+    if ! ( cd "$build" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+           "$build/bin/$t" --gtest_brief=1 ); then
+      echo "sanitize: ThreadSanitizer run of $t FAILED"
+      failed=1
+    fi
+  done
+fi
+exit "$failed"

@@ -1,0 +1,136 @@
+// Writes the seed corpora of the harnesses into <folder>/<harness>/: dumps of both devices
+// made by the virtual module's generator, files of the sizes around one dump, the program's
+// own request texts, and message sequences of a download, a single fetch and an edit.
+//   fuzz_seeds <folder>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "emulator/virtualmodule.h"
+#include "framing.h"
+#include "midi/mididevices.h"
+#include "synth/patchname.h"
+#include "synth/sysex.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+int written = 0;
+
+void Write(const fs::path& folder, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ++written;
+}
+
+Bytes Named(Bytes dump, const std::string& name) {
+    tw::EncodePatchName(dump, name);
+    return dump;
+}
+
+// The name at the place an earlier layout used.
+Bytes OldPlaceNamed(Bytes dump, const std::string& name) {
+    for (size_t k = 0; k < name.size(); ++k) {
+        dump[tw::OldNameOffset + 2 * k] = static_cast<uint8_t>(static_cast<uint8_t>(name[k]) >> 4);
+        dump[tw::OldNameOffset + 2 * k + 1] = static_cast<uint8_t>(name[k] & 0x0F);
+    }
+    return dump;
+}
+
+Bytes Concat(const std::vector<Bytes>& parts) {
+    Bytes all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// The part of a dump between the header and F7, as a wrapped record body.
+Bytes Body(const Bytes& dump) { return Bytes(dump.begin() + 7, dump.end() - 1); }
+
+void SyxSeeds(const fs::path& dir) {
+    const Bytes synth = tw::GeneratedPatch(0, 3);
+    const Bytes bass = tw::GeneratedPatch(1, 12);
+    Write(dir, "synth.syx", synth);
+    Write(dir, "bass.syx", bass);
+    Write(dir, "named.syx", Named(synth, "Warm Pad"));
+    Write(dir, "utf8.syx", Named(bass, "azAZ\xC3\xA4\xC3\xB6\xC3\xBC"));
+    Write(dir, "oldplace.syx", OldPlaceNamed(synth, "Old Lead"));
+    Bytes full = Named(synth, std::string(39, 'N'));
+    full[667] = 0x04;
+    full[668] = 0x01;
+    Write(dir, "fullname.syx", full);
+    Write(dir, "short669.syx", Bytes(synth.begin(), synth.end() - 1));
+    Bytes long671 = synth;
+    long671.push_back(0xF7);
+    Write(dir, "long671.syx", long671);
+    Bytes three = Concat({synth, tw::GeneratedPatch(0, 4), tw::GeneratedPatch(0, 5)});
+    three.insert(three.end(), 100, 0x11);
+    Write(dir, "three.syx", three);
+    Bytes organ = synth;
+    organ[5] = 0x0D;
+    Write(dir, "organ.syx", organ);
+}
+
+void ModuleSeeds(const fs::path& dir) {
+    using twfuzz::AppendRecord;
+    using twfuzz::kWrapSysEx;
+    {
+        Bytes s = {0x00};  // Synth, channel 1
+        AppendRecord(s, kWrapSysEx, {0x01, 0x7F});
+        AppendRecord(s, kWrapSysEx, {0x01, 0x05});
+        AppendRecord(s, kWrapSysEx, {0x01, 0xC8});
+        AppendRecord(s, kWrapSysEx, {0x10});
+        Write(dir, "requests", s);
+    }
+    {
+        Bytes s = {0x31};  // Bass II, channel 4
+        for (const Bytes& m : tw::BankAndProgramChangeBytes(3, 70)) AppendRecord(s, 0, m);
+        AppendRecord(s, kWrapSysEx, {0x08, 0x00, 0x09, 0x01, 0x02});
+        AppendRecord(s, kWrapSysEx, {0x08, 0x02, 0x4A, 0x01, 0x03});
+        for (const Bytes& m : tw::BankAndProgramChangeBytes(3, 7)) AppendRecord(s, 0, m);
+        AppendRecord(s, kWrapSysEx, {0x07, 0x00});
+        AppendRecord(s, kWrapSysEx, {0x01, 0x07});
+        Write(dir, "edit-store", s);
+    }
+    {
+        Bytes s = {0x00};
+        Bytes dump = tw::GeneratedPatch(0, 9);
+        dump[tw::PatchNumberOffset] = 9;
+        AppendRecord(s, kWrapSysEx, Body(dump));
+        AppendRecord(s, 0, dump);
+        AppendRecord(s, kWrapSysEx, {0x01, 0x09});
+        AppendRecord(s, 0, {0xFF});
+        AppendRecord(s, 0, {0x90, 0x3C, 0x40});
+        Write(dir, "dump-in", s);
+    }
+}
+
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void TextSeeds(const fs::path& dir) {
+    Write(dir, "all", AsBytes(tw::SYSEXstr_DumpRequest_All_64_RAMpatches("0209", 0)));
+    Write(dir, "single", AsBytes(tw::SYSEXstr_DumpRequest_singleRAMpatch("020E", 15, 63)));
+    Write(dir, "edit", AsBytes(tw::SYSEXstr_DumpRequest_EditBuffer("0209", 2)));
+    Write(dir, "param", AsBytes(tw::SYSEXstr_ParameterChange("0209", 0, 331, -5)));
+    Write(dir, "blanks", AsBytes("F0 00 00 1b 02 09 00 07 00 f7"));
+    Write(dir, "odd", AsBytes("F000001B0209000105F"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    SyxSeeds(root / "syxfile");
+    ModuleSeeds(root / "module");
+    TextSeeds(root / "sysextext");
+    std::printf("fuzz_seeds: %d seeds written to %s\n", written, root.c_str());
+    return 0;
+}
