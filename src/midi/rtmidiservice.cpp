@@ -87,6 +87,26 @@ int FindPort(T& midi, ErrorSink& sink, const std::string& name) {
   return -1;
 }
 
+// Opens the port called `name` on `midi`. The number is looked up on the same object that
+// opens it, and read back afterwards: RtMidi turns the number into a port again inside
+// openPort, and when ports come or go in between (other programs, or ports of this program
+// being closed) the number would name another port. Then the opening is undone and tried again.
+template <typename T>
+uint32_t OpenByName(T& midi, ErrorSink& sink, const std::string& name, const char* ownPortName) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    int current = FindPort(midi, sink, name);
+    if (current < 0) return kMidiErrPortGone;
+    midi.openPort(static_cast<unsigned>(current), ownPortName);
+    if (uint32_t result = sink.Take(); result != kMidiOk) return result;
+    if (!midi.isPortOpen()) return kMidiErrOpenFailed;
+    std::string opened = midi.getPortName(static_cast<unsigned>(current));
+    if (sink.Take() == kMidiOk && opened == name) return kMidiOk;
+    midi.closePort();
+    sink.Take();
+  }
+  return kMidiErrPortGone;
+}
+
 struct InputCallback {
   int index;
   MidiReceiver receiver;
@@ -156,6 +176,9 @@ bool RtMidiService::TryStart(int apiValue) {
     if (!ReadNames(*impl_->inProbe, impl_->probeErrors, inputNames_) ||
         !ReadNames(*impl_->outProbe, impl_->probeErrors, outputNames_))
       throw std::runtime_error("no MIDI service");
+    // Each port is opened on an object of its own; the probes are needed no longer.
+    impl_->inProbe.reset();
+    impl_->outProbe.reset();
   } catch (...) {
     impl_->inProbe.reset();
     impl_->outProbe.reset();
@@ -183,21 +206,19 @@ uint32_t RtMidiService::OpenInput(int index, MidiReceiver receiver) {
   {
     std::lock_guard<std::mutex> guard(impl_->lock);
     if (impl_->inputs[static_cast<size_t>(index)]) return kMidiOk;
-    int current = FindPort(*impl_->inProbe, impl_->probeErrors, inputNames_[static_cast<size_t>(index)]);
-    if (current < 0) return kMidiErrPortGone;
     port = std::make_unique<Impl::In>();
     port->callback = std::make_unique<InputCallback>(InputCallback{index, std::move(receiver)});
+    uint32_t result = kMidiOk;
     try {
       port->midi = std::make_unique<RtMidiIn>(impl_->api, ClientName());
       port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
       port->midi->ignoreTypes(false, false, false);
       port->midi->setCallback(&OnRtMidiInput, port->callback.get());
-      port->midi->openPort(static_cast<unsigned>(current), "Tonewright In");
+      result = OpenByName(*port->midi, port->errors, inputNames_[static_cast<size_t>(index)], "Tonewright In");
     } catch (...) {
-      return kMidiErrOpenFailed;
+      result = kMidiErrOpenFailed;
     }
-    uint32_t result = port->errors.Take();
-    if (result != kMidiOk || !port->midi->isPortOpen()) return result != kMidiOk ? result : kMidiErrOpenFailed;
+    if (result != kMidiOk) return result;
     impl_->inputs[static_cast<size_t>(index)] = std::move(port);
   }
   return kMidiOk;
@@ -228,18 +249,16 @@ uint32_t RtMidiService::OpenOutput(int index) {
   if (index < 0 || index >= static_cast<int>(outputNames_.size())) return kMidiErrBadIndex;
   std::lock_guard<std::mutex> guard(impl_->lock);
   if (impl_->outputs[static_cast<size_t>(index)]) return kMidiOk;
-  int current = FindPort(*impl_->outProbe, impl_->probeErrors, outputNames_[static_cast<size_t>(index)]);
-  if (current < 0) return kMidiErrPortGone;
   auto port = std::make_unique<Impl::Out>();
+  uint32_t result = kMidiOk;
   try {
     port->midi = std::make_unique<RtMidiOut>(impl_->api, ClientName());
     port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
-    port->midi->openPort(static_cast<unsigned>(current), "Tonewright Out");
+    result = OpenByName(*port->midi, port->errors, outputNames_[static_cast<size_t>(index)], "Tonewright Out");
   } catch (...) {
-    return kMidiErrOpenFailed;
+    result = kMidiErrOpenFailed;
   }
-  uint32_t result = port->errors.Take();
-  if (result != kMidiOk || !port->midi->isPortOpen()) return result != kMidiOk ? result : kMidiErrOpenFailed;
+  if (result != kMidiOk) return result;
   impl_->outputs[static_cast<size_t>(index)] = std::move(port);
   return kMidiOk;
 }

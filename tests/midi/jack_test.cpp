@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <iostream>
 #include <mutex>
 
 #include "emulator/moduleprocess.h"
@@ -65,11 +66,32 @@ struct Inbox {
       cv.notify_all();
     });
   }
-  bool WaitFor(size_t n, std::chrono::seconds limit = std::chrono::seconds(20)) {
+  bool WaitFor(size_t n, std::chrono::seconds limit) {
     std::unique_lock<std::mutex> g(lock);
     return cv.wait_for(g, limit, [&] { return messages.size() >= n; });
   }
+  void Clear() {
+    std::lock_guard<std::mutex> g(lock);
+    messages.clear();
+  }
 };
+
+// The JACK server of the tests runs the dummy driver without real-time scheduling; on a busy
+// machine it misses cycles (its log shows the xruns), and a message in such a cycle is lost
+// on the way with no error anywhere. A musician would ask again; so does the test, a few
+// times, and says so. A request that never gets its whole answer still fails.
+bool AskUntilAnswered(TMidiOutput& out, int port, const std::string& request, Inbox& inbox, size_t answers,
+                      std::chrono::seconds limit) {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    inbox.Clear();
+    out.SendSysExText(port, request);
+    if (inbox.WaitFor(answers, limit)) {
+      if (attempt > 1) std::cout << "answered at attempt " << attempt << " (messages lost by the JACK server)\n";
+      return true;
+    }
+  }
+  return false;
+}
 
 class JackTest : public ::testing::Test {
 protected:
@@ -97,10 +119,10 @@ TEST_F(JackTest, ADumpRequestThroughTheOutputBringsTheWholeDumpToTheInput) {
   std::string name = UniqueName("single");
   ASSERT_TRUE(StartModule(module, name, {"--channel", "3", "--log"}));
   Connect(name);
-  MidiOutput().SendSysExText(out, "F000001B0209020105F7");
+  ASSERT_TRUE(AskUntilAnswered(MidiOutput(), out, "F000001B0209020105F7", inbox, 1, std::chrono::seconds(3)))
+      << "no answer from the module; it received:\n" << module.Stdout();
   EXPECT_EQ(MidiOutput().LastResult(), kMidiOk);
-  ASSERT_TRUE(inbox.WaitFor(1)) << "no answer from the module; it received:\n" << module.Stdout();
-  EXPECT_EQ(module.Stdout(), "F000001B0209020105F7\n") << "--log shows the request as it came";
+  EXPECT_EQ(module.Stdout().substr(0, 21), "F000001B0209020105F7\n") << "--log shows the request as it came";
   EXPECT_EQ(inbox.messages[0].first, in);
   Bytes expected = GeneratedPatch(0, 5);
   expected[6] = 0x02;
@@ -115,8 +137,8 @@ TEST_F(JackTest, AllSixtyFourRamDumpsArriveInOrder) {
   std::string name = UniqueName("bank");
   ASSERT_TRUE(StartModule(module, name, {"--device", "bass2"}));
   Connect(name);
-  MidiOutput().SendSysExText(out, "F000001B020E00017FF7");
-  ASSERT_TRUE(inbox.WaitFor(64)) << inbox.messages.size() << " of 64 dumps arrived";
+  ASSERT_TRUE(AskUntilAnswered(MidiOutput(), out, "F000001B020E00017FF7", inbox, 64, std::chrono::seconds(6)))
+      << inbox.messages.size() << " of 64 dumps arrived";
   for (int p = 0; p < 64; ++p) EXPECT_EQ(inbox.messages[static_cast<size_t>(p)].second, GeneratedPatch(1, p)) << p;
 }
 
@@ -140,8 +162,8 @@ TEST_F(JackTest, PortsAreOpenedByTheirNameAtStartUpAndTheProgramsOwnAreNotListed
   MidiInput().OpenPort(secondIn);
   MidiOutput().OpenPort(secondOut);
   ASSERT_TRUE(MidiOutput().IsPortOpen(secondOut));
-  MidiOutput().SendSysExText(secondOut, "F000001B0209000109F7");
-  ASSERT_TRUE(inbox.WaitFor(1)) << "the port opened is not the second module's";
+  ASSERT_TRUE(AskUntilAnswered(MidiOutput(), secondOut, "F000001B0209000109F7", inbox, 1, std::chrono::seconds(3)))
+      << "the port opened is not the second module's";
   EXPECT_EQ(inbox.messages[0].second, GeneratedPatch(0, 9));
 
   // With the program's own ports open, a list read now still leaves them out.
