@@ -22,10 +22,10 @@ constexpr const char *kDeviceHelp =
     "                        dump's family bytes name)\n";
 
 constexpr const char *kMidiHelp =
-    "  --device synth|bass2  the module (default synth)\n"
-    "  --channel N           its MIDI channel, 1-16 (default 1)\n"
+    "  --channel N           the module's MIDI channel, 1-16 (default 1)\n"
     "  --midi-api NAME       the MIDI system (alsa, jack, ...; default: RtMidi's choice)\n"
-    "  --virtual-module      talk to a virtual module inside this program instead\n";
+    "  --virtual-module      talk to a virtual module of that device and channel inside\n"
+    "                        this program instead (to try the commands without one)\n";
 
 const Command kCommands[] = {
     {"info", RunInfo, "what each file holds",
@@ -84,6 +84,8 @@ const Command kCommands[] = {
      "Timeouts as in the editor: 14720 ms for all patches (the dump of patch 63 ends the\n"
      "transfer), 900 ms for one. Only a 670-byte patch dump for the device counts as an\n"
      "answer. Exit status 3 when only some of the 64 patches came (those are written).\n"
+     "The first request waits 100 ms after the ports are opened, so that the MIDI system\n"
+     "has connected them (JACK connects a cycle later).\n"
      "  --detect              find the module first, as the editor's detection does: on\n"
      "                        output j the single-patch request for patch j, then 25 ms\n"
      "                        per output port; the answer (within 75 ms per output port\n"
@@ -95,7 +97,8 @@ const Command kCommands[] = {
      "becomes N and byte 6 the MIDI channel, as when the editor loads a file; the module\n"
      "stores it. It goes to every open output port in turn, without a pause, as in the\n"
      "editor (by default every output port; --out-port names one); the ports close 250 ms\n"
-     "after the last send. --detect as for fetch (probe 75 ms per output port + 100 ms).\n"},
+     "after the last send, and the dump waits 100 ms after they are opened. --detect as\n"
+     "for fetch (probe 75 ms per output port + 100 ms).\n"},
 };
 
 const Command *FindCommand(const std::string &name) {
@@ -126,8 +129,10 @@ void PrintHelp(std::ostream &out) {
 void PrintCommandHelp(const Command &command, std::ostream &out) {
     out << command.help;
     const std::string name = command.name;
-    if (name == "fetch" || name == "send")
-        out << kMidiHelp;
+    if (name == "fetch")
+        out << "  --device synth|bass2  the module (default synth)\n" << kMidiHelp;
+    else if (name == "send")
+        out << kDeviceHelp << kMidiHelp;
     else if (name != "split" && name != "ports")
         out << kDeviceHelp;
 }

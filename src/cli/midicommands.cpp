@@ -5,7 +5,8 @@
 //   fetch --patch   the single-patch request on every open output; 900 ms for the dump;
 //   send            the dump (byte 8 = the preset, byte 6 = the channel) on every open
 //                   output in index order, as one SysEx message each, without a pause;
-//   --detect        every output opened; on output j the single-patch request for patch j;
+//   --detect        every output opened (and 100 ms for the connections, as after every
+//                   opening of ports here); on output j the single-patch request for patch j;
 //                   25 ms per output port after the probes; 75 ms per output port plus
 //                   100 ms in all for the answer, whose byte 8 names the output that reached
 //                   the module and whose input port is the module's.
@@ -51,6 +52,10 @@ constexpr int kProbePausePerPortMs = 25;
 // After the last send, before the ports close, so that a driver that queues (JACK) has put
 // the dump on its way: a little more than one dump's time on a MIDI cable (214.4 ms).
 constexpr int kSendSettleMs = 250;
+// After opening ports, before the first message: a MIDI system may make its connections a
+// cycle later (JACK does), and a message sent before would be lost. The window has its ports
+// open long before a request; a command opens them just before.
+constexpr int kOpenSettleMs = 100;
 constexpr int kRamPatches = 64;
 // The window never opens this one by itself (it is a software synthesizer, not a module).
 constexpr const char *kWavetableSynth = "Microsoft GS Wavetable Synth";
@@ -199,10 +204,11 @@ struct Detected {
 // The window's connection detection; every input is open already.
 Detected DetectModule(Session &s, const DeviceInfo &device, uint8_t channel) {
     const int outputs = s.out.Count();
-    const Clock::time_point deadline =
-        Clock::now() + milliseconds(kProbeTimeoutPerPortMs * outputs + kProbeTimeoutBaseMs);
     for (int j = 0; j < outputs; ++j)
         s.out.OpenPort(j);
+    std::this_thread::sleep_for(milliseconds(kOpenSettleMs));
+    const Clock::time_point deadline =
+        Clock::now() + milliseconds(kProbeTimeoutPerPortMs * outputs + kProbeTimeoutBaseMs);
     s.Clear();
     Detected found;
     auto take = [&](const Session::Message &m) {
@@ -283,6 +289,8 @@ void OpenSessionPorts(Session &s, const PortChoice &choice, bool needInput,
     if (OpenPorts(s.out).empty())
         throw CliError(s.out.Count() == 0 ? "this machine has no MIDI output port"
                                           : "no MIDI output port could be opened");
+    if (!choice.detect)
+        std::this_thread::sleep_for(milliseconds(kOpenSettleMs));
 }
 
 uint8_t ChannelOption(const Options &options) {
