@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,21 @@ QFont Px(int px, bool bold = false, const QString& family = QString()) {
   font.setPixelSize(px);
   font.setBold(bold);
   return font;
+}
+
+// Narrows, then shrinks, a label's font until its text fits the label's size: the designed
+// sizes were drawn for a narrower face than most systems have.
+void FitText(QLabel* label) {
+  QFont font = label->font();
+  const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+  for (;;) {
+    const QRect need = QFontMetrics(font).boundingRect(QRect(0, 0, label->width(), 10000), flags, label->text());
+    if (need.width() <= label->width() && need.height() <= label->height()) break;
+    if (font.stretch() > 76) font.setStretch(font.stretch() - 4);
+    else if (font.pixelSize() > 9) font.setPixelSize(font.pixelSize() - 1);
+    else break;
+  }
+  label->setFont(font);
 }
 
 template <class W>
@@ -246,8 +262,8 @@ void TMainForm::BuildInfoPage() {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setPlainText(QStringLiteral(
       "A compact sound module built on sampled analog and digital waveforms: four oscillators per patch "
-      "in two pairs, each pair through its own resonant filter, shaped by three envelopes per oscillator "
-      "and two LFOs, for fat basses, sweeping pads and bright leads."));
+      "in two pairs, each pair through its own resonant filter, shaped by envelopes, two LFOs and a "
+      "sample & hold, for fat basses, sweeping pads and bright leads."));
   Memo1->viewport()->setAutoFillBackground(false);
   Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
 
@@ -324,6 +340,8 @@ void TMainForm::BuildFileManagementPage() {
   PanelWarning->SetColor(Qt::red);
   PanelWarning->SetBevel(TPanel::Bevel::Raised);
   Label6 = MakeLabel(PanelWarning, "Label6", 16, 14, QStringLiteral("DANGER for the patches on Your Synth :"), Px(15, true));
+  Label6->resize(std::min(Label6->width(), 312 - 16 - 4), Label6->height());  // ends before Label7
+  FitText(Label6);
   Label7 = MakeLabel(PanelWarning, "Label7", 312, 6,
                      QStringLiteral("You directly OVERWRITE the patch(es) in Your Synthesizer"), Px(13));
   Label8 = MakeLabel(PanelWarning, "Label8", 312, 24,
@@ -338,6 +356,7 @@ void TMainForm::BuildCopyFromRomPage() {
   QWidget* page = TabSheet_CopyFromROM;
   Label10 = Make<QLabel>(page, "Label10", 24, 6, 254, 15);
   Label10->setText(QStringLiteral("Load a ROM patch and save it to RAM Patch xx :"));
+  FitText(Label10);
   EditROMpatchName = MakeReadOnlyEdit(page, "EditROMpatchName", 19, 24, 277, 23);
   EditROMpatchName->setAlignment(Qt::AlignCenter);
   EditROMpatchName->setFont(Px(12, true));
@@ -528,11 +547,12 @@ void TMainForm::BuildAboutPage() {
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
     label->setText(text);
+    FitText(label);
     return label;
   };
   StaticText2 = centred("StaticText2", 227, 96, 158, 48,
                         QStringLiteral("This software is free so please donate to help support the software and site costs."));
-  StaticText3 = centred("StaticText3", 227, 144, 156, 13, QStringLiteral("For support and questions"));
+  StaticText3 = centred("StaticText3", 227, 144, 156, 16, QStringLiteral("For support and questions"));
   StaticText4 = centred("StaticText4", 216, 160, 173, 34,
                         QStringLiteral("please write to ") + QStringLiteral(TONEWRIGHT_SUPPORT_EMAIL));
   // The address is text to copy, not a link.

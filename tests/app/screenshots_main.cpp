@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTabWidget>
 
@@ -11,6 +12,7 @@
 #include "app/application.h"
 #include "app/mainform.h"
 #include "app/midisetup.h"
+#include "app/widgets/eventtimer.h"
 
 namespace {
 void Settle() {
@@ -48,6 +50,11 @@ int main(int argc, char** argv) {
   TMidiSetup setup(midi);
   TMainForm window;
   window.show();
+  // The pictures show the window after its first detection, with the controls enabled.
+  QElapsedTimer clock;
+  clock.start();
+  while ((window.DetectingConnection || window.TimerTimeout->Enabled()) && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   Settle();
 
   bool ok = true;
