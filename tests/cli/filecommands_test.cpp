@@ -76,6 +76,22 @@ TEST_F(Files, InfoListsEveryDumpAndTheTrailingBytes) {
     EXPECT_NE(text.out.find("5 bytes after the last whole dump"), std::string::npos);
 }
 
+TEST_F(Files, InfoNamesTheFaultOfDumpsOfNoKnownDevice) {
+    std::vector<uint8_t> organ = MakeDump(0x0D, 1);
+    Write("odd.syx", Concat({std::vector<uint8_t>(670, 0), organ}));
+    const Result r = Run({"info", "odd.syx"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(
+        r.out.find("unknown  (0000)  channel 1   patch 0    \"\"  header -100: not a SysEx dump"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(
+        r.out.find("Organ    (020D)  channel 1   patch 1    \"\"  header -103: not a dump for "
+                   "the Synth or the Bass II"),
+        std::string::npos)
+        << r.out;
+}
+
 TEST_F(Files, InfoReadsANameKeptAtTheOlderPlaceWithoutChangingTheFile) {
     std::vector<uint8_t> dump = MakeDump(0x09, 0);
     // "Old" from offset 576, as an earlier layout wrote it.

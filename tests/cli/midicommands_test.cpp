@@ -59,6 +59,7 @@ std::vector<uint8_t> Hex(const std::string &text) {
 TEST_F(Midi, FetchAllWritesTheModulesSixtyFourPatches) {
     Build(false);
     StoreInModule(3, "Pad / Lead?");
+    StoreInModule(4, "../../Escape");
     const Result r = Run({"fetch", "--all", "--out", "bank"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 64);
@@ -66,6 +67,9 @@ TEST_F(Midi, FetchAllWritesTheModulesSixtyFourPatches) {
     EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 003 Pad  Lead.syx"),
               module_->Module().PatchDump(3));
     EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 063.syx"), module_->Module().PatchDump(63));
+    // A name from a patch never leads out of the folder.
+    EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 004 ....Escape.syx"),
+              module_->Module().PatchDump(4));
     EXPECT_EQ(Entries().size(), 65u);
     // The one request, on every open output.
     const auto request = Hex("F0 00 00 1B 02 09 00 01 7F F7");
@@ -118,6 +122,7 @@ TEST_F(Midi, NoAnswerIsAnErrorAndWritesNothing) {
                 "--patch must be a number from 0 to 63");
     ExpectError(Run({"fetch", "--patch", "1", "--out", "one", "--out-port", "Nowhere"}),
                 "no MIDI output port matches \"Nowhere\"");
+    ExpectError(Run({"fetch", "--patch", "1", "--out", "bass.syx"}), "bass.syx: is not a folder");
     EXPECT_EQ(Entries(), std::vector<std::string>{"bass.syx"});
 }
 
