@@ -23,8 +23,11 @@
 #include <optional>
 #include <thread>
 
+#if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <unistd.h>
+#define TW_CLI_POSIX 1
+#endif
 
 #include "cli/commands.h"
 #include "cli/json.h"
@@ -308,8 +311,11 @@ PortChoice PortOptions(const Options &options) {
 
 } // namespace
 
+namespace {
+
 // While it lives, what the MIDI drivers print by themselves on the error stream (ALSA and
 // JACK report a missing server there) goes nowhere, so that --quiet prints nothing.
+#ifdef TW_CLI_POSIX
 class SilencedDriverOutput {
   public:
     SilencedDriverOutput() {
@@ -334,6 +340,11 @@ class SilencedDriverOutput {
   private:
     int saved_ = -1;
 };
+#else
+struct SilencedDriverOutput {};
+#endif
+
+} // namespace
 
 // ---- ports ----------------------------------------------------------------------------------
 
