@@ -1,9 +1,29 @@
 // The MIDI connection: port lists, detection of the ports that reach the module, MIDI thru
-// and the monitor lines.
+// and the channel.
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTime>
+
+#include <atomic>
 
 #include "app/mainform.h"
+#include "app/pause.h"
 #include "app/widgets/checkgroup.h"
+#include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
+#include "synth/connection.h"
+#include "synth/sysex.h"
+#include "synth/sysexmemory.h"
+#include "synth/transfer.h"
+
+namespace {
+// DetectedInPort is read by MIDI thru on the MIDI thread while the GUI thread writes it.
+static_assert(std::atomic_ref<int8_t>::is_always_lock_free);
+std::atomic_ref<int8_t> AtomicInPort(int8_t& field) { return std::atomic_ref<int8_t>(field); }
+}  // namespace
 
 void TMainForm::CheckGroupInputMIDIItemClick(int index) {
   if (CheckGroupInputMIDI->Checked(index)) tw::MidiInput().OpenPort(index);
@@ -16,14 +36,73 @@ void TMainForm::CheckGroupOutputMIDIItemClick(int index) {
 }
 
 void TMainForm::ButtonDetectMIDIconnectionClick() {
-  // Not built yet: the probe that finds the output and input reaching the module (later
-  // work fills this in). Until then every port stays as the lists show it.
+  // A detection inside a running transfer would take its dumps for the probe's answer.
+  if (TransferRunning()) return;
+  TimerMIDImelody->SetEnabled(false);
+  DetectMidiConnection();
 }
 
-void TMainForm::MidiInDataReceived(int, uint8_t, uint8_t, uint8_t) {
-  // Not built yet: MIDI thru to the outputs and the input monitor (later work).
+void TMainForm::DetectMidiConnection() {
+  TimerMIDImelody->SetEnabled(false);
+  tw::TMidiOutput& out = tw::MidiOutput();
+  const int outputs = out.Count();
+
+  struct Hold {
+    TMainForm& form;
+    explicit Hold(TMainForm& f) : form(f) { form.HoldTransfer(); }
+    ~Hold() { form.ReleaseTransfer(); }
+  } hold(*this);
+
+  BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+  AtomicInPort(DetectedInPort).store(-1);
+  DetectedOutPort = -1;
+  for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {
+    CheckGroupOutputMIDI->SetChecked(i, true);
+    CheckGroupOutputMIDIItemClick(i);
+  }
+  tw::WaitAndProcessEvents(0);
+
+  DetectingConnection = true;
+  SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+  for (int port = 0; port < outputs; ++port) {
+    if (!out.IsPortOpen(port)) continue;
+    out.SendSysExText(port, tw::SYSEXstr_DumpRequest_singleRAMpatch(FamilyID, MidiChannel, static_cast<uint8_t>(port)));
+    if (!DetectingConnection) break;
+    tw::WaitAndProcessEvents(0);
+  }
+  MemoDataOutputLog->appendPlainText(QString());
+  tw::PauseMs(tw::ProbeSettleMs(outputs));
+}
+
+void TMainForm::WMMidiIODetected() {
+  EditMidiMonIn->setText(QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
+                         QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+  for (int port : tw::OutputsToClose(CheckGroupOutputMIDI->Count(), DetectedOutPort)) {
+    CheckGroupOutputMIDI->SetChecked(port, false);
+    CheckGroupOutputMIDIItemClick(port);
+  }
+}
+
+void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
+  const int detectedIn = AtomicInPort(DetectedInPort).load();
+  if (!tw::ForwardThru(port, status, detectedIn)) return;
+  tw::TMidiOutput& out = tw::MidiOutput();
+  for (int i = 0; i < out.Count(); ++i) {
+    if (!out.IsPortOpen(i)) continue;
+    try {
+      out.SendShortMessage(i, status, data1, data2);
+    } catch (...) {
+      // A failing output must not stop the others or the input thread.
+    }
+  }
+}
+
+void TMainForm::SpinEdit_MIDIchannelChange() {
+  MidiChannel = static_cast<uint8_t>(SpinEdit_MIDIchannel->value() - 1);
+  tw::SetStoredDumpChannels(*SXMem, MidiChannel);
 }
 
 void TMainForm::ConnectConnectionHandlers() {
-  // The remaining controls of the connection (the channel box) are wired here by later work.
+  connect(SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+          [this] { Guard([this] { SpinEdit_MIDIchannelChange(); }); });
 }

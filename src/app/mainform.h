@@ -375,6 +375,10 @@ public:
   // Wires the connection page's remaining controls; called once by FormCreate.
   void ConnectConnectionHandlers();
   // >>> connection: members
+  void DetectMidiConnection();
+  // WM_MIDI_IO_DETECTED: the probe's answer has come.
+  void WMMidiIODetected();
+  void SpinEdit_MIDIchannelChange();
   // <<< connection: members
 
   // ===================================================================================
@@ -407,6 +411,51 @@ public:
   void MidiInSysExReceived(int port, const std::vector<uint8_t>& message);
   void ConnectTransferHandlers();
   // >>> transfer: members
+  void ButtonLoadAllPatchesClick();
+  void TreeViewPatchesSelectionChanged();
+  void ButtonSysExDumpRequestSinglePatchClick();
+  void ButtonTestSysExDumpRequestEditBufferClick();
+  // The transfer timeout (TimerTimeout's event).
+  void TimerCountdownOnEventDo();
+  void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr);
+  void SendSYSEXdumpRequestEditBuffer(uint8_t channel);
+  void SendSYSEXsaveEditBuffer(uint8_t channel);
+  void SendProgramChange(uint8_t channel, uint8_t patchNr);
+  void SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr);
+  // WM_SYSEX_RECEIVED: a transfer step is complete (kind 2, 3, 4; the patch of a single one).
+  void WMSysExReceived(int kind, int patchNr);
+  // Disables the editing controls and, above 0, starts the timeout. With 0 the caller runs
+  // the whole transfer itself and ends it with EnableEditControls(true); until then no
+  // completion or timeout enables the controls in the middle of it.
+  void BeginTransfer(unsigned timeoutMs);
+  void EnableEditControls(bool enable);
+  void LogSysExOut(const QString& text);
+  void LogSysExOut(const std::string& text) { LogSysExOut(QString::fromStdString(text)); }
+  void LogSysExOut(const char* text) { LogSysExOut(QString::fromUtf8(text)); }
+  // Waits, handling events, until a transfer step has completed (WMSysExReceived) or ms have
+  // run out; true when one completed.
+  bool WaitForSysExCompletion(int ms);
+  // A transfer is under way: a second one, a device switch or closing the window waits.
+  bool TransferRunning() const;
+  // The patch a single dump request asked for (-1: none); its reply is stored there.
+  int RequestedPatchNr = -1;
+  // Completed transfer steps since start-up.
+  uint64_t SysExCompletions = 0;
+  // A transfer with a timeout is awaiting its end (completion or timeout).
+  bool TransferActive = false;
+  // BeginTransfer(0) has been called and its EnableEditControls(true) has not.
+  bool ControlsHeldByCaller = false;
+  // Blocking operations of this window that handle events while they wait; the completion
+  // and the timeout leave the controls to them.
+  int TransferHolds = 0;
+  bool EnableAfterHold = false;
+  // The window was asked to close while a transfer ran; it closes when the transfer ends.
+  bool CloseAfterTransfer = false;
+  void HoldTransfer();
+  void ReleaseTransfer();
+  // The end of a transfer step: enables the controls unless an operation holds them.
+  void EndTransferStep();
+  void ShowInfoBackground(bool info);
   // <<< transfer: members
 
   // ===================================================================================
