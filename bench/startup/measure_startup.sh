@@ -18,19 +18,20 @@ out=$(mktemp)
 i=0
 while [ $i -lt "$runs" ]; do
   i=$((i + 1))
-  start=$(date +%s%N)
+  start=$(date +%s%3N)
   DISPLAY=$display QT_QPA_PLATFORM=xcb /usr/bin/time -f 'rss_kib=%M' "$exe" --virtual-module --quit-after-show \
     >/dev/null 2>"$out.err" || { cat "$out.err" >&2; exit 1; }
-  end=$(date +%s%N)
-  wall=$(( (end - start) / 1000000 ))
-  shown=$(sed -n 's/^first window shown after \([0-9]*\) ms$/\1/p' "$out.err")
+  end=$(date +%s%3N)
+  wall=$((end - start))
+  painted=$(sed -n 's/^first window shown after [0-9]* ms, at \([0-9]*\) ms since the epoch$/\1/p' "$out.err")
+  shown=$((painted - start))
   rss=$(sed -n 's/^rss_kib=//p' "$out.err")
-  echo "run $i: process ${wall} ms, window painted after ${shown} ms in main, rss $((rss / 1024)) MiB"
+  echo "run $i: first paint ${shown} ms after exec, whole run ${wall} ms, rss $((rss / 1024)) MiB"
   echo "$wall $shown $rss" >>"$out"
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-echo "median: process $(cut -d' ' -f1 "$out" | median) ms (exec to exit after the first paint)," \
-     "window painted $(cut -d' ' -f2 "$out" | median) ms after main," \
+echo "median: first paint $(cut -d' ' -f2 "$out" | median) ms after exec," \
+     "whole run (to exit after the first paint) $(cut -d' ' -f1 "$out" | median) ms," \
      "rss $(( $(cut -d' ' -f3 "$out" | median) / 1024 )) MiB"
 rm -f "$out" "$out.err"

@@ -1,6 +1,7 @@
 // Tonewright: patch editor and librarian for the Peavey Spectrum Synth and Spectrum Bass II.
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
@@ -24,7 +25,9 @@ public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
-      std::fprintf(stderr, "first window shown after %lld ms\n", static_cast<long long>(clock_->elapsed()));
+      std::fprintf(stderr, "first window shown after %lld ms, at %lld ms since the epoch\n",
+                   static_cast<long long>(clock_->elapsed()),
+                   static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
       QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
     return QObject::eventFilter(watched, event);

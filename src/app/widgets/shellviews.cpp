@@ -46,7 +46,6 @@ TFileListBox::TFileListBox(QWidget* parent) : QListView(parent), model_(new QFil
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex&) { emit Change(FileName()); });
-  SetDirectory(QDir::currentPath());
   connect(this, &QListView::doubleClicked, this,
           [this](const QModelIndex& index) { emit DblClick(model_->filePath(index)); });
 }
