@@ -463,6 +463,9 @@ public:
   // ===================================================================================
   void ConnectPresetWritingHandlers();
   // >>> preset writing: members
+  void ButtonSaveSoundToPresetNrClick();
+  void ButtonSendRAMpatchToPresetNrClick();
+  void ButtonCopyFromROMtoRAMClick();
   // <<< preset writing: members
 
   // ===================================================================================

@@ -20,13 +20,21 @@ protected:
     service->AddOutputPort("Out A");
     service->AddOutputPort("Out B");
     TMainForm& w = Open();
+    EndDetection(w);
     w.ComboBoxDevice->setCurrentIndex(deviceIndex);
     emit w.ComboBoxDevice->activated(deviceIndex);
+    EndDetection(w);
     for (int port = 0; port < 2; ++port) tw::MidiOutput().OpenPort(port);
     service->SetRecording(true);
     service->ClearSent();
     pauses.clear();
     return w;
+  }
+
+  // No module answers the port detection of the start-up and the device switch: its timeout
+  // ends it, as it would after a moment.
+  static void EndDetection(TMainForm& w) {
+    if (w.TimerTimeout->Enabled()) emit w.TimerTimeout->Timer();
   }
 
   static Messages StopCleanUp(uint8_t channel) {
@@ -125,7 +133,7 @@ TEST_F(PlaybackTest, TestNoteOnChannel3ReachesBothPortsAndItsNoteOffFollows) {
   EXPECT_LE(on[1], 64);
   EXPECT_EQ(on[2], 127);
   const QString note = QStringLiteral("%1").arg(on[1], 2, 16, QLatin1Char('0')).toUpper();
-  EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("0093%17F 0193%17F").arg(note));
+  EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("0093") + note + QStringLiteral("7F 0193") + note + QStringLiteral("7F"));
 
   service->ClearSent();
   QCoreApplication::processEvents();  // the posted note-off
