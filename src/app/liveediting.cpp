@@ -26,6 +26,12 @@ int8_t ValueByteOf(const TMyECSlider* slider) {
 
 constexpr int kProgramTypeRow = 169;
 
+// A value box is rewritten only when its text changes: a line edit lays its text out anew on
+// every write, and showing a patch writes most boxes twice (decoded value, then handler).
+void SetEditText(QLineEdit* edit, const QString& text) {
+  if (edit->text() != text) edit->setText(text);
+}
+
 }  // namespace
 
 void TMainForm::ShowOscillatorPages(int programType) {
@@ -42,7 +48,7 @@ void TMainForm::ParameterSliderChange(TMyECSlider* slider) {
   if (row < 0 || row >= tw::ParameterCount) return;
   PatchEdited = true;
   const int8_t v = ValueByteOf(slider);
-  ParameterControls[static_cast<size_t>(row)].ValueEdit->setText(QString::number(v));
+  SetEditText(ParameterControls[static_cast<size_t>(row)].ValueEdit, QString::number(v));
   UpdateValueLabel(row);
   UpdateTypeImage(row);
   if (SendEnabled) TrackBar_SendSysEx(MidiChannel, tw::ParameterNumber(row), static_cast<uint8_t>(v));
@@ -55,7 +61,7 @@ void TMainForm::ModSource2SliderChange(TMyECSlider* slider) {
   if (row < 0 || row >= tw::ModSource2Count) return;
   PatchEdited = true;
   const int8_t v = ValueByteOf(slider);
-  ModSource2Controls[static_cast<size_t>(row)].ValueEdit->setText(QString::number(v));
+  SetEditText(ModSource2Controls[static_cast<size_t>(row)].ValueEdit, QString::number(v));
   const uint16_t number = tw::ModSource2ParameterNumber(row);
   if (SendEnabled) TrackBar_SendSysEx(MidiChannel, number, static_cast<uint8_t>(v));
   UpdateValueLabel(number);
@@ -90,7 +96,9 @@ void TMainForm::UpdateValueLabel(int parameterNumber) {
   const std::optional<std::string> text =
       tw::UpdatedValueLabelText(parameterNumber, set->Slider->Value(), ComboBoxDevice->currentIndex());
   if (!text) return;
-  set->ValueLabel->setText(QString::fromStdString(*text));
+  const QString caption = QString::fromStdString(*text);
+  if (caption == set->ValueLabel->text()) return;  // sizing a label again costs a text layout
+  set->ValueLabel->setText(caption);
   set->ValueLabel->adjustSize();
 }
 
@@ -118,7 +126,7 @@ void TMainForm::ShowPatchInControls(int patchNr) {
     const size_t offset = tw::DumpOffset(i);
     const int8_t v = tw::NibblePairToShortint(dump[offset], dump[offset + 1]);
     TParameterControlSet& set = ParameterControls[static_cast<size_t>(i)];
-    set.ValueEdit->setText(QString::number(v));
+    SetEditText(set.ValueEdit, QString::number(v));
     if (i == kProgramTypeRow) {
       set.Slider->SetPosition(v);
       ShowOscillatorPages(v);

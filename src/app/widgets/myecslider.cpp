@@ -133,12 +133,16 @@ void TMyECSlider::paintEvent(QPaintEvent*) {
       const double x = PositionToX(v) + 0.5;
       p.drawLine(QPointF(x, tickTop), QPointF(x, tickBottom));
     };
-    // Ticks on the multiples of the step, and always at both ends.
+    // Ticks on the multiples of the step, and at both ends unless a multiple lies too near.
     int first = minimum();
     if (first % step != 0) first += (first > 0 ? step - first % step : -(first % step));
-    tick(minimum());
-    for (int v = first; v <= maximum(); v += step) tick(v);
-    tick(maximum());
+    int last = first;
+    for (int v = first; v <= maximum(); v += step) {
+      tick(v);
+      last = v;
+    }
+    if (PositionToX(first) - PositionToX(minimum()) >= 4 || first > maximum()) tick(minimum());
+    if (PositionToX(maximum()) - PositionToX(last) >= 4) tick(maximum());
   }
 
   // The groove, filled from the rest point (zero, or the lowest value) to the knob.
