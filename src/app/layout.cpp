@@ -332,7 +332,6 @@ void TMainForm::BuildFileManagementPage() {
   TreeViewPatches->setRootIsDecorated(true);
   TreeViewPatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeViewPatches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  TreeViewPatches->setContextMenuPolicy(Qt::CustomContextMenu);
   TreeViewPatches->setToolTip(QStringLiteral("Click on a patch to load it from Your Synth !"));
   TreeViewPatches->setEnabled(false);
 

@@ -274,7 +274,4 @@ void TMainForm::ConnectShellHandlers() {
   connect(ButtonRaiseTestException, &QPushButton::clicked, this,
           [this] { Guard([this] { ButtonRaiseTestExceptionClick(); }); });
   connect(Image3, &TPicture::Clicked, this, [this] { Guard([this] { ButtonPaypalClick(); }); });
-  connect(TreeViewPatches, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    if (TreeViewPatches->itemAt(at)) PopupMenuTreeView->popup(TreeViewPatches->viewport()->mapToGlobal(at));
-  });
 }
