@@ -481,6 +481,15 @@ public:
   void SetUpRomGrid();
   void ConnectRomListHandlers();
   // >>> rom list: members
+  // The row action: auditions the ROM patch of the table's current record and makes it the
+  // copy source. The poll calls it with no column (-1).
+  void DBGridROMpatchesCellClick(int column = -1);
+  // Every 200 ms: runs the row action when the ROM page is shown and the current record
+  // has changed since the last one handled.
+  void TimerDBFTimer();
+  void DBNavigator1Click(int button);
+  // The table's current record number, 1-based; 0 while no table is open or no row is current.
+  int RomCurrentRecordNo() const;
   // <<< rom list: members
 
   // ===================================================================================
@@ -488,6 +497,15 @@ public:
   // ===================================================================================
   void ConnectSyxLoadingHandlers();
   // >>> syx loading: members
+  void Button_Load_SYX_fileClick();
+  void FileListBox1DblClick();
+  void ButtonSaveAsSYXfilesClick();
+  // The MIDI file export (smfexport.cpp).
+  void ButtonSaveAsMIDIfileClick();
+  // A message of the file layer, whose line break is "\r", in a message box.
+  void ShowFileMessage(const std::string& text);
+  // After a split: re-reads the program folder's node and selects its new subfolder.
+  void SelectSplitSubfolder(const QString& subfolderName);
   // <<< syx loading: members
 
   // ===================================================================================
@@ -497,6 +515,12 @@ public:
   QString RightClickedNodeText;
   void ConnectRenamePatchHandlers();
   // >>> rename patch: members
+  // The right-button part of TreeViewPatchesMouseDown (at: the press in the tree's viewport).
+  void TreeViewPatchesRightMouseDown(const QPoint& at);
+  // Where the rename menu opens for a press at y in the tree, in global coordinates.
+  QPoint RenameMenuPoint(int y) const;
+  void PopupMenuItemRenamePatchClick();
+  void ButtonTestWritePatchNameClick();
   // <<< rename patch: members
 
   // ===================================================================================
@@ -504,6 +528,18 @@ public:
   // ===================================================================================
   void ConnectFileManagementHandlers();
   // >>> file management: members
+  void ShellTreeView1Change(const QString& folder);
+  void FileListBox1Change();
+  void TreeView_SetParentToFileManagement();
+  void TreeView_SetParentToCopyROMtoRAM();
+  // A press in the patch tree (x, y in the tree's viewport); the right button opens the
+  // rename menu.
+  void TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void MemoSYSEXDataBlockDblClick();
+  // Expands the folder tree from its root "/" down to the program folder, one level per
+  // folder name, and returns the node reached (invalid when not even the root is there).
+  // Selects nothing.
+  QPersistentModelIndex OpenShellTreeAtProgramFolder();
   // <<< file management: members
 
 protected:

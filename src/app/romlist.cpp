@@ -1,12 +1,26 @@
-// The ROM patch list: the device's ROM table and the grid that shows it.
+// The ROM patch list: the device's ROM table in the grid, the row action that auditions a
+// ROM patch and makes it the copy source, and the poll that turns keyboard and navigator
+// movement into that action.
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTabWidget>
 
 #include <stdexcept>
 
 #include "app/mainform.h"
+#include "app/widgets/eventtimer.h"
 #include "app/widgets/romgrid.h"
 #include "files/romtable.h"
+#include "params/valuenames.h"
+
+namespace {
+// Record r of a table is ROM patch r + 63; the module has 192 of them.
+constexpr int kFirstRomPatch = 64;
+constexpr int kRomRecordCount = 192;
+}  // namespace
 
 void TMainForm::OpenRomTable(const QString& file) {
   if (!Dbf1) Dbf1 = std::make_unique<tw::TRomTable>();
@@ -26,12 +40,54 @@ void TMainForm::OpenRomTable(const QString& file) {
     for (const std::string& value : Dbf1->Record(record)) row << new QStandardItem(QString::fromStdString(value));
     model->appendRow(row);
   }
+  // A table opens at its first record.
   if (model->rowCount() > 0) DBGridROMpatches->SetCurrentRow(0);
 }
 
 void TMainForm::SetUpRomGrid() { DBGridROMpatches->SetUpColumns({40, 130, 62}); }
 
+int TMainForm::RomCurrentRecordNo() const {
+  if (!Dbf1 || !Dbf1->IsOpen()) return 0;
+  return DBGridROMpatches->CurrentRow() + 1;
+}
+
+void TMainForm::DBGridROMpatchesCellClick(int) {
+  const int record = RomCurrentRecordNo();
+  if (record < 1) return;
+  RomRecordNo = record;
+  // A table with more records than the module has ROM patches: the extra rows name no
+  // patch, so choosing one sends nothing and leaves the copy source as it was.
+  if (record > kRomRecordCount) return;
+  const int patch = record + kFirstRomPatch - 1;
+  SendProgramChange(MidiChannel, static_cast<uint8_t>(patch));
+  EditROMpatchName->setText(QString::fromStdString(tw::RomPatchName(ComboBoxDevice->currentIndex(), patch)));
+  const QString number = QString::number(patch);
+  Edit_CopyFromROM->setText(number);
+  EditMidiMonOut->setText(QStringLiteral("Program-Change ") + number);
+  StaticTextPatchNumber->setText(number);
+}
+
+void TMainForm::TimerDBFTimer() {
+  if (ExtendedNotebookMain->currentWidget() != TabSheet_CopyFromROM) return;
+  if (RomCurrentRecordNo() != RomRecordNo) DBGridROMpatchesCellClick();
+}
+
+void TMainForm::DBNavigator1Click(int button) {
+  // The moves are the navigator's own; the poll auditions the row they land on. Refresh
+  // reads the table file again and keeps the current row; Cancel has nothing to undo in a
+  // table the window never edits.
+  if (button != TDBNavigator::Refresh || !Dbf1 || !Dbf1->IsOpen()) return;
+  const int row = DBGridROMpatches->CurrentRow();
+  const std::filesystem::path file = Dbf1->File();
+  OpenRomTable(QString::fromStdString(file.string()));
+  SetUpRomGrid();
+  DBGridROMpatches->SetCurrentRow(std::min(row, DBGridROMpatches->RowCount() - 1));
+}
+
 void TMainForm::ConnectRomListHandlers() {
-  // Not built yet: the grid's row poll (TimerDBF), its cell click and the chosen ROM
-  // patch's name and number (later work).
+  connect(DBGridROMpatches, &TRomGrid::CellClick, this,
+          [this](int, int column) { Guard([this, column] { DBGridROMpatchesCellClick(column); }); });
+  connect(TimerDBF, &TEventTimer::Timer, this, [this] { Guard([this] { TimerDBFTimer(); }); });
+  connect(DBNavigator1, &TDBNavigator::Clicked, this,
+          [this](TDBNavigator::Button button) { Guard([this, button] { DBNavigator1Click(button); }); });
 }

@@ -1,4 +1,141 @@
-#include "app/mainform.h"
+// .syx files: a single-patch file loaded into the current preset and sent to the module, a
+// multi-patch file split into single-patch files, and every RAM patch saved as a file.
 
-// .syx loading and saving: the file buttons are wired here by later work.
-void TMainForm::ConnectSyxLoadingHandlers() {}
+#include <QFileSystemModel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+#include "app/mainform.h"
+#include "app/pause.h"
+#include "app/userdialogs.h"
+#include "app/widgets/shellviews.h"
+#include "files/datetime.h"
+#include "files/filewrite.h"
+#include "files/syxfiles.h"
+#include "midi/mididevices.h"
+#include "synth/sysexmemory.h"
+
+namespace {
+
+QString ShownText(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
+
+std::filesystem::path PathOf(const QString& text) { return tw::PathFromText(text.toStdString()); }
+
+constexpr int kAfterSaveMs = 500;
+
+}  // namespace
+
+void TMainForm::ShowFileMessage(const std::string& text) { Dialogs().ShowMessage(ShownText(text)); }
+
+void TMainForm::FileListBox1DblClick() {
+  if (FileListBox1->FileName().isEmpty()) return;
+  PatchEdited = false;
+  Button_Load_SYX_fileClick();
+}
+
+void TMainForm::Button_Load_SYX_fileClick() {
+  const QString file = FileListBox1->FileName();
+  if (file.isEmpty() || LoadingSyx) return;
+  LoadingSyx = true;
+  // Cleared on every way out; the controls, once locked, come back the same way.
+  bool locked = false;
+  struct Done {
+    TMainForm* form;
+    bool& locked;
+    ~Done() {
+      if (locked) form->EnableEditControls(true);
+      form->LoadingSyx = false;
+    }
+  } done{this, locked};
+  auto lock = [&] {
+    EnableEditControls(false);
+    locked = true;
+  };
+
+  const uint8_t n = CurrentPatchNr;
+  tw::SyxLoad load = tw::ReadSyxFile(PathOf(file), FamilyID, n, MidiChannel);
+  switch (load.kind) {
+    case tw::SyxLoadKind::Unreadable:
+      // Reported as any error that leaves a handler; nothing was changed.
+      throw std::runtime_error(ShownText(load.message).toStdString());
+    case tw::SyxLoadKind::TooShort:
+      ShowFileMessage(load.message);
+      return;
+    case tw::SyxLoadKind::NotForDevice:
+      ShowFileMessage(load.message);
+      return;
+    case tw::SyxLoadKind::MultiPatch: {
+      ShowFileMessage(load.message);
+      lock();
+      const tw::SplitResult split =
+          tw::SplitMultiPatchSyxFile(PathOf(ProgramFolder()), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
+      // The message before has promised the files; say so when they could not all be written.
+      if (!split.message.empty()) ShowFileMessage(split.message);
+      if (split.code == 0 || !split.files.empty()) SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
+      return;
+    }
+    case tw::SyxLoadKind::Patch:
+      break;
+  }
+
+  // The dump is this device's and already carries the target preset in byte 8 and the
+  // module's channel in byte 6.
+  lock();
+  SXMem->ClearSlot(n);
+  SXMem->FillSlot(n, load.bytes);
+  if (QTreeWidgetItem* node = TreeViewPatches->topLevelItem(n)) {
+    TreeViewPatches->setCurrentItem(node);
+    std::string name;
+    SXMem->GetPatchName(n, name);
+    node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
+  }
+  tw::TMidiOutput& out = tw::MidiOutput();
+  for (int port = 0; port < out.Count(); ++port)
+    if (out.IsPortOpen(port)) out.SendSysExStream(port, SXMem->Slot(n));
+  ShowPatchInControls(n);
+  PatchEdited = false;
+  MemoSYSEXDataBlock->clear();
+}
+
+void TMainForm::SelectSplitSubfolder(const QString& subfolderName) {
+  if (!ProgramFolderNode.isValid()) return;
+  QFileSystemModel* model = ShellTreeView1->Model();
+  const QModelIndex folder = ProgramFolderNode;
+  ShellTreeView1->setCurrentIndex(folder);
+  ShellTreeView1->collapse(folder);
+  ShellTreeView1->expand(folder);
+  const QModelIndex child = model->index(model->filePath(folder) + QLatin1Char('/') + subfolderName);
+  if (child.isValid() && child.parent() == folder && model->fileName(child) == subfolderName) {
+    ShellTreeView1->setCurrentIndex(child);
+    ShellTreeView1->scrollTo(child);
+  }
+  ShellTreeView1->setFocus();
+}
+
+void TMainForm::ButtonSaveAsSYXfilesClick() {
+  ButtonSaveAsSYXfiles->setEnabled(false);
+  struct Done {
+    TMainForm* form;
+    ~Done() {
+      tw::PauseMs(kAfterSaveMs);
+      form->ButtonSaveAsSYXfiles->setEnabled(true);
+    }
+  } done{this};
+  const tw::SaveAllResult result =
+      tw::SaveAllRamPatchesAsSyx(PathOf(ProgramFolder()), FamilyID, SXMem.get(), tw::CurrentLocalDateTime());
+  for (const std::string& message : result.messages) ShowFileMessage(message);
+}
+
+void TMainForm::ConnectSyxLoadingHandlers() {
+  connect(Button_Load_SYX_file, &QPushButton::clicked, this, [this] { Guard([this] { Button_Load_SYX_fileClick(); }); });
+  connect(FileListBox1, &TFileListBox::DblClick, this, [this] { Guard([this] { FileListBox1DblClick(); }); });
+  connect(ButtonSaveAsSYXfiles, &QPushButton::clicked, this, [this] { Guard([this] { ButtonSaveAsSYXfilesClick(); }); });
+  connect(ButtonSaveAsMIDIfile, &QPushButton::clicked, this, [this] { Guard([this] { ButtonSaveAsMIDIfileClick(); }); });
+}
