@@ -222,6 +222,23 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
   EXPECT_FALSE(w.TransferRunning());
 }
 
+TEST_F(PresetWritingTest, RomCopyOfNoRomPatchNumberSendsNothing) {
+  service->AddInputPort("In A");
+  service->AddOutputPort("Out A");
+  TMainForm& w = Open();
+  EndDetection(w);
+  tw::MidiOutput().OpenPort(0);
+  service->SetRecording(true);
+  for (const char* text : {"000", "", "63", "256"}) {
+    dialogs.Clear();
+    w.Edit_CopyFromROM->setText(QString::fromLatin1(text));
+    w.ButtonCopyFromROMtoRAMClick();
+    EXPECT_EQ(dialogs.Messages.size(), 1) << text;
+    EXPECT_TRUE(service->Sent(0).empty()) << text;
+    EXPECT_TRUE(w.ButtonCopyFromROMtoRAM->isEnabled()) << text;
+  }
+}
+
 TEST_F(PresetWritingTest, NoneOfTheThreeStartsInsideARunningDownload) {
   service->AddInputPort("In A");
   service->AddOutputPort("Out A");  // nothing answers: the download keeps waiting
