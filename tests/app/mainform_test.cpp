@@ -330,3 +330,20 @@ TEST_F(WindowTest, CloseStopsPlaybackAndClosesEveryPort) {
   EXPECT_FALSE(service->IsOutputOpen(module->OutputIndex()));
   EXPECT_FALSE(service->IsInputOpen(module->InputIndex()));
 }
+
+TEST_F(WindowTest, ProgramFolderMissingFromTheFolderTreeLeavesTheDeviceUnsetUntilChosen) {
+  service->AddOutputPort("Out A");
+  service->SetRecording(true);
+  tw::SetMidiService(service);
+  TMainFormOptions options;
+  options.Dialogs = &dialogs;
+  options.ProgramFolder = folder.path() + QStringLiteral("/gone");
+  window = std::make_unique<TMainForm>(options);
+  window->show();
+  WaitForDetection();
+  EXPECT_FALSE(window->ProgramFolderNode.isValid());
+  EXPECT_EQ(window->FamilyID, "");
+  EXPECT_EQ(TreeTexts(*window), EmptyTreeTexts());
+  EXPECT_TRUE(service->Sent(0).empty());
+  EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
