@@ -10,7 +10,9 @@ int ProbeTimeoutMs(int outputPortCount) {
     return kProbeTimeoutPerPortMs * outputPortCount + kProbeTimeoutBaseMs + kProbeDumpTimeMs;
 }
 
-int ProbeSettleMs(int outputPortCount) { return 25 * outputPortCount; }
+int ProbeSettleMs(int outputPortCount) {
+    return 25 * outputPortCount;
+}
 
 uint8_t ExpectedAfterTimeout(bool detecting, uint8_t expected) {
     return detecting ? SYSEX_msg_NONE : expected;

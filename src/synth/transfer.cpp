@@ -69,9 +69,13 @@ SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<
     return d;
 }
 
-std::string EmptyNodeText(int patchNr) { return std::to_string(patchNr) + " - empty"; }
+std::string EmptyNodeText(int patchNr) {
+    return std::to_string(patchNr) + " - empty";
+}
 
-std::string StillEmptyNodeText(int patchNr) { return std::to_string(patchNr) + " - still empty"; }
+std::string StillEmptyNodeText(int patchNr) {
+    return std::to_string(patchNr) + " - still empty";
+}
 
 std::string LoadedNodeText(int patchNr, const std::string &name) {
     return std::to_string(patchNr) + (name.empty() ? " - loaded" : " - " + name);

@@ -36,13 +36,13 @@ TEST(OutputsToClose, AllButTheModules) {
 }
 
 TEST(ForwardThru, OtherInputsOnlyAfterDetection) {
-    EXPECT_TRUE(ForwardThru(0, 0x90, 1));   // a keyboard on input 0, the module on 1
+    EXPECT_TRUE(ForwardThru(0, 0x90, 1)); // a keyboard on input 0, the module on 1
     EXPECT_TRUE(ForwardThru(2, 0xB3, 1));
     EXPECT_TRUE(ForwardThru(0, 0xF0 | 0x0A, 1)); // start: a real-time message other than F8/FE
-    EXPECT_FALSE(ForwardThru(1, 0x90, 1));  // the module's own input
-    EXPECT_FALSE(ForwardThru(0, 0xF8, 1));  // timing clock
-    EXPECT_FALSE(ForwardThru(0, 0xFE, 1));  // active sensing
-    EXPECT_FALSE(ForwardThru(0, 0x90, -1)); // nothing before a detection
+    EXPECT_FALSE(ForwardThru(1, 0x90, 1));       // the module's own input
+    EXPECT_FALSE(ForwardThru(0, 0xF8, 1));       // timing clock
+    EXPECT_FALSE(ForwardThru(0, 0xFE, 1));       // active sensing
+    EXPECT_FALSE(ForwardThru(0, 0x90, -1));      // nothing before a detection
 }
 
 TEST(ChannelChange, RewritesByte6OfStoredDumpsOnly) {

@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"probe_answer", 3, true, MakeDump(0x09, 1), A::ProbeAnswer, 0, 1, false, 0, -1},
         Case{"probe_echo", 3, true, kEchoSingle, A::NotADump, 3, -1, true, 0, -1},
         Case{"probe_short", 3, true, kShortDump, A::NotADump, 3, -1, true, 0, -1},
-        Case{"probe_other_state", 2, true, MakeDump(0x09, 1), A::ProbeIgnored, 2, -1, false, 0, -1}),
+        Case{"probe_other_state", 2, true, MakeDump(0x09, 1), A::ProbeIgnored, 2, -1, false, 0,
+             -1}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.what); });
 
 TEST(NodeTexts, EveryForm) {
@@ -101,7 +102,8 @@ TEST(NodeTexts, EveryForm) {
 }
 
 TEST(InputLogLines, CarryTheSizes) {
-    EXPECT_EQ(UnexpectedSysExLogLine(0), "--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)");
+    EXPECT_EQ(UnexpectedSysExLogLine(0),
+              "--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)");
     EXPECT_EQ(UnexpectedSysExLogLine(1340),
               "--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =1340)");
     const std::string dropped = DroppedBankDumpLogLine(64, 670);
