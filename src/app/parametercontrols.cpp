@@ -3,6 +3,7 @@
 // placed by the layout tables of parameterlayout.h.
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
@@ -41,6 +42,17 @@ void SetPointSize(QWidget* widget, int points, bool bold = false) {
   font.setPointSize(points);
   font.setBold(bold);
   widget->setFont(font);
+}
+
+// A caption ends before the value box of its row; a bold caption that would run under the
+// box (a wide system font with a long description) is drawn a little smaller instead of
+// being covered, down to 7 points.
+void FitCaption(QLabel* caption, int room) {
+  QFont font = caption->font();
+  if (font.pointSizeF() <= 0) return;
+  while (QFontMetrics(font).horizontalAdvance(caption->text()) > room && font.pointSizeF() > 7.0)
+    font.setPointSizeF(font.pointSizeF() - 0.25);
+  if (font != caption->font()) caption->setFont(font);
 }
 
 void Place(QWidget* widget, const tw::RowRect& r) { widget->setGeometry(r.left, r.top, r.width, r.height); }
@@ -117,6 +129,7 @@ void TMainForm::CreateParameterRows(std::array<TParameterControlSet, 274>& contr
     name->setToolTip(description);
     if (reserved) SetTextColour(name, tw::ReservedRowColour);
     name->move(tw::Scaled(8, dpi), tw::Scaled(y + 18, dpi));
+    FitCaption(name, tw::Scaled(140 - 8 - 2, dpi));
     name->adjustSize();
     set.NameLabel = name;
 
@@ -194,6 +207,7 @@ void TMainForm::CreateModSource2Row(std::array<TParameterControlSet, 14>& contro
   name->setToolTip(description);
   SetTextColour(name, tw::ModSource2CaptionColour);
   name->move(tw::Scaled(8, dpi), tw::Scaled(top + 17, dpi));
+  FitCaption(name, tw::Scaled(140 - 8 - 2, dpi));
   name->adjustSize();
   set.NameLabel = name;
 

@@ -267,6 +267,9 @@ TEST_F(WindowTest, EveryRowIsBuiltOnItsContainerAndNamedForScreenReaders) {
     const tw::RowGeometry g = tw::ParameterRowGeometry(row, 96);
     EXPECT_EQ(set.Slider->geometry(), QRect(g.slider.left, g.slider.top, g.slider.width, g.slider.height));
     EXPECT_TRUE(set.ValueEdit->isReadOnly());
+    // The caption is not covered by the value box, whatever the width of the system's font.
+    EXPECT_LE(set.NameLabel->x() + set.NameLabel->fontMetrics().horizontalAdvance(set.NameLabel->text()),
+              set.ValueEdit->x());
   }
   for (int r = 0; r < tw::ModSource2Count; ++r) {
     SCOPED_TRACE(r);
