@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 QFont TwelvePixels(bool bold = false) {
   QFont font;
@@ -61,6 +63,23 @@ TModalFormEditPatchName::TModalFormEditPatchName(QWidget* owner) : QDialog(owner
   ButtonCancel->setGeometry(166, 77, 143, 20);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
+
+  // The design's sizes fit its texts in the design's font; where this system's font is
+  // wider, the labels grow to their text and the edits and the form move along with them.
+  const int labelGrowth = std::max({0, Label1->sizeHint().width() - Label1->width(),
+                                    Label2->sizeHint().width() - Label2->width()});
+  if (labelGrowth > 0) {
+    for (QLabel* label : {Label1, Label2}) label->setGeometry(label->geometry().adjusted(0, 0, labelGrowth, 0));
+    for (QWidget* edit : {static_cast<QWidget*>(EditOldName), static_cast<QWidget*>(EditNewName)})
+      edit->move(edit->x() + labelGrowth, edit->y());
+  }
+  Label3->move(Label3->x() + labelGrowth, Label3->y());
+  Label3->resize(std::max(Label3->width(), Label3->sizeHint().width()), Label3->height());
+  const int width = std::max({318, EditNewName->geometry().right() + 9, Label3->geometry().right() + 9});
+  if (width > 318) {
+    setFixedSize(width, 102);
+    ButtonCancel->move(width - 8 - ButtonCancel->width(), ButtonCancel->y());
+  }
 
   // The new name is typed first; Enter means Ok. Closing by the frame is Cancel (QDialog's
   // reject).

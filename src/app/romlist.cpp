@@ -3,11 +3,13 @@
 // movement into that action.
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/mainform.h"
@@ -44,7 +46,21 @@ void TMainForm::OpenRomTable(const QString& file) {
   if (model->rowCount() > 0) DBGridROMpatches->SetCurrentRow(0);
 }
 
-void TMainForm::SetUpRomGrid() { DBGridROMpatches->SetUpColumns({40, 130, 62}); }
+void TMainForm::SetUpRomGrid() {
+  DBGridROMpatches->SetUpColumns({40, 130, 62});
+  // The field names are the column titles: a narrow column still shows its whole title.
+  QHeaderView* header = DBGridROMpatches->horizontalHeader();
+  QFont font = header->font();
+  font.setPixelSize(10);
+  header->setFont(font);
+  const QFontMetrics metrics(font);
+  QStandardItemModel* model = DBGridROMpatches->Model();
+  for (int column = 0; column < model->columnCount(); ++column) {
+    if (column == 1) continue;  // the names' column keeps its width
+    const int title = metrics.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()) + 10;
+    DBGridROMpatches->setColumnWidth(column, std::max(DBGridROMpatches->columnWidth(column), title));
+  }
+}
 
 int TMainForm::RomCurrentRecordNo() const {
   if (!Dbf1 || !Dbf1->IsOpen()) return 0;
