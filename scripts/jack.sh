@@ -2,7 +2,7 @@
 jack_start() {
   export JACK_NO_AUDIO_RESERVATION=1
   export JACK_DEFAULT_SERVER="tonewright-test-$$"
-  jackd --no-realtime -d dummy -r 48000 -p 256 >"${TMPDIR:-/tmp}/$JACK_DEFAULT_SERVER.log" 2>&1 &
+  jackd --no-realtime -d dummy -r 48000 -p 1024 >"${TMPDIR:-/tmp}/$JACK_DEFAULT_SERVER.log" 2>&1 &
   JACK_PID=$!
   for _ in $(seq 1 50); do
     if jack_lsp >/dev/null 2>&1; then echo "jack: server $JACK_DEFAULT_SERVER running"; return 0; fi
