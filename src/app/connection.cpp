@@ -36,8 +36,10 @@ void TMainForm::CheckGroupOutputMIDIItemClick(int index) {
 }
 
 void TMainForm::ButtonDetectMIDIconnectionClick() {
-  // A detection inside a running transfer would take its dumps for the probe's answer.
-  if (TransferRunning()) return;
+  // Not inside an operation that is waiting for its reply (it would read the probe's answer
+  // as its own). A transfer that waits in the event loop, such as the download, is given up:
+  // the detection's state replaces its own, so its remaining dumps are stored nowhere.
+  if (TransferHolds > 0 || ControlsHeldByCaller) return;
   TimerMIDImelody->SetEnabled(false);
   DetectMidiConnection();
 }
