@@ -504,7 +504,8 @@ public:
   void ButtonSaveAsMIDIfileClick();
   // A message of the file layer, whose line break is "\r", in a message box.
   void ShowFileMessage(const std::string& text);
-  // After a split: re-reads the program folder's node and selects its new subfolder.
+  // After a split: re-reads the program folder's node and selects its new subfolder (the
+  // caller gives the folder tree the focus once the controls are enabled again).
   void SelectSplitSubfolder(const QString& subfolderName);
   // <<< syx loading: members
 

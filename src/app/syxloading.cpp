@@ -79,6 +79,10 @@ void TMainForm::Button_Load_SYX_fileClick() {
       // The message before has promised the files; say so when they could not all be written.
       if (!split.message.empty()) ShowFileMessage(split.message);
       if (split.code == 0 || !split.files.empty()) SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
+      EnableEditControls(true);
+      locked = false;
+      // Focus goes to the folder tree once it is enabled again.
+      if (ProgramFolderNode.isValid()) ShellTreeView1->setFocus();
       return;
     }
     case tw::SyxLoadKind::Patch:
@@ -116,7 +120,6 @@ void TMainForm::SelectSplitSubfolder(const QString& subfolderName) {
     ShellTreeView1->setCurrentIndex(child);
     ShellTreeView1->scrollTo(child);
   }
-  ShellTreeView1->setFocus();
 }
 
 void TMainForm::ButtonSaveAsSYXfilesClick() {

@@ -12,6 +12,7 @@
 
 #include "app/widgets/romgrid.h"
 #include "midi/mididevices.h"
+#include "synth/sysexmemory.h"
 #include "filepagefixture.h"
 
 namespace {
@@ -79,6 +80,36 @@ TEST_F(FileManagementTest, LoadButtonFollowsTheChosenFile) {
   ChooseFolder(w, none);
   EXPECT_TRUE(w.FileListBox1->FileName().isEmpty());
   EXPECT_FALSE(w.Button_Load_SYX_file->isEnabled());
+}
+
+TEST_F(FileManagementTest, DoubleClickOnAFileLoadsItUnlessALoadIsRunning) {
+  TMainForm& w = OpenOnModule();
+  w.SelectPatch(4);
+  settle();
+  ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("patches")));
+  const Bytes dump = tw::GeneratedPatch(0, 90);
+  WriteFile(QStringLiteral("patches/a.syx"), dump);
+  ChooseFolder(w, files.path() + QStringLiteral("/patches"));
+  ASSERT_EQ(Listed(w, 1), QStringList{QStringLiteral("a.syx")});
+  const QModelIndex file = w.FileListBox1->Model()->index(0, 0, w.FileListBox1->rootIndex());
+  const QPoint at = w.FileListBox1->visualRect(file).center();
+  service->ClearSent();
+
+  w.LoadingSyx = true;  // a load that has not ended yet
+  QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(w.FileListBox1->viewport(), Qt::LeftButton, {}, at);
+  settle();
+  EXPECT_TRUE(ToModule().empty());
+  EXPECT_TRUE(w.SXMem->Slot(4).empty());
+
+  w.LoadingSyx = false;
+  w.PatchEdited = true;
+  QTest::mouseDClick(w.FileListBox1->viewport(), Qt::LeftButton, {}, at);
+  settle();
+  ASSERT_EQ(ToModule().size(), 1u);
+  EXPECT_EQ(w.SXMem->Slot(4)[8], 4);
+  EXPECT_EQ(w.SXMem->Slot(4)[100], dump[100]);
+  EXPECT_FALSE(w.PatchEdited);
 }
 
 TEST_F(FileManagementTest, FolderTreeOpensDownToTheProgramFolderWithoutChoosingIt) {
