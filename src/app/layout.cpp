@@ -275,7 +275,7 @@ void TMainForm::BuildInfoPage() {
   StaticText5 = MakeLabel(Panel1, "StaticText5", 120, 3, QStringLiteral("Specs"), Px(12, true));
   Panel2 = Make<TPanel>(Panel1, "Panel2", 6, 20, 258, 423);
   Panel2->SetColor(kCream);
-  const std::array<QString, 8> specs{
+  const std::array<QString, 8> deviceFacts{
       QStringLiteral("2 MB of classic analog and digital waveforms"),
       QStringLiteral("192 ROM patches, 64 RAM patches (16 Bit)"),
       QStringLiteral("24 Bit internal signal processing"),
@@ -285,9 +285,9 @@ void TMainForm::BuildInfoPage() {
       QStringLiteral("12 dynamically modulated resonant filters"),
       QStringLiteral("Peavey Electronics, 1995"),
   };
-  for (size_t i = 0; i < specs.size(); ++i) {
+  for (size_t i = 0; i < deviceFacts.size(); ++i) {
     const QByteArray name = "LabelSpec" + QByteArray::number(static_cast<int>(i) + 1);
-    SpecLabels[i] = MakeLabel(Panel2, name.constData(), 8, 10 + 24 * static_cast<int>(i), specs[i], Px(12));
+    SpecLabels[i] = MakeLabel(Panel2, name.constData(), 8, 10 + 24 * static_cast<int>(i), deviceFacts[i], Px(12));
   }
 }
 

@@ -25,7 +25,7 @@ class CliError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionDef {
     const char *name; // with the leading dashes: "--out"
     bool takesValue;
 };
@@ -35,7 +35,7 @@ struct OptionSpec {
 // without its value, are usage errors.
 class Options {
   public:
-    Options(const std::vector<std::string> &args, std::initializer_list<OptionSpec> specs);
+    Options(const std::vector<std::string> &args, std::initializer_list<OptionDef> defs);
     bool Has(const std::string &name) const { return values_.count(name) > 0; }
     std::optional<std::string> Value(const std::string &name) const;
     const std::vector<std::string> &Positional() const { return positional_; }

@@ -8,7 +8,7 @@
 namespace tw::cli {
 namespace fs = std::filesystem;
 
-Options::Options(const std::vector<std::string> &args, std::initializer_list<OptionSpec> specs) {
+Options::Options(const std::vector<std::string> &args, std::initializer_list<OptionDef> defs) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -26,15 +26,15 @@ Options::Options(const std::vector<std::string> &args, std::initializer_list<Opt
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const OptionSpec *spec = nullptr;
-        for (const OptionSpec &s : specs)
+        const OptionDef *def = nullptr;
+        for (const OptionDef &s : defs)
             if (name == s.name)
-                spec = &s;
-        if (!spec)
+                def = &s;
+        if (!def)
             throw CliError("unknown option " + name + " (see --help)");
         if (values_.count(name))
             throw CliError(name + " is given twice");
-        if (!spec->takesValue) {
+        if (!def->takesValue) {
             if (inlineValue)
                 throw CliError(name + " takes no value");
             values_[name] = "";
