@@ -35,6 +35,10 @@ if [[ ${#harnesses[@]} -eq 0 ]]; then
 fi
 
 "$build/bin/fuzz_seeds" "$build/seeds" >/dev/null
+# The .syx harness splits files into temporary folders: in memory where possible, removed after.
+TW_FUZZ_TMPDIR="$(mktemp -d "$( [[ -d /dev/shm ]] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/tw-fuzz.XXXXXX")"
+export TW_FUZZ_TMPDIR
+trap 'rm -rf "$TW_FUZZ_TMPDIR"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 failed=0

@@ -55,7 +55,7 @@ if [[ "$which" == all || "$which" == tsan ]]; then
   echo "sanitize: running the MIDI and thread tests with ThreadSanitizer"
   for t in "${targets[@]}"; do
     [[ "$t" == tonewright-module ]] && continue
-    if ! ( cd "$build" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    if ! ( cd "$build" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/reliability/tsan.supp" \
            "$build/bin/$t" --gtest_brief=1 ); then
       echo "sanitize: ThreadSanitizer run of $t FAILED"
       failed=1

@@ -12,3 +12,7 @@ trap jack_stop EXIT
 cd "$BUILD_DIR"
 export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j "$(nproc)" --timeout 300
+# The suite again under AddressSanitizer/UndefinedBehaviorSanitizer and ThreadSanitizer, then
+# each fuzz harness for a bounded time; both inside this JACK window.
+"$root/scripts/sanitize.sh"
+"$root/scripts/fuzz.sh"

@@ -15,6 +15,20 @@ namespace twfuzz {
 constexpr uint8_t kWrapSysEx = 0x01;
 constexpr size_t kMaxMessage = 4096;
 
+// Flags of the receipt harness's records: what happens before the message arrives.
+namespace receipt {
+constexpr uint8_t kRequestFirst = 0x02;  // a request is sent; bits 2-4 choose its state (2-5)
+constexpr uint8_t kCompleteFirst = 0x20; // the posted completion steps run
+constexpr uint8_t kTimeoutFirst = 0x40;  // the transfer timeout fires
+constexpr uint8_t kToggleDetect = 0x80;  // the port detection starts or ends
+constexpr uint8_t RequestFlags(uint8_t state) {
+    return static_cast<uint8_t>(kRequestFirst | (((state - 2) & 0x07) << 2));
+}
+constexpr uint8_t RequestedState(uint8_t flags) {
+    return static_cast<uint8_t>(2 + ((flags >> 2) & 0x07) % 4);
+}
+} // namespace receipt
+
 struct Record {
     uint8_t flags = 0;
     std::vector<uint8_t> bytes; // the message as delivered, wrapping applied

@@ -1,7 +1,8 @@
 // Arbitrary SysEx and short messages into the virtual module. After every message: each
-// answer is one whole dump of this device and channel; every preset still holds a whole dump;
-// a RAM preset changed only by a dump sent for it or by the store command while it was the
-// selected program; the selected program and the Mod Source 2 values stay in their ranges.
+// answer is one whole dump of this device and channel, for the patch asked for; the edit
+// buffer is a whole dump; the selected program and the Mod Source 2 values stay in their
+// ranges. At the end: every RAM preset holds a whole dump for its own number, and a preset
+// has changed only if a dump was sent for it or the store command came while it was selected.
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int p = 0; p < tw::kModuleRamPatches; ++p)
         ram.push_back(module.PatchDump(p));
 
+    // Comparing all 64 presets after every message would make the run a hundred times
+    // slower; the presets a message may change are collected and compared at the end.
+    std::vector<bool> mayChange(tw::kModuleRamPatches, false);
     twfuzz::RecordReader reader(data + 1, size - 1);
     twfuzz::Record record;
     int messages = 0;
@@ -63,14 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         const bool dumpFor = own && m.size() == tw::kModuleDumpSize && m[7] == 0x00;
         const bool store = own && m.size() == 10 && m[7] == 0x07 && m[8] == 0x00;
-        for (int p = 0; p < tw::kModuleRamPatches; ++p) {
-            std::vector<uint8_t> now = module.PatchDump(p);
-            TWFUZZ_CHECK(IsDumpOf(now, model, channel) && now[8] == p);
-            if (now != ram[static_cast<size_t>(p)]) {
-                TWFUZZ_CHECK((dumpFor && m[8] == p) || (store && selectedBefore == p));
-                ram[static_cast<size_t>(p)] = std::move(now);
-            }
-        }
+        if (dumpFor && m[8] < tw::kModuleRamPatches)
+            mayChange[m[8]] = true;
+        if (store && selectedBefore < tw::kModuleRamPatches)
+            mayChange[static_cast<size_t>(selectedBefore)] = true;
         TWFUZZ_CHECK(module.SelectedProgram() >= 0 &&
                      module.SelectedProgram() < tw::kModulePatches);
         TWFUZZ_CHECK(IsDumpOf(module.EditBufferDump(), model, channel));
@@ -78,6 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int v = module.ModSource2Value(row);
             TWFUZZ_CHECK(v >= 16 && v <= 31);
         }
+    }
+    for (int p = 0; p < tw::kModuleRamPatches; ++p) {
+        const std::vector<uint8_t> now = module.PatchDump(p);
+        TWFUZZ_CHECK(IsDumpOf(now, model, channel) && now[8] == p);
+        if (now != ram[static_cast<size_t>(p)])
+            TWFUZZ_CHECK(mayChange[static_cast<size_t>(p)]);
     }
     return 0;
 }

@@ -15,11 +15,7 @@
 
 namespace {
 
-// Record flags beyond the wrap bit (see framing.h).
-constexpr uint8_t kRequestFirst = 0x02;    // a request is sent before this message: bits 2-4 give its state
-constexpr uint8_t kCompleteFirst = 0x20;   // the posted completions run before this message
-constexpr uint8_t kTimeoutFirst = 0x40;    // the transfer timeout fires before this message
-constexpr uint8_t kToggleDetect = 0x80;    // the port detection starts or ends before this message
+using namespace twfuzz::receipt;
 
 bool DumpShaped(const std::vector<uint8_t>& m) {
     return m.size() >= 9 && m[0] == 0xF0 && m[1] == 0x00 && m[2] == 0x00 && m[3] == 0x1B &&
@@ -161,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (record.flags & kToggleDetect)
             w.detecting = !w.detecting;
         if (record.flags & kRequestFirst) {
-            w.expected = static_cast<uint8_t>(2 + ((record.flags >> 2) & 0x07) % 4); // 2..5
+            w.expected = RequestedState(record.flags);
             w.currentPatch = static_cast<uint8_t>(record.bytes.empty() ? w.currentPatch
                                                                        : record.bytes.back() % 64);
         }

@@ -109,6 +109,44 @@ void ModuleSeeds(const fs::path& dir) {
     }
 }
 
+constexpr uint8_t kComplete = twfuzz::receipt::kCompleteFirst;
+constexpr uint8_t kTimeout = twfuzz::receipt::kTimeoutFirst;
+constexpr uint8_t kToggleDetect = twfuzz::receipt::kToggleDetect;
+constexpr uint8_t RequestOf(uint8_t state) { return twfuzz::receipt::RequestFlags(state); }
+
+void ReceiptSeeds(const fs::path& dir) {
+    using twfuzz::AppendRecord;
+    {   // the end of a download: a few dumps, an echo, the last dump, a late one
+        Bytes s = {2, 0};
+        for (int p : {0, 1, 2, 62}) AppendRecord(s, 0, tw::GeneratedPatch(0, p));
+        Bytes echo;
+        tw::SysExTextToStream(tw::SYSEXstr_DumpRequest_All_64_RAMpatches("0209", 0), echo);
+        AppendRecord(s, 0, echo);
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 63));
+        AppendRecord(s, kComplete, tw::GeneratedPatch(0, 5));
+        Bytes rom = tw::GeneratedPatch(0, 200);
+        AppendRecord(s, RequestOf(2), rom);
+        Write(dir, "download", s);
+    }
+    {   // a single fetch of patch 7 whose dump names patch 12, then the edit buffer
+        Bytes s = {0, 7};
+        AppendRecord(s, RequestOf(3), Bytes{0x07});
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 12));
+        AppendRecord(s, kComplete | RequestOf(4), tw::GeneratedPatch(0, 30));
+        AppendRecord(s, kComplete, tw::GeneratedPatch(0, 31));
+        AppendRecord(s, RequestOf(5), Bytes{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x00, 0x07, 0x00, 0xF7});
+        Write(dir, "single-edit", s);
+    }
+    {   // the port detection: the echo, the answer, a second answer; then a timeout
+        Bytes s = {0x83, 0};
+        AppendRecord(s, twfuzz::kWrapSysEx, {0x01, 0x00});
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 1));
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 0));
+        AppendRecord(s, kTimeout | kToggleDetect | RequestOf(3), tw::GeneratedPatch(0, 2));
+        Write(dir, "detect", s);
+    }
+}
+
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 void TextSeeds(const fs::path& dir) {
@@ -131,6 +169,7 @@ int main(int argc, char** argv) {
     SyxSeeds(root / "syxfile");
     ModuleSeeds(root / "module");
     TextSeeds(root / "sysextext");
+    ReceiptSeeds(root / "receipt");
     std::printf("fuzz_seeds: %d seeds written to %s\n", written, root.c_str());
     return 0;
 }

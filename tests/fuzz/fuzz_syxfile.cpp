@@ -31,7 +31,11 @@ constexpr uint8_t kChannel = 3;
 
 const fs::path& ProgramFolder() {
     static const fs::path folder = [] {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        // scripts/fuzz.sh names a folder it removes afterwards; by hand, memory if there is any.
+        const char* chosen = std::getenv("TW_FUZZ_TMPDIR");
+        const fs::path base = chosen                    ? fs::path(chosen)
+                              : fs::exists("/dev/shm") ? fs::path("/dev/shm")
+                                                       : fs::temp_directory_path();
         std::string pattern = (base / "tw-fuzz-syx-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             twfuzz::Fail("cannot make the temporary program folder");
