@@ -1,6 +1,8 @@
 // .syx files: a single-patch file loaded into the current preset and sent to the module, a
 // multi-patch file split into single-patch files, and every RAM patch saved as a file.
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,6 +31,8 @@ QString ShownText(const std::string& text) {
 std::filesystem::path PathOf(const QString& text) { return tw::PathFromText(text.toStdString()); }
 
 constexpr int kAfterSaveMs = 500;
+// How long a split waits for the folder tree to list the new subfolder.
+constexpr qint64 kSubfolderListingWaitMs = 2000;
 
 }  // namespace
 
@@ -111,12 +115,29 @@ void TMainForm::Button_Load_SYX_fileClick() {
 void TMainForm::SelectSplitSubfolder(const QString& subfolderName) {
   if (!ProgramFolderNode.isValid()) return;
   QFileSystemModel* model = ShellTreeView1->Model();
-  const QModelIndex folder = ProgramFolderNode;
+  const QPersistentModelIndex folder = ProgramFolderNode;
   ShellTreeView1->setCurrentIndex(folder);
   ShellTreeView1->collapse(folder);
   ShellTreeView1->expand(folder);
-  const QModelIndex child = model->index(model->filePath(folder) + QLatin1Char('/') + subfolderName);
-  if (child.isValid() && child.parent() == folder && model->fileName(child) == subfolderName) {
+  // The folder model lists a new folder only once its background reader has seen it; an
+  // index asked for by path before that points at another row when the listing arrives,
+  // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
+  auto listedChild = [&]() -> QModelIndex {
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+      const QModelIndex child = model->index(row, 0, folder);
+      if (model->fileName(child) == subfolderName) return child;
+    }
+    return {};
+  };
+  QElapsedTimer waited;
+  waited.start();
+  QModelIndex child = listedChild();
+  while (!child.isValid() && QFileInfo(model->filePath(folder) + QLatin1Char('/') + subfolderName).isDir() &&
+         waited.elapsed() < kSubfolderListingWaitMs) {
+    tw::WaitAndProcessEvents(10);
+    child = listedChild();
+  }
+  if (child.isValid()) {
     ShellTreeView1->setCurrentIndex(child);
     ShellTreeView1->scrollTo(child);
   }

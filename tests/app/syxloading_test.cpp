@@ -137,7 +137,7 @@ TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
       EXPECT_EQ(ReadFile(sub + QLatin1Char('/') + expectedFiles[i]),
                 Bytes(k.bytes.begin() + i * 670, k.bytes.begin() + (i + 1) * 670));
     // The new subfolder is chosen in the folder tree, and its files are listed.
-    EXPECT_EQ(w.ShellTreeView1->SelectedPath(), sub);
+    EXPECT_EQ(w.ShellTreeView1->SelectedPath().toStdString(), sub.toStdString());
     EXPECT_EQ(w.FileListBox1->Directory(), sub);
   }
 }
