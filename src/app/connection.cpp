@@ -56,6 +56,9 @@ void TMainForm::DetectMidiConnection() {
   } hold(*this);
 
   BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+  // A download still running is given up before any event is handled below: a dump it still
+  // brings must not land in the store that a device switch has just emptied.
+  SysExExpected = tw::SYSEX_msg_NONE;
   AtomicInPort(DetectedInPort).store(-1);
   DetectedOutPort = -1;
   for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {
