@@ -56,10 +56,12 @@ void TMainForm::FileListBox1Change() {
   Button_Load_SYX_file->setEnabled(!QFileInfo(FileListBox1->FileName()).fileName().isEmpty());
 }
 
-QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder() {
+QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool* rootFound) {
   // The folder tree of this platform has a single root, "/", where a drive letter's tree
   // has one root per drive: the walk starts at the root the program folder's path begins
-  // with and then follows the path's folder names, one level at a time.
+  // with and then follows the path's folder names, one level at a time. A folder missing on
+  // the way stops the walk and leaves no node; a missing root is reported to the caller.
+  if (rootFound) *rootFound = false;
   QFileSystemModel* model = ShellTreeView1->Model();
   const QString path = QDir::cleanPath(QFileInfo(ProgramFolder()).absoluteFilePath());
   QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -72,12 +74,13 @@ QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder() {
   }
   QModelIndex node = model->index(current);
   if (!node.isValid()) return {};
+  if (rootFound) *rootFound = true;
   ShellTreeView1->expand(node);
   for (const QString& name : names) {
     const QString next = current.endsWith(QLatin1Char('/')) ? current + name : current + QLatin1Char('/') + name;
-    if (!QFileInfo(next).isDir()) break;
+    if (!QFileInfo(next).isDir()) return {};
     const QModelIndex child = model->index(next);
-    if (!child.isValid() || child.parent() != node || model->fileName(child) != name) break;
+    if (!child.isValid() || child.parent() != node || model->fileName(child) != name) return {};
     node = child;
     current = next;
     ShellTreeView1->expand(node);

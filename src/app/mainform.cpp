@@ -177,10 +177,12 @@ void TMainForm::FormShow() {
   for (int patch = 0; patch < 64; ++patch)
     TreeViewPatches->addTopLevelItem(new QTreeWidgetItem(QStringList{EmptyPatchNodeText(patch)}));
 
-  // The folder tree starts at the program folder; without its node there the device stays
-  // unset until the user picks one.
-  ProgramFolderNode = ShellTreeView1->ExpandTo(ProgramFolder());
-  if (!ProgramFolderNode.isValid()) return;
+  // The folder tree opens down to the program folder. Without the root that the folder's
+  // path starts with the device stays unset until the user picks one; a folder missing on
+  // the way only leaves the program folder's node unset.
+  bool rootFound = false;
+  ProgramFolderNode = OpenShellTreeAtProgramFolder(&rootFound);
+  if (!rootFound) return;
 
   ComboBoxDevice->setCurrentIndex(0);
   try {

@@ -540,7 +540,7 @@ public:
   // Expands the folder tree from its root "/" down to the program folder, one level per
   // folder name, and returns the node reached (invalid when not even the root is there).
   // Selects nothing.
-  QPersistentModelIndex OpenShellTreeAtProgramFolder();
+  QPersistentModelIndex OpenShellTreeAtProgramFolder(bool* rootFound = nullptr);
   // <<< file management: members
 
 protected:

@@ -331,7 +331,7 @@ TEST_F(WindowTest, CloseStopsPlaybackAndClosesEveryPort) {
   EXPECT_FALSE(service->IsInputOpen(module->InputIndex()));
 }
 
-TEST_F(WindowTest, ProgramFolderMissingFromTheFolderTreeLeavesTheDeviceUnsetUntilChosen) {
+TEST_F(WindowTest, ProgramFolderMissingFromTheFolderTreeLeavesItsNodeUnsetAndTheDeviceIsSetUp) {
   service->AddOutputPort("Out A");
   service->SetRecording(true);
   tw::SetMidiService(service);
@@ -341,9 +341,12 @@ TEST_F(WindowTest, ProgramFolderMissingFromTheFolderTreeLeavesTheDeviceUnsetUnti
   window = std::make_unique<TMainForm>(options);
   window->show();
   WaitForDetection();
+  // The one root, "/", is there, so only the walk stops: no node, but the device is set up
+  // (its ROM table is not in the missing folder: the message says so) and nothing stays
+  // half-initialised.
   EXPECT_FALSE(window->ProgramFolderNode.isValid());
-  EXPECT_EQ(window->FamilyID, "");
+  EXPECT_EQ(window->FamilyID, "0209");
   EXPECT_EQ(TreeTexts(*window), EmptyTreeTexts());
-  EXPECT_TRUE(service->Sent(0).empty());
-  EXPECT_TRUE(dialogs.Messages.isEmpty());
+  EXPECT_EQ(dialogs.Messages,
+            QStringList{QStringLiteral("Exception:  Database \"PeaveySpectrumSynthPatches.dbf\" not found")});
 }

@@ -27,15 +27,6 @@ QString TShellTreeView::PathOf(const QModelIndex& node) const {
   return node.isValid() ? model_->filePath(node) : QString();
 }
 
-QModelIndex TShellTreeView::ExpandTo(const QString& folder) {
-  const QModelIndex node = NodeOf(folder);
-  if (!node.isValid()) return {};
-  for (QModelIndex up = node; up.isValid(); up = up.parent()) expand(up);
-  setCurrentIndex(node);
-  scrollTo(node);
-  return node;
-}
-
 QString TShellTreeView::SelectedPath() const { return PathOf(currentIndex()); }
 
 TFileListBox::TFileListBox(QWidget* parent) : QListView(parent), model_(new QFileSystemModel(this)) {

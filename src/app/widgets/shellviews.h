@@ -19,9 +19,6 @@ public:
   // The node of a folder (invalid when it does not exist).
   QModelIndex NodeOf(const QString& folder) const;
   QString PathOf(const QModelIndex& node) const;
-  // Expands every node from the root down to this folder and makes it the selected node;
-  // returns its node, invalid when the folder does not exist.
-  QModelIndex ExpandTo(const QString& folder);
   QString SelectedPath() const;
 
 signals:
