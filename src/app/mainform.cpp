@@ -183,6 +183,11 @@ void TMainForm::FormShow() {
   bool rootFound = false;
   ProgramFolderNode = OpenShellTreeAtProgramFolder(&rootFound);
   if (!rootFound) return;
+  // The program folder is the chosen folder, so the file list shows its files.
+  if (ProgramFolderNode.isValid()) {
+    ShellTreeView1->setCurrentIndex(ProgramFolderNode);
+    ShellTreeView1->scrollTo(ProgramFolderNode);
+  }
 
   ComboBoxDevice->setCurrentIndex(0);
   try {
