@@ -89,7 +89,7 @@ const Command kCommands[] = {
      "  --detect              find the module first, as the editor's detection does: on\n"
      "                        output j the single-patch request for patch j, then 25 ms\n"
      "                        per output port; the answer (within 75 ms per output port\n"
-     "                        plus 100 ms) names the output in its byte 8 and comes in on\n"
+     "                        plus 350 ms) names the output in its byte 8 and comes in on\n"
      "                        the module's input; all other ports are closed\n"},
     {"send", RunSend, "a single-patch file into a RAM preset of the module",
      "Usage: tonewright-cli send FILE --preset N [--out-port PORT | --detect] [options]\n"
@@ -98,7 +98,7 @@ const Command kCommands[] = {
      "stores it. It goes to every open output port in turn, without a pause, as in the\n"
      "editor (by default every output port; --out-port names one); the ports close 250 ms\n"
      "after the last send, and the dump waits 100 ms after they are opened. --detect as\n"
-     "for fetch (probe 75 ms per output port + 100 ms).\n"},
+     "for fetch (probe 75 ms per output port + 350 ms).\n"},
 };
 
 const Command *FindCommand(const std::string &name) {

@@ -8,7 +8,7 @@
 //   --detect        every output opened (and 100 ms for the connections, as after every
 //                   opening of ports here); on output j the single-patch request for patch j;
 //                   25 ms per output port after the probes; 75 ms per output port plus
-//                   100 ms in all for the answer, whose byte 8 names the output that reached
+//                   100 ms plus one dump time (250 ms) in all for the answer, whose byte 8 names the output that reached
 //                   the module and whose input port is the module's.
 // Unlike the window, only a 670-byte patch dump for the chosen device counts as an answer, so
 // a request echoed back by a MIDI thru port is not taken for the module's reply.
@@ -37,7 +37,9 @@
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
 #include "midi/rtmidiservice.h"
+#include "synth/connection.h"
 #include "synth/sysex.h"
+#include "synth/transfer.h"
 #include "synth/sysexmemory.h"
 
 namespace tw::cli {
@@ -47,11 +49,10 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr int kAllPatchesTimeoutMs = 14720;
-constexpr int kSinglePatchTimeoutMs = 900;
-constexpr int kProbeTimeoutPerPortMs = 75;
-constexpr int kProbeTimeoutBaseMs = 100;
-constexpr int kProbePausePerPortMs = 25;
+// The window's timeouts: the whole bank, one patch, and the probe (which leaves room for one
+// dump on a MIDI cable, so real hardware is found).
+constexpr int kAllPatchesTimeoutMs = kDownloadAllTimeoutMs;
+constexpr int kSinglePatchTimeoutMs = kSelectFetchTimeoutMs;
 // After the last send, before the ports close, so that a driver that queues (JACK) has put
 // the dump on its way: a little more than one dump's time on a MIDI cable (214.4 ms).
 constexpr int kSendSettleMs = 250;
@@ -211,7 +212,7 @@ Detected DetectModule(Session &s, const DeviceInfo &device, uint8_t channel) {
         s.out.OpenPort(j);
     std::this_thread::sleep_for(milliseconds(kOpenSettleMs));
     const Clock::time_point deadline =
-        Clock::now() + milliseconds(kProbeTimeoutPerPortMs * outputs + kProbeTimeoutBaseMs);
+        Clock::now() + milliseconds(ProbeTimeoutMs(outputs));
     s.Clear();
     Detected found;
     auto take = [&](const Session::Message &m) {
@@ -233,7 +234,7 @@ Detected DetectModule(Session &s, const DeviceInfo &device, uint8_t channel) {
             take(*m);
         }
     }
-    std::this_thread::sleep_for(milliseconds(kProbePausePerPortMs * outputs));
+    std::this_thread::sleep_for(milliseconds(ProbeSettleMs(outputs)));
     while (found.out < 0) {
         const auto m = s.Next(deadline);
         if (!m)
@@ -243,7 +244,7 @@ Detected DetectModule(Session &s, const DeviceInfo &device, uint8_t channel) {
     if (found.out < 0)
         throw CliError("no module answered the connection probe on " + std::to_string(outputs) +
                        " MIDI output ports within " +
-                       std::to_string(kProbeTimeoutPerPortMs * outputs + kProbeTimeoutBaseMs) +
+                       std::to_string(ProbeTimeoutMs(outputs)) +
                        " ms (is it a " + device.name + " on this MIDI channel?)");
     for (int j = 0; j < outputs; ++j)
         if (j != found.out)

@@ -116,7 +116,7 @@ TEST_F(Midi, NoAnswerIsAnErrorAndWritesNothing) {
     ExpectError(Run({"send", "--preset", "1", "missing.syx"}), "missing.syx: no such file");
     Write("bass.syx", MakeDump(0x0E, 0));
     ExpectError(Run({"send", "bass.syx", "--preset", "1", "--detect"}),
-                "no module answered the connection probe on 2 MIDI output ports within 250 ms");
+                "no module answered the connection probe on 2 MIDI output ports within 500 ms");
     ExpectError(Run({"fetch", "--all", "--patch", "3", "--out", "one"}), "either --all or --patch");
     ExpectError(Run({"fetch", "--patch", "64", "--out", "one"}),
                 "--patch must be a number from 0 to 63");
