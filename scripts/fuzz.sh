@@ -16,15 +16,16 @@ jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ is not installed"; exit 1
 fi
+mkdir -p "$build"
 gen=()
 if command -v ninja >/dev/null 2>&1 && [[ ! -f "$build/CMakeCache.txt" || -f "$build/build.ninja" ]]; then
   gen=(-G Ninja)
 fi
 cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_COMPILER=clang++ \
   -DTONEWRIGHT_FUZZ=ON -DTONEWRIGHT_SANITIZE=address,undefined \
-  -DTONEWRIGHT_APP=OFF -DTONEWRIGHT_BENCH=OFF >"$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log"; exit 1; }
+  -DTONEWRIGHT_APP=OFF -DTONEWRIGHT_BENCH=OFF >"$build/configure.log" 2>&1 \
+  || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs" --target fuzzers
 
 harnesses=("$@")
