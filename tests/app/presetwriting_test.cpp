@@ -145,6 +145,7 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
   w.SpinEdit_CopyToRAM->setValue(7);
   const Bytes rom100 = module->Module().PatchDump(100);
   QTest::mouseClick(w.ButtonCopyFromROMtoRAM, Qt::LeftButton);
+  settle();  // the named dump sent last reaches the module on the service's thread
 
   EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(w.TreeViewPatches->topLevelItem(7)->text(0), QStringLiteral("7 - ") + QString::fromStdString(name));
