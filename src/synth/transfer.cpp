@@ -48,6 +48,14 @@ SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<
         return d;
     }
 
+    // A dump cut short (or run together with the next) is no patch: storing it would replace
+    // a whole patch with a piece. It gets the diagnostic line and the wait goes on.
+    if (expected != SYSEX_msg_EDIT_BUFFER && (m.size() != DumpSize || m.back() != 0xF7)) {
+        d.Action = SysExAction::NotADump;
+        d.LogLine = true;
+        return d;
+    }
+
     if (expected == SYSEX_msg_ALL_RAM_PATCHES) {
         d.PatchNr = m[PatchNumberOffset];
         if (d.PatchNr >= kRamPatchCount) {

@@ -250,6 +250,11 @@ TEST(DownloadUnderStress, DumpCutOffInTheMiddle) {
     DownloadRig rig([](Bytes& m) {
         if (m.size() == 670 && m[8] == 20) m.resize(335);
     });
+    // Preset 20 held a patch from an earlier download: a piece must not replace it.
+    const Bytes older = tw::GeneratedPatch(0, 100);
+    rig.store.FillSlot(20, older, 20);
+    const Bytes olderAs20 = rig.store.Slot(20);
+    rig.nodeText[20] = "20 - loaded";
     rig.StartDownload();
     rig.Settle();
     for (uint16_t p = 0; p < 64; ++p) {
@@ -258,22 +263,16 @@ TEST(DownloadUnderStress, DumpCutOffInTheMiddle) {
             EXPECT_EQ(rig.store.Slot(p), rig.Module().PatchDump(p));
         }
     }
-    const Bytes whole = rig.Module().PatchDump(20);
-    EXPECT_EQ(rig.store.Slot(20), Bytes(whole.begin(), whole.begin() + 335));
-    EXPECT_FALSE(rig.store.HasDump(20));
-    std::string name;
-    EXPECT_EQ(rig.store.GetPatchName(20, name), tw::PATCHNAME_NO_DUMP);
+    EXPECT_EQ(rig.store.Slot(20), olderAs20);
     EXPECT_EQ(rig.nodeText[20], "20 - loaded");
+    EXPECT_EQ(rig.inputLog.size(), 1u);  // the piece gets the diagnostic line
     EXPECT_EQ(rig.expected, tw::SYSEX_msg_NONE);
 
     Folder folder;
     const tw::SaveAllResult saved =
         tw::SaveAllRamPatchesAsSyx(folder.path(), "0209", &rig.store, {2021, 1, 17, 14, 5, 9});
-    EXPECT_EQ(saved.messages,
-              std::vector<std::string>{"Error:  Preset 20 is corrupted and cannot be saved to file !"
-                                       "\r\rProbably there's more corrupted patches\r"
-                                       "but this message is only shown once !"});
-    EXPECT_EQ(saved.files.size(), 63u);
+    EXPECT_TRUE(saved.messages.empty());
+    EXPECT_EQ(saved.files.size(), 64u);
     EXPECT_FALSE(HasTemporaryFile(folder.path()));
 }
 

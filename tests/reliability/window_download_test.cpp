@@ -181,12 +181,17 @@ TEST_F(WindowDownload, DumpCutOffInTheMiddle) {
         SCOPED_TRACE(p);
         EXPECT_EQ(w.SXMem->Slot(p), gapped->Module().PatchDump(p));
     }
-    const Bytes whole = gapped->Module().PatchDump(20);
-    EXPECT_EQ(w.SXMem->Slot(20), Bytes(whole.begin(), whole.begin() + 335));
+    // The piece is no patch: slot 20 stays empty, its node says so, the input log has a line.
+    EXPECT_TRUE(w.SXMem->Slot(20).empty());
+    EXPECT_EQ(w.TreeViewPatches->topLevelItem(20)->text(0), QStringLiteral("20 - empty"));
+    EXPECT_FALSE(w.MemoDataInputLog->toPlainText().isEmpty());
 
     w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(20));
     Settle();
     EXPECT_EQ(w.CurrentPatchNr, 20);
+    // Fetched again on selection, it comes cut again: the node says the preset is still empty.
+    EXPECT_TRUE(w.SXMem->Slot(20).empty());
+    EXPECT_EQ(w.TreeViewPatches->topLevelItem(20)->text(0), QStringLiteral("20 - still empty"));
     EXPECT_TRUE(dialogs.Exceptions.isEmpty()) << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
     for (uint16_t p = 0; p < 64; ++p) {
         if (p == 20) continue;

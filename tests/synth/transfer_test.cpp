@@ -19,6 +19,16 @@ const std::vector<uint8_t> kEchoEditBuffer = Bytes("F0 00 00 1B 02 09 00 10 F7")
 // Shorter than a dump header: byte 8 does not exist.
 const std::vector<uint8_t> kShortDump = Bytes("F0 00 00 1B 02 09 00 00");
 
+std::vector<uint8_t> Cut(std::vector<uint8_t> dump, size_t size) {
+    dump.resize(size);
+    return dump;
+}
+
+std::vector<uint8_t> WithLast(std::vector<uint8_t> dump, uint8_t last) {
+    dump.back() = last;
+    return dump;
+}
+
 TEST(PatchDumpShape, HeaderCommandAndLength) {
     EXPECT_TRUE(IsPatchDumpMessage(MakeDump(0x09, 5)));
     EXPECT_TRUE(IsPatchDumpMessage(MakeDump(0x0E, 5))); // the family is not examined
@@ -71,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bank_127", 2, false, MakeDump(0x09, 0x7F), A::DropBankDump, 2, 127, true, 0, -1},
         Case{"bank_echo", 2, false, kEchoAll, A::NotADump, 2, -1, true, 0, -1},
         Case{"bank_short", 2, false, kShortDump, A::NotADump, 2, -1, true, 0, -1},
+        // A dump cut off half-way (or missing its F7) is no patch: no slot gets the piece.
+        Case{"bank_cut_off", 2, false, Cut(MakeDump(0x09, 20), 335), A::NotADump, 2, -1, true, 0, -1},
+        Case{"bank_no_f7", 2, false, WithLast(MakeDump(0x09, 20), 0x00), A::NotADump, 2, -1, true, 0, -1},
+        Case{"single_cut_off", 3, false, Cut(MakeDump(0x09, 40), 669), A::NotADump, 3, -1, true, 0, -1},
         // Single patch: kept whatever byte 8 says; the echo leaves the wait going.
         Case{"single", 3, false, MakeDump(0x09, 40), A::KeepSinglePatch, 3, -1, false, 3, -1},
         Case{"single_echo", 3, false, kEchoSingle, A::NotADump, 3, -1, true, 0, -1},
