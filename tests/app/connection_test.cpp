@@ -29,16 +29,6 @@ protected:
   void SetUp() override {
     WindowTest::SetUp();
     service->SetRecording(true);
-    tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
-      pauses.emplace_back(kind, ms);
-      if (kind != tw::PauseKind::ProcessEvents) return;
-      Deliver();
-      QCoreApplication::processEvents();
-    });
-  }
-  void Deliver() {
-    if (module) module->WaitIdle();
-    service->WaitIdle();
   }
   void Settle() {
     for (int i = 0; i < 3; ++i) {

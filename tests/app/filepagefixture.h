@@ -24,12 +24,6 @@ protected:
   void SetUp() override {
     WindowTest::SetUp();
     ASSERT_TRUE(files.isValid());
-    tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
-      pauses.emplace_back(kind, ms);
-      if (kind != tw::PauseKind::ProcessEvents) return;
-      if (module) module->WaitIdle();
-      QCoreApplication::processEvents();
-    });
   }
 
   void TearDown() override {

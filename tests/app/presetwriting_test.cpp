@@ -43,18 +43,6 @@ Messages SysExOnly(const Messages& sent) {
 
 class PresetWritingTest : public WindowTest {
 protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    // A wait lets the module answer everything sent so far before events are handled; the
-    // module handles its messages in order, so pauses need no time at all.
-    tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
-      pauses.emplace_back(kind, ms);
-      if (kind != tw::PauseKind::ProcessEvents) return;
-      if (module) module->WaitIdle();
-      QCoreApplication::processEvents();
-    });
-  }
-
   TMainForm& OpenOnModule() {
     AttachModule(0);
     TMainForm& w = Open();

@@ -74,11 +74,6 @@ protected:
     });
   }
 
-  void Deliver() {
-    if (module) module->WaitIdle();
-    service->WaitIdle();
-  }
-
   // Handles events until `done` holds (or 5 s have passed).
   bool Pump(const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -45,13 +45,22 @@ protected:
     TestApplication();
     tw::ResetMidiForTests();
     service = std::make_shared<tw::InMemoryMidiService>();
+    // A wait lets the module and the ports deliver everything sent so far, then handles the
+    // events: the module answers in order, so the waits need no time at all.
     tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
       pauses.emplace_back(kind, ms);
-      if (kind == tw::PauseKind::ProcessEvents) QCoreApplication::processEvents();
+      if (kind != tw::PauseKind::ProcessEvents) return;
+      Deliver();
+      QCoreApplication::processEvents();
     });
     ASSERT_TRUE(folder.isValid());
     CopyRomTable("PeaveySpectrumSynthPatches.dbf");
     CopyRomTable("PeaveySpectrumBass2Patches.dbf");
+  }
+
+  void Deliver() {
+    if (module) module->WaitIdle();
+    service->WaitIdle();
   }
 
   void TearDown() override {
