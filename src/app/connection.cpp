@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "app/mainform.h"
+#include "app/midithru.h"
 #include "app/pause.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
@@ -99,12 +100,20 @@ void TMainForm::WMMidiIODetected() {
 }
 
 void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
-    const int detectedIn = AtomicInPort(DetectedInPort).load();
-    if (!tw::ForwardThru(port, status, detectedIn))
+    tw::TMidiThru &thru = tw::MidiThru();
+    const tw::TMidiThru::Decision d =
+        thru.Receive(port, status, data1, data2, AtomicInPort(DetectedInPort).load());
+    if (d.FirstEcho) {
+        const QString line =
+            QString::fromStdString(tw::EchoLogLine(tw::MidiInput().DeviceList()[port]));
+        QMetaObject::invokeMethod(
+            this, [this, line] { MemoDataInputLog->appendPlainText(line); }, Qt::QueuedConnection);
+    }
+    if (!d.Forward)
         return;
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int i = 0; i < out.Count(); ++i) {
-        if (!out.IsPortOpen(i))
+        if (!out.IsPortOpen(i) || !thru.SendsTo(port, i))
             continue;
         try {
             out.SendShortMessage(i, status, data1, data2);
@@ -120,6 +129,8 @@ void TMainForm::SpinEdit_MIDIchannelChange() {
 }
 
 void TMainForm::ConnectConnectionHandlers() {
+    // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
+    tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
     connect(SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
             [this] { Guard([this] { SpinEdit_MIDIchannelChange(); }); });
 }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/mainform.h"
+#include "app/midithru.h"
 #include "app/pause.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -25,9 +26,9 @@ template <class F> void ForEachOpenOutput(F &&f) {
             f(out, port);
 }
 
-void SendAll(tw::TMidiOutput &out, int port, const std::vector<tw::ShortMessage> &messages) {
+void SendAll(int port, const std::vector<tw::ShortMessage> &messages) {
     for (const tw::ShortMessage &m : messages)
-        out.SendShortMessage(port, m.status, m.data1, m.data2);
+        tw::SendShortMessage(port, m.status, m.data1, m.data2);
 }
 
 } // namespace
@@ -35,8 +36,8 @@ void SendAll(tw::TMidiOutput &out, int port, const std::vector<tw::ShortMessage>
 void TMainForm::ButtonSendMIDINoteClick() {
     const uint8_t note = TestNotes().NextNote(NoteOffset);
     const tw::ShortMessage on = tw::NoteOn(MidiChannel, note, 127);
-    ForEachOpenOutput([&](tw::TMidiOutput &out, int port) {
-        out.SendShortMessage(port, on.status, on.data1, on.data2);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        tw::SendShortMessage(port, on.status, on.data1, on.data2);
         LogMidiOut(port, on.status, on.data1, on.data2);
     });
     QMetaObject::invokeMethod(
@@ -47,8 +48,8 @@ void TMainForm::WMMidiNoteOff(uint8_t note) {
     tw::PauseMs(tw::kTestNoteLengthMs);
     // The channel valid now, which the user may have changed since the note-on.
     const tw::ShortMessage off = tw::NoteOff(MidiChannel, note, 0);
-    ForEachOpenOutput([&](tw::TMidiOutput &out, int port) {
-        out.SendShortMessage(port, off.status, off.data1, off.data2);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        tw::SendShortMessage(port, off.status, off.data1, off.data2);
     });
 }
 
@@ -90,24 +91,25 @@ void TMainForm::TimerMIDIchordsStopTimer() {
 void TMainForm::SilenceTestSequence() {
     PlayStep = 1;
     const std::vector<tw::ShortMessage> offs = tw::SequenceStopNoteOffs(MidiChannel);
-    ForEachOpenOutput([&](tw::TMidiOutput &out, int port) {
-        SendAll(out, port, offs);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        SendAll(port, offs);
         tw::PauseMs(tw::kSequenceStopPauseMs);
-        out.SendAllSoundOff(port, MidiChannel);
-        out.SendSystemReset(port);
+        // All Sound Off, then System Reset.
+        tw::SendShortMessage(port, static_cast<uint8_t>(0xB0 | MidiChannel), 0x78, 0x00);
+        tw::SendShortMessage(port, 0xFF, 0, 0);
     });
 }
 
 void TMainForm::TimerMIDImelodyTimer() {
     const std::vector<tw::ShortMessage> step =
         tw::MelodyStepMessages(PlayStep, MidiChannel, NoteOffset);
-    ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { SendAll(out, port, step); });
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
     PlayStep = tw::NextPlayStep(PlayStep, tw::kMelodySteps);
 }
 
 void TMainForm::TimerMIDIchordsTimer() {
     const std::vector<tw::ShortMessage> step = tw::ChordStepMessages(PlayStep, MidiChannel);
-    ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { SendAll(out, port, step); });
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
     PlayStep = tw::NextPlayStep(PlayStep, tw::kChordSteps);
 }
 

@@ -21,6 +21,7 @@
 #include <atomic>
 
 #include "app/mainform.h"
+#include "app/midithru.h"
 #include "app/pause.h"
 #include "app/userdialogs.h"
 #include "app/widgets/checkgroup.h"
@@ -224,7 +225,7 @@ void TMainForm::SendBankAndProgramChange(int port, uint8_t channel, uint16_t pat
         return;
     for (const std::vector<uint8_t> &m :
          tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patchNr)))
-        out.SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
+        tw::SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
 }
 
 void TMainForm::SelectPatch(int patchNr) {

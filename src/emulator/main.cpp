@@ -1,6 +1,7 @@
 // tonewright-module: the virtual module on the platform's own MIDI ports, for the program
-// and for any other MIDI software on this machine.
+// and for any other MIDI software on this machine; with --echo a loopback port instead.
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,9 @@ const char *kUsage =
     "  --cable-speed         send at MIDI cable speed, 320 us a byte (one dump takes 214.4 ms)\n"
     "  --port-name NAME      name of both ports (default \"Tonewright Virtual Module\")\n"
     "  --log                 print every received message as hex digits, one per line\n"
+    "  --echo                be no module but a loopback port: every message received goes\n"
+    "                        straight back out unchanged, as the system's \"Midi Through\"\n"
+    "                        port does (--device, --channel and --cable-speed do not apply)\n"
     "  --help                show this text\n";
 
 int Usage(const std::string &error) {
@@ -49,6 +53,7 @@ int main(int argc, char **argv) {
     std::string api;
     std::string portName = tw::kVirtualModulePortName;
     bool log = false;
+    bool echo = false;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -92,6 +97,8 @@ int main(int argc, char **argv) {
                 return Usage("--port-name needs a name");
         } else if (arg == "--log") {
             log = true;
+        } else if (arg == "--echo") {
+            echo = true;
         } else {
             return Usage("unknown option \"" + arg + "\"");
         }
@@ -109,35 +116,56 @@ int main(int argc, char **argv) {
 
     std::mutex portsLock; // the module's thread sends while the main thread opens and closes
     std::unique_ptr<tw::RtMidiVirtualPorts> ports;
-    tw::VirtualModule module(options, [&](const std::vector<uint8_t> &message) {
-        std::lock_guard<std::mutex> guard(portsLock);
-        if (ports)
-            ports->Send(message.data(), message.size());
-    });
-    if (log) {
-        module.SetObserver(
-            [](const std::vector<uint8_t> &message) { std::cout << Hex(message) << std::endl; });
+    std::unique_ptr<tw::VirtualModule> module;
+    if (!echo) {
+        module = std::make_unique<tw::VirtualModule>(options, [&](const std::vector<uint8_t> &m) {
+            std::lock_guard<std::mutex> guard(portsLock);
+            if (ports)
+                ports->Send(m.data(), m.size());
+        });
+        if (log) {
+            module->SetObserver(
+                [](const std::vector<uint8_t> &m) { std::cout << Hex(m) << std::endl; });
+        }
     }
+    // The loopback sends back from the input's own thread, without the lock: closing the ports
+    // ends the input, and with it the last call of the receiver, before the output goes.
+    std::atomic<tw::RtMidiVirtualPorts *> loopback{nullptr};
+    auto receive = [&](const uint8_t *data, size_t size) {
+        if (module) {
+            module->Receive(data, size);
+            return;
+        }
+        if (log)
+            std::cout << Hex(std::vector<uint8_t>(data, data + size)) << std::endl;
+        if (tw::RtMidiVirtualPorts *p = loopback.load())
+            p->Send(data, size);
+    };
     std::string error;
-    auto opened = tw::RtMidiVirtualPorts::Open(
-        api, portName, [&module](const uint8_t *data, size_t size) { module.Receive(data, size); },
-        error);
+    auto opened = tw::RtMidiVirtualPorts::Open(api, portName, receive, error);
     if (!opened) {
         std::cerr << "tonewright-module: cannot open virtual MIDI ports: " << error << '\n';
         return 1;
     }
     const std::string apiName = opened->ApiName();
+    if (echo)
+        loopback.store(opened.get());
     {
         std::lock_guard<std::mutex> guard(portsLock);
         ports = std::move(opened);
     }
-    std::cerr << "tonewright-module: " << (options.deviceIndex == 1 ? "Bass II" : "Synth")
-              << " on channel " << int(options.channel) + 1 << ", ports \"" << portName << "\" on "
-              << apiName << (options.cableSpeed ? ", cable speed" : "") << "; ready" << std::endl;
+    std::cerr << "tonewright-module: ";
+    if (echo)
+        std::cerr << "loopback";
+    else
+        std::cerr << (options.deviceIndex == 1 ? "Bass II" : "Synth") << " on channel "
+                  << int(options.channel) + 1;
+    std::cerr << ", ports \"" << portName << "\" on " << apiName
+              << (options.cableSpeed && !echo ? ", cable speed" : "") << "; ready" << std::endl;
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::lock_guard<std::mutex> guard(portsLock);
-    ports.reset(); // no more input, no more output; then the module stops
+    ports.reset(); // no more input, no more output; then the module (if any) stops
     return 0;
 }

@@ -70,6 +70,8 @@ void TMidiThru::SetPorts(const std::vector<std::string> &inputs,
     std::lock_guard<std::mutex> guard(lock_);
     pairs_ = std::move(pairs);
     echoing_.assign(inputs.size(), false);
+    next_ = 0;
+    count_ = 0;
 }
 
 bool TMidiThru::SendsTo(int input, int output) const {

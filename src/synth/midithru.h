@@ -48,6 +48,7 @@ class TMidiThru {
     explicit TMidiThru(Clock clock = {});
 
     // The port names in list order. Until they are set, no output counts as an input's pair.
+    // Setting them starts afresh: nothing sent is remembered, no input has echoed.
     void SetPorts(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs);
     // False for the output that is the other side of the input's port.
     bool SendsTo(int input, int output) const;
