@@ -14,9 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrnoText(int code) { return std::generic_category().message(code); }
+std::string ErrnoText(int code) {
+    return std::generic_category().message(code);
+}
 
-FILE* OpenFile(const fs::path& file, const char* mode) {
+FILE *OpenFile(const fs::path &file, const char *mode) {
 #if defined(_WIN32)
     std::wstring wmode(mode, mode + std::strlen(mode));
     return _wfopen(file.c_str(), wmode.c_str());
@@ -30,10 +32,10 @@ FILE* OpenFile(const fs::path& file, const char* mode) {
 namespace {
 
 // `opened` tells the caller whether a file was created that it must now clean up.
-WriteResult WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes, bool& opened) {
+WriteResult WriteBytes(const fs::path &file, const std::vector<uint8_t> &bytes, bool &opened) {
     WriteResult result;
     errno = 0;
-    FILE* f = OpenFile(file, "wb");
+    FILE *f = OpenFile(file, "wb");
     opened = f != nullptr;
     if (!f) {
         result.error = ErrnoText(errno ? errno : EIO);
@@ -61,12 +63,12 @@ WriteResult WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes, 
 
 } // namespace
 
-WriteResult WriteBytesToFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
+WriteResult WriteBytesToFile(const fs::path &file, const std::vector<uint8_t> &bytes) {
     bool opened = false;
     return WriteBytes(file, bytes, opened);
 }
 
-WriteResult ReplaceFileWithBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+WriteResult ReplaceFileWithBytes(const fs::path &file, const std::vector<uint8_t> &bytes) {
     WriteResult result;
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
@@ -94,7 +96,7 @@ WriteResult ReplaceFileWithBytes(const fs::path& file, const std::vector<uint8_t
     return result;
 }
 
-WriteResult CreateFolder(const fs::path& folder) {
+WriteResult CreateFolder(const fs::path &folder) {
     WriteResult result;
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -110,9 +112,9 @@ WriteResult CreateFolder(const fs::path& folder) {
     return result;
 }
 
-fs::path PathInFolder(const fs::path& folder, const std::string& name) {
+fs::path PathInFolder(const fs::path &folder, const std::string &name) {
     std::string plain = name;
-    for (char& c : plain) {
+    for (char &c : plain) {
         if (c == '/' || c == static_cast<char>(fs::path::preferred_separator) || c == '\0')
             c = '_';
     }
@@ -121,16 +123,16 @@ fs::path PathInFolder(const fs::path& folder, const std::string& name) {
     return folder / PathFromText(plain);
 }
 
-std::string PathText(const fs::path& path) {
+std::string PathText(const fs::path &path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 
-fs::path PathFromText(const std::string& utf8) {
+fs::path PathFromText(const std::string &utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-ReadResult ReadWholeFile(const fs::path& file) {
+ReadResult ReadWholeFile(const fs::path &file) {
     ReadResult result;
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
@@ -138,7 +140,7 @@ ReadResult ReadWholeFile(const fs::path& file) {
         return result;
     }
     errno = 0;
-    FILE* f = OpenFile(file, "rb");
+    FILE *f = OpenFile(file, "rb");
     if (!f) {
         result.error = ErrnoText(errno ? errno : EIO);
         return result;
@@ -163,4 +165,3 @@ ReadResult ReadWholeFile(const fs::path& file) {
 }
 
 } // namespace tw
-

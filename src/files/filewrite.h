@@ -16,25 +16,25 @@ struct WriteResult {
 
 // Writes the bytes to exactly this path (no temporary name), checking every step up to the
 // close. Used on the temporary file; also the one place that meets a full device.
-WriteResult WriteBytesToFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+WriteResult WriteBytesToFile(const std::filesystem::path &file, const std::vector<uint8_t> &bytes);
 
 // Replaces (or creates) the file with the bytes through a temporary file in the same folder.
 // On failure the old file, if any, is untouched and no temporary file is left behind.
 // A target that exists but is not a regular file (a folder, a device) is refused.
-WriteResult ReplaceFileWithBytes(const std::filesystem::path& file,
-                                 const std::vector<uint8_t>& bytes);
+WriteResult ReplaceFileWithBytes(const std::filesystem::path &file,
+                                 const std::vector<uint8_t> &bytes);
 
 // Creates the folder and any missing parents; an existing folder is fine.
-WriteResult CreateFolder(const std::filesystem::path& folder);
+WriteResult CreateFolder(const std::filesystem::path &folder);
 
 // The path of a file name inside a folder. The name must be one plain name, not a path:
 // separators are replaced by '_' and "." or ".." becomes "_", so the result never leaves
 // the folder.
-std::filesystem::path PathInFolder(const std::filesystem::path& folder, const std::string& name);
+std::filesystem::path PathInFolder(const std::filesystem::path &folder, const std::string &name);
 
 // A path as UTF-8 text, for messages and names; paths are built from UTF-8 the same way.
-std::string PathText(const std::filesystem::path& path);
-std::filesystem::path PathFromText(const std::string& utf8);
+std::string PathText(const std::filesystem::path &path);
+std::filesystem::path PathFromText(const std::string &utf8);
 
 // Reads a whole file.
 struct ReadResult {
@@ -42,6 +42,6 @@ struct ReadResult {
     std::vector<uint8_t> bytes;
     std::string error;
 };
-ReadResult ReadWholeFile(const std::filesystem::path& file);
+ReadResult ReadWholeFile(const std::filesystem::path &file);
 
 } // namespace tw

@@ -93,7 +93,7 @@ TEST(CodePageTest, AnsiAndUtf8) {
     }
 
     out = "unchanged";
-    for (const char* bad : {"\u4E2D", "\xF0\x9D\x84\x9E", "\xC3", "\xC0\x80", "\x80"})
+    for (const char *bad : {"\u4E2D", "\xF0\x9D\x84\x9E", "\xC3", "\xC0\x80", "\x80"})
         EXPECT_FALSE(Utf8ToCp1252(bad, out)) << bad;
     EXPECT_EQ(out, "unchanged");
 }

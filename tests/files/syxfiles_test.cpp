@@ -21,7 +21,7 @@ const std::string kSynthBase = "Peavey Spectrum Synth Sound";
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
-    for (const Bytes& p : parts)
+    for (const Bytes &p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
 }
@@ -37,7 +37,7 @@ TEST(SanitizeFileNameTest, RemovesExactlyTheForbiddenCharacters) {
         {"Bäss #1 ~%^+=,", "Bäss #1 ~%^+=,"},
         {"../../etc/passwd", "....etcpasswd"},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(SanitizeFileName(c.in), c.out) << c.in;
 }
 
@@ -127,7 +127,8 @@ TEST(SplitTest, OneFilePerWholeDumpUnchanged) {
                 c = MakeDump(0x0E, 3, 30, 0x03);
     const Bytes file = Concat({a, b, c, Bytes(100, 0x7E)});
 
-    const SplitResult r = SplitMultiPatchSyxFile(dir.path(), "/elsewhere/My Bank.syx", file, kClock);
+    const SplitResult r =
+        SplitMultiPatchSyxFile(dir.path(), "/elsewhere/My Bank.syx", file, kClock);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.message, "");
     EXPECT_EQ(r.subfolderName, "2021-01-17 My Bank");
@@ -212,7 +213,7 @@ TEST(SaveAllTest, NamesAndBytesOfSavedPatches) {
     EXPECT_THAT(names, testing::Contains("Peavey Spectrum Synth Sound 000.syx"));
     EXPECT_THAT(names, testing::Not(testing::Contains(testing::HasSubstr(" 020"))));
     EXPECT_EQ(ReadBytes(r.folder / "Peavey Spectrum Synth Sound 003 Pad  Lead.syx"), store.Slot(3));
-    for (const fs::path& f : r.files)
+    for (const fs::path &f : r.files)
         EXPECT_EQ(f.parent_path(), r.folder);
 }
 
