@@ -36,7 +36,17 @@ std::filesystem::path PathInFolder(const std::filesystem::path &folder, const st
 std::string PathText(const std::filesystem::path &path);
 std::filesystem::path PathFromText(const std::string &utf8);
 
-// Reads a whole file.
+// The most the program reads of one file: far more than any bank of patches or ROM table,
+// and little enough that a device or a huge file named by mistake cannot fill the memory.
+constexpr std::uintmax_t MaxReadFileSize = 64u * 1024u * 1024u;
+
+// Why the file cannot be read, or "" when it is a regular file of at most MaxReadFileSize
+// bytes that opens for reading. A folder gives "Is a directory", a device, FIFO or socket
+// "not a regular file", a bigger file "larger than 64 MiB"; else the system's reason. Never
+// waits: a FIFO is opened without blocking.
+std::string FileReadProblem(const std::filesystem::path &file);
+
+// Reads a whole file that FileReadProblem accepts; otherwise !ok with its reason.
 struct ReadResult {
     bool ok = false;
     std::vector<uint8_t> bytes;

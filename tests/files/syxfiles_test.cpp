@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "files/syxfiles.h"
 #include "synth/sysexmemory.h"
 #include "testfolder.h"
@@ -117,6 +119,13 @@ TEST(SyxLoadTest, FilesOnDisk) {
     fs::create_directories(dir / "folder.syx");
     l = ReadSyxFile(dir / "folder.syx", "020E", 2, 3);
     EXPECT_EQ(l.kind, SyxLoadKind::Unreadable);
+
+    // A FIFO of a .syx name is refused at once instead of waiting for a writer.
+    ASSERT_EQ(::mkfifo((dir / "x.syx").c_str(), 0600), 0);
+    l = ReadSyxFile(dir / "x.syx", "020E", 2, 3);
+    EXPECT_EQ(l.kind, SyxLoadKind::Unreadable);
+    EXPECT_EQ(l.message,
+              "Error:\r\r\"" + (dir / "x.syx").string() + "\"\rcannot be read: not a regular file");
 }
 
 // ---- Splitting -----------------------------------------------------------------------------
