@@ -40,10 +40,11 @@ FILE *OpenFile(const fs::path &file, const char *mode) {
 namespace {
 
 // `opened` tells the caller whether a file was created that it must now clean up.
-WriteResult WriteBytes(const fs::path &file, const std::vector<uint8_t> &bytes, bool &opened) {
+WriteResult WriteBytes(const fs::path &file, const std::vector<uint8_t> &bytes, bool &opened,
+                       const char *mode = "wb") {
     WriteResult result;
     errno = 0;
-    FILE *f = OpenFile(file, "wb");
+    FILE *f = OpenFile(file, mode);
     opened = f != nullptr;
     if (!f) {
         result.error = ErrnoText(errno ? errno : EIO);
@@ -69,6 +70,24 @@ WriteResult WriteBytes(const fs::path &file, const std::vector<uint8_t> &bytes, 
     return result;
 }
 
+unsigned ProcessId() {
+#if defined(_WIN32)
+    return static_cast<unsigned>(_getpid());
+#else
+    return static_cast<unsigned>(::getpid());
+#endif
+}
+
+// A temporary name in the target's folder: short and of bounded length (at most 24 bytes),
+// so that it fits wherever the target's own name fits, a name of 255 bytes included. The
+// process id and a counter keep two writers apart; the leading dot keeps it out of sight.
+fs::path TemporaryPath(const fs::path &folder) {
+    static std::atomic<unsigned> counter{0};
+    char name[32];
+    std::snprintf(name, sizeof name, ".tw%x-%x.tmp", ProcessId(), counter++);
+    return (folder.empty() ? fs::path(".") : folder) / name;
+}
+
 } // namespace
 
 WriteResult WriteBytesToFile(const fs::path &file, const std::vector<uint8_t> &bytes) {
@@ -81,14 +100,19 @@ WriteResult ReplaceFileWithBytes(const fs::path &file, const std::vector<uint8_t
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        result.error = "not a regular file";
+        result.error = kNotRegularFile;
         return result;
     }
-    const fs::path folder = file.parent_path();
-    const fs::path temporary =
-        (folder.empty() ? fs::path(".") : folder) / ("." + file.filename().string() + ".tmp");
+    // The temporary file is created afresh ("x": never a file that is already there, which
+    // may be another writer's or someone's own file); a name that is taken is tried again.
+    fs::path temporary;
     bool opened = false;
-    result = WriteBytes(temporary, bytes, opened);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = TemporaryPath(file.parent_path());
+        result = WriteBytes(temporary, bytes, opened, "wbx");
+        if (opened || result.error != ErrnoText(EEXIST))
+            break;
+    }
     if (!result.ok) {
         if (opened)
             fs::remove(temporary, ec);

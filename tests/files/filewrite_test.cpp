@@ -112,3 +112,24 @@ TEST(FileReadTest, RefusesWhatIsNoRegularFileOrOverTheLimit) {
     EXPECT_EQ(read.bytes.size(), MaxReadFileSize);
 }
 
+// The temporary file of a replace has a short name of its own, so a target whose name is as
+// long as the file system allows (255 bytes) is written as well as a short one.
+TEST(FileWriteTest, TemporaryNameFitsWhereverTheTargetFits) {
+    TestFolder dir;
+    for (size_t length : {244u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'p') + ".syx";
+        const WriteResult first = ReplaceFileWithBytes(dir / name, Bytes{1, 2});
+        EXPECT_TRUE(first.ok) << first.error;
+        const WriteResult second = ReplaceFileWithBytes(dir / name, Bytes{3});
+        EXPECT_TRUE(second.ok) << second.error;
+        EXPECT_EQ(ReadBytes(dir / name), Bytes{3});
+        EXPECT_THAT(FileNames(dir.path()), testing::ElementsAre(name));
+        fs::remove(dir / name);
+    }
+    // A name that does not fit is the target's own failure; nothing is left behind.
+    const WriteResult tooLong = ReplaceFileWithBytes(dir / std::string(256, 'p'), Bytes{1});
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_EQ(tooLong.error, std::generic_category().message(ENAMETOOLONG));
+    EXPECT_TRUE(FileNames(dir.path()).empty());
+}

@@ -163,6 +163,25 @@ TEST(SplitTest, SmallestMultiFileAndEmptyInput) {
     EXPECT_FALSE(fs::exists(dir.path() / "2021-01-17 e"));
 }
 
+// A base name of 244 bytes gives a subfolder name of exactly 255 ("YYYY-MM-DD " + base) and
+// file names of 251: the longest that fit, so the split must write them all. One of 255 gives
+// a subfolder name that no file system takes: reported, nothing written.
+TEST(SplitTest, LongestBaseNameThatFitsIsSplit) {
+    TestFolder dir;
+    const Bytes file = Concat({MakeDump(0x09, 0, 0), MakeDump(0x09, 0, 1)});
+    const std::string base(244, 'b');
+    SplitResult r = SplitMultiPatchSyxFile(dir.path(), base + ".syx", file, kClock);
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(r.subfolderName.size(), 255u);
+    EXPECT_THAT(FileNames(r.folder), ElementsAre(base + " 00.syx", base + " 01.syx"));
+    EXPECT_EQ(ReadBytes(r.folder / (base + " 01.syx")), MakeDump(0x09, 0, 1));
+
+    r = SplitMultiPatchSyxFile(dir.path(), std::string(255, 'b') + ".syx", file, kClock);
+    EXPECT_EQ(r.code, -2);
+    EXPECT_THAT(r.message, HasSubstr("File name too long"));
+    EXPECT_THAT(FileNames(dir.path()), ElementsAre("2021-01-17 " + base));
+}
+
 TEST(SplitTest, FailuresAreReportedAndWrittenFilesStay) {
     TestFolder dir;
     const Bytes file = Concat({MakeDump(0x09, 0, 0), MakeDump(0x09, 0, 1), MakeDump(0x09, 0, 2)});
