@@ -367,6 +367,10 @@ void TMainForm::BuildCopyFromRomPage() {
   DBGridROMpatches = Make<TRomGrid>(page, "DBGridROMpatches", 19, 80, 277, 554);
   DBNavigator1 = Make<TDBNavigator>(page, "DBNavigator1", 19, 640, 277, 24);
   DBNavigator1->SetGrid(DBGridROMpatches);
+  // The window never edits the table: the edit buttons are gone from the start, whatever
+  // becomes of the table.
+  DBNavigator1->SetVisibleButtons({TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next, TDBNavigator::Last,
+                                   TDBNavigator::Cancel, TDBNavigator::Refresh});
 
   StaticTextPatchNumber = Make<QLabel>(page, "StaticTextPatchNumber", 328, 10, 93, 47);
   StaticTextPatchNumber->setAlignment(Qt::AlignCenter);

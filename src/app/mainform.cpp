@@ -192,13 +192,10 @@ void TMainForm::FormShow() {
   ComboBoxDevice->setCurrentIndex(0);
   try {
     ComboBoxDeviceChange();
-    DBNavigator1->SetVisibleButtons({TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next,
-                                     TDBNavigator::Last, TDBNavigator::Cancel, TDBNavigator::Refresh});
-  } catch (const std::exception&) {
-    const int index = ComboBoxDevice->currentIndex();
-    const tw::DeviceInfo* device = tw::DeviceByIndex(index);
-    const QString file = device ? QString::fromLatin1(device->romTableFile) : QString();
-    Dialogs().ShowMessage(QStringLiteral("Exception:  Database \"") + file + QStringLiteral("\" not found"));
+  } catch (const std::exception& e) {
+    // A missing table reads "Exception:  Database \"<file>\" not found"; any other fault
+    // names its own reason rather than passing for a missing file.
+    Dialogs().ShowMessage(QString::fromStdString(e.what()));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "files/romtable.h"
 
 #include "files/codepage.h"
+#include "files/filewrite.h"
 
 #include <shapefil.h>
 
@@ -75,12 +76,18 @@ RomTableResult TRomTable::Open(const fs::path &file) {
     }
     // The library opens "<name without extension>.dbf", so a file of another extension
     // would silently open a different file.
+    std::string problem = FileReadProblem(file);
     auto handle = std::make_unique<Handle>();
-    if (fs::is_regular_file(file, ec) && HasDbfExtension(file))
+    if (problem.empty() && !HasDbfExtension(file))
+        problem = "not a .dbf file";
+    if (problem.empty()) {
         handle->dbf = DBFOpen(file.string().c_str(), "rb");
-    if (!handle->dbf) {
+        if (!handle->dbf)
+            problem = "not a dBase table";
+    }
+    if (!problem.empty()) {
         result.code = -2;
-        result.message = "Exception:  Database \"" + name + "\" cannot be read";
+        result.message = "Exception:  Database \"" + name + "\" cannot be read: " + problem;
         return result;
     }
     // Language driver 87 (and 3) is Windows ANSI; "UTF-8" (a .cpg file) or no mark is

@@ -18,8 +18,11 @@ extern const char *const kBass2RomTableFile; // "PeaveySpectrumBass2Patches.dbf"
 const char *RomTableFileName(int deviceIndex);
 
 struct RomTableResult {
-    int code = 0;        // 0 opened; -1 file missing; -2 file cannot be read as a table
-    std::string message; // "Exception:  Database \"<file name>\" not found", ...
+    int code = 0; // 0 opened; -1 file missing; -2 file cannot be read as a table
+    // -1: "Exception:  Database \"<file name>\" not found"; -2: "Exception:  Database
+    // \"<file name>\" cannot be read: " and the reason ("Is a directory", "not a dBase
+    // table", "Permission denied", ...).
+    std::string message;
 };
 
 class TRomTable {

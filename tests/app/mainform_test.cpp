@@ -1,6 +1,7 @@
 #include <QAction>
 
 #include <algorithm>
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,19 +241,51 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
   for (int row : {0, 17, 179, 196}) EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 123) << row;
 }
 
-TEST_F(WindowTest, MissingSynthTableAtFirstShowIsReported) {
-  ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumSynthPatches.dbf")));
-  service->AddOutputPort("Out A");
-  service->SetRecording(true);
-  TMainForm& w = Open();
-  WaitForDetection();
-  EXPECT_TRUE(service->Sent(0).empty());
-  EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Exception:  Database \"PeaveySpectrumSynthPatches.dbf\" not found")});
-  EXPECT_TRUE(dialogs.Exceptions.isEmpty());
-  EXPECT_EQ(w.FamilyID, "0209");
-  EXPECT_EQ(w.DBGridROMpatches->RowCount(), 0);
-  // The grid's set-up was skipped with the rest, so its edit buttons are still there.
-  EXPECT_FALSE(w.DBNavigator1->ButtonOf(TDBNavigator::Insert)->isHidden());
+// Without a readable table the window goes on without the ROM list: one message, the exact
+// "not found" for a missing file and the reason for anything else in its place, and the
+// navigator browses only, as it always does.
+TEST_F(WindowTest, MissingOrUnreadableSynthTableAtFirstShowIsReportedWithItsReason) {
+  const QString table = TableFile("PeaveySpectrumSynthPatches.dbf");
+  const QString head = QStringLiteral("Exception:  Database \"PeaveySpectrumSynthPatches.dbf\" ");
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+    QString message;
+  } cases[] = {
+      {"missing", [] {}, head + QStringLiteral("not found")},
+      {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(table)); }, head + QStringLiteral("cannot be read: Is a directory")},
+      {"not a table",
+       [&] {
+         QFile junk(table);
+         ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+         junk.write("not a dBase table at all");
+       },
+       head + QStringLiteral("cannot be read: not a dBase table")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.reset();
+    tw::ResetMidiForTests();
+    service = std::make_shared<tw::InMemoryMidiService>();
+    dialogs.Clear();
+    QFile::remove(table);
+    QDir(table).removeRecursively();
+    c.spoil();
+    service->AddOutputPort("Out A");
+    service->SetRecording(true);
+    TMainForm& w = Open();
+    WaitForDetection();
+    EXPECT_TRUE(service->Sent(0).empty());
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(dialogs.Messages.value(0).toStdString(), c.message.toStdString());
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty());
+    EXPECT_EQ(w.FamilyID, "0209");
+    EXPECT_EQ(w.DBGridROMpatches->RowCount(), 0);
+    for (int b = 0; b < TDBNavigator::ButtonCount; ++b) {
+      const bool browses = b <= TDBNavigator::Last || b == TDBNavigator::Cancel || b == TDBNavigator::Refresh;
+      EXPECT_EQ(w.DBNavigator1->ButtonOf(static_cast<TDBNavigator::Button>(b))->isHidden(), !browses) << b;
+    }
+  }
 }
 
 TEST_F(WindowTest, MissingTableOnDeviceSwitchStillForgetsTheOtherModulesPatches) {

@@ -54,11 +54,18 @@ TEST(RomTableTest, MissingOrUnreadableTables) {
     twtest::WriteBytes(dir / "junk.dbf", {'n', 'o', 't'});
     r = table.Open(dir / "junk.dbf");
     EXPECT_EQ(r.code, -2);
-    EXPECT_EQ(r.message, "Exception:  Database \"junk.dbf\" cannot be read");
+    EXPECT_EQ(r.message, "Exception:  Database \"junk.dbf\" cannot be read: not a dBase table");
     EXPECT_FALSE(table.IsOpen());
 
+    // Anything else in the table's place is named for what it is.
     fs::create_directories(dir / "folder.dbf");
-    EXPECT_EQ(table.Open(dir / "folder.dbf").code, -2);
+    r = table.Open(dir / "folder.dbf");
+    EXPECT_EQ(r.code, -2);
+    EXPECT_EQ(r.message, "Exception:  Database \"folder.dbf\" cannot be read: Is a directory");
+    fs::create_symlink("/dev/zero", dir / "zero.dbf");
+    r = table.Open(dir / "zero.dbf");
+    EXPECT_EQ(r.code, -2);
+    EXPECT_EQ(r.message, "Exception:  Database \"zero.dbf\" cannot be read: not a regular file");
 }
 
 #ifdef TW_ROM_TABLE_DIR
