@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include "app/mainform.h"
+#include "app/parameterlayout.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/imagelist.h"
@@ -105,6 +106,13 @@ QSpinBox* MakeSpinEdit(QWidget* parent, const char* name, int x, int y, int w, i
   spin->setValue(value);
   spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   return spin;
+}
+
+// The picture of a row's value, beside the row's slider (at 96 dpi the LFO shape's is at
+// 371,53, 38 x 19).
+TPicture* MakeRowPicture(QWidget* page, const char* name, int row, int dpi) {
+  const tw::RowRect r = tw::RowPictureGeometry(row, dpi);
+  return Make<TPicture>(page, name, r.left, r.top, r.width, r.height);
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, int x, int y, int w, int h) {
@@ -241,6 +249,13 @@ void TMainForm::BuildStrips() {
   Label1 = MakeLabel(Panel_Top, "Label1", 128, 13, QStringLiteral("MIDI Channel"), Px(12));
   SpinEdit_MIDIchannel = MakeSpinEdit(Panel_Top, "SpinEdit_MIDIchannel", 208, 8, 32, 23, 1, 16, 1);
   Label2 = MakeLabel(Panel_Top, "Label2", 264, 13, QStringLiteral("RAM Preset Number"), Px(12));
+  // Channels 10-16 must show both digits: the box takes the width of its own size hint (the
+  // widest value, the arrows and the frame in the box's font and style), growing to the right
+  // from its designed place and stopping short of the label beside it.
+  SpinEdit_MIDIchannel->resize(
+      std::min(std::max(SpinEdit_MIDIchannel->width(), SpinEdit_MIDIchannel->sizeHint().width()),
+               Label2->x() - SpinEdit_MIDIchannel->x() - 4),
+      SpinEdit_MIDIchannel->height());
   EditRAMnumber = MakeReadOnlyEdit(Panel_Top, "EditRAMnumber", 384, 8, 32, 23);
   ButtonSendRAMpatchToPresetNr = MakeButton(Panel_Top, "ButtonSendRAMpatchToPresetNr", 448, 8, 200, 24,
                                             QStringLiteral("Send / copy actual RAM preset to .."));
@@ -449,7 +464,7 @@ void TMainForm::BuildParameterPages() {
   Panel5 = MakeHeader(Panel_OSC12, "Panel5", 6, 402, QStringLiteral("DCA section of OSC 2"), false);
   Panel4 = MakeHeader(TabSheet_OSC12, "Panel4", 6, 402, QStringLiteral("DCA section of OSC 1"), false);
   Panel14 = MakeHeader(Filter1, "Panel14", 6, 16, QStringLiteral("Filter Section"), false);
-  ImageFilterType = Make<TPicture>(Filter1, "ImageFilterType", 96, 337, 38, 19);
+  ImageFilterType = MakeRowPicture(Filter1, "ImageFilterType", 42, ControlDensity());
   Panel_Filter1ADSR = MakeRightPanel(TabSheet_Filter1ADSR, "Panel_Filter1ADSR", 498);
   Panel19 = MakeHeader(Panel_Filter1ADSR, "Panel19", 6, 16, QStringLiteral("Filter Envelope Modulation Sources"), false);
   Panel17 = MakeHeader(TabSheet_Filter1ADSR, "Panel17", 6, 16, QStringLiteral("Filter ADSR"), false);
@@ -462,7 +477,7 @@ void TMainForm::BuildParameterPages() {
   Panel28 = MakeHeader(Panel_AuxEnv1Blk, "Panel28", 6, 16, QStringLiteral("Auxiliary Envelope Modulation Sources"), false);
   Panel26 = MakeHeader(TabSheet_AuxEnv1Blk, "Panel26", 6, 16, QStringLiteral("Auxiliary Envelope ADSR"), false);
   Panel22 = MakeHeader(TabSheet_LFO12, "Panel22", 6, 16, QStringLiteral("LFO"), false);
-  ImageWaveshapeType = Make<TPicture>(TabSheet_LFO12, "ImageWaveshapeType", 371, 53, 38, 19);
+  ImageWaveshapeType = MakeRowPicture(TabSheet_LFO12, "ImageWaveshapeType", 136, ControlDensity());
   const QString lfoNote = QStringLiteral("The unit contains two LFOs assignable as any modulation source");
   Label22 = MakeLabel(TabSheet_LFO12, "Label22", 8, 616, lfoNote, Px(12, true));
   SetTextColor(Label22, kNavy);

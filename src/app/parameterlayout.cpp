@@ -193,6 +193,12 @@ RowGeometry ModSource2RowGeometry(int row, int dpi) {
   return g;
 }
 
+RowRect RowPictureGeometry(int row, int dpi) {
+  const RowRect slider = ParameterRowGeometry(row, dpi).slider;
+  return {slider.left + slider.width + Scaled(15, dpi), slider.top + Scaled(5, dpi), Scaled(38, dpi),
+          Scaled(19, dpi)};
+}
+
 std::string RowCaption(const char* name, const char* description) {
   const char* text = std::strlen(description) < 23 ? description : name;
   return text;
