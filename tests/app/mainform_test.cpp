@@ -181,7 +181,7 @@ TEST_F(WindowTest, EveryNamedControlExistsOnce) {
       "Panel_Filter1ADSR", "Panel17", "Panel19", "ImageDAHDSR", "Panel_Amp1Env", "Panel20", "Panel25",
       "Panel_AuxEnv1Blk", "Panel26", "Panel28", "Panel22", "ImageWaveshapeType", "Label22", "ExtendedNotebookSub2",
       "TabSheet_OSC34_Main", "TabSheet_OSC34", "Filter2", "TabSheet_Filter2ADSR", "TabSheet_Amp2Env",
-      "TabSheet_AuxEnv2Blk", "TabSheet_LFO34", "Panel13", "Panel_OSC34", "Panel6", "Panel7", "Panel15",
+      "TabSheet_AuxEnv2Blk", "TabSheet_LFO34", "Panel13", "Panel_OSC34", "Panel6", "Panel7", "Panel15", "ImageFilterType2",
       "Panel_Filter2ADSR", "Panel16", "Panel18", "ImageDAHDSR1", "Panel_Amp2Env", "Panel21", "Panel24",
       "Panel_AuxEnv2Blk", "Panel27", "Panel29", "Panel23", "Label23", "Panel_Reserved", "Panel30", "Panel31",
       "ButtonDetectMIDIconnection", "Label11", "CheckGroupInputMIDI", "CheckGroupOutputMIDI", "Label5",
