@@ -1,5 +1,8 @@
 #include "clifixture.h"
 
+#include <sys/stat.h>
+
+#include "files/filewrite.h"
 #include "files/smf.h"
 #include "files/syxfiles.h"
 #include "params/valuenames.h"
@@ -108,6 +111,12 @@ TEST_F(Files, UnreadableInputsEndWithOneLineAndStatus2) {
     Write("empty.syx", {});
     fs::create_directories(Path("folder.syx"));
     Write("good.syx", MakeDump(0x09, 0));
+    // Nothing that could block or fill the memory is read: a FIFO (nobody writes to it), a
+    // device, a file just over the limit (sparse, so it costs no disk).
+    ASSERT_EQ(::mkfifo(Path("x.syx").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", Path("zero.syx"));
+    Write("big.syx", {});
+    fs::resize_file(Path("big.syx"), tw::MaxReadFileSize + 1);
     struct Case {
         std::vector<std::string> args;
         std::string text;
@@ -115,7 +124,13 @@ TEST_F(Files, UnreadableInputsEndWithOneLineAndStatus2) {
         {{"info", "good.syx", "missing.syx"}, "missing.syx: no such file"},
         {{"info", "short.syx"}, "short.syx: too short for a patch dump (669 bytes"},
         {{"info", "empty.syx"}, "empty.syx: too short"},
-        {{"info", "folder.syx"}, "folder.syx: cannot be read"},
+        {{"info", "folder.syx"}, "folder.syx: cannot be read: Is a directory"},
+        {{"info", "x.syx"}, "x.syx: cannot be read: not a regular file"},
+        {{"info", "/dev/zero"}, "/dev/zero: cannot be read: not a regular file"},
+        {{"params", "zero.syx"}, "zero.syx: cannot be read: not a regular file"},
+        {{"info", "big.syx"}, "big.syx: cannot be read: larger than 64 MiB"},
+        {{"join", "good.syx", "x.syx", "--out", "bank.syx"},
+         "x.syx: cannot be read: not a regular file"},
         {{"params", "missing.syx"}, "missing.syx: no such file"},
         {{"info", "good.syx", "--device", "organ"}, "unknown device \"organ\""},
         {{"info", "good.syx", "--frobnicate"}, "unknown option --frobnicate"},
