@@ -558,7 +558,6 @@ void TMainForm::BuildParameterPages() {
     Panel6 =
         MakeHeader(TabSheet_OSC34, "Panel6", 6, 402, QStringLiteral("DCA section of OSC 3"), true);
     Panel15 = MakeHeader(Filter2, "Panel15", 6, 16, QStringLiteral("Filter Section"), true);
-    ImageFilterType2 = MakeRowPicture(Filter2, "ImageFilterType2", 225, ControlDensity());
     Panel_Filter2ADSR = MakeRightPanel(TabSheet_Filter2ADSR, "Panel_Filter2ADSR", 498);
     Panel18 = MakeHeader(Panel_Filter2ADSR, "Panel18", 6, 16,
                          QStringLiteral("Filter Envelope Modulation Sources"), true);

@@ -269,7 +269,6 @@ class TMainForm : public QMainWindow {
     TPanel *Panel6 = nullptr;
     TPanel *Panel7 = nullptr;
     TPanel *Panel15 = nullptr;
-    TPicture *ImageFilterType2 = nullptr;
     TPanel *Panel_Filter2ADSR = nullptr;
     TPanel *Panel16 = nullptr;
     TPanel *Panel18 = nullptr;

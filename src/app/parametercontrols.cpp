@@ -295,16 +295,14 @@ void TMainForm::SetWaveshapeLimits(int deviceIndex) {
 }
 
 void TMainForm::UpdateTypeImage(int row) {
-    if (row != 42 && row != 225 && row != 136)
+    if (row != 42 && row != 136)
         return;
     TMyECSlider *slider = ParameterControls[static_cast<size_t>(row)].Slider;
     if (!slider)
         return;
     const int x = slider->Value();
-    // Both filter pages show their filter's type the same way.
-    TPicture *filterPicture = row == 42 ? ImageFilterType : row == 225 ? ImageFilterType2 : nullptr;
-    if (filterPicture && x >= 0 && x <= 3 && ImageListFilter) {
-        filterPicture->Load(ImageListFilter->Resource(x));
+    if (row == 42 && x >= 0 && x <= 3 && ImageListFilter && ImageFilterType) {
+        ImageFilterType->Load(ImageListFilter->Resource(x));
     } else if (row == 136 && x >= 0 && x <= 4 && ImageListWaveshapes && ImageWaveshapeType) {
         ImageWaveshapeType->Load(ImageListWaveshapes->Resource(x));
     }

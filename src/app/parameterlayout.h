@@ -108,9 +108,9 @@ RowGeometry ParameterRowGeometry(int row, int dpi);
 // Geometry of Mod Source 2 row 0-13 (row outside: a zeroed geometry).
 RowGeometry ModSource2RowGeometry(int row, int dpi);
 
-// The picture that shows a row's value (the filter types of rows 42 and 225, the LFO shape
-// of row 136): 38 x 19 (scaled), 15 to the right of the row's slider and 5 below its top, so that
-// it sits beside the slider on the row's own line and covers no caption.
+// The picture that shows a row's value (the filter type of row 42, the LFO shape of row
+// 136): 38 x 19 (scaled), 15 to the right of the row's slider and 5 below its top, so that it
+// sits beside the slider on the row's own line and covers no caption.
 RowRect RowPictureGeometry(int row, int dpi);
 
 // The caption of a row: its description when shorter than 23 characters, else its name.

@@ -40,9 +40,7 @@ TEST_F(WindowTest, FilterTypePictureSitsBesideItsSliderAndCoversNothing) {
         TPicture *picture;
         QWidget *page;
         int row;
-    } cases[] = {{w.ImageFilterType, w.Filter1, 42},
-                 {w.ImageFilterType2, w.Filter2, 225},
-                 {w.ImageWaveshapeType, w.TabSheet_LFO12, 136}};
+    } cases[] = {{w.ImageFilterType, w.Filter1, 42}, {w.ImageWaveshapeType, w.TabSheet_LFO12, 136}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
         ASSERT_EQ(c.picture->parentWidget(), c.page);

@@ -320,10 +320,9 @@ TEST_F(LiveEditingTest, FilterTypeAndLfoShapeShowTheirPictures) {
     EXPECT_FALSE(w.ImageFilterType->IsEmpty());
     MoveTo(w.ParameterControls[136].Slider, 4);
     EXPECT_EQ(w.ImageWaveshapeType->Resource(), QStringLiteral(":/pictures/lfo_4.svg"));
-    // The second filter's type has its own picture on its page; the second LFO has none.
+    // The second filter and LFO have no picture.
     MoveTo(w.ParameterControls[225].Slider, 1);
     MoveTo(w.ParameterControls[148].Slider, 1);
-    EXPECT_EQ(w.ImageFilterType2->Resource(), QStringLiteral(":/pictures/filter_1.svg"));
     EXPECT_EQ(w.ImageFilterType->Resource(), QStringLiteral(":/pictures/filter_2.svg"));
     EXPECT_EQ(w.ImageWaveshapeType->Resource(), QStringLiteral(":/pictures/lfo_4.svg"));
 }

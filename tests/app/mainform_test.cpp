@@ -276,7 +276,6 @@ TEST_F(WindowTest, EveryNamedControlExistsOnce) {
                                  "Panel6",
                                  "Panel7",
                                  "Panel15",
-                                 "ImageFilterType2",
                                  "Panel_Filter2ADSR",
                                  "Panel16",
                                  "Panel18",
