@@ -82,9 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bank_echo", 2, false, kEchoAll, A::NotADump, 2, -1, true, 0, -1},
         Case{"bank_short", 2, false, kShortDump, A::NotADump, 2, -1, true, 0, -1},
         // A dump cut off half-way (or missing its F7) is no patch: no slot gets the piece.
-        Case{"bank_cut_off", 2, false, Cut(MakeDump(0x09, 20), 335), A::NotADump, 2, -1, true, 0, -1},
-        Case{"bank_no_f7", 2, false, WithLast(MakeDump(0x09, 20), 0x00), A::NotADump, 2, -1, true, 0, -1},
-        Case{"single_cut_off", 3, false, Cut(MakeDump(0x09, 40), 669), A::NotADump, 3, -1, true, 0, -1},
+        Case{"bank_cut_off", 2, false, Cut(MakeDump(0x09, 20), 335), A::NotADump, 2, -1, true, 0,
+             -1},
+        Case{"bank_no_f7", 2, false, WithLast(MakeDump(0x09, 20), 0x00), A::NotADump, 2, -1, true,
+             0, -1},
+        Case{"single_cut_off", 3, false, Cut(MakeDump(0x09, 40), 669), A::NotADump, 3, -1, true, 0,
+             -1},
         // Single patch: kept whatever byte 8 says; the echo leaves the wait going.
         Case{"single", 3, false, MakeDump(0x09, 40), A::KeepSinglePatch, 3, -1, false, 3, -1},
         Case{"single_echo", 3, false, kEchoSingle, A::NotADump, 3, -1, true, 0, -1},

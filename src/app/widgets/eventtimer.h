@@ -7,23 +7,23 @@
 #include <QTimer>
 
 class TEventTimer : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
-public:
-  explicit TEventTimer(QObject* parent = nullptr);
+  public:
+    explicit TEventTimer(QObject *parent = nullptr);
 
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled);
-  int Interval() const { return timer_.interval(); }
-  // Takes effect at once; a running timer restarts its interval.
-  void SetInterval(int ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    int Interval() const { return timer_.interval(); }
+    // Takes effect at once; a running timer restarts its interval.
+    void SetInterval(int ms);
 
-signals:
-  void StartTimer();
-  void StopTimer();
-  void Timer();
+  signals:
+    void StartTimer();
+    void StopTimer();
+    void Timer();
 
-private:
-  QTimer timer_;
-  bool enabled_ = false;
+  private:
+    QTimer timer_;
+    bool enabled_ = false;
 };
