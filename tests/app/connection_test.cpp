@@ -117,11 +117,15 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     service->AddOutputPort("Out A");
     service->AddOutputPort("Out B");
     TMainForm &w = Open();
+    Settle();
+    // Nothing answers: the detection waits, the controls locked, until its timeout comes.
     EXPECT_TRUE(w.DetectingConnection);
+    EXPECT_TRUE(w.TimerTimeout->Enabled());
     EXPECT_EQ(w.TimerTimeout->Interval(), 2 * 75 + 100 + 250);
     EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-    // The real timer ends it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.DetectingConnection; }, 3000));
+    emit w.TimerTimeout->Timer();
+    EXPECT_FALSE(w.DetectingConnection);
+    EXPECT_FALSE(w.TimerTimeout->Enabled());
     EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
     EXPECT_EQ(w.DetectedInPort, -1);
     EXPECT_EQ(w.DetectedOutPort, -1);
@@ -136,6 +140,38 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     EXPECT_TRUE(service->Sent(0).empty());
     EXPECT_TRUE(service->Sent(1).empty());
     EXPECT_TRUE(w.SXMem->Slot(0).empty());
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+}
+
+// A machine so slow that the timeout runs out at every chance it gets. The timeout starts
+// with the probes: running out while the ports were being opened, before the detection waited
+// for its answer, it would leave the detection waiting for good with the controls enabled, and
+// a later dump would be taken for its answer and close the module's output.
+TEST_F(ConnectionTest, ATimeoutRunningOutAtItsFirstChanceStillEndsTheDetection) {
+    const int in0 = service->AddInputPort("In A");
+    service->AddOutputPort("Out A");
+    service->AddOutputPort("Out B");
+    tw::SetPauseHandler([this](tw::PauseKind kind, int) {
+        if (kind != tw::PauseKind::ProcessEvents)
+            return;
+        Deliver();
+        if (window && window->TimerTimeout->Enabled())
+            emit window->TimerTimeout->Timer();
+        QCoreApplication::processEvents();
+    });
+    TMainForm &w = Open();
+    Settle();
+    EXPECT_FALSE(w.DetectingConnection);
+    EXPECT_FALSE(w.TimerTimeout->Enabled());
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_FALSE(service->Sent(0).empty()) << "the probes went out";
+
+    service->FeedInput(in0, tw::GeneratedPatch(0, 1));
+    Settle();
+    EXPECT_EQ(w.DetectedOutPort, -1);
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
     EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
 }
 

@@ -78,9 +78,9 @@ class TransferTest : public WindowTest {
         });
     }
 
-    // Handles events until `done` holds (or 5 s have passed).
+    // Handles events until `done` holds (or the run is stuck).
     bool Pump(const std::function<bool()> &done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckMs);
         do {
             Deliver();
             QCoreApplication::processEvents();
@@ -539,12 +539,14 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     TMainFormOptions options;
     options.Dialogs = &dialogs;
     options.ProgramFolder = folder.path();
+    // Real waits and timers: the answers travel through the server.
+    tw::SetPauseHandler(nullptr);
+    TEventTimer::SetClocksHeld(false);
     window = std::make_unique<TMainForm>(options);
     TMainForm &w = *window;
-    tw::SetPauseHandler(nullptr); // real waits: the answers travel through the server
     window->show();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, kStuckMs))
         << "the first detection did not end";
     // Other programs' ports may be on the server as well: only the module's stay open.
     for (int i = 0; i < w.CheckGroupOutputMIDI->Count(); ++i) {
@@ -557,7 +559,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     }
 
     QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, kStuckMs));
     EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE) << "the dump of patch 63 ended the download";
     for (int n = 0; n < 64; ++n)
         EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;

@@ -2,11 +2,15 @@
 // The window on the in-memory MIDI service, offscreen, with recorded dialogs and pauses that
 // do not sleep. Each test starts as a fresh process would: new port objects, a new service,
 // a program folder of its own holding the two ROM tables (unless a test leaves them out).
+//
+// The window's timers do not run by themselves: a test makes a timeout come by emitting the
+// timer's event, at the point where it means the interval to have passed. Nothing depends on
+// how fast the machine is; where a test waits for another thread (the file system, a JACK
+// server) it waits for a condition, with kStuckMs as the cap that only a stuck run reaches.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +28,9 @@
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
+
+// The cap of a wait for a condition: long enough that only a stuck run reaches it.
+inline constexpr int kStuckMs = 60000;
 
 // A click on a check box's tick mark, as the user makes it.
 inline void ClickItem(QCheckBox *box) {
@@ -44,6 +51,7 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         TestApplication();
+        TEventTimer::SetClocksHeld(true);
         tw::ResetMidiForTests();
         service = std::make_shared<tw::InMemoryMidiService>();
         // A wait lets the module and the ports deliver everything sent so far, then handles the
@@ -71,6 +79,7 @@ class WindowTest : public ::testing::Test {
         module.reset();
         tw::ResetMidiForTests();
         tw::SetPauseHandler(nullptr);
+        TEventTimer::SetClocksHeld(false);
     }
 
     // The tables are generated beside the test program.
@@ -113,16 +122,16 @@ class WindowTest : public ::testing::Test {
         return *window;
     }
 
-    // Returns when the detection FormShow starts has ended (answered or timed out), with the
-    // editing controls enabled again.
-    void WaitForDetection(int timeoutMs = 5000) {
-        QElapsedTimer clock;
-        clock.start();
-        while ((window->DetectingConnection || window->TimerTimeout->Enabled()) &&
-               clock.elapsed() < timeoutMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (module)
-            module->WaitIdle();
+    // Ends the detection FormShow started as a moment would: the module's answer, if one
+    // comes, is handled, then the detection's timeout comes (it also comes after an answer).
+    // The editing controls are enabled again.
+    void WaitForDetection() {
+        for (int i = 0; i < 2; ++i) {
+            Deliver();
+            QCoreApplication::processEvents();
+        }
+        if (window->TimerTimeout->Enabled())
+            emit window->TimerTimeout->Timer();
         QCoreApplication::processEvents();
     }
 

@@ -69,13 +69,19 @@ class WindowDownload : public WindowTest {
     TMainForm &OpenOnGappedModule(std::function<void(Bytes &)> onAnswer = {}) {
         gapped = std::make_unique<GappedModule>(*service, std::move(onAnswer));
         TMainForm &w = Open();
-        Pump([&] { return !w.DetectingConnection && !w.TimerTimeout->Enabled(); });
+        EndDetection(w);
         dialogs.Clear();
         return w;
     }
-    // Handles events until done() or 20 s.
+    // The module answers the detection; its timeout comes afterwards all the same.
+    void EndDetection(TMainForm &w) {
+        EXPECT_TRUE(Pump([&] { return !w.DetectingConnection; }));
+        if (w.TimerTimeout->Enabled())
+            emit w.TimerTimeout->Timer();
+    }
+    // Handles events until done() or the run is stuck.
     bool Pump(const std::function<bool()> &done) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckMs);
         while (std::chrono::steady_clock::now() < end) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (done())
@@ -164,7 +170,7 @@ TEST_F(WindowDownload, DeviceSwitchDuringTheDownload) {
     w.ComboBoxDevice->setCurrentIndex(1);
     emit w.ComboBoxDevice->activated(1);
     Settle();
-    Pump([&] { return !w.DetectingConnection && !w.TimerTimeout->Enabled(); });
+    EndDetection(w);
     Settle();
 
     EXPECT_EQ(w.FamilyID, "020E");

@@ -1,5 +1,13 @@
 #include "app/widgets/eventtimer.h"
 
+namespace {
+bool clocksHeld = false;
+} // namespace
+
+void TEventTimer::SetClocksHeld(bool held) {
+    clocksHeld = held;
+}
+
 TEventTimer::TEventTimer(QObject *parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, &TEventTimer::Timer);
 }
@@ -9,7 +17,8 @@ void TEventTimer::SetEnabled(bool enabled) {
         return;
     enabled_ = enabled;
     if (enabled) {
-        timer_.start();
+        if (!clocksHeld)
+            timer_.start();
         emit StartTimer();
     } else {
         timer_.stop();
@@ -19,6 +28,6 @@ void TEventTimer::SetEnabled(bool enabled) {
 
 void TEventTimer::SetInterval(int ms) {
     timer_.setInterval(ms);
-    if (enabled_)
+    if (enabled_ && !clocksHeld)
         timer_.start();
 }
