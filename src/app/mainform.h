@@ -129,6 +129,8 @@ class TMainForm : public QMainWindow {
     bool SysExReceived = false;
     bool LoadingSyx = false;
     int32_t PlayStep = 0;
+    // The device index the last device switch set up; -1 before it and after a failed one.
+    int SetUpDeviceIndex = -1;
 
     // The text of a patch tree node before anything is known of the patch.
     static QString EmptyPatchNodeText(int patchNr);
