@@ -405,6 +405,9 @@ void TMainForm::EnableEditControls(bool enable) {
     const bool currentHoldsData =
         CurrentPatchNr < SXMem->PatchCount() && !SXMem->Slot(CurrentPatchNr).empty();
     ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
+    // Storing the edit buffer follows the edit: with nothing edited it would write a preset
+    // over with the sound the module last selected.
+    ButtonSaveSoundToPresetNr->setEnabled(PatchEdited && enable);
 
     ShowInfoBackground(!enable);
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/widgets/myecslider.h"
 #include "params/parameters.h"
 #include "params/valuenames.h"
 #include "synth/sysex.h"
@@ -96,6 +97,39 @@ TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_SAVE_EDIT_BUFFER);
     EXPECT_TRUE(w.SXMem->Slot(63).empty()); // nothing is fetched back
     EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+}
+
+// "Save edited Sound to RAM Preset No. .." stores the module's edit buffer: with nothing
+// edited it would write the preset over with the unchanged sound. It follows the edit, and
+// no transfer's end enables it by itself.
+TEST_F(PresetWritingTest, SaveEditedSoundIsEnabledOnlyByAnEdit) {
+    TMainForm &w = OpenOnModule();
+    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after the detection";
+
+    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    for (int i = 0; i < 4 && w.SysExExpected != tw::SYSEX_msg_NONE; ++i)
+        settle();
+    ASSERT_TRUE(w.SXMem->HasDump(63));
+    ASSERT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after the download";
+
+    w.SXMem->ClearSlot(5);
+    w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(5));
+    ASSERT_TRUE(w.SXMem->HasDump(5));
+    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after the fetch";
+
+    QTest::mouseClick(w.ButtonSysExDumpRequestSinglePatch, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after the single request";
+
+    TMyECSlider *slider = w.ParameterControls[1].Slider;
+    slider->SetPosition(slider->Value() == 5 ? 6 : 5);
+    EXPECT_TRUE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after an edit";
+    // An edit is still an edit after a transfer that does not touch the edit buffer.
+    w.BeginTransfer(1000);
+    emit w.TimerTimeout->Timer();
+    EXPECT_TRUE(w.ButtonSaveSoundToPresetNr->isEnabled());
 }
 
 TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {

@@ -417,7 +417,6 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
                          w.SpinEdit_TargetPatchNumber,
                          w.ButtonSaveAsMIDIfile,
                          w.ButtonSaveAsSYXfiles,
-                         w.ButtonSaveSoundToPresetNr,
                          w.Button_Load_SYX_file,
                          w.ExtendedNotebookMain,
                          w.ShellTreeView1,
@@ -434,6 +433,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_FALSE(w.Menu_File_Close->isEnabled());
     EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
+    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled());
     EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), info);
     EXPECT_EQ(w.DBGridROMpatches->palette().color(QPalette::Base), info);
     EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
@@ -445,6 +445,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(w.Menu_File_Close->isEnabled());
     EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 0 is empty";
+    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "nothing is edited";
     EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), window);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(w.FileListBox1->cursor().shape(), Qt::ArrowCursor);
