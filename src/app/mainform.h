@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "synth/transfer.h"
+
 class QAction;
 class QComboBox;
 class QFileSystemModel;
@@ -441,6 +443,8 @@ class TMainForm : public QMainWindow {
     bool TransferRunning() const;
     // The patch a single dump request asked for (-1: none); its reply is stored there.
     int RequestedPatchNr = -1;
+    // The answers of requests that ran out of time, which may still come.
+    tw::TOwedAnswers OwedAnswers;
     // Completed transfer steps since start-up.
     uint64_t SysExCompletions = 0;
     // A transfer with a timeout is awaiting its end (completion or timeout).

@@ -116,7 +116,11 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
                        QString::number(patch));
     }
 
-    void WaitForReply(int ms) override { f_.WaitForSysExCompletion(ms); }
+    void WaitForReply(int ms) override {
+        // No timeout of its own ends this wait: a reply that has not come by now is owed.
+        if (!f_.WaitForSysExCompletion(ms))
+            f_.OwedAnswers.Add(f_.RequestedPatchNr);
+    }
 
     void SendDump(int port, const std::vector<uint8_t> &dump) override {
         f_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;

@@ -95,6 +95,30 @@ TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
 }
 
+// A Bass II dump naming output 0 comes in on the keyboard's input while the Synth is being
+// looked for (a second module, a sequencer playing back a dump): it is no answer of the
+// detection and must not close the Synth's output.
+TEST_F(ConnectionTest, ADumpOfTheOtherDeviceIsNoAnswerOfTheDetection) {
+    keyboardIn = service->AddInputPort("Keyboard In");
+    const int interfaceOut = service->AddOutputPort("Interface Out");
+    service->SetOutputPeer(interfaceOut, [svc = service.get(), in = keyboardIn](const Bytes &m) {
+        if (!m.empty() && m[0] == 0xF0) {
+            svc->FeedInput(in, tw::GeneratedPatch(1, 0));
+        }
+    });
+    AttachModule(0);
+    TMainForm &w = Open();
+    Settle();
+    ASSERT_EQ(tw::GeneratedPatch(1, 0)[5], 0x0E) << "a Bass II dump";
+    ASSERT_EQ(tw::GeneratedPatch(1, 0)[8], 0) << "naming output 0";
+    EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
+    EXPECT_EQ(w.DetectedInPort, module->InputIndex());
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(module->OutputIndex()));
+    EXPECT_FALSE(tw::MidiOutput().IsPortOpen(interfaceOut));
+    EXPECT_EQ(w.MemoDataInputLog->toPlainText(),
+              QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
+}
+
 TEST_F(ConnectionTest, ThruForwardsOtherInputsToTheOpenOutputsButNeverTheModulesOwn) {
     TMainForm &w = OpenThreeOutputs();
     ASSERT_EQ(w.DetectedInPort, module->InputIndex());

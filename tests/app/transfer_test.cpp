@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
@@ -196,10 +197,15 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
     EXPECT_FALSE(w.TimerTimeout->Enabled());
 }
 
-TEST_F(TransferTest, PartialDownloadEndsByTimeoutAndALateDumpIsStillStoredByItsNumber) {
+// The module stops after 10 dumps. The timeout counts from the last dump, and when it runs
+// out the download is over: a dump that comes later is unexpected and touches neither the store
+// nor the tree (a move of the tree would select a patch on the module in the middle of its
+// bank dump), and one that comes while the user fetches another patch is not stored as that.
+TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere) {
     TMainForm &w = OpenOnSilentPorts();
     QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
     EXPECT_EQ(service->Sent(silentOut), Messages{FromText("F000001B020900017FF7")});
+    EXPECT_EQ(w.TimerTimeout->Interval(), 14720) << "until the first dump";
 
     for (int n = 0; n < 10; ++n)
         service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
@@ -212,20 +218,40 @@ TEST_F(TransferTest, PartialDownloadEndsByTimeoutAndALateDumpIsStillStoredByItsN
         EXPECT_EQ(NodeText(w, n), QString::number(n) + (n < 10 ? QStringLiteral(" - loaded")
                                                                : QStringLiteral(" - empty")));
     }
-    const QStringList log = Lines(w.MemoDataInputLog);
+    QStringList log = Lines(w.MemoDataInputLog);
     ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(log[0].contains(QStringLiteral("64")));
     EXPECT_EQ(log[1],
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
     EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(9));
     EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.TimerTimeout->Enabled());
+    EXPECT_EQ(w.TimerTimeout->Interval(), 1000) << "from the last dump";
 
     emit w.TimerTimeout->Timer();
     EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
-    Feed(silentIn, tw::GeneratedPatch(0, 20));
-    EXPECT_EQ(w.SXMem->Slot(20), tw::GeneratedPatch(0, 20));
-    EXPECT_EQ(NodeText(w, 20), QStringLiteral("20 - loaded"));
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    service->ClearSent();
+    Feed(silentIn, tw::GeneratedPatch(0, 10));
+    EXPECT_TRUE(w.SXMem->Slot(10).empty());
+    EXPECT_EQ(NodeText(w, 10), QStringLiteral("10 - empty"));
+    EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(9));
+    EXPECT_TRUE(service->Sent(silentOut).empty()) << "no patch was selected on the module";
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_EQ(Lines(w.MemoDataInputLog).size(), 3);
+
+    // The user fetches patch 30; the module's dump of patch 11 comes meanwhile.
+    int waits = 0;
+    duringWait = [&] {
+        if (++waits == 1)
+            service->FeedInput(silentIn, tw::GeneratedPatch(0, 11));
+    };
+    Select(w, 30);
+    duringWait = nullptr;
+    EXPECT_TRUE(w.SXMem->Slot(30).empty());
+    EXPECT_TRUE(w.SXMem->Slot(11).empty());
+    EXPECT_EQ(NodeText(w, 30), QStringLiteral("30 - still empty"));
+    EXPECT_EQ(Lines(w.MemoDataInputLog).back(), QString::fromStdString(tw::LateAnswerLogLine(11)));
 }
 
 TEST_F(TransferTest, SelectingAnEmptyNodeFetchesThePatchAndANodeWithDataOnlySelectsIt) {
@@ -280,6 +306,47 @@ TEST_F(TransferTest, NoReplyLeavesTheNodeStillEmptyAndALateReplyLandsInThePatchA
     EXPECT_EQ(w.SXMem->Slot(8), patch8);
     EXPECT_EQ(NodeText(w, 5), QStringLiteral("Patch 5"));
     EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+}
+
+// Patch 5 gets no answer in time; the user then fetches patch 8, and only now does patch 5's
+// dump come. It is the late answer of the earlier request: dropped, and the wait for 8 goes on
+// until its own answer comes.
+TEST_F(TransferTest, ALateReplyIsNotStoredAsTheNextRequestedPatch) {
+    TMainForm &w = OpenOnSilentPorts();
+    Select(w, 5);
+    emit w.TimerTimeout->Timer();
+    ASSERT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
+
+    int waits = 0;
+    duringWait = [&] {
+        ++waits;
+        if (waits == 1)
+            service->FeedInput(silentIn, tw::GeneratedPatch(0, 5));
+        if (waits == 3)
+            service->FeedInput(silentIn, tw::GeneratedPatch(0, 8));
+    };
+    Select(w, 8);
+    duringWait = nullptr;
+    EXPECT_EQ(w.SXMem->Slot(8), tw::GeneratedPatch(0, 8));
+    EXPECT_EQ(NodeText(w, 8), QStringLiteral("8 - loaded"));
+    EXPECT_TRUE(w.SXMem->Slot(5).empty());
+    EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
+    EXPECT_EQ(Lines(w.MemoDataInputLog),
+              QStringList{QString::fromStdString(tw::LateAnswerLogLine(5))});
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+
+    // Asked for again, patch 5 is stored as itself.
+    Select(w, 6);
+    emit w.TimerTimeout->Timer();
+    bool fed = false;
+    duringWait = [&] {
+        if (!std::exchange(fed, true))
+            service->FeedInput(silentIn, tw::GeneratedPatch(0, 5));
+    };
+    Select(w, 5);
+    duringWait = nullptr;
+    EXPECT_EQ(w.SXMem->Slot(5), tw::GeneratedPatch(0, 5));
 }
 
 TEST_F(TransferTest, ASinglePatchIsStoredAsThePatchAskedForWhateverItsByte8Says) {

@@ -73,11 +73,13 @@ class WindowDownload : public WindowTest {
         dialogs.Clear();
         return w;
     }
-    // The module answers the detection; its timeout comes afterwards all the same.
+    // Whatever the module sends arrives, then the detection's timeout comes (after an answer
+    // as well).
     void EndDetection(TMainForm &w) {
-        EXPECT_TRUE(Pump([&] { return !w.DetectingConnection; }));
+        Settle();
         if (w.TimerTimeout->Enabled())
             emit w.TimerTimeout->Timer();
+        Settle();
     }
     // Handles events until done() or the run is stuck.
     bool Pump(const std::function<bool()> &done) {
