@@ -71,7 +71,16 @@ class TEnableControlsAtEnd {
 // or it would write its own edit buffer over one of its presets.
 class TWindowRomCopyHost final : public tw::TRomCopyHost {
   public:
-    explicit TWindowRomCopyHost(TMainForm &form) : f_(form) {}
+    // The copy makes its target the current patch to receive its dump. Unless a copied patch
+    // has been shown (which selects its node), the end of the copy, by whatever way, makes the
+    // patch current again that the tree shows and the user chose.
+    explicit TWindowRomCopyHost(TMainForm &form) : f_(form), chosenPatch_(form.CurrentPatchNr) {}
+    ~TWindowRomCopyHost() override {
+        if (!copiedPatchShown_)
+            f_.CurrentPatchNr = chosenPatch_;
+    }
+    TWindowRomCopyHost(const TWindowRomCopyHost &) = delete;
+    TWindowRomCopyHost &operator=(const TWindowRomCopyHost &) = delete;
 
     void SendBankAndProgramChange(int port, int patch) override {
         f_.SendBankAndProgramChange(port, f_.MidiChannel, static_cast<uint16_t>(patch));
@@ -134,6 +143,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
     // The copied preset becomes the selected node, and everything a selection of it shows
     // follows: the tree's own handler stays out of a running transfer.
     void ShowCopiedPatch(uint8_t patch, const std::string &name) override {
+        copiedPatchShown_ = true;
         QTreeWidgetItem *node = f_.TreeViewPatches->topLevelItem(patch);
         if (node) {
             node->setText(0, QString::number(patch) + QStringLiteral(" - ") +
@@ -159,6 +169,8 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 
   private:
     TMainForm &f_;
+    const uint8_t chosenPatch_;
+    bool copiedPatchShown_ = false;
 };
 
 } // namespace
@@ -220,8 +232,12 @@ void TMainForm::ButtonCopyFromROMtoRAMClick() {
     request.romPatch = rom;
     request.target = static_cast<uint8_t>(SpinEdit_CopyToRAM->value());
     request.name = tw::RomPatchName(ComboBoxDevice->currentIndex(), rom);
-    TWindowRomCopyHost host(*this);
-    if (!tw::CopyRomPatchToRam(host, *SXMem, OpenOutputs(), request))
+    bool copied = false;
+    {
+        TWindowRomCopyHost host(*this);
+        copied = tw::CopyRomPatchToRam(host, *SXMem, OpenOutputs(), request);
+    }
+    if (!copied)
         Dialogs().ShowMessage(kNoPatchReceivedText);
 }
 

@@ -257,6 +257,45 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
     EXPECT_FALSE(w.TransferRunning());
 }
 
+// The copy makes its target current to receive its dump. When nothing comes, the patch the
+// editor works on is again the one the user chose in the tree, so that the next send, .syx
+// load or rename goes to that patch; the copy's target stays set for another try.
+TEST_F(PresetWritingTest, RomCopyWithoutAReplyLeavesThePatchTheUserChoseCurrent) {
+    const int in = service->AddInputPort("In A");
+    service->AddOutputPort("Out A"); // nothing answers
+    TMainForm &w = Open();
+    EndDetection(w);
+    tw::MidiOutput().OpenPort(0);
+    const Bytes patch3 = tw::GeneratedPatch(0, 3);
+    w.SXMem->FillSlot(3, patch3);
+    w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(3));
+    ASSERT_EQ(w.CurrentPatchNr, 3);
+    w.Edit_CopyFromROM->setText(QStringLiteral("100"));
+    w.SpinEdit_CopyToRAM->setValue(7);
+    dialogs.Clear();
+    QTest::mouseClick(w.ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+
+    EXPECT_EQ(w.CurrentPatchNr, 3);
+    EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(3));
+    EXPECT_EQ(w.EditRAMnumber->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.SpinEdit_CopyToRAM->value(), 7);
+    EXPECT_TRUE(w.ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 3 holds a patch";
+    w.SpinEdit_TargetPatchNumber->setValue(12);
+    QTest::mouseClick(w.ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+    Bytes as12 = patch3;
+    as12[8] = 12;
+    EXPECT_EQ(w.SXMem->Slot(12), as12);
+
+    // The copy's fetch of preset 7 ran out of time: its answer, coming while patch 8 is being
+    // fetched, is not stored as patch 8.
+    service->FeedInput(in, tw::GeneratedPatch(0, 7));
+    w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(8));
+    EXPECT_TRUE(w.SXMem->Slot(8).empty());
+    EXPECT_TRUE(w.SXMem->Slot(7).empty());
+    EXPECT_EQ(w.TreeViewPatches->topLevelItem(8)->text(0), QStringLiteral("8 - still empty"));
+}
+
 TEST_F(PresetWritingTest, RomCopyOfNoRomPatchNumberSendsNothing) {
     service->AddInputPort("In A");
     service->AddOutputPort("Out A");
