@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -585,7 +586,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
         QCoreApplication::applicationDirPath() + QStringLiteral("/tonewright-module");
     moduleProcess.start(program, {QStringLiteral("--midi-api"), QStringLiteral("jack"),
                                   QStringLiteral("--port-name"), name});
-    ASSERT_TRUE(moduleProcess.waitForStarted(5000)) << program.toStdString();
+    ASSERT_TRUE(moduleProcess.waitForStarted(kStuckMs)) << program.toStdString();
     auto listed = [&](const std::vector<std::string> &names) {
         for (const std::string &n : names)
             if (QString::fromStdString(n).contains(name))
@@ -593,7 +594,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
         return false;
     };
     bool up = false;
-    for (int i = 0; i < 300 && !up; ++i) {
+    for (QDeadlineTimer deadline(kStuckMs); !up && !deadline.hasExpired();) {
         tw::RtMidiService probe("jack");
         up = listed(probe.InputNames()) && listed(probe.OutputNames());
         if (!up)
@@ -636,7 +637,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     window.reset();
     tw::ResetMidiForTests();
     moduleProcess.terminate();
-    EXPECT_TRUE(moduleProcess.waitForFinished(10000));
+    EXPECT_TRUE(moduleProcess.waitForFinished(kStuckMs));
 }
 
 } // namespace
