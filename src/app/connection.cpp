@@ -63,10 +63,16 @@ void TMainForm::DetectMidiConnection() {
         ~Hold() { form.ReleaseTransfer(); }
     } hold(*this);
 
-    BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+    // The controls are locked at once, but the timeout starts only when the probes go out: on
+    // a slow machine it could run out while the ports are opened and events handled, before
+    // the detection waits for its answer, and leave it waiting for good. A timeout left from
+    // an earlier transfer is not this one's.
+    TimerTimeout->SetEnabled(false);
+    EnableEditControls(false);
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
     SysExExpected = tw::SYSEX_msg_NONE;
+    RequestedPatchNr = -1;
     AtomicInPort(DetectedInPort).store(-1);
     DetectedOutPort = -1;
     for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {
@@ -75,6 +81,7 @@ void TMainForm::DetectMidiConnection() {
     }
     tw::WaitAndProcessEvents(0);
 
+    BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
     DetectingConnection = true;
     SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
     for (int port = 0; port < outputs; ++port) {

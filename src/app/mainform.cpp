@@ -221,6 +221,7 @@ void TMainForm::FormShow() {
 
 void TMainForm::ComboBoxDeviceChange() {
     const int index = ComboBoxDevice->currentIndex();
+    SetUpDeviceIndex = -1;
     SetWaveshapeLimits(index);
 
     if (TimerMIDImelody->Enabled())
@@ -258,6 +259,7 @@ void TMainForm::ComboBoxDeviceChange() {
     for (int patch = 0; patch < TreeViewPatches->topLevelItemCount(); ++patch)
         TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
     SXMem->ClearAll();
+    SetUpDeviceIndex = index;
     ButtonDetectMIDIconnectionClick();
 }
 
@@ -293,9 +295,13 @@ void TMainForm::ConnectShellHandlers() {
             [this] { Guard([this] { ActionMainForm_CloseExecute(); }); });
     connect(ActionHelp, &QAction::triggered, this,
             [this] { Guard([this] { ActionHelpExecute(); }); });
-    // activated: a choice by the user (the start-up runs the switch itself).
-    connect(ComboBoxDevice, &QComboBox::activated, this,
-            [this] { Guard([this] { ComboBoxDeviceChange(); }); });
+    // activated: a choice by the user (the start-up runs the switch itself). Qt reports a
+    // pick of the item already shown as well; only a real change runs the switch, which
+    // empties the store.
+    connect(ComboBoxDevice, &QComboBox::activated, this, [this](int index) {
+        if (index != SetUpDeviceIndex)
+            Guard([this] { ComboBoxDeviceChange(); });
+    });
     connect(CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
             [this](int i) { Guard([this, i] { CheckGroupInputMIDIItemClick(i); }); });
     connect(CheckGroupOutputMIDI, &TCheckGroup::ItemClick, this,

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "synth/transfer.h"
+
 class QAction;
 class QComboBox;
 class QFileSystemModel;
@@ -129,6 +131,8 @@ class TMainForm : public QMainWindow {
     bool SysExReceived = false;
     bool LoadingSyx = false;
     int32_t PlayStep = 0;
+    // The device index the last device switch set up; -1 before it and after a failed one.
+    int SetUpDeviceIndex = -1;
 
     // The text of a patch tree node before anything is known of the patch.
     static QString EmptyPatchNodeText(int patchNr);
@@ -439,6 +443,8 @@ class TMainForm : public QMainWindow {
     bool TransferRunning() const;
     // The patch a single dump request asked for (-1: none); its reply is stored there.
     int RequestedPatchNr = -1;
+    // The answers of requests that ran out of time, which may still come.
+    tw::TOwedAnswers OwedAnswers;
     // Completed transfer steps since start-up.
     uint64_t SysExCompletions = 0;
     // A transfer with a timeout is awaiting its end (completion or timeout).

@@ -90,6 +90,7 @@ void TMainForm::ButtonLoadAllPatchesClick() {
     TimerMIDImelody->SetEnabled(false);
     ShowInfoBackground(true);
     BeginTransfer(tw::kDownloadAllTimeoutMs);
+    OwedAnswers.DownloadStarted();
     PatchEdited = false;
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port) {
@@ -153,7 +154,12 @@ void TMainForm::ButtonTestSysExDumpRequestEditBufferClick() {
 }
 
 void TMainForm::TimerCountdownOnEventDo() {
-    // A detection that runs out stops waiting, so a late answer is not stored as a patch.
+    // What the transfer waited for may still come; it must not pass for a later answer. A
+    // timeout that fires after its transfer has ended owes nothing.
+    if (TransferActive)
+        OwedAnswers.TimedOut(SysExExpected, DetectingConnection, RequestedPatchNr,
+                             tw::MidiOutput().Count());
+    // A detection or a download that runs out stops waiting, so a late answer is not stored.
     SysExExpected = tw::ExpectedAfterTimeout(DetectingConnection, SysExExpected);
     DetectingConnection = false;
     TimerTimeout->SetEnabled(false);
@@ -251,13 +257,23 @@ void TMainForm::LogSysExOut(const QString &text) {
 void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
     SysExReceived = true;
     const bool detecting = DetectingConnection;
-    const tw::SysExDecision d = tw::ClassifySysEx(SysExExpected, detecting, message);
+    tw::SysExContext context;
+    context.FamilyID = FamilyID;
+    context.RequestedPatchNr = RequestedPatchNr;
+    context.Owed = &OwedAnswers;
+    const tw::SysExDecision d = tw::ClassifySysEx(SysExExpected, detecting, message, context);
     SysExExpected = d.NextExpected;
+    OwedAnswers.Received(message);
+    // The download's timeout counts from its last dump.
+    if (d.RestartTimeoutMs > 0 && TransferActive && TimerTimeout->Enabled())
+        TimerTimeout->SetInterval(d.RestartTimeoutMs);
 
     if (d.LogLine) {
         if (d.Action == tw::SysExAction::DropBankDump)
             MemoDataInputLog->appendPlainText(
                 Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
+        else if (d.Action == tw::SysExAction::LateSinglePatch)
+            MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
         else
             MemoDataInputLog->appendPlainText(Text(tw::UnexpectedSysExLogLine(BufferMem->Size())));
     }
@@ -406,6 +422,9 @@ void TMainForm::EnableEditControls(bool enable) {
     const bool currentHoldsData =
         CurrentPatchNr < SXMem->PatchCount() && !SXMem->Slot(CurrentPatchNr).empty();
     ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
+    // Storing the edit buffer follows the edit: with nothing edited it would write a preset
+    // over with the sound the module last selected.
+    ButtonSaveSoundToPresetNr->setEnabled(PatchEdited && enable);
 
     ShowInfoBackground(!enable);
 

@@ -26,6 +26,7 @@
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "synth/sysexmemory.h"
+#include "synth/transfer.h"
 #include "windowfixture.h"
 
 namespace {
@@ -368,6 +369,37 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
     EXPECT_EQ(w.NoteOffset, 0);
     for (int row : {0, 17, 179, 196})
         EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 123) << row;
+}
+
+// Qt reports a pick of the item already shown as a choice as well: only a real change of the
+// device forgets the patches and detects the module anew.
+TEST_F(WindowTest, ChoosingTheDeviceAlreadyChosenKeepsThePatches) {
+    AttachModule();
+    TMainForm &w = Open();
+    WaitForDetection();
+    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    for (int i = 0; i < 4 && w.SysExExpected != tw::SYSEX_msg_NONE; ++i) {
+        Deliver();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE) << "the download ended";
+    const QStringList loaded = TreeTexts(w);
+    ASSERT_EQ(loaded.back(), QStringLiteral("63 - loaded"));
+    service->SetRecording(true);
+
+    ChooseDevice(w, 0);
+    WaitForDetection();
+    for (uint16_t n = 0; n < 64; ++n)
+        EXPECT_TRUE(w.SXMem->HasDump(n)) << n;
+    EXPECT_EQ(TreeTexts(w), loaded);
+    EXPECT_TRUE(service->Sent(module->OutputIndex()).empty()) << "no detection ran";
+    EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
+
+    ChooseDevice(w, 1);
+    WaitForDetection();
+    EXPECT_EQ(w.FamilyID, "020E");
+    EXPECT_FALSE(w.SXMem->HasDump(0));
+    EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
 }
 
 // Without a readable table the window goes on without the ROM list: one message, the exact
