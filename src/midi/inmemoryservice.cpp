@@ -28,17 +28,16 @@ int InMemoryMidiService::AddOutputPort(const std::string &name) {
 }
 
 void InMemoryMidiService::SetOutputPeer(int outputIndex, PeerReceiver peer) {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs_.size()))
-            return;
-        outputs_[static_cast<size_t>(outputIndex)].peer =
-            peer ? std::make_shared<PeerReceiver>(std::move(peer)) : nullptr;
-    }
+    auto made = peer ? std::make_shared<PeerReceiver>(std::move(peer)) : nullptr;
+    std::unique_lock<std::mutex> guard(lock_);
+    if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs_.size()))
+        return;
+    outputs_[static_cast<size_t>(outputIndex)].peer.swap(made);
     // As with CloseInput: once this returns, the old peer is not being called.
-    if (std::this_thread::get_id() != thread_.get_id()) {
-        std::lock_guard<std::mutex> wait(deliveryLock_);
-    }
+    if (std::this_thread::get_id() != thread_.get_id())
+        delivered_.wait(guard, [&] { return deliveringPeer_ != outputIndex; });
+    guard.unlock();
+    // The old peer (in made) is freed here, outside the lock.
 }
 
 void InMemoryMidiService::FeedInput(int inputIndex, std::vector<uint8_t> message) {
@@ -110,19 +109,18 @@ uint32_t InMemoryMidiService::OpenInput(int index, MidiReceiver receiver) {
 }
 
 uint32_t InMemoryMidiService::CloseInput(int index) {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (index < 0 || index >= static_cast<int>(inputs_.size()))
-            return kMidiErrBadIndex;
-        if (!inputs_[static_cast<size_t>(index)].receiver)
-            return kMidiErrNotOpen;
-        inputs_[static_cast<size_t>(index)].receiver.reset();
-    }
+    std::shared_ptr<MidiReceiver> old;
+    std::unique_lock<std::mutex> guard(lock_);
+    if (index < 0 || index >= static_cast<int>(inputs_.size()))
+        return kMidiErrBadIndex;
+    if (!inputs_[static_cast<size_t>(index)].receiver)
+        return kMidiErrNotOpen;
+    old.swap(inputs_[static_cast<size_t>(index)].receiver);
     // Wait for a delivery that may still be running with the old receiver, unless this is
     // that delivery itself.
-    if (std::this_thread::get_id() != thread_.get_id()) {
-        std::lock_guard<std::mutex> wait(deliveryLock_);
-    }
+    if (std::this_thread::get_id() != thread_.get_id())
+        delivered_.wait(guard, [&] { return deliveringInput_ != index; });
+    guard.unlock();
     return kMidiOk;
 }
 
@@ -189,21 +187,26 @@ void InMemoryMidiService::Run() {
         if (item.toInput) {
             if (item.index >= 0 && item.index < static_cast<int>(inputs_.size()))
                 receiver = inputs_[static_cast<size_t>(item.index)].receiver;
+            if (receiver)
+                deliveringInput_ = item.index;
         } else if (item.index >= 0 && item.index < static_cast<int>(outputs_.size())) {
             peer = outputs_[static_cast<size_t>(item.index)].peer;
+            if (peer)
+                deliveringPeer_ = item.index;
         }
-        {
-            // The delivery lock is taken before the queue lock is let go, so that a CloseInput
-            // which has just removed this receiver waits until the call below is over.
-            std::lock_guard<std::mutex> delivering(deliveryLock_);
-            guard.unlock();
-            if (receiver && *receiver)
-                (*receiver)(item.index, item.bytes.data(), item.bytes.size());
-            if (peer && *peer)
-                (*peer)(item.bytes);
-        }
+        // Delivered without the lock: a receiver may send, and a peer may feed an input.
+        guard.unlock();
+        if (receiver && *receiver)
+            (*receiver)(item.index, item.bytes.data(), item.bytes.size());
+        if (peer && *peer)
+            (*peer)(item.bytes);
+        receiver.reset();
+        peer.reset();
         guard.lock();
+        deliveringInput_ = -1;
+        deliveringPeer_ = -1;
         busy_ = false;
+        delivered_.notify_all();
         if (queue_.empty())
             idle_.notify_all();
     }

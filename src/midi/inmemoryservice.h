@@ -2,7 +2,8 @@
 // MIDI ports made by the program itself: for tests, and for a virtual module living inside
 // the program. What the program sends on an output goes to that output's peer; what a peer
 // feeds into an input reaches the program if it has that input open. Every message travels
-// through one queue, delivered in order on the service's own thread, as a driver would.
+// through one queue, delivered in order on the service's own thread, as a driver would; no
+// lock of the service is held while a receiver or a peer runs, so they may call the service.
 
 #include <condition_variable>
 #include <cstdint>
@@ -86,8 +87,11 @@ class InMemoryMidiService : public MidiService {
     std::vector<OutPort> outputs_;
     bool recording_ = false;
 
-    // Held while a receiver runs, so that CloseInput from another thread waits for it.
-    std::mutex deliveryLock_;
+    // The input and the output whose receiver or peer is running now (-1: none), so that
+    // CloseInput and SetOutputPeer from another thread wait for that call to end.
+    int deliveringInput_ = -1;
+    int deliveringPeer_ = -1;
+    std::condition_variable delivered_;
     std::thread thread_;
 };
 

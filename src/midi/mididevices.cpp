@@ -114,16 +114,52 @@ TMidiInput::~TMidiInput() {
     }
 }
 
+namespace {
+// The input object whose handler the current thread is running, if any.
+thread_local const TMidiInput *tInsideHandlerOf = nullptr;
+
+struct HandlerScope {
+    const TMidiInput *outer;
+    explicit HandlerScope(const TMidiInput *input) : outer(tInsideHandlerOf) {
+        tInsideHandlerOf = input;
+    }
+    ~HandlerScope() { tInsideHandlerOf = outer; }
+};
+} // namespace
+
+bool TMidiInput::InsideHandler() const {
+    return tInsideHandlerOf == this;
+}
+
+void TMidiInput::WaitForRunningHandlers() {
+    if (InsideHandler())
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        PortState &port = Port(i);
+        std::unique_lock<std::mutex> guard(port.lock);
+        // A delivery begun after this look takes the handler set before it.
+        const uint64_t seen = port.deliveries;
+        port.settled.wait(guard, [&] { return !port.delivering || port.deliveries != seen; });
+    }
+}
+
 void TMidiInput::SetOnShortMessage(ShortMessageHandler handler) {
     auto h = handler ? std::make_shared<const ShortMessageHandler>(std::move(handler)) : nullptr;
-    std::lock_guard<std::mutex> guard(handlersLock_);
-    onShort_ = std::move(h);
+    {
+        std::lock_guard<std::mutex> guard(handlersLock_);
+        onShort_.swap(h);
+    }
+    WaitForRunningHandlers();
+    // The old handler (in h) is freed here, outside every lock.
 }
 
 void TMidiInput::SetOnSysExMessage(SysExMessageHandler handler) {
     auto h = handler ? std::make_shared<const SysExMessageHandler>(std::move(handler)) : nullptr;
-    std::lock_guard<std::mutex> guard(handlersLock_);
-    onSysEx_ = std::move(h);
+    {
+        std::lock_guard<std::mutex> guard(handlersLock_);
+        onSysEx_.swap(h);
+    }
+    WaitForRunningHandlers();
 }
 
 void TMidiInput::OpenPort(int index) {
@@ -142,7 +178,7 @@ void TMidiInput::OpenPort(int index) {
         buffer.BytesRecorded = 0;
         buffer.Stream.Clear();
         // Attached before the service is asked, so that the first message is taken; the port
-        // lock is not held during the call, as the service's thread takes it to deliver.
+        // lock is not held during the call (no call is made under it).
         port.handle = handle;
     }
     // The receiver carries the handle of this opening, so that a message still on its way
@@ -164,12 +200,14 @@ void TMidiInput::ClosePort(int index) {
         return;
     PortState &port = Port(index);
     {
-        // Taking the lock waits for a delivery in progress; once the handle is gone no handler
-        // call starts for this port.
-        std::lock_guard<std::mutex> guard(port.lock);
+        std::unique_lock<std::mutex> guard(port.lock);
         if (port.handle == kNoHandle)
             return;
+        // Once the handle is gone no handler call starts for this port; one that runs already
+        // is waited for, unless it is the caller.
         port.handle = kNoHandle;
+        if (!InsideHandler())
+            port.settled.wait(guard, [&] { return !port.delivering; });
     }
     CheckResult(service_->CloseInput(index));
 }
@@ -178,9 +216,28 @@ void TMidiInput::Deliver(int index, MidiHandle handle, const uint8_t *data, size
     if (!ValidIndex(index) || size == 0)
         return;
     PortState &port = Port(index);
-    std::lock_guard<std::mutex> guard(port.lock);
-    if (port.handle != handle)
-        return;
+    {
+        std::unique_lock<std::mutex> guard(port.lock);
+        // One delivery at a time per port: the port has one receive buffer. A service delivers
+        // a port's messages on one thread, so this wait is for a service that would not.
+        port.settled.wait(guard, [&] { return !port.delivering || port.handle != handle; });
+        if (port.handle != handle)
+            return;
+        port.delivering = true;
+        ++port.deliveries;
+    }
+    struct Done {
+        PortState &port;
+        ~Done() {
+            {
+                std::lock_guard<std::mutex> guard(port.lock);
+                port.delivering = false;
+            }
+            port.settled.notify_all();
+        }
+    } done{port};
+    HandlerScope inside(this);
+
     if (data[0] != 0xF0) {
         std::shared_ptr<const ShortMessageHandler> handler;
         {
@@ -240,24 +297,42 @@ void TMidiOutput::OpenPort(int index) {
         return;
     }
     PortState &port = Port(index);
-    std::lock_guard<std::mutex> guard(port.lock);
+    std::unique_lock<std::mutex> guard(port.lock);
+    port.settled.wait(guard, [&] { return !port.changing; });
     if (port.handle != kNoHandle)
         return;
+    // The service is asked without the lock: opening a platform port may take a while, and
+    // MIDI thru (IsPortOpen) must not wait on it meanwhile.
+    port.changing = true;
+    guard.unlock();
     uint32_t result = service_->OpenOutput(index);
+    guard.lock();
     CheckResult(result);
     if (result == kMidiOk)
         port.handle = NextHandle();
+    port.changing = false;
+    guard.unlock();
+    port.settled.notify_all();
 }
 
 void TMidiOutput::ClosePort(int index) {
     if (!ValidIndex(index))
         return;
     PortState &port = Port(index);
-    std::lock_guard<std::mutex> guard(port.lock); // waits for a send in progress
+    std::unique_lock<std::mutex> guard(port.lock); // waits for a send in progress
+    port.settled.wait(guard, [&] { return !port.changing; });
     if (port.handle == kNoHandle)
         return;
+    // From here on every send finds the port closed.
     port.handle = kNoHandle;
-    CheckResult(service_->CloseOutput(index));
+    port.changing = true;
+    guard.unlock();
+    uint32_t result = service_->CloseOutput(index);
+    guard.lock();
+    CheckResult(result);
+    port.changing = false;
+    guard.unlock();
+    port.settled.notify_all();
 }
 
 void TMidiOutput::SendShortMessage(int index, uint8_t status, uint8_t data1, uint8_t data2) {
@@ -303,7 +378,7 @@ void TMidiOutput::SendSystemReset(int index) {
 
 namespace {
 struct Globals {
-    std::mutex lock;
+    std::mutex lock; // the creation lock: nothing is called while it is held
     std::shared_ptr<MidiService> service;
     std::unique_ptr<TMidiInput> input;
     std::unique_ptr<TMidiOutput> output;
@@ -318,10 +393,43 @@ Globals &G() {
     static Globals g;
     return g;
 }
-std::shared_ptr<MidiService> ServiceLocked(Globals &g) {
+
+// The chosen service, or the default one. It is made outside the creation lock; of two
+// threads making it at once, the first to set it wins and the other's is dropped.
+std::shared_ptr<MidiService> ChosenService(Globals &g) {
+    {
+        std::lock_guard<std::mutex> guard(g.lock);
+        if (g.service)
+            return g.service;
+    }
+    auto made = std::make_shared<RtMidiService>();
+    std::lock_guard<std::mutex> guard(g.lock);
     if (!g.service)
-        g.service = std::make_shared<RtMidiService>();
+        g.service = std::move(made);
     return g.service;
+}
+
+// The object in `slot`, made on first use. Making it reads the service's port list, so that
+// is done outside the creation lock (a service's thread may be delivering into MIDI thru,
+// which reaches MidiOutput()); of two made at once, the first set is kept.
+template <typename T> T &Object(Globals &g, std::unique_ptr<T> &slot) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(g.lock);
+            if (slot)
+                return *slot;
+        }
+        std::shared_ptr<MidiService> service = ChosenService(g);
+        auto made = std::make_unique<T>(service);
+        std::lock_guard<std::mutex> guard(g.lock);
+        if (slot)
+            return *slot;
+        // A reset in between (tests only) may have changed the service: make it again.
+        if (g.service != service)
+            continue;
+        slot = std::move(made);
+        return *slot;
+    }
 }
 } // namespace
 
@@ -335,36 +443,29 @@ bool SetMidiService(std::shared_ptr<MidiService> service) {
 }
 
 std::shared_ptr<MidiService> CurrentMidiService() {
-    Globals &g = G();
-    std::lock_guard<std::mutex> guard(g.lock);
-    return ServiceLocked(g);
+    return ChosenService(G());
 }
 
 TMidiInput &MidiInput() {
     Globals &g = G();
-    std::lock_guard<std::mutex> guard(g.lock);
-    if (!g.input)
-        g.input = std::make_unique<TMidiInput>(ServiceLocked(g));
-    return *g.input;
+    return Object(g, g.input);
 }
 
 TMidiOutput &MidiOutput() {
     Globals &g = G();
-    std::lock_guard<std::mutex> guard(g.lock);
-    if (!g.output)
-        g.output = std::make_unique<TMidiOutput>(ServiceLocked(g));
-    return *g.output;
+    return Object(g, g.output);
 }
 
 void ResetMidiForTests() {
     Globals &g = G();
     std::unique_ptr<TMidiInput> input;
     std::unique_ptr<TMidiOutput> output;
+    std::shared_ptr<MidiService> service;
     {
         std::lock_guard<std::mutex> guard(g.lock);
         input = std::move(g.input);
         output = std::move(g.output);
-        g.service.reset();
+        service = std::move(g.service);
     }
     if (input)
         input->CloseAllPorts();

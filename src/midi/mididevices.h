@@ -5,15 +5,34 @@
 //
 // Threads: received messages are handed to OnShortMessage / OnSysExMessage on the MIDI
 // service's thread. The handlers must only copy what they need and hand it over (post it to
-// the GUI thread); they must not open or close ports. Sends may come from any thread: each
-// output port has its own lock, so a SysEx message is never cut by a short message sent
-// from another thread (MIDI thru from the input thread while the GUI sends a dump).
+// the GUI thread), or send (MIDI thru). Sends may come from any thread: each output port has
+// its own lock, so a SysEx message is never cut by a short message sent from another thread
+// (MIDI thru from the input thread while the GUI sends a dump).
+//
+// Closing an input port, and changing a handler, wait for a handler call already running on
+// another thread: once they return, the old handler is not running and will not be called
+// again, so the object it points into may go. Called from inside a handler (on the MIDI
+// thread) they do not wait, as a handler waiting for handlers could wait for itself.
+//
+// Lock order of the port layer, outermost first. No lock of this layer, nor of a service, is
+// held while a handler, a receiver or a peer is called, so a callback may send, open, close or
+// reach the process-wide objects without a cycle.
+//   1. the creation lock of MidiInput() / MidiOutput(): held only to read or set the objects
+//      and the chosen service; nothing is called under it;
+//   2. an output port's lock: held across the service call that sends on that port, so that
+//      two senders never interleave (opening and closing are not done under it);
+//   3. an input port's lock and the handler lock: held only to read or change the port's
+//      own state, never across a call;
+//   4. a service's own locks (innermost): held only inside the service's calls.
+// As close and handler change wait for a running handler, never call them while holding a
+// lock that a handler may take.
 //
 // No driver failure raises or shows anything: each service call's result ends in
 // LastResult (0 = success), and the operation goes on.
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,8 +106,16 @@ class TMidiDevices {
     TMidiDevices(std::shared_ptr<MidiService> service, std::vector<std::string> names);
 
     struct PortState {
-        std::mutex lock; // guards handle, and serialises delivery (input) or sends (output)
+        std::mutex lock; // guards the fields below; on an output, also serialises the sends
         MidiHandle handle = kNoHandle;
+        // Output: the port is being opened or closed at the service (the lock is not held
+        // during that call). Input: a handler call for this port is running (one at a time per
+        // port), and the number of deliveries begun, so that a waiter can tell a later one from
+        // the one it saw.
+        bool changing = false;
+        bool delivering = false;
+        uint64_t deliveries = 0;
+        std::condition_variable settled; // signalled when changing or delivering ends
     };
     bool ValidIndex(int index) const { return index >= 0 && index < Count(); }
     PortState &Port(int index) const { return *ports_[static_cast<size_t>(index)]; }
@@ -116,10 +143,11 @@ class TMidiInput : public TMidiDevices {
     ~TMidiInput() override;
 
     void OpenPort(int index) override;
+    // Returns once no handler call runs for the port (see the top of this file).
     void ClosePort(int index) override;
 
-    // Set them before the ports are opened (they may be changed later; a change takes effect
-    // from the next message).
+    // Set them before the ports are opened. A change takes effect from the next message; it
+    // returns once the old handler is no longer running (see the top of this file).
     void SetOnShortMessage(ShortMessageHandler handler);
     void SetOnSysExMessage(SysExMessageHandler handler);
 
@@ -129,6 +157,10 @@ class TMidiInput : public TMidiDevices {
   private:
     void Deliver(int index, MidiHandle handle, const uint8_t *data, size_t size);
     void HandleSysExBuffer(int index);
+    // Waits until every handler call begun before this one has ended.
+    void WaitForRunningHandlers();
+    // True on a thread that is inside a handler call of this object.
+    bool InsideHandler() const;
 
     std::vector<std::unique_ptr<TSysExData>> buffers_;
     mutable std::mutex handlersLock_;

@@ -149,7 +149,9 @@ const char *RtMidiService::ClientName() {
 
 struct RtMidiService::Impl {
     RtMidi::Api api = RtMidi::UNSPECIFIED;
-    std::mutex lock; // guards the probes and the port tables (calls from the GUI thread)
+    // Guards the port tables; held only to read or change an entry, never across a call
+    // into RtMidi.
+    std::mutex lock;
     ErrorSink probeErrors;
     std::unique_ptr<RtMidiIn> inProbe;
     std::unique_ptr<RtMidiOut> outProbe;
@@ -227,27 +229,40 @@ uint32_t RtMidiService::OpenInput(int index, MidiReceiver receiver) {
         return kMidiErrNoService;
     if (index < 0 || index >= static_cast<int>(inputNames_.size()))
         return kMidiErrBadIndex;
-    std::unique_ptr<Impl::In> port;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
         if (impl_->inputs[static_cast<size_t>(index)])
             return kMidiOk;
-        port = std::make_unique<Impl::In>();
-        port->callback = std::make_unique<InputCallback>(InputCallback{index, std::move(receiver)});
-        uint32_t result = kMidiOk;
-        try {
-            port->midi = std::make_unique<RtMidiIn>(impl_->api, ClientName());
-            port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
-            port->midi->ignoreTypes(false, false, false);
-            port->midi->setCallback(&OnRtMidiInput, port->callback.get());
-            result = OpenByName(*port->midi, port->errors, inputNames_[static_cast<size_t>(index)],
-                                "Tonewright In");
-        } catch (...) {
-            result = kMidiErrOpenFailed;
+    }
+    // Opened without the table lock: RtMidi may start its input thread (and JACK its process
+    // callback) inside openPort, and that thread reaches this service when MIDI thru sends.
+    auto port = std::make_unique<Impl::In>();
+    port->callback = std::make_unique<InputCallback>(InputCallback{index, std::move(receiver)});
+    uint32_t result = kMidiOk;
+    try {
+        port->midi = std::make_unique<RtMidiIn>(impl_->api, ClientName());
+        port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
+        port->midi->ignoreTypes(false, false, false);
+        port->midi->setCallback(&OnRtMidiInput, port->callback.get());
+        result = OpenByName(*port->midi, port->errors, inputNames_[static_cast<size_t>(index)],
+                            "Tonewright In");
+    } catch (...) {
+        result = kMidiErrOpenFailed;
+    }
+    if (result != kMidiOk)
+        return result;
+    {
+        std::lock_guard<std::mutex> guard(impl_->lock);
+        if (!impl_->inputs[static_cast<size_t>(index)]) {
+            impl_->inputs[static_cast<size_t>(index)] = std::move(port);
+            return kMidiOk;
         }
-        if (result != kMidiOk)
-            return result;
-        impl_->inputs[static_cast<size_t>(index)] = std::move(port);
+    }
+    // Opened by another thread meanwhile: this opening is undone, the first one stays.
+    try {
+        port->midi->cancelCallback();
+        port->midi.reset();
+    } catch (...) {
     }
     return kMidiOk;
 }
@@ -279,9 +294,12 @@ uint32_t RtMidiService::OpenOutput(int index) {
         return kMidiErrNoService;
     if (index < 0 || index >= static_cast<int>(outputNames_.size()))
         return kMidiErrBadIndex;
-    std::lock_guard<std::mutex> guard(impl_->lock);
-    if (impl_->outputs[static_cast<size_t>(index)])
-        return kMidiOk;
+    {
+        std::lock_guard<std::mutex> guard(impl_->lock);
+        if (impl_->outputs[static_cast<size_t>(index)])
+            return kMidiOk;
+    }
+    // As for inputs, the port is opened without the table lock.
     auto port = std::make_unique<Impl::Out>();
     uint32_t result = kMidiOk;
     try {
@@ -294,8 +312,10 @@ uint32_t RtMidiService::OpenOutput(int index) {
     }
     if (result != kMidiOk)
         return result;
-    impl_->outputs[static_cast<size_t>(index)] = std::move(port);
-    return kMidiOk;
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    if (!impl_->outputs[static_cast<size_t>(index)])
+        impl_->outputs[static_cast<size_t>(index)] = std::move(port);
+    return kMidiOk; // a port opened twice at once is closed again as `port` goes
 }
 
 uint32_t RtMidiService::CloseOutput(int index) {
