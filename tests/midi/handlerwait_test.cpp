@@ -219,7 +219,8 @@ TEST(HandlerWait, TheInMemoryServiceCallsItsReceiversWithoutItsLock) {
 }
 
 // MIDI thru reaches MidiOutput() from the service's thread while the GUI thread makes the
-// objects (which reads the service's lists): neither waits for the other.
+// objects (which reads the service's lists): neither waits for the other. Under
+// ThreadSanitizer (scripts/sanitize.sh) a lock held across either call shows as a lock cycle.
 TEST(HandlerWait, AHandlerReachesTheProcessWideObjectsWhileTheyAreMade) {
     ResetMidiForTests();
     auto service = std::make_shared<InMemoryMidiService>();
