@@ -37,115 +37,127 @@
 
 namespace {
 
-QString LongTimeText() { return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat); }
+QString LongTimeText() {
+    return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+}
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString Text(const std::string &s) {
+    return QString::fromStdString(s);
+}
 
 // Keeps the window from closing while a transfer runs; it closes once the transfer ends.
 class TCloseDuringTransferFilter : public QObject {
-public:
-  explicit TCloseDuringTransferFilter(TMainForm* form) : QObject(form), form_(form) {}
+  public:
+    explicit TCloseDuringTransferFilter(TMainForm *form) : QObject(form), form_(form) {}
 
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == form_ && event->type() == QEvent::Close && form_->TransferRunning()) {
-      form_->CloseAfterTransfer = true;
-      event->ignore();
-      return true;
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == form_ && event->type() == QEvent::Close && form_->TransferRunning()) {
+            form_->CloseAfterTransfer = true;
+            event->ignore();
+            return true;
+        }
+        return false;
     }
-    return false;
-  }
 
-private:
-  TMainForm* form_;
+  private:
+    TMainForm *form_;
 };
 
 // A blocking operation of the window: while it waits, completions leave the controls alone;
 // when it ends, by any way, the controls come back if its transfer has ended meanwhile.
 class TTransferHold {
-public:
-  explicit TTransferHold(TMainForm& form) : form_(form) { form_.HoldTransfer(); }
-  ~TTransferHold() { form_.ReleaseTransfer(); }
-  TTransferHold(const TTransferHold&) = delete;
-  TTransferHold& operator=(const TTransferHold&) = delete;
+  public:
+    explicit TTransferHold(TMainForm &form) : form_(form) { form_.HoldTransfer(); }
+    ~TTransferHold() { form_.ReleaseTransfer(); }
+    TTransferHold(const TTransferHold &) = delete;
+    TTransferHold &operator=(const TTransferHold &) = delete;
 
-private:
-  TMainForm& form_;
+  private:
+    TMainForm &form_;
 };
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Handlers
 // ---------------------------------------------------------------------------------------
 
 void TMainForm::ButtonLoadAllPatchesClick() {
-  if (TransferRunning()) return;
-  TimerMIDImelody->SetEnabled(false);
-  ShowInfoBackground(true);
-  BeginTransfer(tw::kDownloadAllTimeoutMs);
-  PatchEdited = false;
-  tw::TMidiOutput& out = tw::MidiOutput();
-  for (int port = 0; port < out.Count(); ++port) {
-    if (!out.IsPortOpen(port)) continue;
-    SysExExpected = tw::SYSEX_msg_ALL_RAM_PATCHES;
-    RequestedPatchNr = -1;
-    out.SendSysExText(port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(FamilyID, MidiChannel));
-    LogSysExOut("SYSEXstr_DumpRequest_All_64_RAMpatches");
-  }
+    if (TransferRunning())
+        return;
+    TimerMIDImelody->SetEnabled(false);
+    ShowInfoBackground(true);
+    BeginTransfer(tw::kDownloadAllTimeoutMs);
+    PatchEdited = false;
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int port = 0; port < out.Count(); ++port) {
+        if (!out.IsPortOpen(port))
+            continue;
+        SysExExpected = tw::SYSEX_msg_ALL_RAM_PATCHES;
+        RequestedPatchNr = -1;
+        out.SendSysExText(port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(FamilyID, MidiChannel));
+        LogSysExOut("SYSEXstr_DumpRequest_All_64_RAMpatches");
+    }
 }
 
 void TMainForm::TreeViewPatchesSelectionChanged() {
-  if (!TreeViewPatches->isEnabled() || TransferRunning()) return;
-  const QList<QTreeWidgetItem*> selected = TreeViewPatches->selectedItems();
-  if (selected.isEmpty()) return;
-  const int index = TreeViewPatches->indexOfTopLevelItem(selected.front());
-  if (index < 0) return;
+    if (!TreeViewPatches->isEnabled() || TransferRunning())
+        return;
+    const QList<QTreeWidgetItem *> selected = TreeViewPatches->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int index = TreeViewPatches->indexOfTopLevelItem(selected.front());
+    if (index < 0)
+        return;
 
-  TTransferHold hold(*this);
-  SelectPatch(index);
-  const int n = CurrentPatchNr;
-  if (SXMem->Slot(CurrentPatchNr).empty()) {
-    SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-    TimerMIDImelody->SetEnabled(false);
-    BeginTransfer(tw::kSelectFetchTimeoutMs);
-    SendSYSEXdumpRequestSingle(MidiChannel, CurrentPatchNr);
-    WaitForSysExCompletion(tw::kSelectFetchWaitMs);
-  }
-  QTreeWidgetItem* node = TreeViewPatches->topLevelItem(n);
-  if (!SXMem->Slot(n).empty()) {
-    StaticTextPatchNumber->setText(QString::number(n));
-    std::string name;
-    SXMem->GetPatchName(static_cast<uint16_t>(n), name);
-    if (node) node->setText(0, Text(tw::LoadedNodeText(n, name)));
-    ShowPatchInControls(n);
-    EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
-  } else if (node) {
-    node->setText(0, Text(tw::StillEmptyNodeText(n)));
-  }
-  EditRAMnumber->setText(QString::number(n));
-  PatchEdited = false;
+    TTransferHold hold(*this);
+    SelectPatch(index);
+    const int n = CurrentPatchNr;
+    if (SXMem->Slot(CurrentPatchNr).empty()) {
+        SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        TimerMIDImelody->SetEnabled(false);
+        BeginTransfer(tw::kSelectFetchTimeoutMs);
+        SendSYSEXdumpRequestSingle(MidiChannel, CurrentPatchNr);
+        WaitForSysExCompletion(tw::kSelectFetchWaitMs);
+    }
+    QTreeWidgetItem *node = TreeViewPatches->topLevelItem(n);
+    if (!SXMem->Slot(n).empty()) {
+        StaticTextPatchNumber->setText(QString::number(n));
+        std::string name;
+        SXMem->GetPatchName(static_cast<uint16_t>(n), name);
+        if (node)
+            node->setText(0, Text(tw::LoadedNodeText(n, name)));
+        ShowPatchInControls(n);
+        EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
+    } else if (node) {
+        node->setText(0, Text(tw::StillEmptyNodeText(n)));
+    }
+    EditRAMnumber->setText(QString::number(n));
+    PatchEdited = false;
 }
 
 void TMainForm::ButtonSysExDumpRequestSinglePatchClick() {
-  if (TransferRunning()) return;
-  TimerMIDImelody->SetEnabled(false);
-  BeginTransfer(tw::kDebugSingleTimeoutMs);
-  SendSYSEXdumpRequestSingle(MidiChannel, CurrentPatchNr);
+    if (TransferRunning())
+        return;
+    TimerMIDImelody->SetEnabled(false);
+    BeginTransfer(tw::kDebugSingleTimeoutMs);
+    SendSYSEXdumpRequestSingle(MidiChannel, CurrentPatchNr);
 }
 
 void TMainForm::ButtonTestSysExDumpRequestEditBufferClick() {
-  if (TransferRunning()) return;
-  SendSYSEXdumpRequestEditBuffer(MidiChannel);
+    if (TransferRunning())
+        return;
+    SendSYSEXdumpRequestEditBuffer(MidiChannel);
 }
 
 void TMainForm::TimerCountdownOnEventDo() {
-  // A detection that runs out stops waiting, so a late answer is not stored as a patch.
-  SysExExpected = tw::ExpectedAfterTimeout(DetectingConnection, SysExExpected);
-  DetectingConnection = false;
-  TimerTimeout->SetEnabled(false);
-  TransferActive = false;
-  EndTransferStep();
+    // A detection that runs out stops waiting, so a late answer is not stored as a patch.
+    SysExExpected = tw::ExpectedAfterTimeout(DetectingConnection, SysExExpected);
+    DetectingConnection = false;
+    TimerTimeout->SetEnabled(false);
+    TransferActive = false;
+    EndTransferStep();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -153,151 +165,169 @@ void TMainForm::TimerCountdownOnEventDo() {
 // ---------------------------------------------------------------------------------------
 
 namespace {
-template <class F>
-void ForEachOpenOutput(F&& f) {
-  tw::TMidiOutput& out = tw::MidiOutput();
-  for (int port = 0; port < out.Count(); ++port)
-    if (out.IsPortOpen(port)) f(out, port);
+template <class F> void ForEachOpenOutput(F &&f) {
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int port = 0; port < out.Count(); ++port)
+        if (out.IsPortOpen(port))
+            f(out, port);
 }
-}  // namespace
+} // namespace
 
 void TMainForm::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
-  try {
-    PatchEdited = false;
-    SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-    RequestedPatchNr = patchNr;
-    const std::string text = tw::SYSEXstr_DumpRequest_singleRAMpatch(FamilyID, channel, patchNr);
-    ForEachOpenOutput([&](tw::TMidiOutput& out, int port) { out.SendSysExText(port, text); });
-  } catch (...) {
-    Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
-  }
+    try {
+        PatchEdited = false;
+        SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        RequestedPatchNr = patchNr;
+        const std::string text =
+            tw::SYSEXstr_DumpRequest_singleRAMpatch(FamilyID, channel, patchNr);
+        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+    } catch (...) {
+        Dialogs().ShowMessage(
+            QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
+    }
 }
 
 void TMainForm::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
-  try {
-    PatchEdited = false;
-    SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
-    RequestedPatchNr = -1;
-    const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(FamilyID, channel);
-    ForEachOpenOutput([&](tw::TMidiOutput& out, int port) { out.SendSysExText(port, text); });
-  } catch (...) {
-    Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()"));
-  }
+    try {
+        PatchEdited = false;
+        SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
+        RequestedPatchNr = -1;
+        const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(FamilyID, channel);
+        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+    } catch (...) {
+        Dialogs().ShowMessage(
+            QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()"));
+    }
 }
 
 void TMainForm::SendSYSEXsaveEditBuffer(uint8_t channel) {
-  try {
-    PatchEdited = false;
-    SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-    RequestedPatchNr = -1;
-    const std::string text = tw::SYSEXstr_SaveEditBuffer(FamilyID, channel);
-    ForEachOpenOutput([&](tw::TMidiOutput& out, int port) { out.SendSysExText(port, text); });
-  } catch (...) {
-    Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
-  }
+    try {
+        PatchEdited = false;
+        SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+        RequestedPatchNr = -1;
+        const std::string text = tw::SYSEXstr_SaveEditBuffer(FamilyID, channel);
+        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+    } catch (...) {
+        Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
+    }
 }
 
 void TMainForm::SendProgramChange(uint8_t channel, uint8_t patchNr) {
-  PatchEdited = false;
-  ForEachOpenOutput([&](tw::TMidiOutput&, int port) { SendBankAndProgramChange(port, channel, patchNr); });
+    PatchEdited = false;
+    ForEachOpenOutput(
+        [&](tw::TMidiOutput &, int port) { SendBankAndProgramChange(port, channel, patchNr); });
 }
 
 void TMainForm::SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr) {
-  tw::TMidiOutput& out = tw::MidiOutput();
-  if (!out.IsPortOpen(port)) return;
-  for (const std::vector<uint8_t>& m : tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patchNr)))
-    out.SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
+    tw::TMidiOutput &out = tw::MidiOutput();
+    if (!out.IsPortOpen(port))
+        return;
+    for (const std::vector<uint8_t> &m :
+         tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patchNr)))
+        out.SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
 }
 
 void TMainForm::SelectPatch(int patchNr) {
-  // The editor's patch and the copy target follow the selection even without any output,
-  // so that a file load or a rename lands in the slot the tree shows.
-  CurrentPatchNr = static_cast<uint8_t>(patchNr);
-  SpinEdit_CopyToRAM->setValue(patchNr);
-  if (CheckGroupOutputMIDI->Count() == 0) return;
-  for (int port = CheckGroupOutputMIDI->Count() - 1; port >= 0; --port)
-    if (CheckGroupOutputMIDI->Checked(port)) SendBankAndProgramChange(port, MidiChannel, static_cast<uint16_t>(patchNr));
+    // The editor's patch and the copy target follow the selection even without any output,
+    // so that a file load or a rename lands in the slot the tree shows.
+    CurrentPatchNr = static_cast<uint8_t>(patchNr);
+    SpinEdit_CopyToRAM->setValue(patchNr);
+    if (CheckGroupOutputMIDI->Count() == 0)
+        return;
+    for (int port = CheckGroupOutputMIDI->Count() - 1; port >= 0; --port)
+        if (CheckGroupOutputMIDI->Checked(port))
+            SendBankAndProgramChange(port, MidiChannel, static_cast<uint16_t>(patchNr));
 }
 
-void TMainForm::LogSysExOut(const QString& text) { EditMidiMonOut->setText(QStringLiteral("SysEx ") + text); }
+void TMainForm::LogSysExOut(const QString &text) {
+    EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
+}
 
 // ---------------------------------------------------------------------------------------
 // Receipt and completion
 // ---------------------------------------------------------------------------------------
 
-void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t>& message) {
-  SysExReceived = true;
-  const bool detecting = DetectingConnection;
-  const tw::SysExDecision d = tw::ClassifySysEx(SysExExpected, detecting, message);
-  SysExExpected = d.NextExpected;
+void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
+    SysExReceived = true;
+    const bool detecting = DetectingConnection;
+    const tw::SysExDecision d = tw::ClassifySysEx(SysExExpected, detecting, message);
+    SysExExpected = d.NextExpected;
 
-  if (d.LogLine) {
-    if (d.Action == tw::SysExAction::DropBankDump)
-      MemoDataInputLog->appendPlainText(Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
-    else
-      MemoDataInputLog->appendPlainText(Text(tw::UnexpectedSysExLogLine(BufferMem->Size())));
-  }
+    if (d.LogLine) {
+        if (d.Action == tw::SysExAction::DropBankDump)
+            MemoDataInputLog->appendPlainText(
+                Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
+        else
+            MemoDataInputLog->appendPlainText(Text(tw::UnexpectedSysExLogLine(BufferMem->Size())));
+    }
 
-  switch (d.Action) {
+    switch (d.Action) {
     case tw::SysExAction::ProbeAnswer: {
-      DetectingConnection = false;
-      TransferActive = false;
-      EndTransferStep();
-      std::atomic_ref<int8_t>(DetectedInPort).store(static_cast<int8_t>(port));
-      DetectedOutPort = static_cast<int8_t>(d.PatchNr);
-      QMetaObject::invokeMethod(
-          this, [this] { Guard([this] { WMMidiIODetected(); }); }, Qt::QueuedConnection);
-      break;
+        DetectingConnection = false;
+        TransferActive = false;
+        EndTransferStep();
+        std::atomic_ref<int8_t>(DetectedInPort).store(static_cast<int8_t>(port));
+        DetectedOutPort = static_cast<int8_t>(d.PatchNr);
+        QMetaObject::invokeMethod(
+            this, [this] { Guard([this] { WMMidiIODetected(); }); }, Qt::QueuedConnection);
+        break;
     }
     case tw::SysExAction::StoreBankDump: {
-      SXMem->FillSlotByPatchNumber(message);
-      std::string name;
-      SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
-      if (QTreeWidgetItem* node = TreeViewPatches->topLevelItem(d.PatchNr))
-        node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
-      if (QTreeWidgetItem* node = TreeViewPatches->topLevelItem(d.SelectNode)) TreeViewPatches->setCurrentItem(node);
-      break;
+        SXMem->FillSlotByPatchNumber(message);
+        std::string name;
+        SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
+        if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(d.PatchNr))
+            node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
+        if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(d.SelectNode))
+            TreeViewPatches->setCurrentItem(node);
+        break;
     }
     case tw::SysExAction::KeepSinglePatch:
-      SinglePatchMem->Assign(message);
-      break;
+        SinglePatchMem->Assign(message);
+        break;
     case tw::SysExAction::AppendEditBuffer:
-      BufferMem->Seek(BufferMem->Size());
-      BufferMem->Write(message.data(), message.size());
-      BufferMem->Seek(0);
-      break;
+        BufferMem->Seek(BufferMem->Size());
+        BufferMem->Write(message.data(), message.size());
+        BufferMem->Seek(0);
+        break;
     default:
-      break;
-  }
-  // What arrives during the detection is never used further.
-  if (detecting) SysExReceived = false;
+        break;
+    }
+    // What arrives during the detection is never used further.
+    if (detecting)
+        SysExReceived = false;
 
-  if (d.CompletionKind != 0) {
-    const int kind = d.CompletionKind;
-    // A single patch goes into the slot that was asked for, even if the selection has moved on.
-    const int patch = kind == tw::SYSEX_msg_SINGLE_PATCH ? (RequestedPatchNr >= 0 ? RequestedPatchNr : CurrentPatchNr) : 0;
-    QMetaObject::invokeMethod(
-        this, [this, kind, patch] { Guard([&] { WMSysExReceived(kind, patch); }); }, Qt::QueuedConnection);
-  }
+    if (d.CompletionKind != 0) {
+        const int kind = d.CompletionKind;
+        // A single patch goes into the slot that was asked for, even if the selection has moved on.
+        const int patch = kind == tw::SYSEX_msg_SINGLE_PATCH
+                              ? (RequestedPatchNr >= 0 ? RequestedPatchNr : CurrentPatchNr)
+                              : 0;
+        QMetaObject::invokeMethod(
+            this, [this, kind, patch] { Guard([&] { WMSysExReceived(kind, patch); }); },
+            Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::WMSysExReceived(int, int patchNr) {
-  EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
-  if (tw::CompletionStoresSinglePatch(SysExExpected) && patchNr >= 0 && patchNr < SXMem->PatchCount()) {
-    const uint16_t n = static_cast<uint16_t>(patchNr);
-    SXMem->ClearSlot(n);
-    SXMem->FillSlot(n, SinglePatchMem->Bytes());
-    std::string name;
-    SXMem->GetPatchName(n, name);
-    if (QTreeWidgetItem* node = TreeViewPatches->topLevelItem(patchNr))
-      node->setText(0, Text(tw::SinglePatchNodeText(patchNr, name)));
-    EditMidiMonIn->setText(QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") + QString::number(patchNr));
-  }
-  SysExExpected = tw::SYSEX_msg_NONE;
-  RequestedPatchNr = -1;
-  TransferActive = false;
-  ++SysExCompletions;
-  EndTransferStep();
+    EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
+    if (tw::CompletionStoresSinglePatch(SysExExpected) && patchNr >= 0 &&
+        patchNr < SXMem->PatchCount()) {
+        const uint16_t n = static_cast<uint16_t>(patchNr);
+        SXMem->ClearSlot(n);
+        SXMem->FillSlot(n, SinglePatchMem->Bytes());
+        std::string name;
+        SXMem->GetPatchName(n, name);
+        if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(patchNr))
+            node->setText(0, Text(tw::SinglePatchNodeText(patchNr, name)));
+        EditMidiMonIn->setText(QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
+                               QString::number(patchNr));
+    }
+    SysExExpected = tw::SYSEX_msg_NONE;
+    RequestedPatchNr = -1;
+    TransferActive = false;
+    ++SysExCompletions;
+    EndTransferStep();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -305,107 +335,125 @@ void TMainForm::WMSysExReceived(int, int patchNr) {
 // ---------------------------------------------------------------------------------------
 
 void TMainForm::BeginTransfer(unsigned timeoutMs) {
-  // A reply still owed to an earlier request must not land in the patch this one targets.
-  RequestedPatchNr = -1;
-  if (timeoutMs > 0) {
-    TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
-    TimerTimeout->SetEnabled(true);
-    TransferActive = true;
-  } else {
-    ControlsHeldByCaller = true;
-  }
-  EnableEditControls(false);
+    // A reply still owed to an earlier request must not land in the patch this one targets.
+    RequestedPatchNr = -1;
+    if (timeoutMs > 0) {
+        TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
+        TimerTimeout->SetEnabled(true);
+        TransferActive = true;
+    } else {
+        ControlsHeldByCaller = true;
+    }
+    EnableEditControls(false);
 }
 
-bool TMainForm::TransferRunning() const { return TransferHolds > 0 || ControlsHeldByCaller || TransferActive; }
+bool TMainForm::TransferRunning() const {
+    return TransferHolds > 0 || ControlsHeldByCaller || TransferActive;
+}
 
-void TMainForm::HoldTransfer() { ++TransferHolds; }
+void TMainForm::HoldTransfer() {
+    ++TransferHolds;
+}
 
 void TMainForm::ReleaseTransfer() {
-  if (TransferHolds > 0) --TransferHolds;
-  if (TransferHolds == 0 && EnableAfterHold) {
-    EnableAfterHold = false;
-    EndTransferStep();
-  }
+    if (TransferHolds > 0)
+        --TransferHolds;
+    if (TransferHolds == 0 && EnableAfterHold) {
+        EnableAfterHold = false;
+        EndTransferStep();
+    }
 }
 
 void TMainForm::EndTransferStep() {
-  if (TransferHolds > 0) {
-    EnableAfterHold = true;
-    return;
-  }
-  if (ControlsHeldByCaller) return;
-  EnableEditControls(true);
+    if (TransferHolds > 0) {
+        EnableAfterHold = true;
+        return;
+    }
+    if (ControlsHeldByCaller)
+        return;
+    EnableEditControls(true);
 }
 
 void TMainForm::ShowInfoBackground(bool info) {
-  const QColor color = QApplication::palette().color(info ? QPalette::ToolTipBase : QPalette::Base);
-  for (QWidget* w : std::initializer_list<QWidget*>{TreeViewPatches, DBGridROMpatches}) {
-    QPalette p = w->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-      p.setColor(group, QPalette::Base, color);
-    w->setPalette(p);
-  }
+    const QColor color =
+        QApplication::palette().color(info ? QPalette::ToolTipBase : QPalette::Base);
+    for (QWidget *w : std::initializer_list<QWidget *>{TreeViewPatches, DBGridROMpatches}) {
+        QPalette p = w->palette();
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(group, QPalette::Base, color);
+        w->setPalette(p);
+    }
 }
 
 void TMainForm::EnableEditControls(bool enable) {
-  if (enable) ControlsHeldByCaller = false;
+    if (enable)
+        ControlsHeldByCaller = false;
 
-  Menu_File_Close->setEnabled(enable);
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           ButtonClose, ButtonSendMIDINote, ButtonSysExDumpRequestSinglePatch, ButtonLoadAllPatches,
-           ButtonPlayMIDImelody, ButtonPlayMIDIchords, ButtonRaiseTestException, ButtonTestSysExDumpRequestEditBuffer,
-           EditRAMnumber, SpinEdit_TargetPatchNumber, ButtonSendRAMpatchToPresetNr, ButtonSaveAsMIDIfile,
-           ButtonSaveAsSYXfiles, ButtonSaveSoundToPresetNr, Button_Load_SYX_file, ExtendedNotebookMain, ShellTreeView1,
-           ButtonCopyFromROMtoRAM, DBGridROMpatches, DBNavigator1, TreeViewPatches,
-           // A device switch clears the store and starts a detection: not inside a transfer.
-           ComboBoxDevice})
-    w->setEnabled(enable);
-  const bool currentHoldsData = CurrentPatchNr < SXMem->PatchCount() && !SXMem->Slot(CurrentPatchNr).empty();
-  ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
+    Menu_File_Close->setEnabled(enable);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ButtonClose, ButtonSendMIDINote, ButtonSysExDumpRequestSinglePatch,
+             ButtonLoadAllPatches, ButtonPlayMIDImelody, ButtonPlayMIDIchords,
+             ButtonRaiseTestException, ButtonTestSysExDumpRequestEditBuffer, EditRAMnumber,
+             SpinEdit_TargetPatchNumber, ButtonSendRAMpatchToPresetNr, ButtonSaveAsMIDIfile,
+             ButtonSaveAsSYXfiles, ButtonSaveSoundToPresetNr, Button_Load_SYX_file,
+             ExtendedNotebookMain, ShellTreeView1, ButtonCopyFromROMtoRAM, DBGridROMpatches,
+             DBNavigator1, TreeViewPatches,
+             // A device switch clears the store and starts a detection: not inside a transfer.
+             ComboBoxDevice})
+        w->setEnabled(enable);
+    const bool currentHoldsData =
+        CurrentPatchNr < SXMem->PatchCount() && !SXMem->Slot(CurrentPatchNr).empty();
+    ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
 
-  ShowInfoBackground(!enable);
+    ShowInfoBackground(!enable);
 
-  const QCursor cursor(enable ? Qt::ArrowCursor : Qt::WaitCursor);
-  setCursor(cursor);
-  auto directChildren = [&](QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      auto* button = qobject_cast<QAbstractButton*>(child);
-      if (button && !button->icon().isNull()) continue;
-      child->setCursor(cursor);
+    const QCursor cursor(enable ? Qt::ArrowCursor : Qt::WaitCursor);
+    setCursor(cursor);
+    auto directChildren = [&](QWidget *parent) {
+        for (QWidget *child :
+             parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto *button = qobject_cast<QAbstractButton *>(child);
+            if (button && !button->icon().isNull())
+                continue;
+            child->setCursor(cursor);
+        }
+    };
+    directChildren(this);
+    for (int i = 0; i < ExtendedNotebookMain->count(); ++i)
+        ExtendedNotebookMain->widget(i)->setCursor(cursor);
+    directChildren(TabSheet_FileManagement);
+    directChildren(Panel_Bottom);
+    directChildren(PanelWarning);
+    ExtendedNotebookMain->setCursor(cursor);
+    ShellTreeView1->setCursor(cursor);
+    FileListBox1->setCursor(cursor);
+
+    if (enable && CloseAfterTransfer && !TransferRunning()) {
+        CloseAfterTransfer = false;
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
     }
-  };
-  directChildren(this);
-  for (int i = 0; i < ExtendedNotebookMain->count(); ++i) ExtendedNotebookMain->widget(i)->setCursor(cursor);
-  directChildren(TabSheet_FileManagement);
-  directChildren(Panel_Bottom);
-  directChildren(PanelWarning);
-  ExtendedNotebookMain->setCursor(cursor);
-  ShellTreeView1->setCursor(cursor);
-  FileListBox1->setCursor(cursor);
-
-  if (enable && CloseAfterTransfer && !TransferRunning()) {
-    CloseAfterTransfer = false;
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
-  }
 }
 
 bool TMainForm::WaitForSysExCompletion(int ms) {
-  constexpr int kSliceMs = 10;
-  const uint64_t start = SysExCompletions;
-  for (int waited = 0; SysExCompletions == start && waited < ms; waited += kSliceMs)
-    tw::WaitAndProcessEvents(std::min(kSliceMs, ms - waited));
-  return SysExCompletions != start;
+    constexpr int kSliceMs = 10;
+    const uint64_t start = SysExCompletions;
+    for (int waited = 0; SysExCompletions == start && waited < ms; waited += kSliceMs)
+        tw::WaitAndProcessEvents(std::min(kSliceMs, ms - waited));
+    return SysExCompletions != start;
 }
 
 void TMainForm::ConnectTransferHandlers() {
-  installEventFilter(new TCloseDuringTransferFilter(this));
-  connect(ButtonLoadAllPatches, &QPushButton::clicked, this, [this] { Guard([this] { ButtonLoadAllPatchesClick(); }); });
-  connect(TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
-          [this] { Guard([this] { TreeViewPatchesSelectionChanged(); }); });
-  connect(ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
-          [this] { Guard([this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
-  connect(ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
-          [this] { Guard([this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
-  connect(TimerTimeout, &TEventTimer::Timer, this, [this] { Guard([this] { TimerCountdownOnEventDo(); }); });
+    installEventFilter(new TCloseDuringTransferFilter(this));
+    connect(ButtonLoadAllPatches, &QPushButton::clicked, this,
+            [this] { Guard([this] { ButtonLoadAllPatchesClick(); }); });
+    connect(TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
+            [this] { Guard([this] { TreeViewPatchesSelectionChanged(); }); });
+    connect(ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
+            [this] { Guard([this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
+    connect(ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
+            [this] { Guard([this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
+    connect(TimerTimeout, &TEventTimer::Timer, this,
+            [this] { Guard([this] { TimerCountdownOnEventDo(); }); });
 }

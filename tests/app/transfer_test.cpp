@@ -36,489 +36,537 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<Bytes>;
 
-Bytes FromText(const std::string& sysexText) {
-  Bytes b;
-  tw::SysExTextToStream(sysexText, b);
-  return b;
+Bytes FromText(const std::string &sysexText) {
+    Bytes b;
+    tw::SysExTextToStream(sysexText, b);
+    return b;
 }
 
 Messages ProgramSelection(uint8_t channel, int patch) {
-  Messages m;
-  for (const Bytes& b : tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patch))) m.push_back(b);
-  return m;
+    Messages m;
+    for (const Bytes &b : tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patch)))
+        m.push_back(b);
+    return m;
 }
 
-Messages Concat(Messages a, const Messages& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+Messages Concat(Messages a, const Messages &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
-QStringList Lines(const QPlainTextEdit* memo) {
-  QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-  if (lines == QStringList{QString()}) return {};
-  return lines;
+QStringList Lines(const QPlainTextEdit *memo) {
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    if (lines == QStringList{QString()})
+        return {};
+    return lines;
 }
 
 class TransferTest : public WindowTest {
-protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    // A wait lets the module and the ports deliver everything sent so far, then handles the
-    // events: the module answers in order, so the waits need no time.
-    tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
-      pauses.emplace_back(kind, ms);
-      if (kind != tw::PauseKind::ProcessEvents) return;
-      Deliver();
-      QCoreApplication::processEvents();
-      if (duringWait) duringWait();
-    });
-  }
-
-  // Handles events until `done` holds (or 5 s have passed).
-  bool Pump(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-      Deliver();
-      QCoreApplication::processEvents();
-      if (done()) return true;
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
-  void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      Deliver();
-      QCoreApplication::processEvents();
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // A wait lets the module and the ports deliver everything sent so far, then handles the
+        // events: the module answers in order, so the waits need no time.
+        tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
+            pauses.emplace_back(kind, ms);
+            if (kind != tw::PauseKind::ProcessEvents)
+                return;
+            Deliver();
+            QCoreApplication::processEvents();
+            if (duringWait)
+                duringWait();
+        });
     }
-  }
 
-  TMainForm& OpenOnModule() {
-    AttachModule(0);
-    TMainForm& w = Open();
-    Settle();
-    service->SetRecording(true);
-    service->ClearSent();
-    dialogs.Clear();
-    pauses.clear();
-    return w;
-  }
+    // Handles events until `done` holds (or 5 s have passed).
+    bool Pump(const std::function<bool()> &done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            Deliver();
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+    void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            Deliver();
+            QCoreApplication::processEvents();
+        }
+    }
 
-  // A pair of ports with nothing behind them: what the program sends there goes nowhere, and
-  // the test feeds the input. The detection at the first show runs out; the test ends it.
-  TMainForm& OpenOnSilentPorts() {
-    silentIn = service->AddInputPort("Silent In");
-    silentOut = service->AddOutputPort("Silent Out");
-    TMainForm& w = Open();
-    emit w.TimerTimeout->Timer();
-    Settle();
-    service->SetRecording(true);
-    service->ClearSent();
-    dialogs.Clear();
-    pauses.clear();
-    return w;
-  }
+    TMainForm &OpenOnModule() {
+        AttachModule(0);
+        TMainForm &w = Open();
+        Settle();
+        service->SetRecording(true);
+        service->ClearSent();
+        dialogs.Clear();
+        pauses.clear();
+        return w;
+    }
 
-  void Feed(int input, const Bytes& message) {
-    service->FeedInput(input, message);
-    Settle();
-  }
+    // A pair of ports with nothing behind them: what the program sends there goes nowhere, and
+    // the test feeds the input. The detection at the first show runs out; the test ends it.
+    TMainForm &OpenOnSilentPorts() {
+        silentIn = service->AddInputPort("Silent In");
+        silentOut = service->AddOutputPort("Silent Out");
+        TMainForm &w = Open();
+        emit w.TimerTimeout->Timer();
+        Settle();
+        service->SetRecording(true);
+        service->ClearSent();
+        dialogs.Clear();
+        pauses.clear();
+        return w;
+    }
 
-  Messages ToModule() const { return service->Sent(module->OutputIndex()); }
+    void Feed(int input, const Bytes &message) {
+        service->FeedInput(input, message);
+        Settle();
+    }
 
-  void Select(TMainForm& w, int node) { w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(node)); }
-  QString NodeText(TMainForm& w, int node) { return w.TreeViewPatches->topLevelItem(node)->text(0); }
+    Messages ToModule() const { return service->Sent(module->OutputIndex()); }
 
-  int WaitedMs() const {
-    int sum = 0;
-    for (const auto& [kind, ms] : pauses)
-      if (kind == tw::PauseKind::ProcessEvents) sum += ms;
-    return sum;
-  }
+    void Select(TMainForm &w, int node) {
+        w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(node));
+    }
+    QString NodeText(TMainForm &w, int node) {
+        return w.TreeViewPatches->topLevelItem(node)->text(0);
+    }
 
-  std::function<void()> duringWait;
-  int silentIn = -1;
-  int silentOut = -1;
+    int WaitedMs() const {
+        int sum = 0;
+        for (const auto &[kind, ms] : pauses)
+            if (kind == tw::PauseKind::ProcessEvents)
+                sum += ms;
+        return sum;
+    }
+
+    std::function<void()> duringWait;
+    int silentIn = -1;
+    int silentOut = -1;
 };
 
-Bytes NamedDump(int patch, const std::string& name) {
-  tw::TSysExMemory store(1);
-  Bytes dump = tw::GeneratedPatch(0, patch);
-  store.FillSlot(0, dump);
-  EXPECT_EQ(store.SetPatchName(0, name), tw::PATCHNAME_OK);
-  return store.Slot(0);
+Bytes NamedDump(int patch, const std::string &name) {
+    tw::TSysExMemory store(1);
+    Bytes dump = tw::GeneratedPatch(0, patch);
+    store.FillSlot(0, dump);
+    EXPECT_EQ(store.SetPatchName(0, name), tw::PATCHNAME_OK);
+    return store.Slot(0);
 }
 
 TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
-  AttachModule(0);
-  module->Module().Process(NamedDump(3, "Glass Bells"));
-  TMainForm& w = Open();
-  Settle();
-  service->SetRecording(true);
-  service->ClearSent();
+    AttachModule(0);
+    module->Module().Process(NamedDump(3, "Glass Bells"));
+    TMainForm &w = Open();
+    Settle();
+    service->SetRecording(true);
+    service->ClearSent();
 
-  QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-  EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-  EXPECT_TRUE(w.TimerTimeout->Enabled());
-  EXPECT_EQ(w.TimerTimeout->Interval(), 14720);
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
-  EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("SysEx SYSEXstr_DumpRequest_All_64_RAMpatches"));
+    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.TimerTimeout->Enabled());
+    EXPECT_EQ(w.TimerTimeout->Interval(), 14720);
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_EQ(w.EditMidiMonOut->text(),
+              QStringLiteral("SysEx SYSEXstr_DumpRequest_All_64_RAMpatches"));
 
-  ASSERT_TRUE(Pump([&] { return w.SysExExpected == tw::SYSEX_msg_NONE; }));
-  // The selection moves of the download start no fetch: the one request is all the module got.
-  EXPECT_EQ(ToModule(), Messages{FromText("F000001B020900017FF7")});
-  for (int n = 0; n < 64; ++n) {
-    EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n)) << n;
-    EXPECT_EQ(NodeText(w, n), n == 3 ? QStringLiteral("3 - Glass Bells") : QString::number(n) + QStringLiteral(" - loaded"));
-  }
-  EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(0));
-  EXPECT_TRUE(w.TreeViewPatches->topLevelItem(0)->isSelected());
-  EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-  EXPECT_TRUE(w.TreeViewPatches->isEnabled());
-  EXPECT_TRUE(w.EditMidiMonIn->text().startsWith(QStringLiteral("SYSEX received at ")));
-  EXPECT_TRUE(Lines(w.MemoDataInputLog).isEmpty());
+    ASSERT_TRUE(Pump([&] { return w.SysExExpected == tw::SYSEX_msg_NONE; }));
+    // The selection moves of the download start no fetch: the one request is all the module got.
+    EXPECT_EQ(ToModule(), Messages{FromText("F000001B020900017FF7")});
+    for (int n = 0; n < 64; ++n) {
+        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n)) << n;
+        EXPECT_EQ(NodeText(w, n), n == 3 ? QStringLiteral("3 - Glass Bells")
+                                         : QString::number(n) + QStringLiteral(" - loaded"));
+    }
+    EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(0));
+    EXPECT_TRUE(w.TreeViewPatches->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+    EXPECT_TRUE(w.EditMidiMonIn->text().startsWith(QStringLiteral("SYSEX received at ")));
+    EXPECT_TRUE(Lines(w.MemoDataInputLog).isEmpty());
 
-  // The timeout comes later all the same and changes nothing visible.
-  emit w.TimerTimeout->Timer();
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
-  EXPECT_EQ(NodeText(w, 63), QStringLiteral("63 - loaded"));
-  EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-  EXPECT_FALSE(w.TimerTimeout->Enabled());
+    // The timeout comes later all the same and changes nothing visible.
+    emit w.TimerTimeout->Timer();
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(NodeText(w, 63), QStringLiteral("63 - loaded"));
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.TimerTimeout->Enabled());
 }
 
 TEST_F(TransferTest, PartialDownloadEndsByTimeoutAndALateDumpIsStillStoredByItsNumber) {
-  TMainForm& w = OpenOnSilentPorts();
-  QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-  EXPECT_EQ(service->Sent(silentOut), Messages{FromText("F000001B020900017FF7")});
+    TMainForm &w = OpenOnSilentPorts();
+    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    EXPECT_EQ(service->Sent(silentOut), Messages{FromText("F000001B020900017FF7")});
 
-  for (int n = 0; n < 10; ++n) service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
-  service->FeedInput(silentIn, tw::GeneratedPatch(0, 64));         // a ROM number: no slot
-  service->FeedInput(silentIn, FromText("F000001B020900F7"));     // no byte 8 at all
-  Settle();
+    for (int n = 0; n < 10; ++n)
+        service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
+    service->FeedInput(silentIn, tw::GeneratedPatch(0, 64));    // a ROM number: no slot
+    service->FeedInput(silentIn, FromText("F000001B020900F7")); // no byte 8 at all
+    Settle();
 
-  for (int n = 0; n < 64; ++n) {
-    EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)).size(), n < 10 ? tw::DumpSize : 0u) << n;
-    EXPECT_EQ(NodeText(w, n), QString::number(n) + (n < 10 ? QStringLiteral(" - loaded") : QStringLiteral(" - empty")));
-  }
-  const QStringList log = Lines(w.MemoDataInputLog);
-  ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(log[0].contains(QStringLiteral("64")));
-  EXPECT_EQ(log[1], QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
-  EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(9));
-  EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    for (int n = 0; n < 64; ++n) {
+        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)).size(), n < 10 ? tw::DumpSize : 0u) << n;
+        EXPECT_EQ(NodeText(w, n), QString::number(n) + (n < 10 ? QStringLiteral(" - loaded")
+                                                               : QStringLiteral(" - empty")));
+    }
+    const QStringList log = Lines(w.MemoDataInputLog);
+    ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("64")));
+    EXPECT_EQ(log[1],
+              QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
+    EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(9));
+    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
 
-  emit w.TimerTimeout->Timer();
-  EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
-  Feed(silentIn, tw::GeneratedPatch(0, 20));
-  EXPECT_EQ(w.SXMem->Slot(20), tw::GeneratedPatch(0, 20));
-  EXPECT_EQ(NodeText(w, 20), QStringLiteral("20 - loaded"));
+    emit w.TimerTimeout->Timer();
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    Feed(silentIn, tw::GeneratedPatch(0, 20));
+    EXPECT_EQ(w.SXMem->Slot(20), tw::GeneratedPatch(0, 20));
+    EXPECT_EQ(NodeText(w, 20), QStringLiteral("20 - loaded"));
 }
 
 TEST_F(TransferTest, SelectingAnEmptyNodeFetchesThePatchAndANodeWithDataOnlySelectsIt) {
-  TMainForm& w = OpenOnModule();
-  Select(w, 5);
+    TMainForm &w = OpenOnModule();
+    Select(w, 5);
 
-  EXPECT_EQ(ToModule(), Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
-  EXPECT_EQ(w.SXMem->Slot(5), module->Module().PatchDump(5));
-  EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - loaded"));
-  EXPECT_EQ(w.CurrentPatchNr, 5);
-  EXPECT_EQ(w.SpinEdit_CopyToRAM->value(), 5);
-  EXPECT_EQ(w.EditRAMnumber->text(), QStringLiteral("5"));
-  EXPECT_EQ(w.StaticTextPatchNumber->text(), QStringLiteral("5"));
-  EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("Program-Change 5"));
-  EXPECT_EQ(w.EditMidiMonIn->text(), QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: 5"));
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
-  EXPECT_TRUE(w.TreeViewPatches->isEnabled());
-  EXPECT_TRUE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
-  EXPECT_EQ(w.TimerTimeout->Interval(), 900);
-  EXPECT_LT(WaitedMs(), 750) << "the wait ends with the reply";
+    EXPECT_EQ(ToModule(), Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
+    EXPECT_EQ(w.SXMem->Slot(5), module->Module().PatchDump(5));
+    EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - loaded"));
+    EXPECT_EQ(w.CurrentPatchNr, 5);
+    EXPECT_EQ(w.SpinEdit_CopyToRAM->value(), 5);
+    EXPECT_EQ(w.EditRAMnumber->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.StaticTextPatchNumber->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("Program-Change 5"));
+    EXPECT_EQ(w.EditMidiMonIn->text(),
+              QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: 5"));
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+    EXPECT_TRUE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
+    EXPECT_EQ(w.TimerTimeout->Interval(), 900);
+    EXPECT_LT(WaitedMs(), 750) << "the wait ends with the reply";
 
-  // Back to a node whose slot holds data: the module only selects it.
-  Select(w, 6);
-  service->ClearSent();
-  Select(w, 5);
-  EXPECT_EQ(ToModule(), ProgramSelection(0, 5));
-  EXPECT_EQ(w.CurrentPatchNr, 5);
+    // Back to a node whose slot holds data: the module only selects it.
+    Select(w, 6);
+    service->ClearSent();
+    Select(w, 5);
+    EXPECT_EQ(ToModule(), ProgramSelection(0, 5));
+    EXPECT_EQ(w.CurrentPatchNr, 5);
 }
 
 TEST_F(TransferTest, NoReplyLeavesTheNodeStillEmptyAndALateReplyLandsInThePatchAskedFor) {
-  TMainForm& w = OpenOnSilentPorts();
-  const Bytes patch8 = tw::GeneratedPatch(0, 108);
-  w.SXMem->FillSlot(8, patch8);
+    TMainForm &w = OpenOnSilentPorts();
+    const Bytes patch8 = tw::GeneratedPatch(0, 108);
+    w.SXMem->FillSlot(8, patch8);
 
-  Select(w, 5);
-  EXPECT_EQ(service->Sent(silentOut), Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
-  EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
-  EXPECT_EQ(WaitedMs(), 750);
-  EXPECT_FALSE(w.TreeViewPatches->isEnabled()) << "the timeout ends the transfer";
-  EXPECT_TRUE(w.TimerTimeout->Enabled());
-  emit w.TimerTimeout->Timer();
-  EXPECT_TRUE(w.TreeViewPatches->isEnabled());
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_SINGLE_PATCH);
+    Select(w, 5);
+    EXPECT_EQ(service->Sent(silentOut),
+              Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
+    EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
+    EXPECT_EQ(WaitedMs(), 750);
+    EXPECT_FALSE(w.TreeViewPatches->isEnabled()) << "the timeout ends the transfer";
+    EXPECT_TRUE(w.TimerTimeout->Enabled());
+    emit w.TimerTimeout->Timer();
+    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_SINGLE_PATCH);
 
-  // The user moves on to patch 8; the module's answer for 5 comes only now.
-  Select(w, 8);
-  ASSERT_EQ(w.CurrentPatchNr, 8);
-  Feed(silentIn, tw::GeneratedPatch(0, 5));
-  EXPECT_EQ(w.SXMem->Slot(5), tw::GeneratedPatch(0, 5));
-  EXPECT_EQ(w.SXMem->Slot(8), patch8);
-  EXPECT_EQ(NodeText(w, 5), QStringLiteral("Patch 5"));
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    // The user moves on to patch 8; the module's answer for 5 comes only now.
+    Select(w, 8);
+    ASSERT_EQ(w.CurrentPatchNr, 8);
+    Feed(silentIn, tw::GeneratedPatch(0, 5));
+    EXPECT_EQ(w.SXMem->Slot(5), tw::GeneratedPatch(0, 5));
+    EXPECT_EQ(w.SXMem->Slot(8), patch8);
+    EXPECT_EQ(NodeText(w, 5), QStringLiteral("Patch 5"));
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
 }
 
 TEST_F(TransferTest, ASinglePatchIsStoredAsThePatchAskedForWhateverItsByte8Says) {
-  TMainForm& w = OpenOnSilentPorts();
-  w.CurrentPatchNr = 12;
-  QTest::mouseClick(w.ButtonSysExDumpRequestSinglePatch, Qt::LeftButton);
-  EXPECT_EQ(service->Sent(silentOut), Messages{FromText("F000001B020900010CF7")});
-  EXPECT_EQ(w.TimerTimeout->Interval(), 1000);
-  EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-  Feed(silentIn, NamedDump(40, "Choir"));
-  EXPECT_EQ(w.SXMem->Slot(12)[8], 40);
-  EXPECT_TRUE(w.SXMem->Slot(40).empty());
-  EXPECT_EQ(NodeText(w, 12), QStringLiteral("12 - Choir"));
-  EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    TMainForm &w = OpenOnSilentPorts();
+    w.CurrentPatchNr = 12;
+    QTest::mouseClick(w.ButtonSysExDumpRequestSinglePatch, Qt::LeftButton);
+    EXPECT_EQ(service->Sent(silentOut), Messages{FromText("F000001B020900010CF7")});
+    EXPECT_EQ(w.TimerTimeout->Interval(), 1000);
+    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    Feed(silentIn, NamedDump(40, "Choir"));
+    EXPECT_EQ(w.SXMem->Slot(12)[8], 40);
+    EXPECT_TRUE(w.SXMem->Slot(40).empty());
+    EXPECT_EQ(NodeText(w, 12), QStringLiteral("12 - Choir"));
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
 }
 
 TEST_F(TransferTest, UnexpectedMessagesAreOnlyLoggedAndTheEditBufferStreamKeepsGrowing) {
-  TMainForm& w = OpenOnModule();
-  ASSERT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
-  Feed(module->InputIndex(), tw::GeneratedPatch(0, 2));
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
-  Feed(module->InputIndex(), tw::GeneratedPatch(0, 2));
-  EXPECT_TRUE(w.SXMem->Slot(2).empty());
-  EXPECT_TRUE(w.SXMem->Slot(0).empty());
-  EXPECT_EQ(Lines(w.MemoDataInputLog),
-            QStringList(2, QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)")));
+    TMainForm &w = OpenOnModule();
+    ASSERT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    Feed(module->InputIndex(), tw::GeneratedPatch(0, 2));
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    Feed(module->InputIndex(), tw::GeneratedPatch(0, 2));
+    EXPECT_TRUE(w.SXMem->Slot(2).empty());
+    EXPECT_TRUE(w.SXMem->Slot(0).empty());
+    EXPECT_EQ(
+        Lines(w.MemoDataInputLog),
+        QStringList(
+            2, QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)")));
 
-  for (int i = 0; i < 2; ++i) {
-    QTest::mouseClick(w.ButtonTestSysExDumpRequestEditBuffer, Qt::LeftButton);
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled()) << "no timeout runs";
-    ASSERT_TRUE(Pump([&] { return w.SysExExpected == tw::SYSEX_msg_NONE; }));
-  }
-  EXPECT_EQ(ToModule(), Messages(2, FromText("F000001B02090010F7")));
-  EXPECT_EQ(w.BufferMem->Size(), 2 * tw::DumpSize);
-  Feed(module->InputIndex(), FromText("F000001B0209000700F7"));
-  EXPECT_EQ(Lines(w.MemoDataInputLog).back(),
-            QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =1340)"));
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(w.ButtonTestSysExDumpRequestEditBuffer, Qt::LeftButton);
+        EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled()) << "no timeout runs";
+        ASSERT_TRUE(Pump([&] { return w.SysExExpected == tw::SYSEX_msg_NONE; }));
+    }
+    EXPECT_EQ(ToModule(), Messages(2, FromText("F000001B02090010F7")));
+    EXPECT_EQ(w.BufferMem->Size(), 2 * tw::DumpSize);
+    Feed(module->InputIndex(), FromText("F000001B0209000700F7"));
+    EXPECT_EQ(Lines(w.MemoDataInputLog).back(),
+              QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =1340)"));
 }
 
 // An interface that merges its input into its output sends every request straight back.
 TEST_F(TransferTest, AnEchoedRequestIsNotTakenForTheModulesAnswer) {
-  const int echoIn = service->AddInputPort("Midi Through In");
-  const int echoOut = service->AddOutputPort("Midi Through Out");
-  service->SetOutputPeer(echoOut, [svc = service.get(), echoIn](const Bytes& m) {
-    if (!m.empty() && m[0] == 0xF0) svc->FeedInput(echoIn, m);
-  });
-  TMainForm& w = OpenOnModule();
-  ASSERT_EQ(w.DetectedOutPort, module->OutputIndex()) << "the echo does not end the detection";
-  w.CheckGroupOutputMIDI->SetChecked(echoOut, true);
-  w.CheckGroupOutputMIDIItemClick(echoOut);
+    const int echoIn = service->AddInputPort("Midi Through In");
+    const int echoOut = service->AddOutputPort("Midi Through Out");
+    service->SetOutputPeer(echoOut, [svc = service.get(), echoIn](const Bytes &m) {
+        if (!m.empty() && m[0] == 0xF0)
+            svc->FeedInput(echoIn, m);
+    });
+    TMainForm &w = OpenOnModule();
+    ASSERT_EQ(w.DetectedOutPort, module->OutputIndex()) << "the echo does not end the detection";
+    w.CheckGroupOutputMIDI->SetChecked(echoOut, true);
+    w.CheckGroupOutputMIDIItemClick(echoOut);
 
-  Select(w, 5);
-  EXPECT_EQ(w.SXMem->Slot(5), module->Module().PatchDump(5));
-  QStringList log = Lines(w.MemoDataInputLog);
-  EXPECT_EQ(log.size(), 2) << "the probe's echo and this one";
+    Select(w, 5);
+    EXPECT_EQ(w.SXMem->Slot(5), module->Module().PatchDump(5));
+    QStringList log = Lines(w.MemoDataInputLog);
+    EXPECT_EQ(log.size(), 2) << "the probe's echo and this one";
 
-  QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-  ASSERT_TRUE(Pump([&] { return w.SysExExpected == tw::SYSEX_msg_NONE; }));
-  for (int n = 0; n < 64; ++n) EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n)) << n;
-  EXPECT_EQ(Lines(w.MemoDataInputLog).size(), 3);
+    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    ASSERT_TRUE(Pump([&] { return w.SysExExpected == tw::SYSEX_msg_NONE; }));
+    for (int n = 0; n < 64; ++n)
+        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n)) << n;
+    EXPECT_EQ(Lines(w.MemoDataInputLog).size(), 3);
 }
 
 TEST_F(TransferTest, ProgramChangeGoesToEveryOpenOutput) {
-  silentIn = service->AddInputPort("Silent In");
-  silentOut = service->AddOutputPort("Silent Out");
-  TMainForm& w = OpenOnModule();
-  w.CheckGroupOutputMIDI->SetChecked(silentOut, true);
-  w.CheckGroupOutputMIDIItemClick(silentOut);
-  w.PatchEdited = true;
-  w.SendProgramChange(0, 200);
-  const Messages expected{{0xB0, 0x00, 0x00}, {0xB0, 0x20, 0x01}, {0xC0, 0x48}};
-  EXPECT_EQ(ToModule(), expected);
-  EXPECT_EQ(service->Sent(silentOut), expected);
-  EXPECT_FALSE(w.PatchEdited);
+    silentIn = service->AddInputPort("Silent In");
+    silentOut = service->AddOutputPort("Silent Out");
+    TMainForm &w = OpenOnModule();
+    w.CheckGroupOutputMIDI->SetChecked(silentOut, true);
+    w.CheckGroupOutputMIDIItemClick(silentOut);
+    w.PatchEdited = true;
+    w.SendProgramChange(0, 200);
+    const Messages expected{{0xB0, 0x00, 0x00}, {0xB0, 0x20, 0x01}, {0xC0, 0x48}};
+    EXPECT_EQ(ToModule(), expected);
+    EXPECT_EQ(service->Sent(silentOut), expected);
+    EXPECT_FALSE(w.PatchEdited);
 
-  // A closed port gets nothing.
-  service->ClearSent();
-  w.CheckGroupOutputMIDI->SetChecked(silentOut, false);
-  w.CheckGroupOutputMIDIItemClick(silentOut);
-  w.SendBankAndProgramChange(silentOut, 3, 7);
-  w.SendBankAndProgramChange(module->OutputIndex(), 3, 7);
-  EXPECT_TRUE(service->Sent(silentOut).empty());
-  EXPECT_EQ(ToModule(), ProgramSelection(3, 7));
+    // A closed port gets nothing.
+    service->ClearSent();
+    w.CheckGroupOutputMIDI->SetChecked(silentOut, false);
+    w.CheckGroupOutputMIDIItemClick(silentOut);
+    w.SendBankAndProgramChange(silentOut, 3, 7);
+    w.SendBankAndProgramChange(module->OutputIndex(), 3, 7);
+    EXPECT_TRUE(service->Sent(silentOut).empty());
+    EXPECT_EQ(ToModule(), ProgramSelection(3, 7));
 }
 
 TEST_F(TransferTest, WithoutAnyOutputSelectingStillMakesThePatchCurrent) {
-  TMainForm& w = Open();
-  emit w.TimerTimeout->Timer();
-  ASSERT_EQ(w.CheckGroupOutputMIDI->Count(), 0);
-  w.SelectPatch(7);
-  EXPECT_EQ(w.CurrentPatchNr, 7);
-  EXPECT_EQ(w.SpinEdit_CopyToRAM->value(), 7);
+    TMainForm &w = Open();
+    emit w.TimerTimeout->Timer();
+    ASSERT_EQ(w.CheckGroupOutputMIDI->Count(), 0);
+    w.SelectPatch(7);
+    EXPECT_EQ(w.CurrentPatchNr, 7);
+    EXPECT_EQ(w.SpinEdit_CopyToRAM->value(), 7);
 }
 
 TEST_F(TransferTest, SendersShowTheirOwnExceptionText) {
-  struct Case {
-    std::function<void(TMainForm&)> send;
-    const char* text;
-    uint8_t state;
-  };
-  const Case cases[] = {
-      {[](TMainForm& w) { w.SendSYSEXdumpRequestSingle(0, 1); }, "EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()",
-       tw::SYSEX_msg_SINGLE_PATCH},
-      {[](TMainForm& w) { w.SendSYSEXdumpRequestEditBuffer(0); },
-       "EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()", tw::SYSEX_msg_EDIT_BUFFER},
-      {[](TMainForm& w) { w.SendSYSEXsaveEditBuffer(0); }, "EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()",
-       tw::SYSEX_msg_SAVE_EDIT_BUFFER},
-  };
-  TMainForm& w = OpenOnModule();
-  w.FamilyID = "02G9";  // no hexadecimal text: the message cannot be built
-  for (const Case& c : cases) {
-    dialogs.Clear();
-    c.send(w);
-    EXPECT_EQ(dialogs.Messages, QStringList{QString::fromLatin1(c.text)});
-    EXPECT_EQ(w.SysExExpected, c.state) << "the state has been set already";
-  }
-  EXPECT_TRUE(ToModule().empty());
+    struct Case {
+        std::function<void(TMainForm &)> send;
+        const char *text;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {[](TMainForm &w) { w.SendSYSEXdumpRequestSingle(0, 1); },
+         "EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()", tw::SYSEX_msg_SINGLE_PATCH},
+        {[](TMainForm &w) { w.SendSYSEXdumpRequestEditBuffer(0); },
+         "EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()", tw::SYSEX_msg_EDIT_BUFFER},
+        {[](TMainForm &w) { w.SendSYSEXsaveEditBuffer(0); },
+         "EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()", tw::SYSEX_msg_SAVE_EDIT_BUFFER},
+    };
+    TMainForm &w = OpenOnModule();
+    w.FamilyID = "02G9"; // no hexadecimal text: the message cannot be built
+    for (const Case &c : cases) {
+        dialogs.Clear();
+        c.send(w);
+        EXPECT_EQ(dialogs.Messages, QStringList{QString::fromLatin1(c.text)});
+        EXPECT_EQ(w.SysExExpected, c.state) << "the state has been set already";
+    }
+    EXPECT_TRUE(ToModule().empty());
 }
 
 TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
-  TMainForm& w = OpenOnModule();
-  QWidget* listed[] = {w.ButtonClose, w.ButtonSendMIDINote, w.ButtonSysExDumpRequestSinglePatch, w.ButtonLoadAllPatches,
-                       w.ButtonPlayMIDImelody, w.ButtonPlayMIDIchords, w.ButtonRaiseTestException,
-                       w.ButtonTestSysExDumpRequestEditBuffer, w.EditRAMnumber, w.SpinEdit_TargetPatchNumber,
-                       w.ButtonSaveAsMIDIfile, w.ButtonSaveAsSYXfiles, w.ButtonSaveSoundToPresetNr,
-                       w.Button_Load_SYX_file, w.ExtendedNotebookMain, w.ShellTreeView1, w.ButtonCopyFromROMtoRAM,
-                       w.DBGridROMpatches, w.DBNavigator1, w.TreeViewPatches, w.ComboBoxDevice};
-  const QColor info = QApplication::palette().color(QPalette::ToolTipBase);
-  const QColor window = QApplication::palette().color(QPalette::Base);
+    TMainForm &w = OpenOnModule();
+    QWidget *listed[] = {w.ButtonClose,
+                         w.ButtonSendMIDINote,
+                         w.ButtonSysExDumpRequestSinglePatch,
+                         w.ButtonLoadAllPatches,
+                         w.ButtonPlayMIDImelody,
+                         w.ButtonPlayMIDIchords,
+                         w.ButtonRaiseTestException,
+                         w.ButtonTestSysExDumpRequestEditBuffer,
+                         w.EditRAMnumber,
+                         w.SpinEdit_TargetPatchNumber,
+                         w.ButtonSaveAsMIDIfile,
+                         w.ButtonSaveAsSYXfiles,
+                         w.ButtonSaveSoundToPresetNr,
+                         w.Button_Load_SYX_file,
+                         w.ExtendedNotebookMain,
+                         w.ShellTreeView1,
+                         w.ButtonCopyFromROMtoRAM,
+                         w.DBGridROMpatches,
+                         w.DBNavigator1,
+                         w.TreeViewPatches,
+                         w.ComboBoxDevice};
+    const QColor info = QApplication::palette().color(QPalette::ToolTipBase);
+    const QColor window = QApplication::palette().color(QPalette::Base);
 
-  w.BeginTransfer(1000);
-  for (QWidget* c : listed) EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-  EXPECT_FALSE(w.Menu_File_Close->isEnabled());
-  EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
-  EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), info);
-  EXPECT_EQ(w.DBGridROMpatches->palette().color(QPalette::Base), info);
-  EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
-  EXPECT_EQ(w.FileListBox1->cursor().shape(), Qt::WaitCursor);
-  EXPECT_EQ(w.ButtonClose->cursor().shape(), Qt::WaitCursor);
+    w.BeginTransfer(1000);
+    for (QWidget *c : listed)
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_FALSE(w.Menu_File_Close->isEnabled());
+    EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
+    EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), info);
+    EXPECT_EQ(w.DBGridROMpatches->palette().color(QPalette::Base), info);
+    EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(w.FileListBox1->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(w.ButtonClose->cursor().shape(), Qt::WaitCursor);
 
-  emit w.TimerTimeout->Timer();
-  for (QWidget* c : listed) EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-  EXPECT_TRUE(w.Menu_File_Close->isEnabled());
-  EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 0 is empty";
-  EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), window);
-  EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
-  EXPECT_EQ(w.FileListBox1->cursor().shape(), Qt::ArrowCursor);
+    emit w.TimerTimeout->Timer();
+    for (QWidget *c : listed)
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(w.Menu_File_Close->isEnabled());
+    EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 0 is empty";
+    EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), window);
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(w.FileListBox1->cursor().shape(), Qt::ArrowCursor);
 
-  w.SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-  w.EnableEditControls(true);
-  EXPECT_TRUE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
+    w.SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
+    w.EnableEditControls(true);
+    EXPECT_TRUE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
 }
 
 // The ROM copy runs the whole transfer itself: the reply it waits for, and a timeout left over
 // from an earlier transfer, must not give the controls back in the middle of it.
 TEST_F(TransferTest, ATransferRunByItsCallerKeepsTheControlsUntilItEnds) {
-  TMainForm& w = OpenOnModule();
-  w.BeginTransfer(0);
-  w.CurrentPatchNr = 7;
-  w.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-  tw::MidiOutput().SendSysExText(module->OutputIndex(), tw::SYSEXstr_DumpRequest_singleRAMpatch("0209", 0, 7));
-  EXPECT_TRUE(w.WaitForSysExCompletion(1200));
-  EXPECT_EQ(w.SXMem->Slot(7), module->Module().PatchDump(7));
-  emit w.TimerTimeout->Timer();
-  EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-  EXPECT_FALSE(w.TreeViewPatches->isEnabled());
-  EXPECT_TRUE(w.TransferRunning());
+    TMainForm &w = OpenOnModule();
+    w.BeginTransfer(0);
+    w.CurrentPatchNr = 7;
+    w.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+    tw::MidiOutput().SendSysExText(module->OutputIndex(),
+                                   tw::SYSEXstr_DumpRequest_singleRAMpatch("0209", 0, 7));
+    EXPECT_TRUE(w.WaitForSysExCompletion(1200));
+    EXPECT_EQ(w.SXMem->Slot(7), module->Module().PatchDump(7));
+    emit w.TimerTimeout->Timer();
+    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.TreeViewPatches->isEnabled());
+    EXPECT_TRUE(w.TransferRunning());
 
-  // Nor does it wait longer than it must: nothing more comes, the wait runs out.
-  pauses.clear();
-  EXPECT_FALSE(w.WaitForSysExCompletion(1200));
-  EXPECT_EQ(WaitedMs(), 1200);
+    // Nor does it wait longer than it must: nothing more comes, the wait runs out.
+    pauses.clear();
+    EXPECT_FALSE(w.WaitForSysExCompletion(1200));
+    EXPECT_EQ(WaitedMs(), 1200);
 
-  w.EnableEditControls(true);
-  EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-  EXPECT_FALSE(w.TransferRunning());
+    w.EnableEditControls(true);
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.TransferRunning());
 }
 
 TEST_F(TransferTest, NoSecondTransferDeviceSwitchOrCloseStartsInsideARunningOne) {
-  TMainForm& w = OpenOnModule();
-  std::vector<bool> enabledDuringWait;
-  duringWait = [&] {
-    enabledDuringWait.push_back(w.ButtonLoadAllPatches->isEnabled());
-    w.ButtonLoadAllPatchesClick();
-    w.ButtonDetectMIDIconnectionClick();
-    w.ButtonSysExDumpRequestSinglePatchClick();
-    w.close();
-  };
-  Select(w, 5);
-  duringWait = nullptr;
+    TMainForm &w = OpenOnModule();
+    std::vector<bool> enabledDuringWait;
+    duringWait = [&] {
+        enabledDuringWait.push_back(w.ButtonLoadAllPatches->isEnabled());
+        w.ButtonLoadAllPatchesClick();
+        w.ButtonDetectMIDIconnectionClick();
+        w.ButtonSysExDumpRequestSinglePatchClick();
+        w.close();
+    };
+    Select(w, 5);
+    duringWait = nullptr;
 
-  EXPECT_EQ(ToModule(), Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
-  EXPECT_EQ(w.SXMem->Slot(5), module->Module().PatchDump(5));
-  EXPECT_FALSE(w.DetectingConnection);
-  for (bool enabled : enabledDuringWait) EXPECT_FALSE(enabled);
-  EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-  // The close asked for during the transfer comes now that it has ended.
-  EXPECT_TRUE(Pump([&] { return !w.isVisible(); }));
+    EXPECT_EQ(ToModule(), Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
+    EXPECT_EQ(w.SXMem->Slot(5), module->Module().PatchDump(5));
+    EXPECT_FALSE(w.DetectingConnection);
+    for (bool enabled : enabledDuringWait)
+        EXPECT_FALSE(enabled);
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    // The close asked for during the transfer comes now that it has ended.
+    EXPECT_TRUE(Pump([&] { return !w.isVisible(); }));
 }
 
 // Through the real stack: RtMidi on the JACK server (scripts/test.sh starts one), with
 // tonewright-module on the other side. Fails when there is no server.
 TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
-  const char* server = std::getenv("JACK_DEFAULT_SERVER");
-  auto jack = std::make_shared<tw::RtMidiService>("jack");
-  ASSERT_TRUE(jack->Started()) << "no JACK server is running (JACK_DEFAULT_SERVER=" << (server ? server : "unset")
-                               << "); scripts/test.sh starts one, by hand: source scripts/jack.sh && jack_start";
-  const QString name = QStringLiteral("twtest-window-%1").arg(QCoreApplication::applicationPid());
-  QProcess moduleProcess;
-  const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tonewright-module");
-  moduleProcess.start(program, {QStringLiteral("--midi-api"), QStringLiteral("jack"), QStringLiteral("--port-name"), name});
-  ASSERT_TRUE(moduleProcess.waitForStarted(5000)) << program.toStdString();
-  auto listed = [&](const std::vector<std::string>& names) {
-    for (const std::string& n : names)
-      if (QString::fromStdString(n).contains(name)) return true;
-    return false;
-  };
-  bool up = false;
-  for (int i = 0; i < 300 && !up; ++i) {
-    tw::RtMidiService probe("jack");
-    up = listed(probe.InputNames()) && listed(probe.OutputNames());
-    if (!up) QThread::msleep(50);
-  }
-  ASSERT_TRUE(up) << "the module's ports did not appear: " << moduleProcess.readAllStandardError().toStdString();
+    const char *server = std::getenv("JACK_DEFAULT_SERVER");
+    auto jack = std::make_shared<tw::RtMidiService>("jack");
+    ASSERT_TRUE(jack->Started())
+        << "no JACK server is running (JACK_DEFAULT_SERVER=" << (server ? server : "unset")
+        << "); scripts/test.sh starts one, by hand: source scripts/jack.sh && jack_start";
+    const QString name = QStringLiteral("twtest-window-%1").arg(QCoreApplication::applicationPid());
+    QProcess moduleProcess;
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tonewright-module");
+    moduleProcess.start(program, {QStringLiteral("--midi-api"), QStringLiteral("jack"),
+                                  QStringLiteral("--port-name"), name});
+    ASSERT_TRUE(moduleProcess.waitForStarted(5000)) << program.toStdString();
+    auto listed = [&](const std::vector<std::string> &names) {
+        for (const std::string &n : names)
+            if (QString::fromStdString(n).contains(name))
+                return true;
+        return false;
+    };
+    bool up = false;
+    for (int i = 0; i < 300 && !up; ++i) {
+        tw::RtMidiService probe("jack");
+        up = listed(probe.InputNames()) && listed(probe.OutputNames());
+        if (!up)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(up) << "the module's ports did not appear: "
+                    << moduleProcess.readAllStandardError().toStdString();
 
-  jack = std::make_shared<tw::RtMidiService>("jack");
-  tw::SetMidiService(jack);
-  TMainFormOptions options;
-  options.Dialogs = &dialogs;
-  options.ProgramFolder = folder.path();
-  window = std::make_unique<TMainForm>(options);
-  TMainForm& w = *window;
-  tw::SetPauseHandler(nullptr);  // real waits: the answers travel through the server
-  window->show();
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 5000)) << "the first detection did not end";
-  // Other programs' ports may be on the server as well: only the module's stay open.
-  for (int i = 0; i < w.CheckGroupOutputMIDI->Count(); ++i) {
-    w.CheckGroupOutputMIDI->SetChecked(i, w.CheckGroupOutputMIDI->Items()[i].contains(name));
-    w.CheckGroupOutputMIDIItemClick(i);
-  }
-  for (int i = 0; i < w.CheckGroupInputMIDI->Count(); ++i) {
-    w.CheckGroupInputMIDI->SetChecked(i, w.CheckGroupInputMIDI->Items()[i].contains(name));
-    w.CheckGroupInputMIDIItemClick(i);
-  }
+    jack = std::make_shared<tw::RtMidiService>("jack");
+    tw::SetMidiService(jack);
+    TMainFormOptions options;
+    options.Dialogs = &dialogs;
+    options.ProgramFolder = folder.path();
+    window = std::make_unique<TMainForm>(options);
+    TMainForm &w = *window;
+    tw::SetPauseHandler(nullptr); // real waits: the answers travel through the server
+    window->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 5000))
+        << "the first detection did not end";
+    // Other programs' ports may be on the server as well: only the module's stay open.
+    for (int i = 0; i < w.CheckGroupOutputMIDI->Count(); ++i) {
+        w.CheckGroupOutputMIDI->SetChecked(i, w.CheckGroupOutputMIDI->Items()[i].contains(name));
+        w.CheckGroupOutputMIDIItemClick(i);
+    }
+    for (int i = 0; i < w.CheckGroupInputMIDI->Count(); ++i) {
+        w.CheckGroupInputMIDI->SetChecked(i, w.CheckGroupInputMIDI->Items()[i].contains(name));
+        w.CheckGroupInputMIDIItemClick(i);
+    }
 
-  QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 20000));
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE) << "the dump of patch 63 ended the download";
-  for (int n = 0; n < 64; ++n) EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
-  EXPECT_EQ(NodeText(w, 63), QStringLiteral("63 - loaded"));
+    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 20000));
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE) << "the dump of patch 63 ended the download";
+    for (int n = 0; n < 64; ++n)
+        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
+    EXPECT_EQ(NodeText(w, 63), QStringLiteral("63 - loaded"));
 
-  window.reset();
-  tw::ResetMidiForTests();
-  moduleProcess.terminate();
-  EXPECT_TRUE(moduleProcess.waitForFinished(10000));
+    window.reset();
+    tw::ResetMidiForTests();
+    moduleProcess.terminate();
+    EXPECT_TRUE(moduleProcess.waitForFinished(10000));
 }
 
-}  // namespace
+} // namespace
