@@ -1,12 +1,17 @@
 // Writes the seed corpora of the harnesses into <folder>/<harness>/: dumps of both devices
-// made by the virtual module's generator, files of the sizes around one dump, the program's
-// own request texts, and message sequences of a download, a single fetch and an edit.
+// made by the virtual module's generator, files of the sizes around one dump, ROM tables laid
+// out as the program's own and broken in the ways a table can be, the program's own request
+// texts, and message sequences of a download, a single fetch and an edit.
 //   fuzz_seeds <folder>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <shapefil.h>
 
 #include "emulator/virtualmodule.h"
 #include "framing.h"
@@ -157,6 +162,65 @@ void ReceiptSeeds(const fs::path &dir) {
     }
 }
 
+Bytes ReadAll(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A table laid out as the program's ROM tables (ROM_PATCH, NAME, RESET_RAM; language driver
+// 87, Windows ANSI), with names that use bytes of that code page, then broken copies of it.
+void RomTableSeeds(const fs::path &dir) {
+    fs::create_directories(dir);
+    const fs::path made = dir / "made.dbf";
+    DBFHandle dbf = DBFCreate(made.string().c_str());
+    if (!dbf)
+        return;
+    DBFAddField(dbf, "ROM_PATCH", FTInteger, 3, 0);
+    DBFAddField(dbf, "NAME", FTString, 20, 0);
+    DBFAddField(dbf, "RESET_RAM", FTInteger, 2, 0);
+    const char *names[] = {"Warm Pad", "Caf\xE9 Organ", "\x80uro Bass", "Str\x9Fngs", ""};
+    for (int r = 0; r < 5; ++r) {
+        DBFWriteIntegerAttribute(dbf, r, 0, 64 + r);
+        DBFWriteStringAttribute(dbf, r, 1, names[r]);
+        if (r % 2 == 0)
+            DBFWriteIntegerAttribute(dbf, r, 2, r);
+        else
+            DBFWriteNULLAttribute(dbf, r, 2);
+    }
+    DBFClose(dbf);
+    const Bytes table = ReadAll(made);
+    fs::remove(made);
+    if (table.size() < 40)
+        return;
+    Write(dir, "table", table);
+    Write(dir, "cut-in-a-record", Bytes(table.begin(), table.end() - 30));
+    Write(dir, "cut-in-the-header", Bytes(table.begin(), table.begin() + 40));
+    Write(dir, "header-only", Bytes(table.begin(), table.begin() + 32));
+    auto changed = [&](const std::string &name, size_t at, std::initializer_list<uint8_t> bytes) {
+        Bytes t = table;
+        for (uint8_t b : bytes)
+            if (at < t.size())
+                t[at++] = b;
+        Write(dir, name, t);
+    };
+    changed("records-too-many", 4, {0xC0, 0x00, 0x00, 0x00});
+    changed("records-huge", 4, {0xFF, 0xFF, 0xFF, 0x7F});
+    changed("records-negative", 4, {0xFF, 0xFF, 0xFF, 0xFF});
+    changed("records-none", 4, {0x00, 0x00, 0x00, 0x00});
+    changed("header-length-short", 8, {0x21, 0x00});
+    changed("header-length-long", 8, {0xFF, 0xFF});
+    changed("record-length-short", 10, {0x05, 0x00});
+    changed("record-length-zero", 10, {0x00, 0x00});
+    // Field descriptors start at 32, 32 bytes each; byte 16 is the field's length.
+    changed("name-field-wide", 32 + 32 + 16, {0xFF});
+    changed("name-field-none", 32 + 32 + 16, {0x00});
+    changed("number-field-wide", 32 + 16, {0xF0});
+    changed("field-type-unknown", 32 + 32 + 11, {'Z'});
+    changed("no-terminator", 32 + 3 * 32, {0x20});
+    for (uint8_t page : {0x00, 0x03, 0x57, 0x64, 0xC8, 0xFF})
+        changed("code-page-" + std::to_string(page), 29, {page});
+}
+
 Bytes AsBytes(const std::string &text) {
     return Bytes(text.begin(), text.end());
 }
@@ -182,6 +246,7 @@ int main(int argc, char **argv) {
     ModuleSeeds(root / "module");
     TextSeeds(root / "sysextext");
     ReceiptSeeds(root / "receipt");
+    RomTableSeeds(root / "romtable");
     std::printf("fuzz_seeds: %d seeds written to %s\n", written, root.c_str());
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -192,8 +193,19 @@ class WindowSoak : public WindowTest {
 
     // What the action just done left wrong; empty when nothing.
     QString Check(const QStringList &mayShow) {
-        if (!Settle())
-            return QStringLiteral("the controls did not come back");
+        if (!Settle()) {
+            TMainForm &w = *window;
+            return QStringLiteral(
+                       "the controls did not come back (holds %1, held by the caller %2, transfer "
+                       "active %3, detecting %4, timeout running %5, download button %6, tree %7)")
+                .arg(w.TransferHolds)
+                .arg(w.ControlsHeldByCaller)
+                .arg(w.TransferActive)
+                .arg(w.DetectingConnection)
+                .arg(w.TimerTimeout->Enabled())
+                .arg(w.ButtonLoadAllPatches->isEnabled())
+                .arg(w.TreeViewPatches->isEnabled());
+        }
         for (int p = 0; p < 64; ++p) {
             QString fault = SlotFault(p);
             if (fault.isEmpty())
@@ -381,6 +393,10 @@ TEST_F(WindowSoak, RandomUseKeepsWholePatchesAgreeingNodesAndTheControls) {
         Act(what, mayShow);
         done.push_back(std::to_string(i) + ": " + what);
         const QString fault = Check(mayShow);
+        if ((i + 1) % 10000 == 0) {
+            std::printf("soak: %llu actions done\n", static_cast<unsigned long long>(i + 1));
+            std::fflush(stdout);
+        }
         if (fault.isEmpty())
             continue;
         // The list goes to a file as well, as a long run's list is long.
