@@ -66,8 +66,9 @@ if [[ "$which" == all || "$which" == tsan ]]; then
     [[ "$t" == tonewright-module ]] && continue
     t_supp="$root/tests/reliability/tsan.supp"
     [[ "$t" == app_tests || "$t" == reliability_window_test ]] && t_supp="$window_supp"
+    # The soak of random use runs a shorter sequence here: the sanitizer slows it tenfold.
     if ! ( cd "$build" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$t_supp" \
-           "$build/bin/$t" --gtest_brief=1 ); then
+           TONEWRIGHT_SOAK_ACTIONS="${TSAN_SOAK_ACTIONS:-200}" "$build/bin/$t" --gtest_brief=1 ); then
       echo "sanitize: ThreadSanitizer run of $t FAILED"
       failed=1
     fi
