@@ -30,13 +30,14 @@ cmake --build "$build" -j "$jobs" --target fuzzers
 
 harnesses=("$@")
 if [[ ${#harnesses[@]} -eq 0 ]]; then
-  for h in fuzz_syxfile fuzz_module fuzz_sysextext fuzz_receipt; do
+  for h in fuzz_syxfile fuzz_romtable fuzz_module fuzz_sysextext fuzz_receipt; do
     if [[ -x "$build/bin/$h" ]]; then harnesses+=("$h"); else echo "fuzz: $h not built (its library is missing)"; fi
   done
 fi
 
 "$build/bin/fuzz_seeds" "$build/seeds" >/dev/null
-# The .syx harness splits files into temporary folders: in memory where possible, removed after.
+# The .syx harness splits files into temporary folders, the ROM table harness writes its table
+# there: in memory where possible, removed after.
 TW_FUZZ_TMPDIR="$(mktemp -d "$( [[ -d /dev/shm ]] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/tw-fuzz.XXXXXX")"
 export TW_FUZZ_TMPDIR
 trap 'rm -rf "$TW_FUZZ_TMPDIR"' EXIT

@@ -93,6 +93,20 @@ TMainForm::~TMainForm() {
         TApplication::SetExceptionHandler(nullptr);
 }
 
+void TMainForm::TakeHandedOverSysEx() {
+    // One message per call, oldest first: a receipt that handles events meanwhile takes the
+    // next message in a call of its own, as each message was posted by itself.
+    std::pair<int, std::vector<uint8_t>> message;
+    {
+        std::lock_guard<std::mutex> guard(sysExInboxLock_);
+        if (sysExInbox_.empty())
+            return;
+        message = std::move(sysExInbox_.front());
+        sysExInbox_.pop_front();
+    }
+    Guard([&] { MidiInSysExReceived(message.first, message.second); });
+}
+
 QString TMainForm::ProgramFolder() const {
     QString folder =
         programFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder_;
@@ -139,15 +153,16 @@ void TMainForm::FormCreate() {
         [this](int port, uint8_t status, uint8_t data1, uint8_t data2) {
             MidiInDataReceived(port, status, data1, data2);
         });
-    // Runs on the MIDI thread: copies the message and hands it to the GUI thread.
+    // Runs on the MIDI thread: copies the message into the inbox and posts one call that
+    // takes it out on the GUI thread. The call is posted by name and carries nothing, so the
+    // bytes pass between the threads through the inbox alone, under the program's own lock
+    // (which ThreadSanitizer sees; the event queue of Qt, not built with it, it cannot).
     tw::MidiInput().SetOnSysExMessage([this](int port, tw::MemoryStream &stream) {
-        std::vector<uint8_t> message = stream.Bytes();
-        QMetaObject::invokeMethod(
-            this,
-            [this, port, message = std::move(message)] {
-                Guard([&] { MidiInSysExReceived(port, message); });
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> guard(sysExInboxLock_);
+            sysExInbox_.emplace_back(port, stream.Bytes());
+        }
+        QMetaObject::invokeMethod(this, "TakeHandedOverSysEx", Qt::QueuedConnection);
     });
 
     for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {

@@ -13,9 +13,12 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "synth/transfer.h"
@@ -567,6 +570,8 @@ class TMainForm : public QMainWindow {
     void BuildAboutPage();
     void BuildComponents();
     void ConnectShellHandlers();
+    // Takes the oldest SysEx message that the MIDI thread handed over and receives it.
+    Q_INVOKABLE void TakeHandedOverSysEx();
 
     std::unique_ptr<TImageList> imageListFilter_;
     std::unique_ptr<TImageList> imageListWaveshapes_;
@@ -574,4 +579,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TUserDialogs> ownDialogs_;
     QString programFolder_;
     bool shown_ = false;
+    // SysEx messages (with their input port) handed over by the MIDI thread, oldest first.
+    std::mutex sysExInboxLock_;
+    std::deque<std::pair<int, std::vector<uint8_t>>> sysExInbox_;
 };

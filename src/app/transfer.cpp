@@ -326,7 +326,12 @@ void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
 }
 
-void TMainForm::WMSysExReceived(int, int patchNr) {
+void TMainForm::WMSysExReceived(int kind, int patchNr) {
+    // A completion posted for a step that has ended meanwhile (its wait ran out, and a new
+    // transfer of another kind has begun) is not the new transfer's: it would store the last
+    // single patch received, of whatever device, into a slot, and end the new wait.
+    if (tw::CompletionIsStale(kind, SysExExpected))
+        return;
     EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
     if (tw::CompletionStoresSinglePatch(SysExExpected) && patchNr >= 0 &&
         patchNr < SXMem->PatchCount()) {

@@ -2,7 +2,8 @@
 // MIDI ports made by the program itself: for tests, and for a virtual module living inside
 // the program. What the program sends on an output goes to that output's peer; what a peer
 // feeds into an input reaches the program if it has that input open. Every message travels
-// through one queue, delivered in order on the service's own thread, as a driver would.
+// through one queue, delivered in order on the service's own thread, as a driver would; no
+// lock of the service is held while a receiver or a peer runs, so they may call the service.
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,68 +20,79 @@
 namespace tw {
 
 class InMemoryMidiService : public MidiService {
-public:
-  InMemoryMidiService();
-  ~InMemoryMidiService() override;
+  public:
+    InMemoryMidiService();
+    ~InMemoryMidiService() override;
 
-  // Adds a port to the program's input or output list and returns its index there.
-  int AddInputPort(const std::string& name);
-  int AddOutputPort(const std::string& name);
+    // Adds a port to the program's input or output list and returns its index there.
+    int AddInputPort(const std::string &name);
+    int AddOutputPort(const std::string &name);
 
-  // Receives, on the service's thread, every message the program sends on this output.
-  // Once the call returns, a peer set before is no longer being called.
-  using PeerReceiver = std::function<void(const std::vector<uint8_t>& message)>;
-  void SetOutputPeer(int outputIndex, PeerReceiver peer);
+    // Receives, on the service's thread, every message the program sends on this output.
+    // Once the call returns, a peer set before is no longer being called.
+    using PeerReceiver = std::function<void(const std::vector<uint8_t> &message)>;
+    void SetOutputPeer(int outputIndex, PeerReceiver peer);
 
-  // Queues one complete message for the program's input port. Any thread; never blocks.
-  // A message that finds the input closed when its turn comes is dropped.
-  void FeedInput(int inputIndex, std::vector<uint8_t> message);
+    // Queues one complete message for the program's input port. Any thread; never blocks.
+    // A message that finds the input closed when its turn comes is dropped.
+    void FeedInput(int inputIndex, std::vector<uint8_t> message);
 
-  // Returns when every queued message has been delivered and nothing is being delivered.
-  void WaitIdle();
+    // Returns when every queued message has been delivered and nothing is being delivered.
+    void WaitIdle();
 
-  // Recording of what the program sends (off at first, so a long run keeps nothing).
-  void SetRecording(bool on);
-  std::vector<std::vector<uint8_t>> Sent(int outputIndex) const;
-  void ClearSent();
+    // Recording of what the program sends (off at first, so a long run keeps nothing).
+    void SetRecording(bool on);
+    std::vector<std::vector<uint8_t>> Sent(int outputIndex) const;
+    void ClearSent();
 
-  bool IsInputOpen(int index) const;
-  bool IsOutputOpen(int index) const;
+    bool IsInputOpen(int index) const;
+    bool IsOutputOpen(int index) const;
 
-  std::vector<std::string> InputNames() const override;
-  std::vector<std::string> OutputNames() const override;
-  uint32_t OpenInput(int index, MidiReceiver receiver) override;
-  uint32_t CloseInput(int index) override;
-  uint32_t OpenOutput(int index) override;
-  uint32_t CloseOutput(int index) override;
-  uint32_t SendShort(int index, uint8_t status, uint8_t data1, uint8_t data2) override;
-  uint32_t SendSysEx(int index, const uint8_t* data, size_t size) override;
+    std::vector<std::string> InputNames() const override;
+    std::vector<std::string> OutputNames() const override;
+    uint32_t OpenInput(int index, MidiReceiver receiver) override;
+    uint32_t CloseInput(int index) override;
+    uint32_t OpenOutput(int index) override;
+    uint32_t CloseOutput(int index) override;
+    uint32_t SendShort(int index, uint8_t status, uint8_t data1, uint8_t data2) override;
+    uint32_t SendSysEx(int index, const uint8_t *data, size_t size) override;
 
-private:
-  struct Item {
-    bool toInput;  // true: to the program's input; false: to an output's peer
-    int index;
-    std::vector<uint8_t> bytes;
-  };
-  uint32_t SendBytes(int index, std::vector<uint8_t> bytes);
-  void Run();
+  private:
+    struct Item {
+        bool toInput; // true: to the program's input; false: to an output's peer
+        int index;
+        std::vector<uint8_t> bytes;
+    };
+    uint32_t SendBytes(int index, std::vector<uint8_t> bytes);
+    void Run();
 
-  mutable std::mutex lock_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<Item> queue_;
-  bool busy_ = false;
-  bool stop_ = false;
+    mutable std::mutex lock_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Item> queue_;
+    bool busy_ = false;
+    bool stop_ = false;
 
-  struct InPort { std::string name; std::shared_ptr<MidiReceiver> receiver; };
-  struct OutPort { std::string name; bool open = false; std::shared_ptr<PeerReceiver> peer; std::vector<std::vector<uint8_t>> sent; };
-  std::vector<InPort> inputs_;
-  std::vector<OutPort> outputs_;
-  bool recording_ = false;
+    struct InPort {
+        std::string name;
+        std::shared_ptr<MidiReceiver> receiver;
+    };
+    struct OutPort {
+        std::string name;
+        bool open = false;
+        std::shared_ptr<PeerReceiver> peer;
+        std::vector<std::vector<uint8_t>> sent;
+    };
+    std::vector<InPort> inputs_;
+    std::vector<OutPort> outputs_;
+    bool recording_ = false;
 
-  // Held while a receiver runs, so that CloseInput from another thread waits for it.
-  std::mutex deliveryLock_;
-  std::thread thread_;
+    // The input and the output whose receiver or peer is running now (-1: none), so that
+    // CloseInput and SetOutputPeer from another thread wait for that call to end.
+    int deliveringInput_ = -1;
+    int deliveringPeer_ = -1;
+    std::condition_variable delivered_;
+    std::thread thread_;
 };
 
-}  // namespace tw
+} // namespace tw

@@ -5,15 +5,34 @@
 //
 // Threads: received messages are handed to OnShortMessage / OnSysExMessage on the MIDI
 // service's thread. The handlers must only copy what they need and hand it over (post it to
-// the GUI thread); they must not open or close ports. Sends may come from any thread: each
-// output port has its own lock, so a SysEx message is never cut by a short message sent
-// from another thread (MIDI thru from the input thread while the GUI sends a dump).
+// the GUI thread), or send (MIDI thru). Sends may come from any thread: each output port has
+// its own lock, so a SysEx message is never cut by a short message sent from another thread
+// (MIDI thru from the input thread while the GUI sends a dump).
+//
+// Closing an input port, and changing a handler, wait for a handler call already running on
+// another thread: once they return, the old handler is not running and will not be called
+// again, so the object it points into may go. Called from inside a handler (on the MIDI
+// thread) they do not wait, as a handler waiting for handlers could wait for itself.
+//
+// Lock order of the port layer, outermost first. No lock of this layer, nor of a service, is
+// held while a handler, a receiver or a peer is called, so a callback may send, open, close or
+// reach the process-wide objects without a cycle.
+//   1. the creation lock of MidiInput() / MidiOutput(): held only to read or set the objects
+//      and the chosen service; nothing is called under it;
+//   2. an output port's lock: held across the service call that sends on that port, so that
+//      two senders never interleave (opening and closing are not done under it);
+//   3. an input port's lock and the handler lock: held only to read or change the port's
+//      own state, never across a call;
+//   4. a service's own locks (innermost): held only inside the service's calls.
+// As close and handler change wait for a running handler, never call them while holding a
+// lock that a handler may take.
 //
 // No driver failure raises or shows anything: each service call's result ends in
 // LastResult (0 = success), and the operation goes on.
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,123 +56,137 @@ inline constexpr uint32_t kSysExBufferDone = 1;
 // Raised by SysExTextToStream (and so by SendSysExText) with the text "SysEx string
 // corrupted" or "SysEx string too short".
 class SysExTextError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 // Turns SysEx text (hexadecimal digit pairs, upper or lower case, blanks allowed between
 // them) into bytes. A text of odd length, or one holding a character that is neither a
 // hexadecimal digit nor a blank, is "SysEx string corrupted"; a text below 10 characters is
 // "SysEx string too short". Both length tests look at the text before the blanks are removed.
-void SysExTextToStream(const std::string& text, std::vector<uint8_t>& out);
-void SysExTextToStream(const std::string& text, MemoryStream& stream);  // position 0 after
+void SysExTextToStream(const std::string &text, std::vector<uint8_t> &out);
+void SysExTextToStream(const std::string &text, MemoryStream &stream); // position 0 after
 
 // One SysEx receive buffer of an input port. A received SysEx message is copied into Data
 // in pieces of at most 2048 bytes; each piece is appended to Stream and handed to the
 // handler by itself, so a message longer than 2048 bytes arrives in several pieces.
 struct TSysExData {
-  MemoryStream Stream;
-  std::array<uint8_t, kSysExBufferSize> Data{};
-  uint32_t BytesRecorded = 0;
-  uint32_t Flags = 0;
+    MemoryStream Stream;
+    std::array<uint8_t, kSysExBufferSize> Data{};
+    uint32_t BytesRecorded = 0;
+    uint32_t Flags = 0;
 };
 
 class TMidiDevices {
-public:
-  virtual ~TMidiDevices();
-  TMidiDevices(const TMidiDevices&) = delete;
-  TMidiDevices& operator=(const TMidiDevices&) = delete;
+  public:
+    virtual ~TMidiDevices();
+    TMidiDevices(const TMidiDevices &) = delete;
+    TMidiDevices &operator=(const TMidiDevices &) = delete;
 
-  // Opening an open port and closing a closed port do nothing. An index outside the list
-  // opens nothing and leaves a non-zero LastResult.
-  virtual void OpenPort(int index) = 0;
-  virtual void ClosePort(int index) = 0;
+    // Opening an open port and closing a closed port do nothing. An index outside the list
+    // opens nothing and leaves a non-zero LastResult.
+    virtual void OpenPort(int index) = 0;
+    virtual void ClosePort(int index) = 0;
 
-  void CheckResult(uint32_t code) { lastResult_.store(code); }
-  uint32_t LastResult() const { return lastResult_.load(); }
+    void CheckResult(uint32_t code) { lastResult_.store(code); }
+    uint32_t LastResult() const { return lastResult_.load(); }
 
-  // The port names, one per index, read once at creation.
-  const std::vector<std::string>& DeviceList() const { return names_; }
-  int Count() const { return static_cast<int>(names_.size()); }
+    // The port names, one per index, read once at creation.
+    const std::vector<std::string> &DeviceList() const { return names_; }
+    int Count() const { return static_cast<int>(names_.size()); }
 
-  // kNoHandle for a closed port and for any index outside the list (nothing is raised).
-  MidiHandle PortHandle(int index) const;
-  bool IsPortOpen(int index) const { return PortHandle(index) != kNoHandle; }
-  void CloseAllPorts();
+    // kNoHandle for a closed port and for any index outside the list (nothing is raised).
+    MidiHandle PortHandle(int index) const;
+    bool IsPortOpen(int index) const { return PortHandle(index) != kNoHandle; }
+    void CloseAllPorts();
 
-  MidiService& Service() const { return *service_; }
+    MidiService &Service() const { return *service_; }
 
-protected:
-  TMidiDevices(std::shared_ptr<MidiService> service, std::vector<std::string> names);
+  protected:
+    TMidiDevices(std::shared_ptr<MidiService> service, std::vector<std::string> names);
 
-  struct PortState {
-    std::mutex lock;  // guards handle, and serialises delivery (input) or sends (output)
-    MidiHandle handle = kNoHandle;
-  };
-  bool ValidIndex(int index) const { return index >= 0 && index < Count(); }
-  PortState& Port(int index) const { return *ports_[static_cast<size_t>(index)]; }
-  MidiHandle NextHandle() { return nextHandle_.fetch_add(1); }
+    struct PortState {
+        std::mutex lock; // guards the fields below; on an output, also serialises the sends
+        MidiHandle handle = kNoHandle;
+        // Output: the port is being opened or closed at the service (the lock is not held
+        // during that call). Input: a handler call for this port is running (one at a time per
+        // port), and the number of deliveries begun, so that a waiter can tell a later one from
+        // the one it saw.
+        bool changing = false;
+        bool delivering = false;
+        uint64_t deliveries = 0;
+        std::condition_variable settled; // signalled when changing or delivering ends
+    };
+    bool ValidIndex(int index) const { return index >= 0 && index < Count(); }
+    PortState &Port(int index) const { return *ports_[static_cast<size_t>(index)]; }
+    MidiHandle NextHandle() { return nextHandle_.fetch_add(1); }
 
-  std::shared_ptr<MidiService> service_;
+    std::shared_ptr<MidiService> service_;
 
-private:
-  std::vector<std::string> names_;
-  std::vector<std::unique_ptr<PortState>> ports_;
-  std::atomic<uint32_t> lastResult_{0};
-  std::atomic<MidiHandle> nextHandle_{1};
+  private:
+    std::vector<std::string> names_;
+    std::vector<std::unique_ptr<PortState>> ports_;
+    std::atomic<uint32_t> lastResult_{0};
+    std::atomic<MidiHandle> nextHandle_{1};
 };
 
-using ShortMessageHandler = std::function<void(int port, uint8_t status, uint8_t data1, uint8_t data2)>;
+using ShortMessageHandler =
+    std::function<void(int port, uint8_t status, uint8_t data1, uint8_t data2)>;
 // The stream is positioned at 0 and holds one SysEx message (or one piece of at most 2048
 // bytes of a longer one); it is emptied as soon as the handler returns.
-using SysExMessageHandler = std::function<void(int port, MemoryStream& stream)>;
+using SysExMessageHandler = std::function<void(int port, MemoryStream &stream)>;
 
 class TMidiInput : public TMidiDevices {
-public:
-  explicit TMidiInput(std::shared_ptr<MidiService> service);
-  // Closes at the service whatever is still open, so no message can reach a freed object.
-  ~TMidiInput() override;
+  public:
+    explicit TMidiInput(std::shared_ptr<MidiService> service);
+    // Closes at the service whatever is still open, so no message can reach a freed object.
+    ~TMidiInput() override;
 
-  void OpenPort(int index) override;
-  void ClosePort(int index) override;
+    void OpenPort(int index) override;
+    // Returns once no handler call runs for the port (see the top of this file).
+    void ClosePort(int index) override;
 
-  // Set them before the ports are opened (they may be changed later; a change takes effect
-  // from the next message).
-  void SetOnShortMessage(ShortMessageHandler handler);
-  void SetOnSysExMessage(SysExMessageHandler handler);
+    // Set them before the ports are opened. A change takes effect from the next message; it
+    // returns once the old handler is no longer running (see the top of this file).
+    void SetOnShortMessage(ShortMessageHandler handler);
+    void SetOnSysExMessage(SysExMessageHandler handler);
 
-  // The receive buffer of a port (one per entry of DeviceList), for inspection in tests.
-  const TSysExData& SysExBuffer(int index) const { return *buffers_[static_cast<size_t>(index)]; }
+    // The receive buffer of a port (one per entry of DeviceList), for inspection in tests.
+    const TSysExData &SysExBuffer(int index) const { return *buffers_[static_cast<size_t>(index)]; }
 
-private:
-  void Deliver(int index, MidiHandle handle, const uint8_t* data, size_t size);
-  void HandleSysExBuffer(int index);
+  private:
+    void Deliver(int index, MidiHandle handle, const uint8_t *data, size_t size);
+    void HandleSysExBuffer(int index);
+    // Waits until every handler call begun before this one has ended.
+    void WaitForRunningHandlers();
+    // True on a thread that is inside a handler call of this object.
+    bool InsideHandler() const;
 
-  std::vector<std::unique_ptr<TSysExData>> buffers_;
-  mutable std::mutex handlersLock_;
-  std::shared_ptr<const ShortMessageHandler> onShort_;
-  std::shared_ptr<const SysExMessageHandler> onSysEx_;
+    std::vector<std::unique_ptr<TSysExData>> buffers_;
+    mutable std::mutex handlersLock_;
+    std::shared_ptr<const ShortMessageHandler> onShort_;
+    std::shared_ptr<const SysExMessageHandler> onSysEx_;
 };
 
 class TMidiOutput : public TMidiDevices {
-public:
-  explicit TMidiOutput(std::shared_ptr<MidiService> service);
-  ~TMidiOutput() override;
+  public:
+    explicit TMidiOutput(std::shared_ptr<MidiService> service);
+    ~TMidiOutput() override;
 
-  void OpenPort(int index) override;
-  void ClosePort(int index) override;
+    void OpenPort(int index) override;
+    void ClosePort(int index) override;
 
-  // Each send does nothing on a closed port or an index outside the list.
-  void SendShortMessage(int index, uint8_t status, uint8_t data1, uint8_t data2);
-  // Converts first (a SysExTextError reaches the caller, and nothing is sent), then sends.
-  void SendSysExText(int index, const std::string& text);
-  // All bytes as one SysEx message, unchanged; returns when they have been handed over.
-  void SendSysExStream(int index, const std::vector<uint8_t>& bytes);
-  void SendSysExStream(int index, const MemoryStream& stream);
-  // B0+channel 78 00 (All Sound Off); channel 0-15.
-  void SendAllSoundOff(int index, uint8_t channel);
-  // The single byte FF.
-  void SendSystemReset(int index);
+    // Each send does nothing on a closed port or an index outside the list.
+    void SendShortMessage(int index, uint8_t status, uint8_t data1, uint8_t data2);
+    // Converts first (a SysExTextError reaches the caller, and nothing is sent), then sends.
+    void SendSysExText(int index, const std::string &text);
+    // All bytes as one SysEx message, unchanged; returns when they have been handed over.
+    void SendSysExStream(int index, const std::vector<uint8_t> &bytes);
+    void SendSysExStream(int index, const MemoryStream &stream);
+    // B0+channel 78 00 (All Sound Off); channel 0-15.
+    void SendAllSoundOff(int index, uint8_t channel);
+    // The single byte FF.
+    void SendSystemReset(int index);
 };
 
 // Chooses the service the two objects are created on. Takes effect only before the first
@@ -164,11 +197,11 @@ bool SetMidiService(std::shared_ptr<MidiService> service);
 std::shared_ptr<MidiService> CurrentMidiService();
 
 // The process-wide objects, created on first use.
-TMidiInput& MidiInput();
-TMidiOutput& MidiOutput();
+TMidiInput &MidiInput();
+TMidiOutput &MidiOutput();
 
 // For tests: closes every port, frees both objects and forgets the chosen service, so the
 // next test starts as a fresh process would.
 void ResetMidiForTests();
 
-}  // namespace tw
+} // namespace tw

@@ -118,6 +118,12 @@ inline bool CompletionStoresSinglePatch(uint8_t expected) {
     return expected == SYSEX_msg_SINGLE_PATCH;
 }
 
+// A completion is posted with the kind of the step it ends, which is the state awaited then;
+// when the state is another by the time it is handled, that step is over and it does nothing.
+inline bool CompletionIsStale(int kind, uint8_t expected) {
+    return kind != expected;
+}
+
 // Node texts of the patch tree.
 std::string EmptyNodeText(int patchNr);      // "n - empty"
 std::string StillEmptyNodeText(int patchNr); // "n - still empty"

@@ -350,6 +350,29 @@ TEST_F(TransferTest, ALateReplyIsNotStoredAsTheNextRequestedPatch) {
     EXPECT_EQ(w.SXMem->Slot(5), tw::GeneratedPatch(0, 5));
 }
 
+// The edit-buffer request ran out of time (its state stays), then something that looks like
+// a dump arrives and its completion is posted; before it is handled the user selects an empty
+// node. The old completion must neither store the last single patch received (patch 5) into
+// a slot nor end the new fetch, whose answer lands in its own slot.
+TEST_F(TransferTest, ACompletionOfAnEndedStepNeitherStoresNorEndsTheNextFetch) {
+    TMainForm &w = OpenOnModule();
+    Select(w, 5);
+    ASSERT_TRUE(w.SXMem->HasDump(5));
+    w.SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
+    Bytes piece = tw::GeneratedPatch(1, 70);
+    piece.resize(300);
+    piece.push_back(0xF7);
+    w.MidiInSysExReceived(module->InputIndex(), piece); // posts the edit buffer's completion
+    Select(w, 9);
+
+    EXPECT_TRUE(w.SXMem->Slot(0).empty());
+    EXPECT_EQ(NodeText(w, 0), QStringLiteral("0 - empty"));
+    EXPECT_EQ(w.SXMem->Slot(9), module->Module().PatchDump(9));
+    EXPECT_EQ(NodeText(w, 9), QStringLiteral("9 - loaded"));
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+}
+
 TEST_F(TransferTest, ASinglePatchIsStoredAsThePatchAskedForWhateverItsByte8Says) {
     TMainForm &w = OpenOnSilentPorts();
     w.CurrentPatchNr = 12;

@@ -1,0 +1,421 @@
+// A soak of random use: a seeded sequence of what a user does with the window, on the virtual
+// module, while a keyboard and a stray SysEx source on a second input send noise. After every
+// action the window must hold only whole patches of the chosen device, show node texts that
+// agree with the store, give the controls back, and have shown no message box but the ones
+// the action may show.
+//
+// CI runs 1,000 actions. By hand:
+//   TONEWRIGHT_SOAK_ACTIONS=100000 TONEWRIGHT_SOAK_SEED=7 reliability_window_test
+//       --gtest_filter='WindowSoak.*'
+// A failure prints its seed and the actions up to it; the same seed replays the same actions
+// and the same noise.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/modalformeditpatchname.h"
+#include "app/widgets/myecslider.h"
+#include "app/widgets/shellviews.h"
+#include "emulator/virtualmodule.h"
+#include "midi/mididevices.h"
+#include "reliability.h"
+#include "synth/sysexmemory.h"
+#include "windowfixture.h"
+
+namespace {
+
+using twrel::Bytes;
+
+uint64_t EnvNumber(const char *name, uint64_t otherwise) {
+    const char *text = std::getenv(name);
+    if (!text || !*text)
+        return otherwise;
+    return std::strtoull(text, nullptr, 10);
+}
+
+// The texts an action may show, besides none at all.
+const QString kNoSourcePatch = QStringLiteral("ERROR:\n\nplease first load");
+const QString kNoPatchReceived = QStringLiteral("Error:  no Patch Data received");
+const QString kNoRomPatch = QStringLiteral("Please choose the ROM patch");
+
+class WindowSoak : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        seed = EnvNumber("TONEWRIGHT_SOAK_SEED", 1912);
+        count = EnvNumber("TONEWRIGHT_SOAK_ACTIONS", 1000);
+        actions = std::make_unique<twrel::Noise>(seed);
+        noise = std::make_unique<twrel::Noise>(seed * 2654435761u + 1);
+        AttachModule();
+        noiseInput = service->AddInputPort("Keyboard and stray SysEx");
+        // Every wait of the window lets noise in, then everything sent so far is delivered.
+        // Nothing is recorded: a long run keeps no list of its pauses.
+        tw::SetPauseHandler([this](tw::PauseKind kind, int) {
+            if (kind != tw::PauseKind::ProcessEvents)
+                return;
+            FeedNoise(1);
+            Deliver();
+            QCoreApplication::processEvents();
+        });
+    }
+
+    // A burst of up to `most` messages on the noise input: channel messages on any channel
+    // (MIDI thru passes them to the module), real-time bytes, and SysEx that is no whole
+    // patch dump: random bytes, dump requests, and dumps of this device cut short.
+    void FeedNoise(int most) {
+        for (int n = noise->Below(most + 1); n > 0; --n) {
+            Bytes m;
+            switch (noise->Below(6)) {
+            case 0:
+            case 1:
+            case 2: {
+                const uint8_t status = static_cast<uint8_t>(0x80 + noise->Below(0x70));
+                m = {status, noise->DataByte(), noise->DataByte()};
+                m.resize(tw::ShortMessageLength(status));
+                break;
+            }
+            case 3:
+                m = {static_cast<uint8_t>(0xF8 + noise->Below(8))};
+                break;
+            case 4:
+                m.push_back(0xF0);
+                for (int k = noise->Below(40); k > 0; --k)
+                    m.push_back(noise->DataByte());
+                m.push_back(0xF7);
+                break;
+            default: {
+                m = tw::GeneratedPatch(DeviceIndex(), 64 + noise->Below(192));
+                m[8] = static_cast<uint8_t>(noise->Below(64));
+                m.resize(static_cast<size_t>(9 + noise->Below(660)));
+                m.push_back(0xF7);
+                break;
+            }
+            }
+            if (!m.empty())
+                service->FeedInput(noiseInput, std::move(m));
+        }
+    }
+
+    int DeviceIndex() const { return window ? window->ComboBoxDevice->currentIndex() : 0; }
+
+    // Lets everything sent be delivered and every posted event run. A wait the module will
+    // not answer (another device or channel is chosen) is let run out: its timeout is
+    // fired as if its interval had passed. False when the controls do not come back.
+    bool Settle() {
+        TMainForm &w = *window;
+        for (int round = 0; round < 100; ++round) {
+            Deliver();
+            QCoreApplication::processEvents();
+            if (ControlsBack())
+                return true;
+            Deliver();
+            QCoreApplication::processEvents();
+            if (ControlsBack())
+                return true;
+            if (!w.TimerTimeout->Enabled())
+                continue;
+            emit w.TimerTimeout->Timer();
+        }
+        return ControlsBack();
+    }
+
+    bool ControlsBack() const {
+        TMainForm &w = *window;
+        return !w.TransferRunning() && !w.DetectingConnection &&
+               w.ButtonLoadAllPatches->isEnabled() && w.TreeViewPatches->isEnabled();
+    }
+
+    // Empty, or one whole dump of the chosen device.
+    QString SlotFault(int p) const {
+        const Bytes &slot = window->SXMem->Slot(static_cast<uint16_t>(p));
+        if (slot.empty())
+            return {};
+        const uint8_t model = DeviceIndex() == 1 ? 0x0E : 0x09;
+        if (slot.size() != 670)
+            return QStringLiteral("slot %1 holds %2 bytes").arg(p).arg(slot.size());
+        if (slot[0] != 0xF0 || slot[1] != 0x00 || slot[2] != 0x00 || slot[3] != 0x1B ||
+            slot[4] != 0x02 || slot[7] != 0x00 || slot.back() != 0xF7)
+            return QStringLiteral("slot %1 holds no patch dump").arg(p);
+        if (slot[5] != model)
+            return QStringLiteral("slot %1 holds a dump of the other device").arg(p);
+        return {};
+    }
+
+    // The node says what the slot holds, in one of the texts the window gives a node: empty,
+    // or loaded (with the slot's name where it shows one). A rename names the node even over
+    // an empty slot, as the window does; that text is allowed until the node changes.
+    QString NodeFault(int p) const {
+        const QString text = window->TreeViewPatches->topLevelItem(p)->text(0);
+        const QString number = QString::number(p);
+        if (window->SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
+            if (text == number + QStringLiteral(" - empty") ||
+                text == number + QStringLiteral(" - still empty") ||
+                (renamedEmpty.count(p) && text == renamedEmpty.at(p)))
+                return {};
+            return QStringLiteral("node %1 reads \"%2\" over an empty slot").arg(p).arg(text);
+        }
+        std::string stored;
+        window->SXMem->GetPatchName(static_cast<uint16_t>(p), stored);
+        const QString name = QString::fromStdString(stored);
+        const QStringList texts =
+            name.isEmpty()
+                ? QStringList{number + QStringLiteral(" - loaded"),
+                              QStringLiteral("Patch ") + number,
+                              QStringLiteral("Patch ") + number + QStringLiteral(" loaded")}
+                : QStringList{number + QStringLiteral(" - ") + name,
+                              QStringLiteral("Patch ") + number, name + QStringLiteral(" loaded")};
+        if (texts.contains(text))
+            return {};
+        return QStringLiteral("node %1 reads \"%2\", the slot's name is \"%3\"")
+            .arg(p)
+            .arg(text, name);
+    }
+
+    // What the action just done left wrong; empty when nothing.
+    QString Check(const QStringList &mayShow) {
+        if (!Settle()) {
+            TMainForm &w = *window;
+            return QStringLiteral(
+                       "the controls did not come back (holds %1, held by the caller %2, transfer "
+                       "active %3, detecting %4, timeout running %5, download button %6, tree %7)")
+                .arg(w.TransferHolds)
+                .arg(w.ControlsHeldByCaller)
+                .arg(w.TransferActive)
+                .arg(w.DetectingConnection)
+                .arg(w.TimerTimeout->Enabled())
+                .arg(w.ButtonLoadAllPatches->isEnabled())
+                .arg(w.TreeViewPatches->isEnabled());
+        }
+        for (int p = 0; p < 64; ++p) {
+            QString fault = SlotFault(p);
+            if (fault.isEmpty())
+                fault = NodeFault(p);
+            if (!fault.isEmpty())
+                return fault;
+        }
+        if (!dialogs.Exceptions.isEmpty())
+            return QStringLiteral("error box: ") + dialogs.Exceptions.join(QStringLiteral(" | "));
+        for (const QString &shown : dialogs.Messages) {
+            bool allowed = !shown.startsWith(QStringLiteral("EXCEPTION"));
+            bool listed = false;
+            for (const QString &start : mayShow)
+                listed = listed || shown.startsWith(start);
+            allowed = allowed && listed;
+            if (!allowed)
+                return QStringLiteral("message box: ") + shown;
+        }
+        dialogs.Clear();
+        return {};
+    }
+
+    TMainForm &Start() {
+        TMainForm &w = Open();
+        Settle();
+        dialogs.Clear();
+        return w;
+    }
+
+    QString WriteSyx(const QString &name, const Bytes &bytes) {
+        const QString path = files.path() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+
+    void Click(QTreeWidget *tree, int node, Qt::MouseButton button) {
+        QTreeWidgetItem *item = tree->topLevelItem(node);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), button, {}, tree->visualItemRect(item).center());
+    }
+
+    // One random action on the window; `what` says what was done, `mayShow` the message
+    // boxes it may show.
+    void Act(std::string &what, QStringList &mayShow) {
+        TMainForm &w = *window;
+        twrel::Noise &r = *actions;
+        std::ostringstream say;
+        const int pick = r.Below(100);
+        if (pick < 22) {
+            const int node = r.Below(64);
+            say << "click node " << node;
+            Click(w.TreeViewPatches, node, Qt::LeftButton);
+        } else if (pick < 42) {
+            int row = r.Below(274);
+            while (!w.ParameterControls[static_cast<size_t>(row)].Slider)
+                row = (row + 1) % 274;
+            TMyECSlider *slider = w.ParameterControls[static_cast<size_t>(row)].Slider;
+            const int value = slider->Min() + r.Below(slider->Max() - slider->Min() + 1);
+            say << "slider " << row << " to " << value;
+            slider->SetPosition(value);
+        } else if (pick < 47) {
+            say << "download all";
+            QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+        } else if (pick < 51) {
+            say << "fetch the current patch";
+            w.ButtonSysExDumpRequestSinglePatch->click();
+        } else if (pick < 53) {
+            say << "fetch the edit buffer";
+            w.ButtonTestSysExDumpRequestEditBuffer->click();
+        } else if (pick < 56) {
+            const int device = r.Below(4) == 0 ? 1 : 0; // mostly back to the module's own
+            say << "device " << device;
+            w.ComboBoxDevice->setCurrentIndex(device);
+            emit w.ComboBoxDevice->activated(device);
+        } else if (pick < 59) {
+            const int channel = r.Below(3) == 0 ? 1 + r.Below(16) : 1;
+            say << "channel " << channel;
+            w.SpinEdit_MIDIchannel->setValue(channel);
+        } else if (pick < 64) {
+            const int kind = r.Below(4);
+            const int device = kind == 1 ? 1 - DeviceIndex() : DeviceIndex();
+            Bytes bytes = tw::GeneratedPatch(device, 64 + r.Below(192));
+            bytes[8] = static_cast<uint8_t>(r.Below(64));
+            if (kind == 2)
+                bytes.resize(669);
+            if (kind == 3) {
+                Bytes second = tw::GeneratedPatch(device, 64 + r.Below(192));
+                bytes.insert(bytes.end(), second.begin(), second.end());
+            }
+            const QString file = WriteSyx(QStringLiteral("soak%1.syx").arg(kind), bytes);
+            say << "load a .syx file of kind " << kind;
+            w.FileListBox1->SetDirectory(files.path());
+            w.FileListBox1->setCurrentIndex(w.FileListBox1->Model()->index(file));
+            QTest::mouseClick(w.Button_Load_SYX_file, Qt::LeftButton);
+            // A file of the other device, cut short or holding two patches is refused or
+            // split, and says so.
+            if (kind != 0)
+                mayShow << QString();
+        } else if (pick < 68) {
+            const int node = r.Below(64);
+            const QString name = QStringLiteral("Soak %1").arg(r.Below(1000));
+            say << "rename node " << node << " to " << name.toStdString();
+            Click(w.TreeViewPatches, node, Qt::RightButton);
+            w.PopupMenuTreeView->hide();
+            QTimer::singleShot(0, [name] {
+                auto *dialog =
+                    qobject_cast<TModalFormEditPatchName *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                dialog->EditNewName->clear();
+                QTest::keyClicks(dialog->EditNewName, name);
+                QTest::mouseClick(dialog->ButtonOK, Qt::LeftButton);
+            });
+            const bool empty = w.SXMem->Slot(static_cast<uint16_t>(node)).empty();
+            w.MenuItemRenamePatch->trigger();
+            if (empty)
+                renamedEmpty[node] = QString::number(node) + QStringLiteral(" - ") + name;
+        } else if (pick < 72) {
+            const int rom = r.Below(10) == 0 ? r.Below(300) : 64 + r.Below(192);
+            const int target = r.Below(64);
+            say << "copy ROM " << rom << " to RAM " << target;
+            w.Edit_CopyFromROM->setText(QString::number(rom));
+            w.SpinEdit_CopyToRAM->setValue(target);
+            QTest::mouseClick(w.ButtonCopyFromROMtoRAM, Qt::LeftButton);
+            mayShow << kNoRomPatch << kNoPatchReceived;
+        } else if (pick < 76) {
+            const int preset = r.Below(64);
+            say << "store the edited sound into " << preset;
+            w.SpinEdit_EditBuffer->setValue(preset);
+            QTest::mouseClick(w.ButtonSaveSoundToPresetNr, Qt::LeftButton);
+        } else if (pick < 79) {
+            const int target = r.Below(64);
+            say << "send the current patch to preset " << target;
+            w.SpinEdit_TargetPatchNumber->setValue(target);
+            QTest::mouseClick(w.ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+            mayShow << kNoSourcePatch;
+        } else if (pick < 85) {
+            say << "melody start/stop";
+            QTest::mouseClick(w.ButtonPlayMIDImelody, Qt::LeftButton);
+        } else if (pick < 87) {
+            say << "detect the connection";
+            QTest::mouseClick(w.ButtonDetectMIDIconnection, Qt::LeftButton);
+        } else if (pick < 89) {
+            say << "clear the logs";
+            w.ButtonClearMemo1->click();
+            w.ButtonClearMemo2->click();
+        } else if (pick < 91) {
+            // The user closes the program and starts it again; now and then the window goes
+            // without a close event, with the noise still arriving.
+            const bool closeEvent = r.Below(3) != 0;
+            say << (closeEvent ? "close and start again"
+                               : "window destroyed without closing, start again");
+            if (closeEvent)
+                w.ActionMainForm_Close->trigger();
+            FeedNoise(5);
+            window.reset();
+            FeedNoise(5);
+            renamedEmpty.clear();
+            Start();
+        } else {
+            say << "noise";
+            FeedNoise(20);
+        }
+        what = say.str();
+    }
+
+    QTemporaryDir files;
+    uint64_t seed = 0;
+    uint64_t count = 0;
+    std::unique_ptr<twrel::Noise> actions;
+    std::unique_ptr<twrel::Noise> noise;
+    int noiseInput = -1;
+    std::map<int, QString> renamedEmpty;
+};
+
+TEST_F(WindowSoak, RandomUseKeepsWholePatchesAgreeingNodesAndTheControls) {
+    Start();
+    std::vector<std::string> done;
+    for (uint64_t i = 0; i < count; ++i) {
+        std::string what;
+        QStringList mayShow;
+        FeedNoise(3);
+        Act(what, mayShow);
+        done.push_back(std::to_string(i) + ": " + what);
+        const QString fault = Check(mayShow);
+        if ((i + 1) % 10000 == 0) {
+            std::printf("soak: %llu actions done\n", static_cast<unsigned long long>(i + 1));
+            std::fflush(stdout);
+        }
+        if (fault.isEmpty())
+            continue;
+        // The list goes to a file as well, as a long run's list is long.
+        const std::string listFile =
+            (files.path() + QStringLiteral("/../tonewright-soak-%1.txt").arg(seed)).toStdString();
+        std::ofstream(listFile) << [&] {
+            std::string all;
+            for (const std::string &line : done)
+                all += line + "\n";
+            return all;
+        }();
+        std::string tail;
+        for (size_t k = done.size() > 200 ? done.size() - 200 : 0; k < done.size(); ++k)
+            tail += "  " + done[k] + "\n";
+        FAIL() << "seed " << seed << ", after action " << i << " (" << what
+               << "): " << fault.toStdString() << "\nTONEWRIGHT_SOAK_SEED=" << seed
+               << " replays it; the actions (all of them in " << listFile << "):\n"
+               << tail;
+    }
+}
+
+} // namespace
