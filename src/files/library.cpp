@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "files/codepage.h"
@@ -276,6 +279,8 @@ struct Stamp {
     std::time_t seconds = 0;
 };
 
+// One look at the file for the refresh check and the date shown.
+#if defined(_WIN32)
 Stamp StampOf(const fs::path &file) {
     Stamp stamp;
     std::error_code ec;
@@ -291,14 +296,56 @@ Stamp StampOf(const fs::path &file) {
     }
     return stamp;
 }
+#else
+Stamp StampOf(const fs::path &file) {
+    Stamp stamp;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        stamp.size = static_cast<std::uintmax_t>(st.st_size);
+        stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        stamp.seconds = st.st_mtim.tv_sec;
+    }
+    return stamp;
+}
+#endif
+
+// Files are kept in the byte order of their paths, which sorts faster than comparing them
+// part by part.
+bool PathBefore(const fs::path &a, const fs::path &b) {
+    return a.native() < b.native();
+}
 
 const LibraryFile *EntryIn(const LibraryIndex &index, const fs::path &relative) {
     const auto it = std::lower_bound(
         index.files.begin(), index.files.end(), relative,
-        [](const LibraryFile &f, const fs::path &p) { return f.relativePath < p; });
-    if (it == index.files.end() || it->relativePath != relative || it->isFolder)
+        [](const LibraryFile &f, const fs::path &p) { return PathBefore(f.relativePath, p); });
+    if (it == index.files.end() || it->relativePath.native() != relative.native() || it->isFolder)
         return nullptr;
     return &*it;
+}
+
+// The entry of one file: kept from previous when its size and time are the same, else read.
+void ReadEntry(const fs::path &folder, const fs::path &relative, const LibraryIndex *previous,
+               LibraryFile &entry, std::vector<uint8_t> &scratch, std::atomic<size_t> &filesRead) {
+    const fs::path full = folder / relative;
+    const Stamp stamp = StampOf(full);
+    const LibraryFile *before = previous ? EntryIn(*previous, relative) : nullptr;
+    if (before && before->error.empty() && before->size == stamp.size &&
+        before->modified == stamp.modified) {
+        entry = *before;
+        return;
+    }
+    entry.relativePath = relative;
+    entry.path = PathTextOf(relative);
+    entry.size = stamp.size;
+    entry.modified = stamp.modified;
+    entry.date = LocalDateTimeAt(stamp.seconds);
+    const ReadResult read = ReadWholeFile(full);
+    if (read.ok)
+        ExamineBytes(read.bytes, entry, scratch);
+    else
+        entry.error = "cannot be read: " + read.error;
+    ++filesRead;
 }
 
 LibraryScan Scan(const fs::path &folder, const LibraryIndex *previous,
@@ -315,47 +362,58 @@ LibraryScan Scan(const fs::path &folder, const LibraryIndex *previous,
         scan.cancelled = true;
         return scan;
     }
-    std::sort(walk.files.begin(), walk.files.end());
+    std::sort(walk.files.begin(), walk.files.end(), PathBefore);
     const size_t found = walk.files.size();
     progress.Report(0, found, true);
 
+    // Two readers: while one waits for the disk the other examines what it read.
     std::vector<LibraryFile> &files = scan.index.files;
-    files.reserve(found + walk.folderProblems.size());
-    std::vector<uint8_t> scratch;
-    scratch.reserve(DumpSize);
-    for (size_t i = 0; i < found; ++i) {
-        if (progress.Cancelled()) {
-            scan.cancelled = true;
-            return scan;
+    files.resize(found);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::atomic<size_t> filesRead{0};
+    std::atomic<bool> stopped{false};
+    const auto readFiles = [&](bool reports) {
+        std::vector<uint8_t> scratch;
+        scratch.reserve(DumpSize);
+        size_t reported = 0;
+        for (size_t i; (i = next.fetch_add(1)) < found;) {
+            if (progress.Cancelled()) {
+                stopped = true;
+                return;
+            }
+            try {
+                ReadEntry(folder, walk.files[i], previous, files[i], scratch, filesRead);
+            } catch (const std::exception &e) {
+                files[i].relativePath = walk.files[i];
+                files[i].path = PathTextOf(walk.files[i]);
+                files[i].error = std::string("cannot be read: ") + e.what();
+            }
+            const size_t now = done.fetch_add(1) + 1;
+            if (reports && now < found && now / 100 > reported / 100) {
+                reported = now;
+                progress.Report(now, found, true);
+            }
         }
-        const fs::path &relative = walk.files[i];
-        const fs::path full = folder / relative;
-        const Stamp stamp = StampOf(full);
-        const LibraryFile *before = previous ? EntryIn(*previous, relative) : nullptr;
-        if (before && before->error.empty() && before->size == stamp.size &&
-            before->modified == stamp.modified) {
-            files.push_back(*before);
-        } else {
-            LibraryFile entry;
-            entry.relativePath = relative;
-            entry.path = PathTextOf(relative);
-            entry.size = stamp.size;
-            entry.modified = stamp.modified;
-            entry.date = LocalDateTimeAt(stamp.seconds);
-            const ReadResult read = ReadWholeFile(full);
-            if (read.ok)
-                ExamineBytes(read.bytes, entry, scratch);
-            else
-                entry.error = "cannot be read: " + read.error;
-            files.push_back(std::move(entry));
-            ++scan.filesRead;
-        }
-        progress.Report(i + 1, found);
+    };
+    std::thread helper;
+    try {
+        helper = std::thread(readFiles, false);
+    } catch (const std::system_error &) {
+        // No second thread to be had: this one reads every file.
+    }
+    readFiles(true);
+    if (helper.joinable())
+        helper.join();
+    scan.filesRead = filesRead;
+    if (stopped) {
+        scan.cancelled = true;
+        return scan;
     }
     for (LibraryFile &problem : walk.folderProblems)
         files.push_back(std::move(problem));
     std::sort(files.begin(), files.end(), [](const LibraryFile &a, const LibraryFile &b) {
-        return a.relativePath < b.relativePath;
+        return PathBefore(a.relativePath, b.relativePath);
     });
     progress.Report(found, found, true);
     return scan;

@@ -57,12 +57,13 @@ struct LibraryFile {
 
 struct LibraryIndex {
     std::filesystem::path folder;
-    std::vector<LibraryFile> files; // sorted by relativePath
+    std::vector<LibraryFile> files; // in the byte order of relativePath
 };
 
 struct LibraryScanOptions {
-    // Called from the scanning thread: (files read or kept, .syx files found so far), while
-    // the folders are walked (done 0), after every 100th file and once at the end.
+    // Called on the thread that runs the scan: (files read or kept, .syx files found so far),
+    // while the folders are walked (done 0, found a multiple of 100), once when they are
+    // (0, found), about every 100th file and once at the end (found, found).
     std::function<void(size_t done, size_t found)> progress;
     // Set from any thread to stop the scan soon; the result is then marked cancelled.
     const std::atomic<bool> *cancel = nullptr;
@@ -76,10 +77,10 @@ struct LibraryScan {
 };
 
 // Walks the folder and everything under it and reads every file whose name ends in ".syx"
-// (in any case). Only regular files are read, each through the bounded read (at most
-// 64 MiB); anything else named so is listed with its reason. Links to folders are followed,
-// but no folder is walked twice, so a link loop ends. A folder that cannot be opened is
-// listed with its reason.
+// (in any case), on the calling thread and one more. Only regular files are read, each through the
+// bounded read (at most 64 MiB); anything else named so is listed with its reason. Links to folders
+// are followed, but no folder is walked twice, so a link loop ends. A folder that cannot be opened
+// is listed with its reason.
 LibraryScan IndexLibrary(const std::filesystem::path &folder,
                          const LibraryScanOptions &options = {});
 

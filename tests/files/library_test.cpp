@@ -326,22 +326,34 @@ TEST(LibraryIndexTest, ProgressCountsUpAndCancelStopsTheScan) {
     options.progress = [&](size_t done, size_t found) { calls.push_back({done, found}); };
     const LibraryScan scan = IndexLibrary(folder.path(), options);
     EXPECT_EQ(scan.index.files.size(), 250u);
-    // While walking: found grows with done 0; then done grows to found.
-    EXPECT_THAT(calls,
+    // While walking: found grows with done 0; then done grows to found. Two threads read,
+    // so which counts in between are reported depends on which thread reads which file.
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_THAT(std::vector(calls.begin(), calls.begin() + 3),
                 ElementsAre(std::pair<size_t, size_t>{0, 100}, std::pair<size_t, size_t>{0, 200},
-                            std::pair<size_t, size_t>{0, 250}, std::pair<size_t, size_t>{100, 250},
-                            std::pair<size_t, size_t>{200, 250},
-                            std::pair<size_t, size_t>{250, 250}));
+                            std::pair<size_t, size_t>{0, 250}));
+    for (size_t k = 3; k < calls.size(); ++k) {
+        EXPECT_GT(calls[k].first, calls[k - 1].first);
+        EXPECT_EQ(calls[k].second, 250u);
+    }
+    EXPECT_EQ(calls.back(), (std::pair<size_t, size_t>{250, 250}));
 
+    // Cancelled once the folders are walked: no file is read.
     std::atomic<bool> cancel{false};
     options.cancel = &cancel;
-    options.progress = [&](size_t done, size_t) {
-        if (done >= 100)
+    options.progress = [&](size_t done, size_t found) {
+        if (done == 0 && found == 250)
             cancel = true;
     };
     const LibraryScan stopped = IndexLibrary(folder.path(), options);
     EXPECT_TRUE(stopped.cancelled);
-    EXPECT_EQ(stopped.filesRead, 100u);
+    EXPECT_EQ(stopped.filesRead, 0u);
+    // Cancelled while walking.
+    cancel = false;
+    options.progress = [&](size_t, size_t) { cancel = true; };
+    const LibraryScan early = IndexLibrary(folder.path(), options);
+    EXPECT_TRUE(early.cancelled);
+    EXPECT_TRUE(early.index.files.empty());
 }
 
 // ---- Duplicates and the filter ------------------------------------------------------------
