@@ -489,6 +489,34 @@ std::vector<std::vector<LibraryPlace>> DuplicateGroups(const LibraryIndex &index
     return groups;
 }
 
+LibraryDumpRead ReadLibraryDump(const LibraryIndex &index, const LibraryPlace &place) {
+    LibraryDumpRead result;
+    if (place.file >= index.files.size() || place.patch >= index.files[place.file].patches.size()) {
+        result.error = "no such patch in the library";
+        return result;
+    }
+    const LibraryFile &file = index.files[place.file];
+    const LibraryPatch &patch = file.patches[place.patch];
+    const ReadResult read = ReadWholeFile(index.folder / file.relativePath);
+    if (!read.ok) {
+        result.error = file.path + ": cannot be read: " + read.error;
+        return result;
+    }
+    const size_t offset = static_cast<size_t>(patch.index) * DumpSize;
+    if (read.bytes.size() >= offset + DumpSize) {
+        const auto first = read.bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+        result.dump.assign(first, first + static_cast<std::ptrdiff_t>(DumpSize));
+    }
+    if (result.dump.empty() || SoundDigest(result.dump) != patch.sound) {
+        result.dump.clear();
+        result.error =
+            file.path + ": the file has changed since it was listed; refresh the library";
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
     if (part.empty())
         return true;

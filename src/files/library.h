@@ -103,6 +103,16 @@ constexpr size_t kFileRow = static_cast<size_t>(-1);
 // group in file order, the groups in the order of their first patch.
 std::vector<std::vector<LibraryPlace>> DuplicateGroups(const LibraryIndex &index);
 
+// The dump of one listed patch, read again from its file for loading or sending: !ok with
+// a one-line reason when the file cannot be read or no longer holds that sound at that
+// place (it changed since the scan: the library wants a refresh).
+struct LibraryDumpRead {
+    bool ok = false;
+    std::vector<uint8_t> dump; // DumpSize bytes, exactly as in the file
+    std::string error;
+};
+LibraryDumpRead ReadLibraryDump(const LibraryIndex &index, const LibraryPlace &place);
+
 // Case-insensitive for ASCII and the Latin-1 letters (A-Z, À-Þ); the part "" is in every
 // text.
 bool ContainsIgnoringCase(std::string_view text, std::string_view part);

@@ -429,6 +429,29 @@ TEST_F(LibraryViewTest, FilterByNameFileAndDevice) {
             << c.filter.text << " " << c.filter.device << " " << c.filter.namesOnly;
 }
 
+TEST_F(LibraryViewTest, AListedDumpIsReadAgainOnlyWhileItIsUnchanged) {
+    const std::vector<LibraryPlace> rows = FilterLibrary(index_, {"warm pad", DeviceSynth, true});
+    ASSERT_THAT(Rows(rows), ElementsAre("Brass/bank.syx#1", "a.syx#0", "c.syx#0", "d.syx#0"));
+    const LibraryDumpRead second = ReadLibraryDump(index_, rows[0]);
+    ASSERT_TRUE(second.ok) << second.error;
+    const Bytes bank = twtest::ReadBytes(folder_ / "Brass/bank.syx");
+    ASSERT_EQ(bank.size(), 2 * DumpSize);
+    EXPECT_EQ(second.dump, Bytes(bank.begin() + DumpSize, bank.end()));
+    EXPECT_EQ(second.dump[PatchNumberOffset], 33); // as in the file, not yet assigned a preset
+
+    Bytes changed = twtest::ReadBytes(folder_ / "a.syx");
+    changed[100] ^= 0x01;
+    WriteBytes(folder_ / "a.syx", changed);
+    const LibraryDumpRead stale = ReadLibraryDump(index_, rows[1]);
+    EXPECT_FALSE(stale.ok);
+    EXPECT_TRUE(stale.dump.empty());
+    EXPECT_EQ(stale.error, "a.syx: the file has changed since it was listed; refresh the library");
+    fs::remove(folder_ / "c.syx");
+    EXPECT_THAT(ReadLibraryDump(index_, rows[2]).error,
+                HasSubstr("c.syx: cannot be read: No such file"));
+    EXPECT_FALSE(ReadLibraryDump(index_, {0, kFileRow}).ok);
+}
+
 TEST(LibraryTextTest, CaseFoldingAndReadableText) {
     EXPECT_TRUE(ContainsIgnoringCase("Fat LEAD 2", "lead"));
     EXPECT_TRUE(ContainsIgnoringCase("Fat lead", "LEAD"));
