@@ -68,6 +68,20 @@ const Command kCommands[] = {
      "does: format 0, one SysEx event per dump 20 ticks apart. \".mid\" is added when\n"
      "missing.\n"
      "  --per-patch           one file per dump, \"FILE NN.mid\" (NN its place from 00)\n"},
+    {"library", RunLibrary, "every patch in the .syx files under a folder",
+     "Usage: tonewright-cli library DIR [--json] [--find TEXT] [--duplicates]\n"
+     "Reads every file under DIR, and under its subfolders, whose name ends in .syx, and lists\n"
+     "one line per patch, the fields separated by tabs: file (relative to DIR), index of the\n"
+     "dump in the file, patch number (byte 8), device, name. A file that holds no dump of the\n"
+     "Synth or the Bass II, or some faulty ones, and a folder that cannot be read get a line\n"
+     "\"PATH<tab>error: REASON\". Two patches are duplicates when their sound is the same:\n"
+     "bytes 9 to 588, the device and the name, whatever their channel and patch number.\n"
+     "Exit status 0 unless DIR itself cannot be read (2).\n"
+     "  --json                one JSON object: folder, files (path, device, error, patches:\n"
+     "                        index, patch, name, sound), duplicates (groups of path, index)\n"
+     "  --find TEXT           only patches whose name holds TEXT, in any case\n"
+     "  --duplicates          only patches of which there are two or more, group by group\n"
+     "                        (a blank line between groups)\n"},
     {"ports", RunPorts, "the MIDI input and output ports",
      "Usage: tonewright-cli ports [--quiet] [--json] [--midi-api NAME] [--virtual-module]\n"
      "Lists the MIDI input and output ports with their numbers. Exit status 0 when there is\n"
@@ -133,7 +147,7 @@ void PrintCommandHelp(const Command &command, std::ostream &out) {
         out << "  --device synth|bass2  the module (default synth)\n" << kMidiHelp;
     else if (name == "send")
         out << kDeviceHelp << kMidiHelp;
-    else if (name != "split" && name != "ports")
+    else if (name != "split" && name != "ports" && name != "library")
         out << kDeviceHelp;
 }
 

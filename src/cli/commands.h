@@ -107,5 +107,6 @@ int RunToMid(const std::vector<std::string> &args, Env &env);
 int RunPorts(const std::vector<std::string> &args, Env &env);
 int RunFetch(const std::vector<std::string> &args, Env &env);
 int RunSend(const std::vector<std::string> &args, Env &env);
+int RunLibrary(const std::vector<std::string> &args, Env &env);
 
 } // namespace tw::cli
