@@ -52,6 +52,15 @@ const Command kCommands[] = {
      "Writes NAME into the name area of the dump (at most 39 bytes of UTF-8; a longer name\n"
      "is cut at a character boundary) and saves the file in place, or as --out FILE.\n"
      "A NAME that begins with \"--\" goes after \"--\": rename FILE -- \"--name--\".\n"},
+    {"mutate", RunMutate, "a variation of a single-patch file",
+     "Usage: tonewright-cli mutate FILE --amount N [--seed S] --out FILE [--device ...]\n"
+     "Moves every parameter of the patch, reserved rows aside, by a random step of at most\n"
+     "N % (1-100) of its range, within its limits on the device (the Bass II's waveshapes\n"
+     "stop at 77), and writes the patch as --out FILE (the name is kept). Steps are whole:\n"
+     "at a small N a parameter with a small range stays where it is.\n"
+     "The seed is printed; the same seed, amount and patch give the same mutation.\n"
+     "  --amount N            at most N % of each parameter's range\n"
+     "  --seed S              the random seed, 0-4294967295 (default: a new one)\n"},
     {"split", RunSplit, "one single-patch file per dump",
      "Usage: tonewright-cli split FILE [--out DIR]\n"
      "Writes each whole dump of FILE, unchanged, as \"BASE NN.syx\" (BASE the file's name\n"

@@ -1,5 +1,5 @@
 #pragma once
-// tonewright-cli: inspect, compare, rename, split, join and convert .syx patch files, list
+// tonewright-cli: inspect, compare, rename, mutate, split, join and convert .syx patch files, list
 // every patch under a folder, and fetch patches from or send them to the module, from the
 // command line.
 //

@@ -101,6 +101,7 @@ int RunInfo(const std::vector<std::string> &args, Env &env);
 int RunParams(const std::vector<std::string> &args, Env &env);
 int RunDiff(const std::vector<std::string> &args, Env &env);
 int RunRename(const std::vector<std::string> &args, Env &env);
+int RunMutate(const std::vector<std::string> &args, Env &env);
 int RunSplit(const std::vector<std::string> &args, Env &env);
 int RunJoin(const std::vector<std::string> &args, Env &env);
 int RunToMid(const std::vector<std::string> &args, Env &env);

@@ -83,10 +83,14 @@ TMutation MutateSound(const std::vector<uint8_t> &dump, int amountPercent, uint3
         // At most 256 values: the bias of the remainder over 2^32 is below one in ten million.
         const int drawn =
             from + static_cast<int>(generator() % static_cast<uint32_t>(to - from + 1));
-        if (drawn == *value)
-            continue;
-        SetSliderValueInDump(result.dump, number, drawn);
-        result.changes.push_back({number, *value, drawn});
+        // A stored value outside the limits, which the slider shows at the limit, is brought
+        // inside even where it does not move.
+        const bool outside =
+            number < ParameterCount && ControlValueFromDump(dump, number) != *value;
+        if (drawn != *value || outside)
+            SetSliderValueInDump(result.dump, number, drawn);
+        if (drawn != *value)
+            result.changes.push_back({number, *value, drawn});
     }
     return result;
 }

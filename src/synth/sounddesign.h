@@ -52,7 +52,8 @@ struct TMutation {
 // at most amountPercent of its range (whole steps, rounded down: at 1 % a range below 100 does
 // not move), within its limits on the device (the Bass II's waveshapes included). The new
 // value is drawn evenly from the values within the step and the limits. amountPercent is
-// brought into 1-100. Parameters that do not move keep their bytes as they are.
+// brought into 1-100. Parameters that do not move keep their bytes as they are, except that a
+// value outside the limits (which the slider shows at the limit) is written as that limit.
 //
 // The draws come from std::mt19937 seeded with `seed`, taken as raw numbers (not through a
 // standard distribution, whose results differ between libraries), so a seed gives the same

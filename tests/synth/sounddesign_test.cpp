@@ -149,6 +149,16 @@ TEST(MutateSound, TheSameSeedRepeatsTheMutation) {
     EXPECT_NE(MutateSound(original, 30, 12346, 0).dump, a.dump);
 }
 
+TEST(MutateSound, AStoredValueOutsideTheLimitsComesInside) {
+    // 110 on a Bass II waveshape shows as 77; at 1 % its range of 77 allows no step.
+    std::vector<uint8_t> original = Middle(1);
+    ASSERT_TRUE(SetParameterValue(original, 179, 110));
+    const TMutation m = MutateSound(original, 1, 3, 1);
+    EXPECT_EQ(ParameterValue(m.dump, 179), 77);
+    for (const TParameterChange &c : m.changes)
+        EXPECT_NE(c.parameterNumber, 179);
+}
+
 TEST(MutateSound, AmountIsBroughtIntoOneToAHundred) {
     const std::vector<uint8_t> original = Middle(1);
     EXPECT_EQ(MutateSound(original, 0, 7, 1).dump, MutateSound(original, 1, 7, 1).dump);
