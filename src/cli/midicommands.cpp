@@ -528,10 +528,9 @@ std::string EchoingInputsNote(const Session &s, const TEchoingInputs &echoes) {
     for (int port : OpenPorts(s.in))
         if (echoes.Echoes(port))
             names += (names.empty() ? "" : ", ") + PortLabel(s.in, port);
-    return names.empty() ? std::string()
-                         : "; input " + names +
-                               " sends back what it is sent, so its dumps do "
-                               "not count";
+    if (names.empty())
+        return {};
+    return "; input " + names + " sends back what it is sent, so its dumps do not count";
 }
 
 } // namespace
@@ -576,7 +575,7 @@ int RunSend(const std::vector<std::string> &args, Env &env) {
     MidiSetup setup = MakeMidiSetup(options, env, device.index, channel);
     Session s(setup.service);
     // Reading back needs the module's answer, and so an input.
-    const bool answers = verify || backupOption;
+    const bool answers = verify || backupOption.has_value();
     OpenSessionPorts(s, PortOptions(options), answers, device, channel, env.out);
     TEchoingInputs echoes;
     // What the preset held: the backup, and the request that shows a loopback input up before
