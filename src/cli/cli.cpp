@@ -115,13 +115,26 @@ const Command kCommands[] = {
      "                        plus 350 ms) names the output in its byte 8 and comes in on\n"
      "                        the module's input; all other ports are closed\n"},
     {"send", RunSend, "a single-patch file into a RAM preset of the module",
-     "Usage: tonewright-cli send FILE --preset N [--out-port PORT | --detect] [options]\n"
+     "Usage: tonewright-cli send FILE --preset N [--in PORT] [--out-port PORT | --detect]\n"
+     "                           [--no-verify] [--backup DIR] [options]\n"
      "Sends the dump of a single-patch file to the module as RAM preset N (0-63): byte 8\n"
      "becomes N and byte 6 the MIDI channel, as when the editor loads a file; the module\n"
      "stores it. It goes to every open output port in turn, without a pause, as in the\n"
-     "editor (by default every output port; --out-port names one); the ports close 250 ms\n"
-     "after the last send, and the dump waits 100 ms after they are opened. --detect as\n"
-     "for fetch (probe 75 ms per output port + 350 ms).\n"},
+     "editor (by default every output port; --out-port names one); the dump waits 100 ms\n"
+     "after the ports are opened. --detect as for fetch (probe 75 ms per output port +\n"
+     "350 ms).\n"
+     "Then preset N is read back: requested again and compared with what was sent, byte for\n"
+     "byte, byte 6 (the channel) aside, within 900 ms. \"Preset N verified\" when the two\n"
+     "agree; exit status 4, and one line on standard error, when the module holds something\n"
+     "else, answers for another preset or with another length, or does not answer. Preset N\n"
+     "is also requested before the dump goes out: an input that sends that request back (a\n"
+     "loopback such as \"Midi Through\") would send back the dump too, so its dumps never\n"
+     "count as the module's answer. Every input is open unless --in names one.\n"
+     "  --no-verify           send only: no requests, no read-back; the ports close 250 ms\n"
+     "                        after the last send\n"
+     "  --backup DIR          keep what preset N held before as \"YYYY-MM-DD HH-MM-SS preset\n"
+     "                        NN name.syx\" in DIR (the last 200 are kept); when it cannot be\n"
+     "                        fetched or written, nothing is sent (exit status 2)\n"},
 };
 
 const Command *FindCommand(const std::string &name) {
@@ -144,7 +157,8 @@ void PrintHelp(std::ostream &out) {
     out << "\n'tonewright-cli COMMAND --help' describes one command.\n"
            "Exit status: 0 done; 1 diff found differences / ports found none; 2 an error (one\n"
            "line on standard error; no output file is written or changed); 3 fetch got only\n"
-           "part of the patches.\n"
+           "part of the patches; 4 send wrote the preset, but the read-back found something\n"
+           "else there or got no answer.\n"
            "  --help     this text\n"
            "  --version  the version\n";
 }

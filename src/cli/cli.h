@@ -5,7 +5,8 @@
 //
 // Exit status: 0 done; 1 diff found a difference, or ports found no port; 2 an error (one
 // line on the error stream naming the file and the reason; no output file is written or
-// changed); 3 fetch got only part of what it asked for (what arrived is written).
+// changed); 3 fetch got only part of what it asked for (what arrived is written); 4 send wrote
+// the preset, but the module holds something else or did not answer the read-back.
 
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitDifferent = 1;
 inline constexpr int kExitError = 2;
 inline constexpr int kExitIncomplete = 3;
+inline constexpr int kExitNotVerified = 4;
 
 struct CliContext {
     // When set, ports, fetch and send use this service (tests attach a virtual module to it)

@@ -4,14 +4,18 @@
 //                   dumps, ended early by the dump of patch 63;
 //   fetch --patch   the single-patch request on every open output; 900 ms for the dump;
 //   send            the dump (byte 8 = the preset, byte 6 = the channel) on every open
-//                   output in index order, as one SysEx message each, without a pause;
+//                   output in index order, as one SysEx message each, without a pause; before
+//                   it and after it the single-patch request for the preset, 900 ms for each
+//                   answer (the first is what the preset held, the second the read-back);
 //   --detect        every output opened (and 100 ms for the connections, as after every
 //                   opening of ports here); on output j the single-patch request for patch j;
 //                   25 ms per output port after the probes; 75 ms per output port plus
-//                   100 ms plus one dump time (250 ms) in all for the answer, whose byte 8 names the output that reached
-//                   the module and whose input port is the module's.
+//                   100 ms plus one dump time (250 ms) in all for the answer, whose byte 8 names
+//                   the output that reached the module and whose input port is the module's.
 // Unlike the window, only a 670-byte patch dump for the chosen device counts as an answer, so
-// a request echoed back by a MIDI thru port is not taken for the module's reply.
+// a request echoed back by a MIDI thru port is not taken for the module's reply. The read-back
+// takes any patch dump, so that one cut short or for another device is reported as such, but
+// none from an input that has sent a request back.
 
 #include <algorithm>
 #include <cctype>
@@ -33,14 +37,16 @@
 #include "cli/json.h"
 #include "emulator/virtualmodule.h"
 #include "files/filewrite.h"
+#include "files/history.h"
 #include "files/syxfiles.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
 #include "midi/rtmidiservice.h"
 #include "synth/connection.h"
+#include "synth/readback.h"
 #include "synth/sysex.h"
-#include "synth/transfer.h"
 #include "synth/sysexmemory.h"
+#include "synth/transfer.h"
 
 namespace tw::cli {
 namespace fs = std::filesystem;
@@ -211,8 +217,7 @@ Detected DetectModule(Session &s, const DeviceInfo &device, uint8_t channel) {
     for (int j = 0; j < outputs; ++j)
         s.out.OpenPort(j);
     std::this_thread::sleep_for(milliseconds(kOpenSettleMs));
-    const Clock::time_point deadline =
-        Clock::now() + milliseconds(ProbeTimeoutMs(outputs));
+    const Clock::time_point deadline = Clock::now() + milliseconds(ProbeTimeoutMs(outputs));
     s.Clear();
     Detected found;
     auto take = [&](const Session::Message &m) {
@@ -243,8 +248,7 @@ Detected DetectModule(Session &s, const DeviceInfo &device, uint8_t channel) {
     }
     if (found.out < 0)
         throw CliError("no module answered the connection probe on " + std::to_string(outputs) +
-                       " MIDI output ports within " +
-                       std::to_string(ProbeTimeoutMs(outputs)) +
+                       " MIDI output ports within " + std::to_string(ProbeTimeoutMs(outputs)) +
                        " ms (is it a " + device.name + " on this MIDI channel?)");
     for (int j = 0; j < outputs; ++j)
         if (j != found.out)
@@ -489,8 +493,53 @@ int RunFetch(const std::vector<std::string> &args, Env &env) {
 
 // ---- send -----------------------------------------------------------------------------------
 
+namespace {
+
+// The first patch dump that comes from an input that does not send back what it is sent, by
+// the deadline. The echoes of the requests met on the way mark their inputs.
+std::optional<std::vector<uint8_t>> NextAnswer(Session &s, TEchoingInputs &echoes,
+                                               Clock::time_point deadline) {
+    for (;;) {
+        const auto m = s.Next(deadline);
+        if (!m)
+            return std::nullopt;
+        if (echoes.Check(m->port, m->bytes) || echoes.Echoes(m->port))
+            continue;
+        if (IsPatchDumpMessage(m->bytes))
+            return m->bytes;
+    }
+}
+
+// The single-patch request for the preset, on every open output.
+void RequestPreset(Session &s, TEchoingInputs &echoes, const DeviceInfo &device, uint8_t channel,
+                   int preset) {
+    const std::string request =
+        SYSEXstr_DumpRequest_singleRAMpatch(device.familyID, channel, static_cast<uint8_t>(preset));
+    std::vector<uint8_t> bytes;
+    SysExTextToStream(request, bytes);
+    echoes.RequestSent(bytes);
+    for (int port : OpenPorts(s.out))
+        s.out.SendSysExText(port, request);
+}
+
+// The open inputs that sent a request back, for the message when no answer came.
+std::string EchoingInputsNote(const Session &s, const TEchoingInputs &echoes) {
+    std::string names;
+    for (int port : OpenPorts(s.in))
+        if (echoes.Echoes(port))
+            names += (names.empty() ? "" : ", ") + PortLabel(s.in, port);
+    if (names.empty())
+        return {};
+    return "; input " + names + " sends back what it is sent, so its dumps do not count";
+}
+
+} // namespace
+
 int RunSend(const std::vector<std::string> &args, Env &env) {
     const Options options(args, {{"--preset", true},
+                                 {"--no-verify", false},
+                                 {"--backup", true},
+                                 {"--in", true},
                                  {"--out-port", true},
                                  {"--detect", false},
                                  {"--device", true},
@@ -504,6 +553,8 @@ int RunSend(const std::vector<std::string> &args, Env &env) {
         throw CliError("send needs --preset N, the RAM preset 0-63 to write (see send --help)");
     const int preset = NumberArgument(*presetText, 0, kRamPatches - 1, "--preset");
     const uint8_t channel = ChannelOption(options);
+    const bool verify = !options.Has("--no-verify");
+    const auto backupOption = options.Value("--backup");
     const DumpFile file = ReadDumpFile(env, options.Positional()[0]);
     RequireSinglePatch(file, "send");
     const DeviceInfo &device = ResolveDevice(options, file);
@@ -513,10 +564,40 @@ int RunSend(const std::vector<std::string> &args, Env &env) {
                                          static_cast<uint8_t>(preset), channel);
     if (load.kind != SyxLoadKind::Patch)
         throw CliError(file.label + ": cannot be sent (code " + std::to_string(load.code) + ")");
+    fs::path backupFolder;
+    if (backupOption) {
+        backupFolder = env.Resolve(*backupOption);
+        const WriteResult made = CreateFolder(backupFolder);
+        if (!made.ok)
+            throw CliError(*backupOption + ": the folder cannot be made: " + made.error);
+    }
 
     MidiSetup setup = MakeMidiSetup(options, env, device.index, channel);
     Session s(setup.service);
-    OpenSessionPorts(s, PortOptions(options), false, device, channel, env.out);
+    // Reading back needs the module's answer, and so an input.
+    const bool answers = verify || backupOption.has_value();
+    OpenSessionPorts(s, PortOptions(options), answers, device, channel, env.out);
+    TEchoingInputs echoes;
+    // What the preset held: the backup, and the request that shows a loopback input up before
+    // the dump goes out.
+    if (answers) {
+        RequestPreset(s, echoes, device, channel, preset);
+        const auto before =
+            NextAnswer(s, echoes, Clock::now() + milliseconds(kSinglePatchTimeoutMs));
+        if (backupOption) {
+            if (!before)
+                throw CliError("preset " + std::to_string(preset) +
+                               " cannot be backed up: the module did not answer its request "
+                               "within " +
+                               std::to_string(kSinglePatchTimeoutMs) + " ms; nothing was sent" +
+                               EchoingInputsNote(s, echoes));
+            const BackupResult kept = WriteBackup(backupFolder, env.Now(), preset, *before);
+            if (!kept.ok)
+                throw CliError(kept.message + "; nothing was sent");
+            env.out << "preset " << preset << " was backed up as "
+                    << PathText(PathFromText(*backupOption) / kept.file.filename()) << "\n";
+        }
+    }
     std::vector<std::string> sent;
     for (int port : OpenPorts(s.out)) {
         s.out.CheckResult(kMidiOk);
@@ -526,10 +607,29 @@ int RunSend(const std::vector<std::string> &args, Env &env) {
                            " failed (driver code " + std::to_string(s.out.LastResult()) + ")");
         sent.push_back(PortLabel(s.out, port));
     }
-    std::this_thread::sleep_for(milliseconds(kSendSettleMs));
+    std::optional<std::vector<uint8_t>> answer;
+    if (verify) {
+        // The request follows the dump on each output, so the answer comes once it is stored.
+        RequestPreset(s, echoes, device, channel, preset);
+        answer = NextAnswer(s, echoes, Clock::now() + milliseconds(kSinglePatchTimeoutMs));
+    } else {
+        std::this_thread::sleep_for(milliseconds(kSendSettleMs));
+    }
     for (const std::string &port : sent)
         env.out << file.label << ": sent to preset " << preset << " on output " << port << "\n";
-    return kExitOk;
+    if (!verify)
+        return kExitOk;
+    const ReadBackResult readBack =
+        answer ? CompareReadBack(preset, load.bytes, *answer) : NoReadBackAnswer(preset);
+    if (readBack.Verified()) {
+        env.out << ReadBackText(readBack) << "\n";
+        return kExitOk;
+    }
+    env.err << "tonewright-cli: " << file.label << ": " << ReadBackText(readBack);
+    if (!answer)
+        env.err << " within " << kSinglePatchTimeoutMs << " ms" << EchoingInputsNote(s, echoes);
+    env.err << "\n";
+    return kExitNotVerified;
 }
 
 } // namespace tw::cli

@@ -68,15 +68,20 @@ TEST_F(Jack, FetchAndSendThroughJackReachTheModuleProgram) {
     std::vector<uint8_t> expected = dump;
     expected[tw::PatchNumberOffset] = 20;
     const std::string fetched = "back/Peavey Spectrum Synth Sound 020 Over JACK.syx";
-    for (int attempt = 1; attempt <= 3 && Read(fetched) != expected; ++attempt) {
+    Result sent{-1, "", ""};
+    for (int attempt = 1; attempt <= 3 && (sent.status != 0 || Read(fetched) != expected);
+         ++attempt) {
         if (attempt > 1)
             std::cout << "attempt " << attempt << " of send and fetch (a message was lost)\n";
-        const Result sent =
-            Run({"send", "p.syx", "--preset", "20", "--midi-api", "jack", "--out-port", port});
-        ASSERT_EQ(sent.status, 0) << sent.err;
+        // The send reads the preset back; a message lost on the way ends it with status 4.
+        sent = Run({"send", "p.syx", "--preset", "20", "--midi-api", "jack", "--in", port,
+                    "--out-port", port});
+        ASSERT_TRUE(sent.status == 0 || sent.status == 4) << sent.err;
         Run({"fetch", "--patch", "20", "--out", "back", "--midi-api", "jack", "--in", port,
              "--out-port", port});
     }
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_NE(sent.out.find("Preset 20 verified\n"), std::string::npos) << sent.out;
     EXPECT_EQ(Read(fetched), expected);
 }
 

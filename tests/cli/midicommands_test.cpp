@@ -1,5 +1,8 @@
 #include "clifixture.h"
 
+#include <functional>
+#include <optional>
+
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "synth/sysexmemory.h"
@@ -153,18 +156,171 @@ TEST_F(Midi, SendWritesTheDumpIntoTheChosenPresetOnTheModulesChannel) {
     const Result r =
         Run({"send", "p.syx", "--preset", "12", "--channel", "3", "--out-port", "Virtual"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "p.syx: sent to preset 12 on output 0 \"Tonewright Virtual Module\"\n");
+    EXPECT_EQ(r.out, "p.syx: sent to preset 12 on output 0 \"Tonewright Virtual Module\"\n"
+                     "Preset 12 verified\n");
     module_->WaitIdle();
     std::vector<uint8_t> expected = dump;
     expected[tw::PatchNumberOffset] = 12;
     expected[tw::ChannelOffset] = 2;
     EXPECT_EQ(module_->Module().PatchDump(12), expected);
+    // The preset is requested before the dump (what it held) and after it (the read-back).
+    const auto request = Hex("F0 00 00 1B 02 09 02 01 0C F7");
+    EXPECT_EQ(service_->Sent(module_->OutputIndex()),
+              (std::vector<std::vector<uint8_t>>{request, expected, request}));
     EXPECT_TRUE(service_->Sent(silentOut_).empty());
     EXPECT_EQ(Read("p.syx"), dump);
 
     // Without a port named it goes to every output, as in the window.
     ASSERT_EQ(Run({"send", "p.syx", "--preset", "13", "--channel", "3"}).status, 0);
-    EXPECT_EQ(service_->Sent(silentOut_).size(), 1u);
+    expected[tw::PatchNumberOffset] = 13;
+    const auto request13 = Hex("F0 00 00 1B 02 09 02 01 0D F7");
+    EXPECT_EQ(service_->Sent(silentOut_),
+              (std::vector<std::vector<uint8_t>>{request13, expected, request13}));
+}
+
+// A module on an in-memory port pair that answers each single-patch request with whatever
+// `reply` makes of the last dump it was sent (at first, the dump it held).
+class FakeModule : public CliTest {
+  protected:
+    using Reply = std::function<std::optional<std::vector<uint8_t>>(std::vector<uint8_t>)>;
+    void Build(Reply reply, bool thruFirst = false) {
+        service_ = std::make_shared<InMemoryMidiService>();
+        InMemoryMidiService *svc = service_.get();
+        if (thruFirst) {
+            const int in = service_->AddInputPort("Thru");
+            outs_.push_back(service_->AddOutputPort("Thru"));
+            service_->SetOutputPeer(
+                outs_.back(), [svc, in](const std::vector<uint8_t> &m) { svc->FeedInput(in, m); });
+        }
+        if (reply) {
+            const int in = service_->AddInputPort("Fake");
+            outs_.push_back(service_->AddOutputPort("Fake"));
+            service_->SetOutputPeer(outs_.back(),
+                                    [svc, in, reply, this](const std::vector<uint8_t> &m) {
+                                        if (m.size() == tw::DumpSize) {
+                                            held_ = m;
+                                        } else if (m.size() == 10 && m[7] == 0x01) {
+                                            if (const auto answer = reply(held_))
+                                                svc->FeedInput(in, *answer);
+                                        }
+                                    });
+        }
+        service_->SetRecording(true);
+        context_.midiService = service_;
+    }
+    ~FakeModule() override {
+        for (int out : outs_)
+            service_->SetOutputPeer(out, nullptr);
+    }
+
+    std::shared_ptr<InMemoryMidiService> service_;
+    std::vector<int> outs_;
+    std::vector<uint8_t> held_ = MakeDump(0x09, 12, "Held before", 2);
+};
+
+TEST_F(FakeModule, SendExitsWithFourWhenTheModuleHoldsSomethingElseOrDoesNotAnswer) {
+    const struct {
+        const char *what;
+        Reply reply;
+        std::string err;
+    } cases[] = {
+        {"two bytes changed",
+         [](std::vector<uint8_t> d) {
+             d[100] ^= 1;
+             d[101] ^= 1;
+             return d;
+         },
+         "p.syx: Preset 12 holds something else than was sent: 2 bytes differ"},
+        {"another preset",
+         [](std::vector<uint8_t> d) {
+             d[tw::PatchNumberOffset] = 13;
+             return d;
+         },
+         "p.syx: Preset 12 not verified: the module answered with the dump of preset 13 (1 byte "
+         "differs)"},
+        {"cut short",
+         [](std::vector<uint8_t> d) {
+             d.resize(300);
+             return d;
+         },
+         "p.syx: Preset 12 not verified: the module answered with 300 bytes, not a dump of 670 "
+         "(370 bytes differ)"},
+        {"silent", [](std::vector<uint8_t>) { return std::optional<std::vector<uint8_t>>(); },
+         "p.syx: Preset 12 not verified: the module did not answer the read-back within 900 ms"},
+    };
+    const std::vector<uint8_t> dump = MakeDump(0x09, 12, "Sent", 3);
+    Write("p.syx", dump);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(c.reply);
+        const Result r = Run({"send", "p.syx", "--preset", "12"});
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "p.syx: sent to preset 12 on output 0 \"Fake\"\n");
+        EXPECT_EQ(r.err, "tonewright-cli: " + c.err + "\n");
+        // The dump was sent once and is not sent again.
+        EXPECT_EQ(service_->Sent(outs_[0]).size(), 3u);
+        EXPECT_EQ(held_, dump);
+        // Without the read-back the same send is done.
+        const Result unverified = Run({"send", "p.syx", "--preset", "12", "--no-verify"});
+        EXPECT_EQ(unverified.status, 0) << unverified.err;
+        EXPECT_EQ(unverified.out, r.out);
+        EXPECT_EQ(service_->Sent(outs_[0]).size(), 4u);
+        EXPECT_EQ(service_->Sent(outs_[0]).back(), dump);
+        for (int out : outs_)
+            service_->SetOutputPeer(out, nullptr);
+        outs_.clear();
+    }
+}
+
+TEST_F(FakeModule, ALoopbacksEchoOfTheDumpIsNeverTheAnswer) {
+    const std::vector<uint8_t> dump = MakeDump(0x09, 5, "Echo", 4);
+    Write("p.syx", dump);
+    // Only a loopback: it sends back the dump unchanged, and still nothing is verified.
+    Build(nullptr, true);
+    Result r = Run({"send", "p.syx", "--preset", "5"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "tonewright-cli: p.syx: Preset 5 not verified: the module did not answer the "
+                     "read-back within 900 ms; input 0 \"Thru\" sends back what it is sent, so "
+                     "its dumps do not count\n");
+    // With a module behind it, the module's answer counts.
+    service_->SetOutputPeer(outs_[0], nullptr);
+    outs_.clear();
+    Build([](std::vector<uint8_t> d) { return d; }, true);
+    r = Run({"send", "p.syx", "--preset", "5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "p.syx: sent to preset 5 on output 0 \"Thru\"\n"
+                     "p.syx: sent to preset 5 on output 1 \"Fake\"\n"
+                     "Preset 5 verified\n");
+}
+
+TEST_F(FakeModule, BackupKeepsWhatThePresetHeldOrSendsNothing) {
+    const std::vector<uint8_t> dump = MakeDump(0x09, 12, "New", 3);
+    Write("p.syx", dump);
+    Build([](std::vector<uint8_t> d) { return d; });
+    const std::vector<uint8_t> before = held_;
+    const Result r = Run({"send", "p.syx", "--preset", "12", "--backup", "history"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string kept = "history/2021-01-17 14-05-09 preset 12 Held before.syx";
+    EXPECT_EQ(r.out, "preset 12 was backed up as " + kept + "\n" +
+                         "p.syx: sent to preset 12 on output 0 \"Fake\"\n" +
+                         "Preset 12 verified\n");
+    EXPECT_EQ(Read(kept), before);
+    EXPECT_EQ(held_, dump);
+
+    // No answer to the request before the write: no backup, and the preset is not written.
+    service_->SetOutputPeer(outs_[0], nullptr);
+    outs_.clear();
+    Build([](std::vector<uint8_t>) { return std::optional<std::vector<uint8_t>>(); });
+    ExpectError(Run({"send", "p.syx", "--preset", "12", "--backup", "history", "--no-verify"}),
+                "preset 12 cannot be backed up: the module did not answer its request within 900 "
+                "ms; nothing was sent");
+    EXPECT_EQ(service_->Sent(outs_[0]),
+              std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 0C F7")});
+    // A history folder that cannot be made: nothing is asked or sent.
+    Write("file", {1});
+    ExpectError(Run({"send", "p.syx", "--preset", "12", "--backup", "file/history"}),
+                "file/history: the folder cannot be made");
+    EXPECT_EQ(service_->Sent(outs_[0]).size(), 1u);
 }
 
 TEST_F(Midi, SendRefusesAFileItCannotSendWhole) {

@@ -1,0 +1,68 @@
+#include "synth/transferprogress.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "synth/sysexmemory.h"
+
+namespace tw {
+
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+TTransferProgress::TTransferProgress(int total, Clock clock)
+    : clock_(std::move(clock)), total_(std::max(total, 0)) {
+    start_ = last_ = Now();
+}
+
+steady_clock::time_point TTransferProgress::Now() const {
+    return clock_ ? clock_() : steady_clock::now();
+}
+
+void TTransferProgress::DumpReceived() {
+    if (received_ >= total_)
+        return;
+    ++received_;
+    last_ = Now();
+}
+
+std::string TTransferProgress::PatchText() const {
+    const int underWay = std::min(received_ + 1, total_);
+    return "Patch " + std::to_string(underWay) + " of " + std::to_string(total_);
+}
+
+milliseconds TTransferProgress::TimeLeft() const {
+    if (Finished())
+        return milliseconds(0);
+    const steady_clock::duration each = received_ == 0
+                                            ? duration_cast<steady_clock::duration>(kDumpCableTime)
+                                            : (last_ - start_) / received_;
+    const steady_clock::duration left = each * (total_ - received_) - (Now() - last_);
+    return std::max(milliseconds(0), duration_cast<milliseconds>(left));
+}
+
+std::string TTransferProgress::TimeLeftText() const {
+    if (Finished())
+        return {};
+    const long long ms = TimeLeft().count();
+    if (ms < 1000)
+        return "less than 1 s left";
+    return "about " + std::to_string(std::llround(static_cast<double>(ms) / 1000.0)) + " s left";
+}
+
+std::vector<uint8_t> MissingPatches(const TSysExMemory &store) {
+    std::vector<uint8_t> missing;
+    for (uint16_t i = 0; i < store.PatchCount(); ++i)
+        if (!store.HasDump(i))
+            missing.push_back(static_cast<uint8_t>(i));
+    return missing;
+}
+
+std::string MissingPatchStopText(int patchNr, int stillMissing) {
+    return "Patch " + std::to_string(patchNr) + " did not come from the module; " +
+           std::to_string(stillMissing) +
+           (stillMissing == 1 ? " patch is still missing" : " patches are still missing");
+}
+
+} // namespace tw

@@ -1,0 +1,80 @@
+#include "synth/transferprogress.h"
+
+#include <gtest/gtest.h>
+
+#include "synth/sysexmemory.h"
+#include "synthfixtures.h"
+
+namespace tw {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+class Progress : public ::testing::Test {
+  protected:
+    std::chrono::steady_clock::time_point now_{std::chrono::seconds(1000)};
+    TTransferProgress::Clock clock_ = [this] { return now_; };
+};
+
+TEST_F(Progress, BeforeTheFirstDumpEachTakesACableDumpTime) {
+    TTransferProgress p(64, clock_);
+    EXPECT_EQ(p.PatchText(), "Patch 1 of 64");
+    EXPECT_EQ(p.TimeLeft(), milliseconds(13721)); // 64 x 214.4 ms
+    EXPECT_EQ(p.TimeLeftText(), "about 14 s left");
+    now_ += 1000ms;
+    EXPECT_EQ(p.TimeLeft(), milliseconds(12721));
+}
+
+TEST_F(Progress, TheRateOfTheDumpsSoFarGivesTheTimeLeft) {
+    TTransferProgress p(64, clock_);
+    for (int i = 0; i < 8; ++i) {
+        now_ += 250ms; // slower than a cable: an interface that takes its time
+        p.DumpReceived();
+    }
+    EXPECT_EQ(p.Received(), 8);
+    EXPECT_EQ(p.PatchText(), "Patch 9 of 64");
+    EXPECT_EQ(p.TimeLeft(), milliseconds(56 * 250));
+    // Between two dumps the time left runs down.
+    now_ += 100ms;
+    EXPECT_EQ(p.TimeLeft(), milliseconds(56 * 250 - 100));
+    EXPECT_EQ(p.TimeLeftText(), "about 14 s left");
+    // A module that has stopped: the estimate runs out, it does not go below zero.
+    now_ += 60s;
+    EXPECT_EQ(p.TimeLeft(), milliseconds(0));
+    EXPECT_EQ(p.TimeLeftText(), "less than 1 s left");
+}
+
+TEST_F(Progress, EndsAtTheLastDump) {
+    TTransferProgress p(3, clock_);
+    for (int i = 0; i < 5; ++i) {
+        now_ += 200ms;
+        p.DumpReceived();
+    }
+    EXPECT_TRUE(p.Finished());
+    EXPECT_EQ(p.Received(), 3);
+    EXPECT_EQ(p.PatchText(), "Patch 3 of 3");
+    EXPECT_EQ(p.TimeLeft(), milliseconds(0));
+    EXPECT_EQ(p.TimeLeftText(), "");
+    TTransferProgress none(0, clock_);
+    EXPECT_TRUE(none.Finished());
+    EXPECT_EQ(none.PatchText(), "Patch 0 of 0");
+}
+
+TEST(MissingPatchesTest, TheSlotsWithoutAWholeDump) {
+    TSysExMemory store(64);
+    for (uint16_t i = 0; i < 64; ++i)
+        if (i != 5 && i != 63)
+            store.FillSlot(i, testing::MakeDump(0x09, static_cast<uint8_t>(i)));
+    store.FillSlot(20, testing::Bytes("F0 00 00 1B 02 09 00 00 14 F7"));
+    EXPECT_EQ(MissingPatches(store), (std::vector<uint8_t>{5, 20, 63}));
+    store.ClearAll();
+    EXPECT_EQ(MissingPatches(store).size(), 64u);
+    EXPECT_EQ(MissingPatchStopText(20, 2),
+              "Patch 20 did not come from the module; 2 patches are still missing");
+    EXPECT_EQ(MissingPatchStopText(63, 1),
+              "Patch 63 did not come from the module; 1 patch is still missing");
+}
+
+} // namespace
+} // namespace tw
