@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The test suite a second time under the sanitizers:
 #   build-asan  every test with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer
-#   build-tsan  with ThreadSanitizer: the MIDI port layer, the virtual module's thread tests,
-#               and the window tests, where the MIDI threads meet the GUI thread. Qt is not
-#               built with the sanitizer, so what happens inside its libraries is left out
-#               (tests/reliability/tsan-qt.supp names only them); a report with a frame of
-#               this program fails the run.
+#   build-tsan  every test program with ThreadSanitizer: the plain layers, the MIDI port
+#               layer, the virtual module's threads, the command line, and the window tests,
+#               where the MIDI threads meet the GUI thread. Qt is not built with the sanitizer,
+#               so what happens inside its libraries is left out (tests/reliability/tsan-qt.supp
+#               names only them); a report with a frame of this program fails the run.
 # Any sanitizer report ends that test with a failure (-fno-sanitize-recover=all, and the
 # options below), so any report fails this script. The real-MIDI tests need the JACK server
 # that scripts/test.sh starts; run this script inside that window (JACK_DEFAULT_SERVER set).
@@ -52,8 +52,8 @@ if [[ "$which" == all || "$which" == tsan ]]; then
   cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTONEWRIGHT_SANITIZE=thread -DTONEWRIGHT_BENCH=OFF >/dev/null
   targets=()
-  for t in midi_test midi_jack_test emulator_test tonewright-module reliability_test app_tests \
-           reliability_window_test; do
+  for t in params_tests synth_tests tw_files_tests tw_cli_tests midi_test midi_jack_test emulator_test \
+           tonewright-module reliability_test app_tests reliability_window_test; do
     if cmake --build "$build" --target help | grep -q "^$t:"; then targets+=("$t"); fi
   done
   cmake --build "$build" -j "$jobs" --target "${targets[@]}"
@@ -61,7 +61,7 @@ if [[ "$which" == all || "$which" == tsan ]]; then
   # program's; one of them goes through JACK as well.
   window_supp="$build/tsan-window.supp"
   cat "$root/tests/reliability/tsan.supp" "$root/tests/reliability/tsan-qt.supp" >"$window_supp"
-  echo "sanitize: running the MIDI, thread and window tests with ThreadSanitizer"
+  echo "sanitize: running the test programs with ThreadSanitizer"
   for t in "${targets[@]}"; do
     [[ "$t" == tonewright-module ]] && continue
     t_supp="$root/tests/reliability/tsan.supp"
