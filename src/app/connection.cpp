@@ -22,92 +22,104 @@
 namespace {
 // DetectedInPort is read by MIDI thru on the MIDI thread while the GUI thread writes it.
 static_assert(std::atomic_ref<int8_t>::is_always_lock_free);
-std::atomic_ref<int8_t> AtomicInPort(int8_t& field) { return std::atomic_ref<int8_t>(field); }
-}  // namespace
+std::atomic_ref<int8_t> AtomicInPort(int8_t &field) {
+    return std::atomic_ref<int8_t>(field);
+}
+} // namespace
 
 void TMainForm::CheckGroupInputMIDIItemClick(int index) {
-  if (CheckGroupInputMIDI->Checked(index)) tw::MidiInput().OpenPort(index);
-  else tw::MidiInput().ClosePort(index);
+    if (CheckGroupInputMIDI->Checked(index))
+        tw::MidiInput().OpenPort(index);
+    else
+        tw::MidiInput().ClosePort(index);
 }
 
 void TMainForm::CheckGroupOutputMIDIItemClick(int index) {
-  if (CheckGroupOutputMIDI->Checked(index)) tw::MidiOutput().OpenPort(index);
-  else tw::MidiOutput().ClosePort(index);
+    if (CheckGroupOutputMIDI->Checked(index))
+        tw::MidiOutput().OpenPort(index);
+    else
+        tw::MidiOutput().ClosePort(index);
 }
 
 void TMainForm::ButtonDetectMIDIconnectionClick() {
-  // Not inside an operation that is waiting for its reply (it would read the probe's answer
-  // as its own). A transfer that waits in the event loop, such as the download, is given up:
-  // the detection's state replaces its own, so its remaining dumps are stored nowhere.
-  if (TransferHolds > 0 || ControlsHeldByCaller) return;
-  TimerMIDImelody->SetEnabled(false);
-  DetectMidiConnection();
+    // Not inside an operation that is waiting for its reply (it would read the probe's answer
+    // as its own). A transfer that waits in the event loop, such as the download, is given up:
+    // the detection's state replaces its own, so its remaining dumps are stored nowhere.
+    if (TransferHolds > 0 || ControlsHeldByCaller)
+        return;
+    TimerMIDImelody->SetEnabled(false);
+    DetectMidiConnection();
 }
 
 void TMainForm::DetectMidiConnection() {
-  TimerMIDImelody->SetEnabled(false);
-  tw::TMidiOutput& out = tw::MidiOutput();
-  const int outputs = out.Count();
+    TimerMIDImelody->SetEnabled(false);
+    tw::TMidiOutput &out = tw::MidiOutput();
+    const int outputs = out.Count();
 
-  struct Hold {
-    TMainForm& form;
-    explicit Hold(TMainForm& f) : form(f) { form.HoldTransfer(); }
-    ~Hold() { form.ReleaseTransfer(); }
-  } hold(*this);
+    struct Hold {
+        TMainForm &form;
+        explicit Hold(TMainForm &f) : form(f) { form.HoldTransfer(); }
+        ~Hold() { form.ReleaseTransfer(); }
+    } hold(*this);
 
-  BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
-  // A download still running is given up before any event is handled below: a dump it still
-  // brings must not land in the store that a device switch has just emptied.
-  SysExExpected = tw::SYSEX_msg_NONE;
-  AtomicInPort(DetectedInPort).store(-1);
-  DetectedOutPort = -1;
-  for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {
-    CheckGroupOutputMIDI->SetChecked(i, true);
-    CheckGroupOutputMIDIItemClick(i);
-  }
-  tw::WaitAndProcessEvents(0);
-
-  DetectingConnection = true;
-  SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-  for (int port = 0; port < outputs; ++port) {
-    if (!out.IsPortOpen(port)) continue;
-    out.SendSysExText(port, tw::SYSEXstr_DumpRequest_singleRAMpatch(FamilyID, MidiChannel, static_cast<uint8_t>(port)));
-    if (!DetectingConnection) break;
+    BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+    // A download still running is given up before any event is handled below: a dump it still
+    // brings must not land in the store that a device switch has just emptied.
+    SysExExpected = tw::SYSEX_msg_NONE;
+    AtomicInPort(DetectedInPort).store(-1);
+    DetectedOutPort = -1;
+    for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {
+        CheckGroupOutputMIDI->SetChecked(i, true);
+        CheckGroupOutputMIDIItemClick(i);
+    }
     tw::WaitAndProcessEvents(0);
-  }
-  MemoDataOutputLog->appendPlainText(QString());
-  tw::PauseMs(tw::ProbeSettleMs(outputs));
+
+    DetectingConnection = true;
+    SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+    for (int port = 0; port < outputs; ++port) {
+        if (!out.IsPortOpen(port))
+            continue;
+        out.SendSysExText(port, tw::SYSEXstr_DumpRequest_singleRAMpatch(
+                                    FamilyID, MidiChannel, static_cast<uint8_t>(port)));
+        if (!DetectingConnection)
+            break;
+        tw::WaitAndProcessEvents(0);
+    }
+    MemoDataOutputLog->appendPlainText(QString());
+    tw::PauseMs(tw::ProbeSettleMs(outputs));
 }
 
 void TMainForm::WMMidiIODetected() {
-  EditMidiMonIn->setText(QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
-                         QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
-  for (int port : tw::OutputsToClose(CheckGroupOutputMIDI->Count(), DetectedOutPort)) {
-    CheckGroupOutputMIDI->SetChecked(port, false);
-    CheckGroupOutputMIDIItemClick(port);
-  }
+    EditMidiMonIn->setText(QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
+                           QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+    for (int port : tw::OutputsToClose(CheckGroupOutputMIDI->Count(), DetectedOutPort)) {
+        CheckGroupOutputMIDI->SetChecked(port, false);
+        CheckGroupOutputMIDIItemClick(port);
+    }
 }
 
 void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
-  const int detectedIn = AtomicInPort(DetectedInPort).load();
-  if (!tw::ForwardThru(port, status, detectedIn)) return;
-  tw::TMidiOutput& out = tw::MidiOutput();
-  for (int i = 0; i < out.Count(); ++i) {
-    if (!out.IsPortOpen(i)) continue;
-    try {
-      out.SendShortMessage(i, status, data1, data2);
-    } catch (...) {
-      // A failing output must not stop the others or the input thread.
+    const int detectedIn = AtomicInPort(DetectedInPort).load();
+    if (!tw::ForwardThru(port, status, detectedIn))
+        return;
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int i = 0; i < out.Count(); ++i) {
+        if (!out.IsPortOpen(i))
+            continue;
+        try {
+            out.SendShortMessage(i, status, data1, data2);
+        } catch (...) {
+            // A failing output must not stop the others or the input thread.
+        }
     }
-  }
 }
 
 void TMainForm::SpinEdit_MIDIchannelChange() {
-  MidiChannel = static_cast<uint8_t>(SpinEdit_MIDIchannel->value() - 1);
-  tw::SetStoredDumpChannels(*SXMem, MidiChannel);
+    MidiChannel = static_cast<uint8_t>(SpinEdit_MIDIchannel->value() - 1);
+    tw::SetStoredDumpChannels(*SXMem, MidiChannel);
 }
 
 void TMainForm::ConnectConnectionHandlers() {
-  connect(SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-          [this] { Guard([this] { SpinEdit_MIDIchannelChange(); }); });
+    connect(SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+            [this] { Guard([this] { SpinEdit_MIDIchannelChange(); }); });
 }

@@ -22,155 +22,160 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<Bytes>;
 
-Bytes Probe(uint8_t port) { return {0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x00, 0x01, port, 0xF7}; }
+Bytes Probe(uint8_t port) {
+    return {0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x00, 0x01, port, 0xF7};
+}
 
 class ConnectionTest : public WindowTest {
-protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    service->SetRecording(true);
-  }
-  void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      Deliver();
-      QCoreApplication::processEvents();
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        service->SetRecording(true);
     }
-  }
-  // Three outputs, the module on the second: a keyboard's pair, the module, and the software
-  // synthesizer that Windows lists (opened by nothing but the detection).
-  TMainForm& OpenThreeOutputs() {
-    keyboardIn = service->AddInputPort("Keyboard In");
-    service->AddOutputPort("Interface Out");
-    AttachModule(0);
-    wavetable = service->AddOutputPort("Microsoft GS Wavetable Synth");
-    TMainForm& w = Open();
-    Settle();
-    return w;
-  }
-  int keyboardIn = -1;
-  int wavetable = -1;
+    void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            Deliver();
+            QCoreApplication::processEvents();
+        }
+    }
+    // Three outputs, the module on the second: a keyboard's pair, the module, and the software
+    // synthesizer that Windows lists (opened by nothing but the detection).
+    TMainForm &OpenThreeOutputs() {
+        keyboardIn = service->AddInputPort("Keyboard In");
+        service->AddOutputPort("Interface Out");
+        AttachModule(0);
+        wavetable = service->AddOutputPort("Microsoft GS Wavetable Synth");
+        TMainForm &w = Open();
+        Settle();
+        return w;
+    }
+    int keyboardIn = -1;
+    int wavetable = -1;
 };
 
 TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
-  TMainForm& w = OpenThreeOutputs();
-  ASSERT_EQ(module->OutputIndex(), 1);
-  ASSERT_EQ(wavetable, 2);
+    TMainForm &w = OpenThreeOutputs();
+    ASSERT_EQ(module->OutputIndex(), 1);
+    ASSERT_EQ(wavetable, 2);
 
-  EXPECT_EQ(service->Sent(0), Messages{Probe(0)});
-  EXPECT_EQ(service->Sent(1), Messages{Probe(1)});
-  // The answer was handled after the request on output 1: the loop sends on output 2 and
-  // then sees it.
-  EXPECT_EQ(service->Sent(2), Messages{Probe(2)});
-  EXPECT_EQ(w.TimerTimeout->Interval(), 3 * 75 + 100 + 250);
+    EXPECT_EQ(service->Sent(0), Messages{Probe(0)});
+    EXPECT_EQ(service->Sent(1), Messages{Probe(1)});
+    // The answer was handled after the request on output 1: the loop sends on output 2 and
+    // then sees it.
+    EXPECT_EQ(service->Sent(2), Messages{Probe(2)});
+    EXPECT_EQ(w.TimerTimeout->Interval(), 3 * 75 + 100 + 250);
 
-  EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
-  EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
-  EXPECT_FALSE(tw::MidiOutput().IsPortOpen(2));
-  EXPECT_FALSE(w.CheckGroupOutputMIDI->Checked(0));
-  EXPECT_TRUE(w.CheckGroupOutputMIDI->Checked(1));
-  EXPECT_FALSE(w.CheckGroupOutputMIDI->Checked(2));
-  EXPECT_TRUE(tw::MidiInput().IsPortOpen(keyboardIn)) << "the inputs stay as they are";
-  EXPECT_EQ(w.DetectedOutPort, 1);
-  EXPECT_EQ(w.DetectedInPort, module->InputIndex());
-  EXPECT_FALSE(w.DetectingConnection);
-  EXPECT_FALSE(w.SysExReceived);
-  EXPECT_TRUE(w.EditMidiMonIn->text().startsWith(QStringLiteral("WM_MIDI_IO_DETECTED received at ")));
-  EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-  for (uint16_t n = 0; n < 64; ++n) EXPECT_TRUE(w.SXMem->Slot(n).empty()) << "the answer is not stored";
-  EXPECT_EQ(pauses.back(), (std::pair<tw::PauseKind, int>{tw::PauseKind::Sleep, 75}));
+    EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
+    EXPECT_FALSE(tw::MidiOutput().IsPortOpen(2));
+    EXPECT_FALSE(w.CheckGroupOutputMIDI->Checked(0));
+    EXPECT_TRUE(w.CheckGroupOutputMIDI->Checked(1));
+    EXPECT_FALSE(w.CheckGroupOutputMIDI->Checked(2));
+    EXPECT_TRUE(tw::MidiInput().IsPortOpen(keyboardIn)) << "the inputs stay as they are";
+    EXPECT_EQ(w.DetectedOutPort, 1);
+    EXPECT_EQ(w.DetectedInPort, module->InputIndex());
+    EXPECT_FALSE(w.DetectingConnection);
+    EXPECT_FALSE(w.SysExReceived);
+    EXPECT_TRUE(
+        w.EditMidiMonIn->text().startsWith(QStringLiteral("WM_MIDI_IO_DETECTED received at ")));
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    for (uint16_t n = 0; n < 64; ++n)
+        EXPECT_TRUE(w.SXMem->Slot(n).empty()) << "the answer is not stored";
+    EXPECT_EQ(pauses.back(), (std::pair<tw::PauseKind, int>{tw::PauseKind::Sleep, 75}));
 
-  // A later answer (a second module on the same request) is no patch for the store.
-  service->FeedInput(module->InputIndex(), tw::GeneratedPatch(0, 1));
-  Settle();
-  EXPECT_TRUE(w.SXMem->Slot(w.CurrentPatchNr).empty());
+    // A later answer (a second module on the same request) is no patch for the store.
+    service->FeedInput(module->InputIndex(), tw::GeneratedPatch(0, 1));
+    Settle();
+    EXPECT_TRUE(w.SXMem->Slot(w.CurrentPatchNr).empty());
 
-  // The lists stay the user's: unticking closes at once, ticking opens again.
-  ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
-  EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
-  ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
-  EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
+    // The lists stay the user's: unticking closes at once, ticking opens again.
+    ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
+    ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
+    EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
 }
 
 TEST_F(ConnectionTest, ThruForwardsOtherInputsToTheOpenOutputsButNeverTheModulesOwn) {
-  TMainForm& w = OpenThreeOutputs();
-  ASSERT_EQ(w.DetectedInPort, module->InputIndex());
-  service->ClearSent();
+    TMainForm &w = OpenThreeOutputs();
+    ASSERT_EQ(w.DetectedInPort, module->InputIndex());
+    service->ClearSent();
 
-  service->FeedInput(keyboardIn, {0x90, 0x3C, 0x64});
-  service->FeedInput(keyboardIn, {0xFE});
-  service->FeedInput(keyboardIn, {0xF8});
-  service->FeedInput(module->InputIndex(), {0x90, 0x40, 0x64});
-  service->FeedInput(keyboardIn, {0xB0, 0x07, 0x50});
-  Settle();
+    service->FeedInput(keyboardIn, {0x90, 0x3C, 0x64});
+    service->FeedInput(keyboardIn, {0xFE});
+    service->FeedInput(keyboardIn, {0xF8});
+    service->FeedInput(module->InputIndex(), {0x90, 0x40, 0x64});
+    service->FeedInput(keyboardIn, {0xB0, 0x07, 0x50});
+    Settle();
 
-  EXPECT_EQ(service->Sent(1), (Messages{{0x90, 0x3C, 0x64}, {0xB0, 0x07, 0x50}}));
-  EXPECT_TRUE(service->Sent(0).empty());
-  EXPECT_TRUE(service->Sent(2).empty());
+    EXPECT_EQ(service->Sent(1), (Messages{{0x90, 0x3C, 0x64}, {0xB0, 0x07, 0x50}}));
+    EXPECT_TRUE(service->Sent(0).empty());
+    EXPECT_TRUE(service->Sent(2).empty());
 }
 
 TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresNoLateAnswer) {
-  const int in0 = service->AddInputPort("In A");
-  service->AddOutputPort("Out A");
-  service->AddOutputPort("Out B");
-  TMainForm& w = Open();
-  EXPECT_TRUE(w.DetectingConnection);
-  EXPECT_EQ(w.TimerTimeout->Interval(), 2 * 75 + 100 + 250);
-  EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-  // The real timer ends it.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.DetectingConnection; }, 3000));
-  EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-  EXPECT_EQ(w.DetectedInPort, -1);
-  EXPECT_EQ(w.DetectedOutPort, -1);
-  EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
-  EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    const int in0 = service->AddInputPort("In A");
+    service->AddOutputPort("Out A");
+    service->AddOutputPort("Out B");
+    TMainForm &w = Open();
+    EXPECT_TRUE(w.DetectingConnection);
+    EXPECT_EQ(w.TimerTimeout->Interval(), 2 * 75 + 100 + 250);
+    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    // The real timer ends it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.DetectingConnection; }, 3000));
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.DetectedInPort, -1);
+    EXPECT_EQ(w.DetectedOutPort, -1);
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
 
-  service->ClearSent();
-  service->FeedInput(in0, {0x90, 0x3C, 0x64});
-  service->FeedInput(in0, tw::GeneratedPatch(0, 0));  // the answer, too late
-  Settle();
-  EXPECT_TRUE(service->Sent(0).empty());
-  EXPECT_TRUE(service->Sent(1).empty());
-  EXPECT_TRUE(w.SXMem->Slot(0).empty());
-  EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    service->ClearSent();
+    service->FeedInput(in0, {0x90, 0x3C, 0x64});
+    service->FeedInput(in0, tw::GeneratedPatch(0, 0)); // the answer, too late
+    Settle();
+    EXPECT_TRUE(service->Sent(0).empty());
+    EXPECT_TRUE(service->Sent(1).empty());
+    EXPECT_TRUE(w.SXMem->Slot(0).empty());
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
 }
 
 TEST_F(ConnectionTest, AnEchoedProbeDoesNotEndTheDetection) {
-  const int echoIn = service->AddInputPort("Midi Through In");
-  const int echoOut = service->AddOutputPort("Midi Through Out");
-  service->SetOutputPeer(echoOut, [svc = service.get(), echoIn](const Bytes& m) {
-    if (!m.empty() && m[0] == 0xF0) svc->FeedInput(echoIn, m);
-  });
-  AttachModule(0);
-  TMainForm& w = Open();
-  Settle();
-  EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
-  EXPECT_EQ(w.DetectedInPort, module->InputIndex());
-  EXPECT_FALSE(tw::MidiOutput().IsPortOpen(echoOut));
-  EXPECT_EQ(w.MemoDataInputLog->toPlainText(),
-            QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
+    const int echoIn = service->AddInputPort("Midi Through In");
+    const int echoOut = service->AddOutputPort("Midi Through Out");
+    service->SetOutputPeer(echoOut, [svc = service.get(), echoIn](const Bytes &m) {
+        if (!m.empty() && m[0] == 0xF0)
+            svc->FeedInput(echoIn, m);
+    });
+    AttachModule(0);
+    TMainForm &w = Open();
+    Settle();
+    EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
+    EXPECT_EQ(w.DetectedInPort, module->InputIndex());
+    EXPECT_FALSE(tw::MidiOutput().IsPortOpen(echoOut));
+    EXPECT_EQ(w.MemoDataInputLog->toPlainText(),
+              QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
 }
 
 TEST_F(ConnectionTest, ChannelChangeRewritesEveryStoredDumpAndSendsNothing) {
-  AttachModule(0);
-  TMainForm& w = Open();
-  Settle();
-  w.SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-  w.SXMem->FillSlot(17, tw::GeneratedPatch(0, 17));
-  service->ClearSent();
+    AttachModule(0);
+    TMainForm &w = Open();
+    Settle();
+    w.SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
+    w.SXMem->FillSlot(17, tw::GeneratedPatch(0, 17));
+    service->ClearSent();
 
-  w.SpinEdit_MIDIchannel->setValue(5);
-  EXPECT_EQ(w.MidiChannel, 4);
-  EXPECT_EQ(w.SXMem->Slot(0)[6], 0x04);
-  EXPECT_EQ(w.SXMem->Slot(17)[6], 0x04);
-  EXPECT_TRUE(w.SXMem->Slot(1).empty());
-  Settle();
-  EXPECT_TRUE(service->Sent(module->OutputIndex()).empty());
+    w.SpinEdit_MIDIchannel->setValue(5);
+    EXPECT_EQ(w.MidiChannel, 4);
+    EXPECT_EQ(w.SXMem->Slot(0)[6], 0x04);
+    EXPECT_EQ(w.SXMem->Slot(17)[6], 0x04);
+    EXPECT_TRUE(w.SXMem->Slot(1).empty());
+    Settle();
+    EXPECT_TRUE(service->Sent(module->OutputIndex()).empty());
 
-  // Requests go out on the new channel (and the module, on channel 1, does not answer).
-  w.SendSYSEXdumpRequestSingle(w.MidiChannel, 3);
-  EXPECT_EQ(service->Sent(module->OutputIndex()),
-            (Messages{{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x04, 0x01, 0x03, 0xF7}}));
+    // Requests go out on the new channel (and the module, on channel 1, does not answer).
+    w.SendSYSEXdumpRequestSingle(w.MidiChannel, 3);
+    EXPECT_EQ(service->Sent(module->OutputIndex()),
+              (Messages{{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x04, 0x01, 0x03, 0xF7}}));
 }
 
-}  // namespace
+} // namespace
