@@ -52,9 +52,11 @@ if [[ "$which" == all || "$which" == tsan ]]; then
   cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTONEWRIGHT_SANITIZE=thread -DTONEWRIGHT_BENCH=OFF >/dev/null
   targets=()
+  # The list is read once: grep -q closing the pipe early would fail the test under pipefail.
+  known="$(cmake --build "$build" --target help)"
   for t in params_tests synth_tests tw_files_tests tw_cli_tests midi_test midi_jack_test emulator_test \
            tonewright-module reliability_test app_tests reliability_window_test; do
-    if cmake --build "$build" --target help | grep -q "^$t:"; then targets+=("$t"); fi
+    if grep -q "^$t:" <<<"$known"; then targets+=("$t"); fi
   done
   cmake --build "$build" -j "$jobs" --target "${targets[@]}"
   # The window tests see Qt's threads (its file-info gatherer, its thread pool) besides the
@@ -66,8 +68,10 @@ if [[ "$which" == all || "$which" == tsan ]]; then
     [[ "$t" == tonewright-module ]] && continue
     t_supp="$root/tests/reliability/tsan.supp"
     [[ "$t" == app_tests || "$t" == reliability_window_test ]] && t_supp="$window_supp"
-    # The soak of random use runs a shorter sequence here: the sanitizer slows it tenfold.
-    if ! ( cd "$build" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$t_supp" \
+    # The soak of random use runs a shorter sequence here: the sanitizer slows it tenfold. The
+    # real-MIDI tests start tonewright-module (a window test through QProcess), whose child
+    # only executes the program: die_after_fork=0 lets it.
+    if ! ( cd "$build" && TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$t_supp" \
            TONEWRIGHT_SOAK_ACTIONS="${TSAN_SOAK_ACTIONS:-200}" "$build/bin/$t" --gtest_brief=1 ); then
       echo "sanitize: ThreadSanitizer run of $t FAILED"
       failed=1
