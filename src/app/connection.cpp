@@ -73,6 +73,13 @@ void TMainForm::DetectMidiConnection() {
         CheckGroupOutputMIDIItemClick(i);
     }
     tw::WaitAndProcessEvents(0);
+    // On a busy machine handling the pending events can take longer than the timeout itself:
+    // it has then run out before the probe began, and nothing would ever end the probe (every
+    // later dump would be taken for its answer or ignored). The probe waits with its timeout.
+    if (!TimerTimeout->Enabled()) {
+        EnableAfterHold = false; // the run-out timeout's, for the probe that starts over
+        BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+    }
 
     DetectingConnection = true;
     SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;

@@ -139,6 +139,37 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
 }
 
+// The machine is so busy that the detection's timeout runs out while it handles the events
+// pending before its first probe. The probe must still end: by its own timeout, running again.
+TEST_F(ConnectionTest, ATimeoutRunOutBeforeTheFirstProbeStillEndsTheDetection) {
+    service->AddOutputPort("Interface Out");
+    service->AddInputPort("Interface In");
+    TMainForm &w = Open();
+    emit w.TimerTimeout->Timer();
+    Settle();
+    ASSERT_FALSE(w.DetectingConnection);
+    bool fired = false;
+    tw::SetPauseHandler([&](tw::PauseKind kind, int) {
+        if (kind != tw::PauseKind::ProcessEvents)
+            return;
+        Deliver();
+        QCoreApplication::processEvents();
+        if (!fired && w.TimerTimeout->Enabled()) {
+            fired = true;
+            emit w.TimerTimeout->Timer();
+        }
+    });
+    QTest::mouseClick(w.ButtonDetectMIDIconnection, Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(fired);
+    EXPECT_TRUE(w.DetectingConnection);
+    ASSERT_TRUE(w.TimerTimeout->Enabled()) << "a probe waiting with no timeout would wait for ever";
+    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    emit w.TimerTimeout->Timer();
+    EXPECT_FALSE(w.DetectingConnection);
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+}
+
 TEST_F(ConnectionTest, AnEchoedProbeDoesNotEndTheDetection) {
     const int echoIn = service->AddInputPort("Midi Through In");
     const int echoOut = service->AddOutputPort("Midi Through Out");
