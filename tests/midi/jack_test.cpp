@@ -77,6 +77,17 @@ struct Inbox {
         std::unique_lock<std::mutex> g(lock);
         return cv.wait_for(g, limit, [&] { return messages.size() >= n; });
     }
+    // Returns once no message has arrived for `quiet` (or after `limit`).
+    void WaitQuiet(std::chrono::milliseconds quiet, std::chrono::seconds limit) {
+        std::unique_lock<std::mutex> g(lock);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        size_t seen = messages.size();
+        while (std::chrono::steady_clock::now() < end) {
+            if (!cv.wait_for(g, quiet, [&] { return messages.size() != seen; }))
+                return;
+            seen = messages.size();
+        }
+    }
     void Clear() {
         std::lock_guard<std::mutex> g(lock);
         messages.clear();
@@ -86,10 +97,14 @@ struct Inbox {
 // The JACK server of the tests runs the dummy driver without real-time scheduling; on a busy
 // machine it misses cycles (its log shows the xruns), and a message in such a cycle is lost
 // on the way with no error anywhere. A musician would ask again; so does the test, a few
-// times, and says so. A request that never gets its whole answer still fails.
+// times, and says so. A request that never gets its whole answer still fails. An answer that
+// was only slow (a sanitizer build on a busy machine) is let end before the next attempt.
 bool AskUntilAnswered(TMidiOutput &out, int port, const std::string &request, Inbox &inbox,
                       size_t answers, std::chrono::seconds limit) {
     for (int attempt = 1; attempt <= 3; ++attempt) {
+        // The rest of a slow answer to the attempt before must not mix with this one's.
+        if (attempt > 1)
+            inbox.WaitQuiet(std::chrono::milliseconds(500), std::chrono::seconds(10));
         inbox.Clear();
         out.SendSysExText(port, request);
         if (inbox.WaitFor(answers, limit)) {
