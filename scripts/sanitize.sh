@@ -68,11 +68,16 @@ if [[ "$which" == all || "$which" == tsan ]]; then
     [[ "$t" == tonewright-module ]] && continue
     t_supp="$root/tests/reliability/tsan.supp"
     [[ "$t" == app_tests || "$t" == reliability_window_test ]] && t_supp="$window_supp"
+    # The window's download through JACK is left to the plain run: slowed by the sanitizer, the
+    # reader falls behind the dummy server, which then drops dumps, and the window does not ask
+    # twice. midi_jack_test takes the same port layer through JACK here, and asks again.
+    filter=()
+    [[ "$t" == app_tests ]] && filter=(--gtest_filter=-TransferTest.DownloadThroughJackFromTheModuleProgram)
     # The soak of random use runs a shorter sequence here: the sanitizer slows it tenfold. The
     # real-MIDI tests start tonewright-module (a window test through QProcess), whose child
     # only executes the program: die_after_fork=0 lets it.
     if ! ( cd "$build" && TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$t_supp" \
-           TONEWRIGHT_SOAK_ACTIONS="${TSAN_SOAK_ACTIONS:-200}" "$build/bin/$t" --gtest_brief=1 ); then
+           TONEWRIGHT_SOAK_ACTIONS="${TSAN_SOAK_ACTIONS:-200}" "$build/bin/$t" --gtest_brief=1 "${filter[@]}" ); then
       echo "sanitize: ThreadSanitizer run of $t FAILED"
       failed=1
     fi
