@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "app/mainform.h"
+#include "app/midithru.h"
 #include "app/pause.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
@@ -62,10 +63,16 @@ void TMainForm::DetectMidiConnection() {
         ~Hold() { form.ReleaseTransfer(); }
     } hold(*this);
 
-    BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+    // The controls are locked at once, but the timeout starts only when the probes go out: on
+    // a slow machine it could run out while the ports are opened and events handled, before
+    // the detection waits for its answer, and leave it waiting for good. A timeout left from
+    // an earlier transfer is not this one's.
+    TimerTimeout->SetEnabled(false);
+    EnableEditControls(false);
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
     SysExExpected = tw::SYSEX_msg_NONE;
+    RequestedPatchNr = -1;
     AtomicInPort(DetectedInPort).store(-1);
     DetectedOutPort = -1;
     for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {
@@ -73,14 +80,8 @@ void TMainForm::DetectMidiConnection() {
         CheckGroupOutputMIDIItemClick(i);
     }
     tw::WaitAndProcessEvents(0);
-    // On a busy machine handling the pending events can take longer than the timeout itself:
-    // it has then run out before the probe began, and nothing would ever end the probe (every
-    // later dump would be taken for its answer or ignored). The probe waits with its timeout.
-    if (!TimerTimeout->Enabled()) {
-        EnableAfterHold = false; // the run-out timeout's, for the probe that starts over
-        BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
-    }
 
+    BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
     DetectingConnection = true;
     SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
     for (int port = 0; port < outputs; ++port) {
@@ -106,12 +107,20 @@ void TMainForm::WMMidiIODetected() {
 }
 
 void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
-    const int detectedIn = AtomicInPort(DetectedInPort).load();
-    if (!tw::ForwardThru(port, status, detectedIn))
+    tw::TMidiThru &thru = tw::MidiThru();
+    const tw::TMidiThru::Decision d =
+        thru.Receive(port, status, data1, data2, AtomicInPort(DetectedInPort).load());
+    if (d.FirstEcho) {
+        const QString line =
+            QString::fromStdString(tw::EchoLogLine(tw::MidiInput().DeviceList()[port]));
+        QMetaObject::invokeMethod(
+            this, [this, line] { MemoDataInputLog->appendPlainText(line); }, Qt::QueuedConnection);
+    }
+    if (!d.Forward)
         return;
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int i = 0; i < out.Count(); ++i) {
-        if (!out.IsPortOpen(i))
+        if (!out.IsPortOpen(i) || !thru.SendsTo(port, i))
             continue;
         try {
             out.SendShortMessage(i, status, data1, data2);
@@ -127,6 +136,8 @@ void TMainForm::SpinEdit_MIDIchannelChange() {
 }
 
 void TMainForm::ConnectConnectionHandlers() {
+    // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
+    tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
     connect(SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
             [this] { Guard([this] { SpinEdit_MIDIchannelChange(); }); });
 }

@@ -227,20 +227,16 @@ void TMainForm::FormShow() {
     ComboBoxDevice->setCurrentIndex(0);
     try {
         ComboBoxDeviceChange();
-        DBNavigator1->SetVisibleButtons({TDBNavigator::First, TDBNavigator::Prior,
-                                         TDBNavigator::Next, TDBNavigator::Last,
-                                         TDBNavigator::Cancel, TDBNavigator::Refresh});
-    } catch (const std::exception &) {
-        const int index = ComboBoxDevice->currentIndex();
-        const tw::DeviceInfo *device = tw::DeviceByIndex(index);
-        const QString file = device ? QString::fromLatin1(device->romTableFile) : QString();
-        Dialogs().ShowMessage(QStringLiteral("Exception:  Database \"") + file +
-                              QStringLiteral("\" not found"));
+    } catch (const std::exception &e) {
+        // A missing table reads "Exception:  Database \"<file>\" not found"; any other fault
+        // names its own reason rather than passing for a missing file.
+        Dialogs().ShowMessage(QString::fromStdString(e.what()));
     }
 }
 
 void TMainForm::ComboBoxDeviceChange() {
     const int index = ComboBoxDevice->currentIndex();
+    SetUpDeviceIndex = -1;
     SetWaveshapeLimits(index);
 
     if (TimerMIDImelody->Enabled())
@@ -278,6 +274,7 @@ void TMainForm::ComboBoxDeviceChange() {
     for (int patch = 0; patch < TreeViewPatches->topLevelItemCount(); ++patch)
         TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
     SXMem->ClearAll();
+    SetUpDeviceIndex = index;
     ButtonDetectMIDIconnectionClick();
 }
 
@@ -313,9 +310,13 @@ void TMainForm::ConnectShellHandlers() {
             [this] { Guard([this] { ActionMainForm_CloseExecute(); }); });
     connect(ActionHelp, &QAction::triggered, this,
             [this] { Guard([this] { ActionHelpExecute(); }); });
-    // activated: a choice by the user (the start-up runs the switch itself).
-    connect(ComboBoxDevice, &QComboBox::activated, this,
-            [this] { Guard([this] { ComboBoxDeviceChange(); }); });
+    // activated: a choice by the user (the start-up runs the switch itself). Qt reports a
+    // pick of the item already shown as well; only a real change runs the switch, which
+    // empties the store.
+    connect(ComboBoxDevice, &QComboBox::activated, this, [this](int index) {
+        if (index != SetUpDeviceIndex)
+            Guard([this] { ComboBoxDeviceChange(); });
+    });
     connect(CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
             [this](int i) { Guard([this, i] { CheckGroupInputMIDIItemClick(i); }); });
     connect(CheckGroupOutputMIDI, &TCheckGroup::ItemClick, this,

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "synth/transfer.h"
+
 class QAction;
 class QComboBox;
 class QFileSystemModel;
@@ -132,6 +134,8 @@ class TMainForm : public QMainWindow {
     bool SysExReceived = false;
     bool LoadingSyx = false;
     int32_t PlayStep = 0;
+    // The device index the last device switch set up; -1 before it and after a failed one.
+    int SetUpDeviceIndex = -1;
 
     // The text of a patch tree node before anything is known of the patch.
     static QString EmptyPatchNodeText(int patchNr);
@@ -442,6 +446,8 @@ class TMainForm : public QMainWindow {
     bool TransferRunning() const;
     // The patch a single dump request asked for (-1: none); its reply is stored there.
     int RequestedPatchNr = -1;
+    // The answers of requests that ran out of time, which may still come.
+    tw::TOwedAnswers OwedAnswers;
     // Completed transfer steps since start-up.
     uint64_t SysExCompletions = 0;
     // A transfer with a timeout is awaiting its end (completion or timeout).

@@ -3,9 +3,9 @@
 // placed by the layout tables of parameterlayout.h.
 
 #include <QColor>
-#include <QFontMetrics>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
 #include <QTabWidget>
@@ -22,237 +22,288 @@
 
 namespace {
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(const std::string &utf8) {
+    return QString::fromStdString(utf8);
+}
 
 // The hint tables write their line breaks as carriage returns.
-QString HintText(const std::string& utf8) {
-  QString text = Text(utf8);
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
+QString HintText(const std::string &utf8) {
+    QString text = Text(utf8);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
 }
 
-void SetTextColour(QWidget* widget, tw::RowColour colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
-  widget->setPalette(palette);
+void SetTextColour(QWidget *widget, tw::RowColour colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
+    widget->setPalette(palette);
 }
 
-void SetPointSize(QWidget* widget, int points, bool bold = false) {
-  QFont font = widget->font();
-  font.setPointSize(points);
-  font.setBold(bold);
-  widget->setFont(font);
+void SetPointSize(QWidget *widget, int points, bool bold = false) {
+    QFont font = widget->font();
+    font.setPointSize(points);
+    font.setBold(bold);
+    widget->setFont(font);
 }
 
 // A caption ends before the value box of its row; a bold caption that would run under the
 // box (a wide system font with a long description) is drawn a little smaller instead of
 // being covered, down to 7 points.
-void FitCaption(QLabel* caption, int room) {
-  QFont font = caption->font();
-  if (font.pointSizeF() <= 0) return;
-  while (QFontMetrics(font).horizontalAdvance(caption->text()) > room && font.pointSizeF() > 7.0)
-    font.setPointSizeF(font.pointSizeF() - 0.25);
-  if (font != caption->font()) caption->setFont(font);
+void FitCaption(QLabel *caption, int room) {
+    QFont font = caption->font();
+    if (font.pointSizeF() <= 0)
+        return;
+    while (QFontMetrics(font).horizontalAdvance(caption->text()) > room && font.pointSizeF() > 7.0)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    if (font != caption->font())
+        caption->setFont(font);
 }
 
-void Place(QWidget* widget, const tw::RowRect& r) { widget->setGeometry(r.left, r.top, r.width, r.height); }
+void Place(QWidget *widget, const tw::RowRect &r) {
+    widget->setGeometry(r.left, r.top, r.width, r.height);
+}
 
 // The slider settings every row shares.
-void SetUpSlider(TMyECSlider* slider, const tw::RowRect& r, int dpi) {
-  Place(slider, r);
-  slider->SetGrooveWidth(tw::Scaled(3, dpi));
-  slider->SetIndent(2);
-  slider->SetTickIndent(2);
-  slider->SetTickLength(tw::Scaled(5, dpi));
-  slider->SetKnobHeight(tw::Scaled(17, dpi));
+void SetUpSlider(TMyECSlider *slider, const tw::RowRect &r, int dpi) {
+    Place(slider, r);
+    slider->SetGrooveWidth(tw::Scaled(3, dpi));
+    slider->SetIndent(2);
+    slider->SetTickIndent(2);
+    slider->SetTickLength(tw::Scaled(5, dpi));
+    slider->SetKnobHeight(tw::Scaled(17, dpi));
 }
 
-}  // namespace
+} // namespace
 
 int TMainForm::ControlDensity() const {
-  // Qt places widgets in device-independent pixels and draws the whole window at the
-  // screen's device pixel ratio, so this is 96 unless the platform reports another density
-  // for those coordinates.
-  const int dpi = logicalDpiX();
-  return dpi > 0 ? dpi : 96;
+    // Qt places widgets in device-independent pixels and draws the whole window at the
+    // screen's device pixel ratio, so this is 96 unless the platform reports another density
+    // for those coordinates.
+    const int dpi = logicalDpiX();
+    return dpi > 0 ? dpi : 96;
 }
 
-QWidget* TMainForm::ParameterRowContainer(int container) const {
-  using C = tw::RowContainer;
-  switch (static_cast<C>(container)) {
-    case C::TabSheet_OSC12: return TabSheet_OSC12;
-    case C::Panel_OSC12: return Panel_OSC12;
-    case C::Filter1: return Filter1;
-    case C::TabSheet_OSC12_Main: return TabSheet_OSC12_Main;
-    case C::TabSheet_Filter1ADSR: return TabSheet_Filter1ADSR;
-    case C::Panel_Filter1ADSR: return Panel_Filter1ADSR;
-    case C::TabSheet_Amp1Env: return TabSheet_Amp1Env;
-    case C::Panel_Amp1Env: return Panel_Amp1Env;
-    case C::TabSheet_AuxEnv1Blk: return TabSheet_AuxEnv1Blk;
-    case C::Panel_AuxEnv1Blk: return Panel_AuxEnv1Blk;
-    case C::TabSheet_AuxEnv2Blk: return TabSheet_AuxEnv2Blk;
-    case C::Panel_AuxEnv2Blk: return Panel_AuxEnv2Blk;
-    case C::TabSheet_LFO12: return TabSheet_LFO12;
-    case C::TabSheet_LFO34: return TabSheet_LFO34;
-    case C::Panel_General: return Panel_General;
-    case C::TabSheet_General: return TabSheet_General;
-    case C::TabSheet_OSC34: return TabSheet_OSC34;
-    case C::Panel_OSC34: return Panel_OSC34;
-    case C::TabSheet_OSC34_Main: return TabSheet_OSC34_Main;
-    case C::Filter2: return Filter2;
-    case C::TabSheet_Filter2ADSR: return TabSheet_Filter2ADSR;
-    case C::Panel_Filter2ADSR: return Panel_Filter2ADSR;
-    case C::TabSheet_Amp2Env: return TabSheet_Amp2Env;
-    case C::Panel_Amp2Env: return Panel_Amp2Env;
-    case C::TabSheet_Reserved: return TabSheet_Reserved;
-    case C::Panel_Reserved: return Panel_Reserved;
-  }
-  return nullptr;
+QWidget *TMainForm::ParameterRowContainer(int container) const {
+    using C = tw::RowContainer;
+    switch (static_cast<C>(container)) {
+    case C::TabSheet_OSC12:
+        return TabSheet_OSC12;
+    case C::Panel_OSC12:
+        return Panel_OSC12;
+    case C::Filter1:
+        return Filter1;
+    case C::TabSheet_OSC12_Main:
+        return TabSheet_OSC12_Main;
+    case C::TabSheet_Filter1ADSR:
+        return TabSheet_Filter1ADSR;
+    case C::Panel_Filter1ADSR:
+        return Panel_Filter1ADSR;
+    case C::TabSheet_Amp1Env:
+        return TabSheet_Amp1Env;
+    case C::Panel_Amp1Env:
+        return Panel_Amp1Env;
+    case C::TabSheet_AuxEnv1Blk:
+        return TabSheet_AuxEnv1Blk;
+    case C::Panel_AuxEnv1Blk:
+        return Panel_AuxEnv1Blk;
+    case C::TabSheet_AuxEnv2Blk:
+        return TabSheet_AuxEnv2Blk;
+    case C::Panel_AuxEnv2Blk:
+        return Panel_AuxEnv2Blk;
+    case C::TabSheet_LFO12:
+        return TabSheet_LFO12;
+    case C::TabSheet_LFO34:
+        return TabSheet_LFO34;
+    case C::Panel_General:
+        return Panel_General;
+    case C::TabSheet_General:
+        return TabSheet_General;
+    case C::TabSheet_OSC34:
+        return TabSheet_OSC34;
+    case C::Panel_OSC34:
+        return Panel_OSC34;
+    case C::TabSheet_OSC34_Main:
+        return TabSheet_OSC34_Main;
+    case C::Filter2:
+        return Filter2;
+    case C::TabSheet_Filter2ADSR:
+        return TabSheet_Filter2ADSR;
+    case C::Panel_Filter2ADSR:
+        return Panel_Filter2ADSR;
+    case C::TabSheet_Amp2Env:
+        return TabSheet_Amp2Env;
+    case C::Panel_Amp2Env:
+        return Panel_Amp2Env;
+    case C::TabSheet_Reserved:
+        return TabSheet_Reserved;
+    case C::Panel_Reserved:
+        return Panel_Reserved;
+    }
+    return nullptr;
 }
 
-void TMainForm::CreateParameterRows(std::array<TParameterControlSet, 274>& controls, int first, int last, int top,
-                                    QWidget* container) {
-  const int dpi = ControlDensity();
-  for (int i = first; i <= last; ++i) {
-    if (i < 0 || i >= tw::ParameterCount) continue;
-    const tw::TParameterRec& rec = tw::ParameterTable[static_cast<size_t>(i)];
-    const int y = top + tw::RowPitch * (i - first);
-    const bool reserved = tw::IsReservedParameterRow(i);
+void TMainForm::CreateParameterRows(std::array<TParameterControlSet, 274> &controls, int first,
+                                    int last, int top, QWidget *container) {
+    const int dpi = ControlDensity();
+    for (int i = first; i <= last; ++i) {
+        if (i < 0 || i >= tw::ParameterCount)
+            continue;
+        const tw::TParameterRec &rec = tw::ParameterTable[static_cast<size_t>(i)];
+        const int y = top + tw::RowPitch * (i - first);
+        const bool reserved = tw::IsReservedParameterRow(i);
+        const QString description = Text(rec.Description);
+        TParameterControlSet &set = controls[static_cast<size_t>(i)];
+
+        auto *name = new TMyLabel(container);
+        name->setObjectName(QStringLiteral("NameLabel%1").arg(i));
+        name->ParameterIndex = i;
+        name->setText(Text(tw::RowCaption(rec.Name, rec.Description)));
+        SetPointSize(name, tw::RowFontPointSize, true);
+        name->setToolTip(description);
+        if (reserved)
+            SetTextColour(name, tw::ReservedRowColour);
+        name->move(tw::Scaled(8, dpi), tw::Scaled(y + 18, dpi));
+        FitCaption(name, tw::Scaled(140 - 8 - 2, dpi));
+        name->adjustSize();
+        set.NameLabel = name;
+
+        auto *value = new TMyLabel(container);
+        value->setObjectName(QStringLiteral("ValueLabel%1").arg(i));
+        value->ParameterIndex = i;
+        SetPointSize(value, tw::RowFontPointSize);
+        if (reserved)
+            SetTextColour(value, tw::ReservedRowColour);
+        value->move(tw::Scaled(240, dpi), tw::Scaled(y, dpi));
+        value->adjustSize();
+        set.ValueLabel = value;
+
+        auto *slider = new TMyECSlider(container);
+        slider->setObjectName(QStringLiteral("Slider%1").arg(i));
+        slider->ParameterIndex = i;
+        SetUpSlider(slider,
+                    {tw::Scaled(190, dpi), tw::Scaled(y + 13, dpi), tw::SliderWidth(i, dpi),
+                     tw::SliderHeight},
+                    dpi);
+        slider->SetMin(rec.Min);
+        slider->SetMax(rec.Max);
+        slider->setToolTip(HintText(tw::SliderHintOf(i)));
+        slider->setAccessibleName(description);
+        connect(slider, &TMyECSlider::OnChange, this, [this](TMyECSlider *sender) {
+            Guard([this, sender] { ParameterSliderChange(sender); });
+        });
+        if (tw::IsSliderHidden(i))
+            slider->hide();
+        set.Slider = slider;
+
+        auto *edit = new TMyEdit(container);
+        edit->setObjectName(QStringLiteral("ValueEdit%1").arg(i));
+        edit->ParameterIndex = i;
+        edit->setReadOnly(true);
+        Place(edit, {tw::Scaled(140, dpi), tw::Scaled(y + 13, dpi), tw::Scaled(43, dpi),
+                     tw::Scaled(22, dpi)});
+        edit->setToolTip(description);
+        edit->setAccessibleName(description);
+        edit->setText(QString::number(slider->Value()));
+        set.ValueEdit = edit;
+    }
+}
+
+void TMainForm::CreateModSource2Row(std::array<TParameterControlSet, 14> &controls, int row,
+                                    int top, QWidget *container) {
+    if (row < 0 || row >= tw::ModSource2Count)
+        return;
+    const int dpi = ControlDensity();
+    const tw::TParameterRec &rec = tw::ModSource2Table[static_cast<size_t>(row)];
     const QString description = Text(rec.Description);
-    TParameterControlSet& set = controls[static_cast<size_t>(i)];
+    TParameterControlSet &set = controls[static_cast<size_t>(row)];
 
-    auto* name = new TMyLabel(container);
-    name->setObjectName(QStringLiteral("NameLabel%1").arg(i));
-    name->ParameterIndex = i;
+    auto *slider = new TMyECSlider(container);
+    slider->setObjectName(QStringLiteral("ModSource2Slider%1").arg(row));
+    slider->ParameterIndex = row;
+    SetUpSlider(
+        slider,
+        {tw::Scaled(190, dpi), tw::Scaled(top + 13, dpi), tw::Scaled(300, dpi), tw::SliderHeight},
+        dpi);
+    slider->SetMin(rec.Min);
+    slider->SetMax(rec.Max);
+    slider->setToolTip(HintText(tw::ModSource2Hint(row)));
+    slider->setAccessibleName(description);
+    connect(slider, &TMyECSlider::OnChange, this, [this](TMyECSlider *sender) {
+        Guard([this, sender] { ModSource2SliderChange(sender); });
+    });
+    set.Slider = slider;
+
+    auto *edit = new TMyEdit(container);
+    edit->setObjectName(QStringLiteral("ModSource2ValueEdit%1").arg(row));
+    edit->ParameterIndex = row;
+    edit->setReadOnly(true);
+    Place(edit, {tw::Scaled(140, dpi), tw::Scaled(top + 13, dpi), tw::Scaled(43, dpi),
+                 tw::Scaled(24, dpi)});
+    edit->setToolTip(description);
+    edit->setAccessibleName(description);
+    SetPointSize(edit, tw::RowFontPointSize);
+    edit->setText(QString::number(slider->Value()));
+    set.ValueEdit = edit;
+
+    auto *name = new TMyLabel(container);
+    name->setObjectName(QStringLiteral("ModSource2NameLabel%1").arg(row));
+    name->ParameterIndex = row;
     name->setText(Text(tw::RowCaption(rec.Name, rec.Description)));
     SetPointSize(name, tw::RowFontPointSize, true);
     name->setToolTip(description);
-    if (reserved) SetTextColour(name, tw::ReservedRowColour);
-    name->move(tw::Scaled(8, dpi), tw::Scaled(y + 18, dpi));
+    SetTextColour(name, tw::ModSource2CaptionColour);
+    name->move(tw::Scaled(8, dpi), tw::Scaled(top + 17, dpi));
     FitCaption(name, tw::Scaled(140 - 8 - 2, dpi));
     name->adjustSize();
     set.NameLabel = name;
 
-    auto* value = new TMyLabel(container);
-    value->setObjectName(QStringLiteral("ValueLabel%1").arg(i));
-    value->ParameterIndex = i;
+    auto *value = new TMyLabel(container);
+    value->setObjectName(QStringLiteral("ModSource2ValueLabel%1").arg(row));
+    value->ParameterIndex = row;
     SetPointSize(value, tw::RowFontPointSize);
-    if (reserved) SetTextColour(value, tw::ReservedRowColour);
-    value->move(tw::Scaled(240, dpi), tw::Scaled(y, dpi));
+    value->setToolTip(description);
+    SetTextColour(value, tw::ModSource2ValueColour);
+    value->move(tw::Scaled(240, dpi), tw::Scaled(top, dpi));
     value->adjustSize();
     set.ValueLabel = value;
-
-    auto* slider = new TMyECSlider(container);
-    slider->setObjectName(QStringLiteral("Slider%1").arg(i));
-    slider->ParameterIndex = i;
-    SetUpSlider(slider, {tw::Scaled(190, dpi), tw::Scaled(y + 13, dpi), tw::SliderWidth(i, dpi), tw::SliderHeight},
-                dpi);
-    slider->SetMin(rec.Min);
-    slider->SetMax(rec.Max);
-    slider->setToolTip(HintText(tw::SliderHintOf(i)));
-    slider->setAccessibleName(description);
-    connect(slider, &TMyECSlider::OnChange, this,
-            [this](TMyECSlider* sender) { Guard([this, sender] { ParameterSliderChange(sender); }); });
-    if (tw::IsSliderHidden(i)) slider->hide();
-    set.Slider = slider;
-
-    auto* edit = new TMyEdit(container);
-    edit->setObjectName(QStringLiteral("ValueEdit%1").arg(i));
-    edit->ParameterIndex = i;
-    edit->setReadOnly(true);
-    Place(edit, {tw::Scaled(140, dpi), tw::Scaled(y + 13, dpi), tw::Scaled(43, dpi), tw::Scaled(22, dpi)});
-    edit->setToolTip(description);
-    edit->setAccessibleName(description);
-    edit->setText(QString::number(slider->Value()));
-    set.ValueEdit = edit;
-  }
-}
-
-void TMainForm::CreateModSource2Row(std::array<TParameterControlSet, 14>& controls, int row, int top,
-                                    QWidget* container) {
-  if (row < 0 || row >= tw::ModSource2Count) return;
-  const int dpi = ControlDensity();
-  const tw::TParameterRec& rec = tw::ModSource2Table[static_cast<size_t>(row)];
-  const QString description = Text(rec.Description);
-  TParameterControlSet& set = controls[static_cast<size_t>(row)];
-
-  auto* slider = new TMyECSlider(container);
-  slider->setObjectName(QStringLiteral("ModSource2Slider%1").arg(row));
-  slider->ParameterIndex = row;
-  SetUpSlider(slider, {tw::Scaled(190, dpi), tw::Scaled(top + 13, dpi), tw::Scaled(300, dpi), tw::SliderHeight}, dpi);
-  slider->SetMin(rec.Min);
-  slider->SetMax(rec.Max);
-  slider->setToolTip(HintText(tw::ModSource2Hint(row)));
-  slider->setAccessibleName(description);
-  connect(slider, &TMyECSlider::OnChange, this,
-          [this](TMyECSlider* sender) { Guard([this, sender] { ModSource2SliderChange(sender); }); });
-  set.Slider = slider;
-
-  auto* edit = new TMyEdit(container);
-  edit->setObjectName(QStringLiteral("ModSource2ValueEdit%1").arg(row));
-  edit->ParameterIndex = row;
-  edit->setReadOnly(true);
-  Place(edit, {tw::Scaled(140, dpi), tw::Scaled(top + 13, dpi), tw::Scaled(43, dpi), tw::Scaled(24, dpi)});
-  edit->setToolTip(description);
-  edit->setAccessibleName(description);
-  SetPointSize(edit, tw::RowFontPointSize);
-  edit->setText(QString::number(slider->Value()));
-  set.ValueEdit = edit;
-
-  auto* name = new TMyLabel(container);
-  name->setObjectName(QStringLiteral("ModSource2NameLabel%1").arg(row));
-  name->ParameterIndex = row;
-  name->setText(Text(tw::RowCaption(rec.Name, rec.Description)));
-  SetPointSize(name, tw::RowFontPointSize, true);
-  name->setToolTip(description);
-  SetTextColour(name, tw::ModSource2CaptionColour);
-  name->move(tw::Scaled(8, dpi), tw::Scaled(top + 17, dpi));
-  FitCaption(name, tw::Scaled(140 - 8 - 2, dpi));
-  name->adjustSize();
-  set.NameLabel = name;
-
-  auto* value = new TMyLabel(container);
-  value->setObjectName(QStringLiteral("ModSource2ValueLabel%1").arg(row));
-  value->ParameterIndex = row;
-  SetPointSize(value, tw::RowFontPointSize);
-  value->setToolTip(description);
-  SetTextColour(value, tw::ModSource2ValueColour);
-  value->move(tw::Scaled(240, dpi), tw::Scaled(top, dpi));
-  value->adjustSize();
-  set.ValueLabel = value;
 }
 
 void TMainForm::CreateParameterControls() {
-  for (const tw::ParameterRun& run : tw::ParameterLayout)
-    CreateParameterRows(ParameterControls, run.first, run.last, run.top,
-                        ParameterRowContainer(static_cast<int>(run.container)));
+    for (const tw::ParameterRun &run : tw::ParameterLayout)
+        CreateParameterRows(ParameterControls, run.first, run.last, run.top,
+                            ParameterRowContainer(static_cast<int>(run.container)));
 }
 
 void TMainForm::CreateModSource2Controls() {
-  for (int row = 0; row < tw::ModSource2Count; ++row) {
-    const tw::ModSource2Place& place = tw::ModSource2Layout[static_cast<size_t>(row)];
-    CreateModSource2Row(ModSource2Controls, row, place.top, ParameterRowContainer(static_cast<int>(place.container)));
-  }
+    for (int row = 0; row < tw::ModSource2Count; ++row) {
+        const tw::ModSource2Place &place = tw::ModSource2Layout[static_cast<size_t>(row)];
+        CreateModSource2Row(ModSource2Controls, row, place.top,
+                            ParameterRowContainer(static_cast<int>(place.container)));
+    }
 }
 
 void TMainForm::SetWaveshapeLimits(int deviceIndex) {
-  // Lowering the maximum clamps a slider standing above it; its change handler then sends
-  // the clamped value to the module. No device chosen leaves the maxima as they are.
-  if (!tw::DeviceByIndex(deviceIndex)) return;
-  for (int row : tw::WaveshapeRows) {
-    TMyECSlider* slider = ParameterControls[static_cast<size_t>(row)].Slider;
-    if (slider) slider->SetMax(tw::RowMax(row, deviceIndex));
-  }
+    // Lowering the maximum clamps a slider standing above it; its change handler then sends
+    // the clamped value to the module. No device chosen leaves the maxima as they are.
+    if (!tw::DeviceByIndex(deviceIndex))
+        return;
+    for (int row : tw::WaveshapeRows) {
+        TMyECSlider *slider = ParameterControls[static_cast<size_t>(row)].Slider;
+        if (slider)
+            slider->SetMax(tw::RowMax(row, deviceIndex));
+    }
 }
 
 void TMainForm::UpdateTypeImage(int row) {
-  if (row != 42 && row != 136) return;
-  TMyECSlider* slider = ParameterControls[static_cast<size_t>(row)].Slider;
-  if (!slider) return;
-  const int x = slider->Value();
-  if (row == 42 && x >= 0 && x <= 3 && ImageListFilter && ImageFilterType) {
-    ImageFilterType->Load(ImageListFilter->Resource(x));
-  } else if (row == 136 && x >= 0 && x <= 4 && ImageListWaveshapes && ImageWaveshapeType) {
-    ImageWaveshapeType->Load(ImageListWaveshapes->Resource(x));
-  }
+    if (row != 42 && row != 136)
+        return;
+    TMyECSlider *slider = ParameterControls[static_cast<size_t>(row)].Slider;
+    if (!slider)
+        return;
+    const int x = slider->Value();
+    if (row == 42 && x >= 0 && x <= 3 && ImageListFilter && ImageFilterType) {
+        ImageFilterType->Load(ImageListFilter->Resource(x));
+    } else if (row == 136 && x >= 0 && x <= 4 && ImageListWaveshapes && ImageWaveshapeType) {
+        ImageWaveshapeType->Load(ImageListWaveshapes->Resource(x));
+    }
 }

@@ -10,19 +10,37 @@ namespace tw {
 
 namespace {
 using C = RowContainer;
-}  // namespace
+} // namespace
 
-const char* RowContainerName(RowContainer container) {
-  static constexpr std::array<const char*, RowContainerCount> names{
-      "TabSheet_OSC12",       "Panel_OSC12",       "Filter1",          "TabSheet_OSC12_Main",
-      "TabSheet_Filter1ADSR", "Panel_Filter1ADSR", "TabSheet_Amp1Env", "Panel_Amp1Env",
-      "TabSheet_AuxEnv1Blk",  "Panel_AuxEnv1Blk",  "TabSheet_AuxEnv2Blk", "Panel_AuxEnv2Blk",
-      "TabSheet_LFO12",       "TabSheet_LFO34",    "Panel_General",    "TabSheet_General",
-      "TabSheet_OSC34",       "Panel_OSC34",       "TabSheet_OSC34_Main", "Filter2",
-      "TabSheet_Filter2ADSR", "Panel_Filter2ADSR", "TabSheet_Amp2Env", "Panel_Amp2Env",
-      "TabSheet_Reserved",    "Panel_Reserved"};
-  const auto i = static_cast<size_t>(container);
-  return i < names.size() ? names[i] : "";
+const char *RowContainerName(RowContainer container) {
+    static constexpr std::array<const char *, RowContainerCount> names{"TabSheet_OSC12",
+                                                                       "Panel_OSC12",
+                                                                       "Filter1",
+                                                                       "TabSheet_OSC12_Main",
+                                                                       "TabSheet_Filter1ADSR",
+                                                                       "Panel_Filter1ADSR",
+                                                                       "TabSheet_Amp1Env",
+                                                                       "Panel_Amp1Env",
+                                                                       "TabSheet_AuxEnv1Blk",
+                                                                       "Panel_AuxEnv1Blk",
+                                                                       "TabSheet_AuxEnv2Blk",
+                                                                       "Panel_AuxEnv2Blk",
+                                                                       "TabSheet_LFO12",
+                                                                       "TabSheet_LFO34",
+                                                                       "Panel_General",
+                                                                       "TabSheet_General",
+                                                                       "TabSheet_OSC34",
+                                                                       "Panel_OSC34",
+                                                                       "TabSheet_OSC34_Main",
+                                                                       "Filter2",
+                                                                       "TabSheet_Filter2ADSR",
+                                                                       "Panel_Filter2ADSR",
+                                                                       "TabSheet_Amp2Env",
+                                                                       "Panel_Amp2Env",
+                                                                       "TabSheet_Reserved",
+                                                                       "Panel_Reserved"};
+    const auto i = static_cast<size_t>(container);
+    return i < names.size() ? names[i] : "";
 }
 
 // In row order. Each page lists its rows top-down in steps of 35, with one free line left for
@@ -123,104 +141,125 @@ const std::array<ParameterRun, ParameterRunCount> ParameterLayout{{
 }};
 
 const std::array<ModSource2Place, 14> ModSource2Layout{{
-    {C::TabSheet_OSC12, 315},       // Osc1ModS2, between Osc1Mod1Sens and Osc1Mod2Sens
-    {C::Panel_OSC12, 315},          // Osc2ModS2
-    {C::TabSheet_OSC12, 525},       // DCA1ModS2
-    {C::Panel_OSC12, 525},          // DCA2ModS2
-    {C::Filter1, 175},              // Fil1ModS2
-    {C::TabSheet_OSC12_Main, 175},  // Pan1ModS2
-    {C::TabSheet_LFO12, 350},       // L1ModS2
-    {C::TabSheet_LFO34, 350},       // L2ModS2
-    {C::TabSheet_OSC34, 315},       // Osc3ModS2
-    {C::Panel_OSC34, 315},          // Osc4ModS2
-    {C::TabSheet_OSC34, 525},       // DCA3ModS2
-    {C::Panel_OSC34, 525},          // DCA4ModS2
-    {C::Filter2, 175},              // Fil2ModS2
-    {C::TabSheet_OSC34_Main, 175},  // Pan2ModS2
+    {C::TabSheet_OSC12, 315},      // Osc1ModS2, between Osc1Mod1Sens and Osc1Mod2Sens
+    {C::Panel_OSC12, 315},         // Osc2ModS2
+    {C::TabSheet_OSC12, 525},      // DCA1ModS2
+    {C::Panel_OSC12, 525},         // DCA2ModS2
+    {C::Filter1, 175},             // Fil1ModS2
+    {C::TabSheet_OSC12_Main, 175}, // Pan1ModS2
+    {C::TabSheet_LFO12, 350},      // L1ModS2
+    {C::TabSheet_LFO34, 350},      // L2ModS2
+    {C::TabSheet_OSC34, 315},      // Osc3ModS2
+    {C::Panel_OSC34, 315},         // Osc4ModS2
+    {C::TabSheet_OSC34, 525},      // DCA3ModS2
+    {C::Panel_OSC34, 525},         // DCA4ModS2
+    {C::Filter2, 175},             // Fil2ModS2
+    {C::TabSheet_OSC34_Main, 175}, // Pan2ModS2
 }};
 
-const ParameterRun* RunOfRow(int row) {
-  for (const ParameterRun& run : ParameterLayout)
-    if (row >= run.first && row <= run.last) return &run;
-  return nullptr;
+const ParameterRun *RunOfRow(int row) {
+    for (const ParameterRun &run : ParameterLayout)
+        if (row >= run.first && row <= run.last)
+            return &run;
+    return nullptr;
 }
 
 int Scaled(int value, int dpi) {
-  return static_cast<int>(std::lround(static_cast<double>(value) * dpi / 96.0));
+    return static_cast<int>(std::lround(static_cast<double>(value) * dpi / 96.0));
 }
 
 int SliderWidth(int row, int dpi) {
-  const int full = Scaled(300, dpi);
-  switch (row) {
-    case 16: case 141: case 153: case 173: case 177: case 195:  // on/off switches
-      return full / 3;
-    case 42: case 225:  // filter types
-      return full / 2;
-    case 136: case 148:  // LFO shapes
-      return full * 5 / 9;
-    case 273:  // legato on recall
-      return full * 4 / 9;
+    const int full = Scaled(300, dpi);
+    switch (row) {
+    case 16:
+    case 141:
+    case 153:
+    case 173:
+    case 177:
+    case 195: // on/off switches
+        return full / 3;
+    case 42:
+    case 225: // filter types
+        return full / 2;
+    case 136:
+    case 148: // LFO shapes
+        return full * 5 / 9;
+    case 273: // legato on recall
+        return full * 4 / 9;
     default:
-      return full;
-  }
+        return full;
+    }
 }
 
 RowGeometry ParameterRowGeometry(int row, int dpi) {
-  RowGeometry g{};
-  const ParameterRun* run = RunOfRow(row);
-  if (!run) return g;
-  const int y = run->top + RowPitch * (row - run->first);
-  g.container = run->container;
-  g.baseLine = y;
-  g.nameLabel = {Scaled(8, dpi), Scaled(y + 18, dpi)};
-  g.valueLabel = {Scaled(240, dpi), Scaled(y, dpi)};
-  g.slider = {Scaled(190, dpi), Scaled(y + 13, dpi), SliderWidth(row, dpi), SliderHeight};
-  g.valueEdit = {Scaled(140, dpi), Scaled(y + 13, dpi), Scaled(43, dpi), Scaled(22, dpi)};
-  return g;
+    RowGeometry g{};
+    const ParameterRun *run = RunOfRow(row);
+    if (!run)
+        return g;
+    const int y = run->top + RowPitch * (row - run->first);
+    g.container = run->container;
+    g.baseLine = y;
+    g.nameLabel = {Scaled(8, dpi), Scaled(y + 18, dpi)};
+    g.valueLabel = {Scaled(240, dpi), Scaled(y, dpi)};
+    g.slider = {Scaled(190, dpi), Scaled(y + 13, dpi), SliderWidth(row, dpi), SliderHeight};
+    g.valueEdit = {Scaled(140, dpi), Scaled(y + 13, dpi), Scaled(43, dpi), Scaled(22, dpi)};
+    return g;
 }
 
 RowGeometry ModSource2RowGeometry(int row, int dpi) {
-  RowGeometry g{};
-  if (row < 0 || row >= static_cast<int>(ModSource2Layout.size())) return g;
-  const ModSource2Place& place = ModSource2Layout[static_cast<size_t>(row)];
-  const int y = place.top;
-  g.container = place.container;
-  g.baseLine = y;
-  g.nameLabel = {Scaled(8, dpi), Scaled(y + 17, dpi)};
-  g.valueLabel = {Scaled(240, dpi), Scaled(y, dpi)};
-  g.slider = {Scaled(190, dpi), Scaled(y + 13, dpi), Scaled(300, dpi), SliderHeight};
-  g.valueEdit = {Scaled(140, dpi), Scaled(y + 13, dpi), Scaled(43, dpi), Scaled(24, dpi)};
-  return g;
+    RowGeometry g{};
+    if (row < 0 || row >= static_cast<int>(ModSource2Layout.size()))
+        return g;
+    const ModSource2Place &place = ModSource2Layout[static_cast<size_t>(row)];
+    const int y = place.top;
+    g.container = place.container;
+    g.baseLine = y;
+    g.nameLabel = {Scaled(8, dpi), Scaled(y + 17, dpi)};
+    g.valueLabel = {Scaled(240, dpi), Scaled(y, dpi)};
+    g.slider = {Scaled(190, dpi), Scaled(y + 13, dpi), Scaled(300, dpi), SliderHeight};
+    g.valueEdit = {Scaled(140, dpi), Scaled(y + 13, dpi), Scaled(43, dpi), Scaled(24, dpi)};
+    return g;
 }
 
-std::string RowCaption(const char* name, const char* description) {
-  const char* text = std::strlen(description) < 23 ? description : name;
-  return text;
+RowRect RowPictureGeometry(int row, int dpi) {
+    const RowRect slider = ParameterRowGeometry(row, dpi).slider;
+    return {slider.left + slider.width + Scaled(15, dpi), slider.top + Scaled(5, dpi),
+            Scaled(38, dpi), Scaled(19, dpi)};
+}
+
+std::string RowCaption(const char *name, const char *description) {
+    const char *text = std::strlen(description) < 23 ? description : name;
+    return text;
 }
 
 std::string ParameterRowCaption(int row) {
-  if (row < 0 || row >= ParameterCount) return {};
-  const TParameterRec& rec = ParameterTable[static_cast<size_t>(row)];
-  return RowCaption(rec.Name, rec.Description);
+    if (row < 0 || row >= ParameterCount)
+        return {};
+    const TParameterRec &rec = ParameterTable[static_cast<size_t>(row)];
+    return RowCaption(rec.Name, rec.Description);
 }
 
 std::string ModSource2RowCaption(int row) {
-  if (row < 0 || row >= ModSource2Count) return {};
-  const TParameterRec& rec = ModSource2Table[static_cast<size_t>(row)];
-  return RowCaption(rec.Name, rec.Description);
+    if (row < 0 || row >= ModSource2Count)
+        return {};
+    const TParameterRec &rec = ModSource2Table[static_cast<size_t>(row)];
+    return RowCaption(rec.Name, rec.Description);
 }
 
 bool IsReservedParameterRow(int row) {
-  return row >= 0 && row < ParameterCount &&
-         std::strcmp(ParameterTable[static_cast<size_t>(row)].Name, "Reserved") == 0;
+    return row >= 0 && row < ParameterCount &&
+           std::strcmp(ParameterTable[static_cast<size_t>(row)].Name, "Reserved") == 0;
 }
 
-bool IsSliderHidden(int row) { return row >= 0 && row < ParameterCount && ParameterHint(row) == "X"; }
+bool IsSliderHidden(int row) {
+    return row >= 0 && row < ParameterCount && ParameterHint(row) == "X";
+}
 
 std::string SliderHintOf(int row) {
-  if (row < 0 || row >= ParameterCount) return {};
-  const std::string& hint = ParameterHint(row);
-  return hint.empty() ? std::string(ParameterTable[static_cast<size_t>(row)].Description) : hint;
+    if (row < 0 || row >= ParameterCount)
+        return {};
+    const std::string &hint = ParameterHint(row);
+    return hint.empty() ? std::string(ParameterTable[static_cast<size_t>(row)].Description) : hint;
 }
 
-}  // namespace tw
+} // namespace tw

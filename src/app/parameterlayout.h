@@ -14,44 +14,44 @@ namespace tw {
 
 // The containers of the editing pages that carry parameter rows.
 enum class RowContainer : uint8_t {
-  TabSheet_OSC12,
-  Panel_OSC12,
-  Filter1,
-  TabSheet_OSC12_Main,
-  TabSheet_Filter1ADSR,
-  Panel_Filter1ADSR,
-  TabSheet_Amp1Env,
-  Panel_Amp1Env,
-  TabSheet_AuxEnv1Blk,
-  Panel_AuxEnv1Blk,
-  TabSheet_AuxEnv2Blk,
-  Panel_AuxEnv2Blk,
-  TabSheet_LFO12,
-  TabSheet_LFO34,
-  Panel_General,
-  TabSheet_General,
-  TabSheet_OSC34,
-  Panel_OSC34,
-  TabSheet_OSC34_Main,
-  Filter2,
-  TabSheet_Filter2ADSR,
-  Panel_Filter2ADSR,
-  TabSheet_Amp2Env,
-  Panel_Amp2Env,
-  TabSheet_Reserved,
-  Panel_Reserved,
+    TabSheet_OSC12,
+    Panel_OSC12,
+    Filter1,
+    TabSheet_OSC12_Main,
+    TabSheet_Filter1ADSR,
+    Panel_Filter1ADSR,
+    TabSheet_Amp1Env,
+    Panel_Amp1Env,
+    TabSheet_AuxEnv1Blk,
+    Panel_AuxEnv1Blk,
+    TabSheet_AuxEnv2Blk,
+    Panel_AuxEnv2Blk,
+    TabSheet_LFO12,
+    TabSheet_LFO34,
+    Panel_General,
+    TabSheet_General,
+    TabSheet_OSC34,
+    Panel_OSC34,
+    TabSheet_OSC34_Main,
+    Filter2,
+    TabSheet_Filter2ADSR,
+    Panel_Filter2ADSR,
+    TabSheet_Amp2Env,
+    Panel_Amp2Env,
+    TabSheet_Reserved,
+    Panel_Reserved,
 };
 constexpr int RowContainerCount = 26;
 // The window's object name of the container ("TabSheet_OSC12", ...).
-const char* RowContainerName(RowContainer container);
+const char *RowContainerName(RowContainer container);
 
 // Rows first..last of the parameter table on one container; row i has its base line at
 // top + 35 * (i - first) (design units).
 struct ParameterRun {
-  int first;
-  int last;
-  RowContainer container;
-  int top;
+    int first;
+    int last;
+    RowContainer container;
+    int top;
 };
 constexpr int RowPitch = 35;
 
@@ -64,37 +64,37 @@ extern const std::array<ParameterRun, ParameterRunCount> ParameterLayout;
 // One Mod Source 2 row on the free line between the Mod Source 1 rows of its partner and the
 // rows that follow.
 struct ModSource2Place {
-  RowContainer container;
-  int top;
+    RowContainer container;
+    int top;
 };
 extern const std::array<ModSource2Place, 14> ModSource2Layout;
 
 // The run that holds parameter row 0-273, nullptr outside.
-const ParameterRun* RunOfRow(int row);
+const ParameterRun *RunOfRow(int row);
 
 // value x dpi / 96 to the nearest integer (halves away from zero).
 int Scaled(int value, int dpi);
 
 struct RowPoint {
-  int left;
-  int top;
+    int left;
+    int top;
 };
 struct RowRect {
-  int left;
-  int top;
-  int width;
-  int height;
+    int left;
+    int top;
+    int width;
+    int height;
 };
 
 // The places (relative to the container) of the four controls of a row. The labels are
 // sized by their text, so only their place is given.
 struct RowGeometry {
-  RowContainer container;
-  int baseLine;  // y of the row in design units, before scaling
-  RowPoint nameLabel;
-  RowPoint valueLabel;
-  RowRect slider;
-  RowRect valueEdit;
+    RowContainer container;
+    int baseLine; // y of the row in design units, before scaling
+    RowPoint nameLabel;
+    RowPoint valueLabel;
+    RowRect slider;
+    RowRect valueEdit;
 };
 
 constexpr int SliderHeight = 23;
@@ -108,8 +108,13 @@ RowGeometry ParameterRowGeometry(int row, int dpi);
 // Geometry of Mod Source 2 row 0-13 (row outside: a zeroed geometry).
 RowGeometry ModSource2RowGeometry(int row, int dpi);
 
+// The picture that shows a row's value (the filter type of row 42, the LFO shape of row
+// 136): 38 x 19 (scaled), 15 to the right of the row's slider and 5 below its top, so that it
+// sits beside the slider on the row's own line and covers no caption.
+RowRect RowPictureGeometry(int row, int dpi);
+
 // The caption of a row: its description when shorter than 23 characters, else its name.
-std::string RowCaption(const char* name, const char* description);
+std::string RowCaption(const char *name, const char *description);
 std::string ParameterRowCaption(int row);
 std::string ModSource2RowCaption(int row);
 
@@ -121,9 +126,9 @@ bool IsSliderHidden(int row);
 std::string SliderHintOf(int row);
 
 struct RowColour {
-  uint8_t red;
-  uint8_t green;
-  uint8_t blue;
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
 };
 constexpr RowColour ReservedRowColour{153, 153, 153};
 constexpr RowColour ModSource2CaptionColour{101, 102, 136};
@@ -132,4 +137,4 @@ constexpr RowColour ModSource2ValueColour{102, 102, 136};
 // Font size (points) of the captions, value labels and the Mod Source 2 value edits.
 constexpr int RowFontPointSize = 9;
 
-}  // namespace tw
+} // namespace tw

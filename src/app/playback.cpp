@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/mainform.h"
+#include "app/midithru.h"
 #include "app/pause.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -13,100 +14,118 @@ namespace {
 
 // One sequence of notes for the whole run of the program: the notes come in the same order
 // after every start.
-tw::TTestNoteGenerator& TestNotes() {
-  static tw::TTestNoteGenerator generator;
-  return generator;
+tw::TTestNoteGenerator &TestNotes() {
+    static tw::TTestNoteGenerator generator;
+    return generator;
 }
 
-template <class F>
-void ForEachOpenOutput(F&& f) {
-  tw::TMidiOutput& out = tw::MidiOutput();
-  for (int port = 0; port < out.Count(); ++port)
-    if (out.IsPortOpen(port)) f(out, port);
+template <class F> void ForEachOpenOutput(F &&f) {
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int port = 0; port < out.Count(); ++port)
+        if (out.IsPortOpen(port))
+            f(out, port);
 }
 
-void SendAll(tw::TMidiOutput& out, int port, const std::vector<tw::ShortMessage>& messages) {
-  for (const tw::ShortMessage& m : messages) out.SendShortMessage(port, m.status, m.data1, m.data2);
+void SendAll(int port, const std::vector<tw::ShortMessage> &messages) {
+    for (const tw::ShortMessage &m : messages)
+        tw::SendShortMessage(port, m.status, m.data1, m.data2);
 }
 
-}  // namespace
+} // namespace
 
 void TMainForm::ButtonSendMIDINoteClick() {
-  const uint8_t note = TestNotes().NextNote(NoteOffset);
-  const tw::ShortMessage on = tw::NoteOn(MidiChannel, note, 127);
-  ForEachOpenOutput([&](tw::TMidiOutput& out, int port) {
-    out.SendShortMessage(port, on.status, on.data1, on.data2);
-    LogMidiOut(port, on.status, on.data1, on.data2);
-  });
-  QMetaObject::invokeMethod(
-      this, [this, note] { Guard([&] { WMMidiNoteOff(note); }); }, Qt::QueuedConnection);
+    const uint8_t note = TestNotes().NextNote(NoteOffset);
+    const tw::ShortMessage on = tw::NoteOn(MidiChannel, note, 127);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        tw::SendShortMessage(port, on.status, on.data1, on.data2);
+        LogMidiOut(port, on.status, on.data1, on.data2);
+    });
+    QMetaObject::invokeMethod(
+        this, [this, note] { Guard([&] { WMMidiNoteOff(note); }); }, Qt::QueuedConnection);
 }
 
 void TMainForm::WMMidiNoteOff(uint8_t note) {
-  tw::PauseMs(tw::kTestNoteLengthMs);
-  // The channel valid now, which the user may have changed since the note-on.
-  const tw::ShortMessage off = tw::NoteOff(MidiChannel, note, 0);
-  ForEachOpenOutput([&](tw::TMidiOutput& out, int port) { out.SendShortMessage(port, off.status, off.data1, off.data2); });
+    tw::PauseMs(tw::kTestNoteLengthMs);
+    // The channel valid now, which the user may have changed since the note-on.
+    const tw::ShortMessage off = tw::NoteOff(MidiChannel, note, 0);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        tw::SendShortMessage(port, off.status, off.data1, off.data2);
+    });
 }
 
 void TMainForm::LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2) {
-  EditMidiMonOut->setText(
-      QString::fromStdString(tw::AppendMidiOutLog(EditMidiMonOut->text().toStdString(), port, status, data1, data2)));
+    EditMidiMonOut->setText(QString::fromStdString(
+        tw::AppendMidiOutLog(EditMidiMonOut->text().toStdString(), port, status, data1, data2)));
 }
 
 void TMainForm::ButtonPlayMIDImelodyClick() {
-  if (TimerMIDIchords->Enabled()) TimerMIDIchords->SetEnabled(false);
-  TimerMIDImelody->SetEnabled(!TimerMIDImelody->Enabled());
+    if (TimerMIDIchords->Enabled())
+        TimerMIDIchords->SetEnabled(false);
+    TimerMIDImelody->SetEnabled(!TimerMIDImelody->Enabled());
 }
 
 void TMainForm::ButtonPlayMIDIchordsClick() {
-  if (TimerMIDImelody->Enabled()) TimerMIDImelody->SetEnabled(false);
-  TimerMIDIchords->SetEnabled(!TimerMIDIchords->Enabled());
+    if (TimerMIDImelody->Enabled())
+        TimerMIDImelody->SetEnabled(false);
+    TimerMIDIchords->SetEnabled(!TimerMIDIchords->Enabled());
 }
 
-void TMainForm::TimerMIDImelodyStartTimer() { ButtonPlayMIDImelody->setText(QStringLiteral("stop Melody")); }
+void TMainForm::TimerMIDImelodyStartTimer() {
+    ButtonPlayMIDImelody->setText(QStringLiteral("stop Melody"));
+}
 
 void TMainForm::TimerMIDImelodyStopTimer() {
-  ButtonPlayMIDImelody->setText(QStringLiteral("start Melody"));
-  SilenceTestSequence();
+    ButtonPlayMIDImelody->setText(QStringLiteral("start Melody"));
+    SilenceTestSequence();
 }
 
-void TMainForm::TimerMIDIchordsStartTimer() { ButtonPlayMIDIchords->setText(QStringLiteral("stop Chords")); }
+void TMainForm::TimerMIDIchordsStartTimer() {
+    ButtonPlayMIDIchords->setText(QStringLiteral("stop Chords"));
+}
 
 void TMainForm::TimerMIDIchordsStopTimer() {
-  ButtonPlayMIDIchords->setText(QStringLiteral("start Chords"));
-  SilenceTestSequence();
+    ButtonPlayMIDIchords->setText(QStringLiteral("start Chords"));
+    SilenceTestSequence();
 }
 
 void TMainForm::SilenceTestSequence() {
-  PlayStep = 1;
-  const std::vector<tw::ShortMessage> offs = tw::SequenceStopNoteOffs(MidiChannel);
-  ForEachOpenOutput([&](tw::TMidiOutput& out, int port) {
-    SendAll(out, port, offs);
-    tw::PauseMs(tw::kSequenceStopPauseMs);
-    out.SendAllSoundOff(port, MidiChannel);
-    out.SendSystemReset(port);
-  });
+    PlayStep = 1;
+    const std::vector<tw::ShortMessage> offs = tw::SequenceStopNoteOffs(MidiChannel);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        SendAll(port, offs);
+        tw::PauseMs(tw::kSequenceStopPauseMs);
+        // All Sound Off, then System Reset.
+        tw::SendShortMessage(port, static_cast<uint8_t>(0xB0 | MidiChannel), 0x78, 0x00);
+        tw::SendShortMessage(port, 0xFF, 0, 0);
+    });
 }
 
 void TMainForm::TimerMIDImelodyTimer() {
-  const std::vector<tw::ShortMessage> step = tw::MelodyStepMessages(PlayStep, MidiChannel, NoteOffset);
-  ForEachOpenOutput([&](tw::TMidiOutput& out, int port) { SendAll(out, port, step); });
-  PlayStep = tw::NextPlayStep(PlayStep, tw::kMelodySteps);
+    const std::vector<tw::ShortMessage> step =
+        tw::MelodyStepMessages(PlayStep, MidiChannel, NoteOffset);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
+    PlayStep = tw::NextPlayStep(PlayStep, tw::kMelodySteps);
 }
 
 void TMainForm::TimerMIDIchordsTimer() {
-  const std::vector<tw::ShortMessage> step = tw::ChordStepMessages(PlayStep, MidiChannel);
-  ForEachOpenOutput([&](tw::TMidiOutput& out, int port) { SendAll(out, port, step); });
-  PlayStep = tw::NextPlayStep(PlayStep, tw::kChordSteps);
+    const std::vector<tw::ShortMessage> step = tw::ChordStepMessages(PlayStep, MidiChannel);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
+    PlayStep = tw::NextPlayStep(PlayStep, tw::kChordSteps);
 }
 
 void TMainForm::ConnectPlaybackHandlers() {
-  connect(ButtonSendMIDINote, &QPushButton::clicked, this, [this] { Guard([this] { ButtonSendMIDINoteClick(); }); });
-  connect(TimerMIDImelody, &TEventTimer::StartTimer, this, [this] { Guard([this] { TimerMIDImelodyStartTimer(); }); });
-  connect(TimerMIDImelody, &TEventTimer::StopTimer, this, [this] { Guard([this] { TimerMIDImelodyStopTimer(); }); });
-  connect(TimerMIDImelody, &TEventTimer::Timer, this, [this] { Guard([this] { TimerMIDImelodyTimer(); }); });
-  connect(TimerMIDIchords, &TEventTimer::StartTimer, this, [this] { Guard([this] { TimerMIDIchordsStartTimer(); }); });
-  connect(TimerMIDIchords, &TEventTimer::StopTimer, this, [this] { Guard([this] { TimerMIDIchordsStopTimer(); }); });
-  connect(TimerMIDIchords, &TEventTimer::Timer, this, [this] { Guard([this] { TimerMIDIchordsTimer(); }); });
+    connect(ButtonSendMIDINote, &QPushButton::clicked, this,
+            [this] { Guard([this] { ButtonSendMIDINoteClick(); }); });
+    connect(TimerMIDImelody, &TEventTimer::StartTimer, this,
+            [this] { Guard([this] { TimerMIDImelodyStartTimer(); }); });
+    connect(TimerMIDImelody, &TEventTimer::StopTimer, this,
+            [this] { Guard([this] { TimerMIDImelodyStopTimer(); }); });
+    connect(TimerMIDImelody, &TEventTimer::Timer, this,
+            [this] { Guard([this] { TimerMIDImelodyTimer(); }); });
+    connect(TimerMIDIchords, &TEventTimer::StartTimer, this,
+            [this] { Guard([this] { TimerMIDIchordsStartTimer(); }); });
+    connect(TimerMIDIchords, &TEventTimer::StopTimer, this,
+            [this] { Guard([this] { TimerMIDIchordsStopTimer(); }); });
+    connect(TimerMIDIchords, &TEventTimer::Timer, this,
+            [this] { Guard([this] { TimerMIDIchordsTimer(); }); });
 }

@@ -23,186 +23,229 @@
 
 namespace {
 
-const QString kNoSourcePatchText = QStringLiteral(
-    "ERROR:\n\nplease first load Your PEAVEY Spectrum Synth RAM data into this software\nby clicking the BUTTON "
-    "'LOAD all Patches from Synth\nOR load a single Patch from a SYX file !");
+const QString kNoSourcePatchText =
+    QStringLiteral("ERROR:\n\nplease first load Your PEAVEY Spectrum Synth RAM data into this "
+                   "software\nby clicking the BUTTON "
+                   "'LOAD all Patches from Synth\nOR load a single Patch from a SYX file !");
 
-const QString kNoInputPortText = QStringLiteral(
-    "SORRY !!!  The program cannot find any MIDI Input Devices connected to Your computer !\n\nYou can't receive "
-    "any MIDI data this way ...\n\nPlease contact Your local Musical Instruments Dealer and buy a qualified MIDI "
-    "interface !\n\nDon't buy any cheap mess from EBAY / internet.\nSYSEX transmission often fails with these cheap "
-    "MIDI Interfaces ..\n.. and please don't blame my program for these failing cheap MIDI devices !");
+const QString kNoInputPortText =
+    QStringLiteral("SORRY !!!  The program cannot find any MIDI Input Devices connected to Your "
+                   "computer !\n\nYou can't receive "
+                   "any MIDI data this way ...\n\nPlease contact Your local Musical Instruments "
+                   "Dealer and buy a qualified MIDI "
+                   "interface !\n\nDon't buy any cheap mess from EBAY / internet.\nSYSEX "
+                   "transmission often fails with these cheap "
+                   "MIDI Interfaces ..\n.. and please don't blame my program for these failing "
+                   "cheap MIDI devices !");
 
 const QString kNoPatchReceivedText =
-    QStringLiteral("Error:  no Patch Data received from PEAVEY Spectrum Synth \n\nPlease check Your MIDI connection !");
+    QStringLiteral("Error:  no Patch Data received from PEAVEY Spectrum Synth \n\nPlease check "
+                   "Your MIDI connection !");
 
-const QString kNoRomPatchText =
-    QStringLiteral("Please choose the ROM patch (64 - 255) to copy in the list of ROM patches first.");
+const QString kNoRomPatchText = QStringLiteral(
+    "Please choose the ROM patch (64 - 255) to copy in the list of ROM patches first.");
 
 std::vector<int> OpenOutputs() {
-  std::vector<int> ports;
-  tw::TMidiOutput& out = tw::MidiOutput();
-  for (int port = 0; port < out.Count(); ++port)
-    if (out.IsPortOpen(port)) ports.push_back(port);
-  return ports;
+    std::vector<int> ports;
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int port = 0; port < out.Count(); ++port)
+        if (out.IsPortOpen(port))
+            ports.push_back(port);
+    return ports;
 }
 
 // Gives the controls back however the operation ends, an error included.
 class TEnableControlsAtEnd {
-public:
-  explicit TEnableControlsAtEnd(TMainForm& form) : form_(form) {}
-  ~TEnableControlsAtEnd() { form_.EnableEditControls(true); }
-  TEnableControlsAtEnd(const TEnableControlsAtEnd&) = delete;
-  TEnableControlsAtEnd& operator=(const TEnableControlsAtEnd&) = delete;
+  public:
+    explicit TEnableControlsAtEnd(TMainForm &form) : form_(form) {}
+    ~TEnableControlsAtEnd() { form_.EnableEditControls(true); }
+    TEnableControlsAtEnd(const TEnableControlsAtEnd &) = delete;
+    TEnableControlsAtEnd &operator=(const TEnableControlsAtEnd &) = delete;
 
-private:
-  TMainForm& form_;
+  private:
+    TMainForm &form_;
 };
 
 // The ROM copy's view of the window. Every message goes to the one port named: a second
 // module on another output must neither get the parameter change nor the store command,
 // or it would write its own edit buffer over one of its presets.
 class TWindowRomCopyHost final : public tw::TRomCopyHost {
-public:
-  explicit TWindowRomCopyHost(TMainForm& form) : f_(form) {}
-
-  void SendBankAndProgramChange(int port, int patch) override {
-    f_.SendBankAndProgramChange(port, f_.MidiChannel, static_cast<uint16_t>(patch));
-  }
-
-  void SendParameterChange(int port, uint16_t parameterNumber, int8_t value) override {
-    try {
-      tw::MidiOutput().SendSysExText(port,
-                                     tw::SYSEXstr_ParameterChange(f_.FamilyID, f_.MidiChannel, parameterNumber, value));
-      f_.EditMidiMonOut->setText(QStringLiteral("SysEx $") + QString::fromStdString(tw::ShortintToNibbleStr(value)));
-    } catch (...) {
-      f_.Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
+  public:
+    // The copy makes its target the current patch to receive its dump. Unless a copied patch
+    // has been shown (which selects its node), the end of the copy, by whatever way, makes the
+    // patch current again that the tree shows and the user chose.
+    explicit TWindowRomCopyHost(TMainForm &form) : f_(form), chosenPatch_(form.CurrentPatchNr) {}
+    ~TWindowRomCopyHost() override {
+        if (!copiedPatchShown_)
+            f_.CurrentPatchNr = chosenPatch_;
     }
-  }
+    TWindowRomCopyHost(const TWindowRomCopyHost &) = delete;
+    TWindowRomCopyHost &operator=(const TWindowRomCopyHost &) = delete;
 
-  void SendStoreEditBuffer(int port) override {
-    try {
-      f_.PatchEdited = false;
-      f_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-      f_.RequestedPatchNr = -1;
-      tw::MidiOutput().SendSysExText(port, tw::SYSEXstr_SaveEditBuffer(f_.FamilyID, f_.MidiChannel));
-    } catch (...) {
-      f_.Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
+    void SendBankAndProgramChange(int port, int patch) override {
+        f_.SendBankAndProgramChange(port, f_.MidiChannel, static_cast<uint16_t>(patch));
     }
-  }
 
-  void RequestSinglePatch(int port, uint8_t patch) override {
-    try {
-      f_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-      f_.RequestedPatchNr = patch;
-      tw::MidiOutput().SendSysExText(port, tw::SYSEXstr_DumpRequest_singleRAMpatch(f_.FamilyID, f_.MidiChannel, patch));
-    } catch (...) {
-      f_.Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
+    void SendParameterChange(int port, uint16_t parameterNumber, int8_t value) override {
+        try {
+            tw::MidiOutput().SendSysExText(
+                port,
+                tw::SYSEXstr_ParameterChange(f_.FamilyID, f_.MidiChannel, parameterNumber, value));
+            f_.EditMidiMonOut->setText(QStringLiteral("SysEx $") +
+                                       QString::fromStdString(tw::ShortintToNibbleStr(value)));
+        } catch (...) {
+            f_.Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
+        }
     }
-    f_.LogSysExOut(QStringLiteral("SYSEXstr_DumpRequest_singleRAMpatch Nr. ") + QString::number(patch));
-  }
 
-  void WaitForReply(int ms) override { f_.WaitForSysExCompletion(ms); }
-
-  void SendDump(int port, const std::vector<uint8_t>& dump) override {
-    f_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-    tw::MidiOutput().SendSysExStream(port, dump);
-  }
-
-  void SetCurrentPatch(uint8_t patch) override { f_.CurrentPatchNr = patch; }
-  bool SysExReceived() const override { return f_.SysExReceived; }
-  void ClearSysExReceived() override { f_.SysExReceived = false; }
-
-  // The copied preset becomes the selected node, and everything a selection of it shows
-  // follows: the tree's own handler stays out of a running transfer.
-  void ShowCopiedPatch(uint8_t patch, const std::string& name) override {
-    QTreeWidgetItem* node = f_.TreeViewPatches->topLevelItem(patch);
-    if (node) {
-      node->setText(0, QString::number(patch) + QStringLiteral(" - ") + QString::fromStdString(name));
-      f_.TreeViewPatches->setCurrentItem(node);
+    void SendStoreEditBuffer(int port) override {
+        try {
+            f_.PatchEdited = false;
+            f_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+            f_.RequestedPatchNr = -1;
+            tw::MidiOutput().SendSysExText(
+                port, tw::SYSEXstr_SaveEditBuffer(f_.FamilyID, f_.MidiChannel));
+        } catch (...) {
+            f_.Dialogs().ShowMessage(
+                QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
+        }
     }
-    f_.SelectPatch(patch);
-    std::string stored;
-    f_.SXMem->GetPatchName(patch, stored);
-    if (node) node->setText(0, QString::fromStdString(tw::LoadedNodeText(patch, stored)));
-    f_.StaticTextPatchNumber->setText(QString::number(patch));
-    f_.ShowPatchInControls(patch);
-    f_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(patch));
-    f_.EditRAMnumber->setText(QString::number(patch));
-    f_.PatchEdited = false;
-  }
 
-  void ShowCurrentPatchInControls() override { f_.ShowPatchInControls(f_.CurrentPatchNr); }
-  void ClearPatchEdited() override { f_.PatchEdited = false; }
-  void Pause(int ms) override { tw::PauseMs(ms); }
-  void Wait(int ms) override { tw::WaitAndProcessEvents(ms); }
+    void RequestSinglePatch(int port, uint8_t patch) override {
+        try {
+            f_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+            f_.RequestedPatchNr = patch;
+            tw::MidiOutput().SendSysExText(
+                port, tw::SYSEXstr_DumpRequest_singleRAMpatch(f_.FamilyID, f_.MidiChannel, patch));
+        } catch (...) {
+            f_.Dialogs().ShowMessage(
+                QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
+        }
+        f_.LogSysExOut(QStringLiteral("SYSEXstr_DumpRequest_singleRAMpatch Nr. ") +
+                       QString::number(patch));
+    }
 
-private:
-  TMainForm& f_;
+    void WaitForReply(int ms) override {
+        // No timeout of its own ends this wait: a reply that has not come by now is owed.
+        if (!f_.WaitForSysExCompletion(ms))
+            f_.OwedAnswers.Add(f_.RequestedPatchNr);
+    }
+
+    void SendDump(int port, const std::vector<uint8_t> &dump) override {
+        f_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        tw::MidiOutput().SendSysExStream(port, dump);
+    }
+
+    void SetCurrentPatch(uint8_t patch) override { f_.CurrentPatchNr = patch; }
+    bool SysExReceived() const override { return f_.SysExReceived; }
+    void ClearSysExReceived() override { f_.SysExReceived = false; }
+
+    // The copied preset becomes the selected node, and everything a selection of it shows
+    // follows: the tree's own handler stays out of a running transfer.
+    void ShowCopiedPatch(uint8_t patch, const std::string &name) override {
+        copiedPatchShown_ = true;
+        QTreeWidgetItem *node = f_.TreeViewPatches->topLevelItem(patch);
+        if (node) {
+            node->setText(0, QString::number(patch) + QStringLiteral(" - ") +
+                                 QString::fromStdString(name));
+            f_.TreeViewPatches->setCurrentItem(node);
+        }
+        f_.SelectPatch(patch);
+        std::string stored;
+        f_.SXMem->GetPatchName(patch, stored);
+        if (node)
+            node->setText(0, QString::fromStdString(tw::LoadedNodeText(patch, stored)));
+        f_.StaticTextPatchNumber->setText(QString::number(patch));
+        f_.ShowPatchInControls(patch);
+        f_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(patch));
+        f_.EditRAMnumber->setText(QString::number(patch));
+        f_.PatchEdited = false;
+    }
+
+    void ShowCurrentPatchInControls() override { f_.ShowPatchInControls(f_.CurrentPatchNr); }
+    void ClearPatchEdited() override { f_.PatchEdited = false; }
+    void Pause(int ms) override { tw::PauseMs(ms); }
+    void Wait(int ms) override { tw::WaitAndProcessEvents(ms); }
+
+  private:
+    TMainForm &f_;
+    const uint8_t chosenPatch_;
+    bool copiedPatchShown_ = false;
 };
 
-}  // namespace
+} // namespace
 
 void TMainForm::ButtonSaveSoundToPresetNrClick() {
-  // The store command would end the state a running transfer waits in.
-  if (TransferRunning()) return;
-  TimerMIDImelody->SetEnabled(false);
-  EnableEditControls(false);
-  TEnableControlsAtEnd enableAtEnd(*this);
-  SendProgramChange(MidiChannel, static_cast<uint8_t>(SpinEdit_EditBuffer->value()));
-  SendSYSEXsaveEditBuffer(MidiChannel);
+    // The store command would end the state a running transfer waits in.
+    if (TransferRunning())
+        return;
+    TimerMIDImelody->SetEnabled(false);
+    EnableEditControls(false);
+    TEnableControlsAtEnd enableAtEnd(*this);
+    SendProgramChange(MidiChannel, static_cast<uint8_t>(SpinEdit_EditBuffer->value()));
+    SendSYSEXsaveEditBuffer(MidiChannel);
 }
 
 void TMainForm::ButtonSendRAMpatchToPresetNrClick() {
-  if (TransferRunning()) return;
-  const int target = SpinEdit_TargetPatchNumber->value();
-  const int result =
-      tw::SendPatchToPreset(*SXMem, CurrentPatchNr, static_cast<uint16_t>(target), [](const std::vector<uint8_t>& dump) {
-        for (int port : OpenOutputs()) tw::MidiOutput().SendSysExStream(port, dump);
-      });
-  if (result == tw::PRESETWRITE_NO_PATCH) {
-    Dialogs().ShowMessage(kNoSourcePatchText);
-    return;
-  }
-  if (result != tw::PRESETWRITE_OK) return;
-  if (QTreeWidgetItem* node = TreeViewPatches->topLevelItem(target))
-    node->setText(0, QStringLiteral("Patch ") + QString::number(target));
+    if (TransferRunning())
+        return;
+    const int target = SpinEdit_TargetPatchNumber->value();
+    const int result = tw::SendPatchToPreset(*SXMem, CurrentPatchNr, static_cast<uint16_t>(target),
+                                             [](const std::vector<uint8_t> &dump) {
+                                                 for (int port : OpenOutputs())
+                                                     tw::MidiOutput().SendSysExStream(port, dump);
+                                             });
+    if (result == tw::PRESETWRITE_NO_PATCH) {
+        Dialogs().ShowMessage(kNoSourcePatchText);
+        return;
+    }
+    if (result != tw::PRESETWRITE_OK)
+        return;
+    if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(target))
+        node->setText(0, QStringLiteral("Patch ") + QString::number(target));
 }
 
 void TMainForm::ButtonCopyFromROMtoRAMClick() {
-  if (TransferRunning()) return;
-  if (tw::MidiInput().Count() == 0) {
-    ExtendedNotebookMain->setCurrentWidget(TabSheetSettings);
-    QApplication::beep();
-    Dialogs().ShowMessage(kNoInputPortText);
-    return;
-  }
-  bool isNumber = false;
-  const int rom = Edit_CopyFromROM->text().trimmed().toInt(&isNumber);
-  if (!isNumber || rom < tw::kFirstRomPatch || rom > tw::kLastRomPatch) {
-    Dialogs().ShowMessage(kNoRomPatchText);
-    return;
-  }
+    if (TransferRunning())
+        return;
+    if (tw::MidiInput().Count() == 0) {
+        ExtendedNotebookMain->setCurrentWidget(TabSheetSettings);
+        QApplication::beep();
+        Dialogs().ShowMessage(kNoInputPortText);
+        return;
+    }
+    bool isNumber = false;
+    const int rom = Edit_CopyFromROM->text().trimmed().toInt(&isNumber);
+    if (!isNumber || rom < tw::kFirstRomPatch || rom > tw::kLastRomPatch) {
+        Dialogs().ShowMessage(kNoRomPatchText);
+        return;
+    }
 
-  BeginTransfer(0);
-  TEnableControlsAtEnd enableAtEnd(*this);
-  if (TimerMIDImelody->Enabled()) ButtonPlayMIDImelodyClick();
-  QCoreApplication::processEvents();
-  tw::PauseMs(100);
+    BeginTransfer(0);
+    TEnableControlsAtEnd enableAtEnd(*this);
+    if (TimerMIDImelody->Enabled())
+        ButtonPlayMIDImelodyClick();
+    QCoreApplication::processEvents();
+    tw::PauseMs(100);
 
-  tw::RomCopyRequest request;
-  request.romPatch = rom;
-  request.target = static_cast<uint8_t>(SpinEdit_CopyToRAM->value());
-  request.name = tw::RomPatchName(ComboBoxDevice->currentIndex(), rom);
-  TWindowRomCopyHost host(*this);
-  if (!tw::CopyRomPatchToRam(host, *SXMem, OpenOutputs(), request)) Dialogs().ShowMessage(kNoPatchReceivedText);
+    tw::RomCopyRequest request;
+    request.romPatch = rom;
+    request.target = static_cast<uint8_t>(SpinEdit_CopyToRAM->value());
+    request.name = tw::RomPatchName(ComboBoxDevice->currentIndex(), rom);
+    bool copied = false;
+    {
+        TWindowRomCopyHost host(*this);
+        copied = tw::CopyRomPatchToRam(host, *SXMem, OpenOutputs(), request);
+    }
+    if (!copied)
+        Dialogs().ShowMessage(kNoPatchReceivedText);
 }
 
 void TMainForm::ConnectPresetWritingHandlers() {
-  connect(ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
-          [this] { Guard([this] { ButtonSaveSoundToPresetNrClick(); }); });
-  connect(ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
-          [this] { Guard([this] { ButtonSendRAMpatchToPresetNrClick(); }); });
-  connect(ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
-          [this] { Guard([this] { ButtonCopyFromROMtoRAMClick(); }); });
+    connect(ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
+            [this] { Guard([this] { ButtonSaveSoundToPresetNrClick(); }); });
+    connect(ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
+            [this] { Guard([this] { ButtonSendRAMpatchToPresetNrClick(); }); });
+    connect(ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
+            [this] { Guard([this] { ButtonCopyFromROMtoRAMClick(); }); });
 }

@@ -21,6 +21,7 @@
 #include <atomic>
 
 #include "app/mainform.h"
+#include "app/midithru.h"
 #include "app/pause.h"
 #include "app/userdialogs.h"
 #include "app/widgets/checkgroup.h"
@@ -89,6 +90,7 @@ void TMainForm::ButtonLoadAllPatchesClick() {
     TimerMIDImelody->SetEnabled(false);
     ShowInfoBackground(true);
     BeginTransfer(tw::kDownloadAllTimeoutMs);
+    OwedAnswers.DownloadStarted();
     PatchEdited = false;
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port) {
@@ -152,7 +154,12 @@ void TMainForm::ButtonTestSysExDumpRequestEditBufferClick() {
 }
 
 void TMainForm::TimerCountdownOnEventDo() {
-    // A detection that runs out stops waiting, so a late answer is not stored as a patch.
+    // What the transfer waited for may still come; it must not pass for a later answer. A
+    // timeout that fires after its transfer has ended owes nothing.
+    if (TransferActive)
+        OwedAnswers.TimedOut(SysExExpected, DetectingConnection, RequestedPatchNr,
+                             tw::MidiOutput().Count());
+    // A detection or a download that runs out stops waiting, so a late answer is not stored.
     SysExExpected = tw::ExpectedAfterTimeout(DetectingConnection, SysExExpected);
     DetectingConnection = false;
     TimerTimeout->SetEnabled(false);
@@ -224,7 +231,7 @@ void TMainForm::SendBankAndProgramChange(int port, uint8_t channel, uint16_t pat
         return;
     for (const std::vector<uint8_t> &m :
          tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patchNr)))
-        out.SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
+        tw::SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
 }
 
 void TMainForm::SelectPatch(int patchNr) {
@@ -250,13 +257,23 @@ void TMainForm::LogSysExOut(const QString &text) {
 void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
     SysExReceived = true;
     const bool detecting = DetectingConnection;
-    const tw::SysExDecision d = tw::ClassifySysEx(SysExExpected, detecting, message);
+    tw::SysExContext context;
+    context.FamilyID = FamilyID;
+    context.RequestedPatchNr = RequestedPatchNr;
+    context.Owed = &OwedAnswers;
+    const tw::SysExDecision d = tw::ClassifySysEx(SysExExpected, detecting, message, context);
     SysExExpected = d.NextExpected;
+    OwedAnswers.Received(message);
+    // The download's timeout counts from its last dump.
+    if (d.RestartTimeoutMs > 0 && TransferActive && TimerTimeout->Enabled())
+        TimerTimeout->SetInterval(d.RestartTimeoutMs);
 
     if (d.LogLine) {
         if (d.Action == tw::SysExAction::DropBankDump)
             MemoDataInputLog->appendPlainText(
                 Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
+        else if (d.Action == tw::SysExAction::LateSinglePatch)
+            MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
         else
             MemoDataInputLog->appendPlainText(Text(tw::UnexpectedSysExLogLine(BufferMem->Size())));
     }
@@ -410,6 +427,9 @@ void TMainForm::EnableEditControls(bool enable) {
     const bool currentHoldsData =
         CurrentPatchNr < SXMem->PatchCount() && !SXMem->Slot(CurrentPatchNr).empty();
     ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
+    // Storing the edit buffer follows the edit: with nothing edited it would write a preset
+    // over with the sound the module last selected.
+    ButtonSaveSoundToPresetNr->setEnabled(PatchEdited && enable);
 
     ShowInfoBackground(!enable);
 

@@ -52,6 +52,15 @@ const Command kCommands[] = {
      "Writes NAME into the name area of the dump (at most 39 bytes of UTF-8; a longer name\n"
      "is cut at a character boundary) and saves the file in place, or as --out FILE.\n"
      "A NAME that begins with \"--\" goes after \"--\": rename FILE -- \"--name--\".\n"},
+    {"mutate", RunMutate, "a variation of a single-patch file",
+     "Usage: tonewright-cli mutate FILE --amount N [--seed S] --out FILE [--device ...]\n"
+     "Moves every parameter of the patch, reserved rows aside, by a random step of at most\n"
+     "N % (1-100) of its range, within its limits on the device (the Bass II's waveshapes\n"
+     "stop at 77), and writes the patch as --out FILE (the name is kept). Steps are whole:\n"
+     "at a small N a parameter with a small range stays where it is.\n"
+     "The seed is printed; the same seed, amount and patch give the same mutation.\n"
+     "  --amount N            at most N % of each parameter's range\n"
+     "  --seed S              the random seed, 0-4294967295 (default: a new one)\n"},
     {"split", RunSplit, "one single-patch file per dump",
      "Usage: tonewright-cli split FILE [--out DIR]\n"
      "Writes each whole dump of FILE, unchanged, as \"BASE NN.syx\" (BASE the file's name\n"
@@ -68,6 +77,20 @@ const Command kCommands[] = {
      "does: format 0, one SysEx event per dump 20 ticks apart. \".mid\" is added when\n"
      "missing.\n"
      "  --per-patch           one file per dump, \"FILE NN.mid\" (NN its place from 00)\n"},
+    {"library", RunLibrary, "every patch in the .syx files under a folder",
+     "Usage: tonewright-cli library DIR [--json] [--find TEXT] [--duplicates]\n"
+     "Reads every file under DIR, and under its subfolders, whose name ends in .syx, and lists\n"
+     "one line per patch, the fields separated by tabs: file (relative to DIR), index of the\n"
+     "dump in the file, patch number (byte 8), device, name. A file that holds no dump of the\n"
+     "Synth or the Bass II, or some faulty ones, and a folder that cannot be read get a line\n"
+     "\"PATH<tab>error: REASON\". Two patches are duplicates when their sound is the same:\n"
+     "bytes 9 to 588, the device and the name, whatever their channel and patch number.\n"
+     "Exit status 0 unless DIR itself cannot be read (2).\n"
+     "  --json                one JSON object: folder, files (path, device, error, patches:\n"
+     "                        index, patch, name, sound), duplicates (groups of path, index)\n"
+     "  --find TEXT           only patches whose name holds TEXT, in any case\n"
+     "  --duplicates          only patches of which there are two or more, group by group\n"
+     "                        (a blank line between groups)\n"},
     {"ports", RunPorts, "the MIDI input and output ports",
      "Usage: tonewright-cli ports [--quiet] [--json] [--midi-api NAME] [--virtual-module]\n"
      "Lists the MIDI input and output ports with their numbers. Exit status 0 when there is\n"
@@ -133,7 +156,7 @@ void PrintCommandHelp(const Command &command, std::ostream &out) {
         out << "  --device synth|bass2  the module (default synth)\n" << kMidiHelp;
     else if (name == "send")
         out << kDeviceHelp << kMidiHelp;
-    else if (name != "split" && name != "ports")
+    else if (name != "split" && name != "ports" && name != "library")
         out << kDeviceHelp;
 }
 

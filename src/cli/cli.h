@@ -1,6 +1,7 @@
 #pragma once
-// tonewright-cli: inspect, compare, rename, split, join and convert .syx patch files, and
-// fetch patches from or send them to the module, from the command line.
+// tonewright-cli: inspect, compare, rename, mutate, split, join and convert .syx patch files, list
+// every patch under a folder, and fetch patches from or send them to the module, from the
+// command line.
 //
 // Exit status: 0 done; 1 diff found a difference, or ports found no port; 2 an error (one
 // line on the error stream naming the file and the reason; no output file is written or

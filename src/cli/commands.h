@@ -101,11 +101,13 @@ int RunInfo(const std::vector<std::string> &args, Env &env);
 int RunParams(const std::vector<std::string> &args, Env &env);
 int RunDiff(const std::vector<std::string> &args, Env &env);
 int RunRename(const std::vector<std::string> &args, Env &env);
+int RunMutate(const std::vector<std::string> &args, Env &env);
 int RunSplit(const std::vector<std::string> &args, Env &env);
 int RunJoin(const std::vector<std::string> &args, Env &env);
 int RunToMid(const std::vector<std::string> &args, Env &env);
 int RunPorts(const std::vector<std::string> &args, Env &env);
 int RunFetch(const std::vector<std::string> &args, Env &env);
 int RunSend(const std::vector<std::string> &args, Env &env);
+int RunLibrary(const std::vector<std::string> &args, Env &env);
 
 } // namespace tw::cli

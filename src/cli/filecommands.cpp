@@ -1,4 +1,4 @@
-// The file commands: info, params, diff, rename, split, join and to-mid.
+// The file commands: info, params, diff, rename, mutate, split, join and to-mid.
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +12,7 @@
 #include "params/parameters.h"
 #include "params/valuelabel.h"
 #include "synth/patchname.h"
+#include "synth/sounddesign.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 
@@ -332,6 +333,47 @@ int RunRename(const std::vector<std::string> &args, Env &env) {
     if (FitPatchName(newName).size() < newName.size())
         env.out << " (cut to " << NameMaxBytes << " bytes)";
     env.out << "\n";
+    return kExitOk;
+}
+
+// ---- mutate ---------------------------------------------------------------------------------
+
+namespace {
+
+// A seed as given to --seed: 0 to 4294967295.
+uint32_t SeedArgument(const std::string &text) {
+    bool ok = !text.empty() && text.size() <= 10;
+    for (char c : text)
+        ok = ok && c >= '0' && c <= '9';
+    if (ok && std::stoull(text) <= UINT32_MAX)
+        return static_cast<uint32_t>(std::stoull(text));
+    throw CliError("--seed must be a number from 0 to 4294967295 (got " + Quoted(text) + ")");
+}
+
+} // namespace
+
+int RunMutate(const std::vector<std::string> &args, Env &env) {
+    const Options options(
+        args, {{"--amount", true}, {"--seed", true}, {"--out", true}, {"--device", true}});
+    if (options.Positional().size() != 1)
+        throw CliError("mutate needs exactly one FILE (see mutate --help)");
+    const auto amountText = options.Value("--amount");
+    if (!amountText)
+        throw CliError("mutate needs --amount N, 1-100 (see mutate --help)");
+    const auto out = options.Value("--out");
+    if (!out)
+        throw CliError("mutate needs --out FILE (see mutate --help)");
+    const int amount = NumberArgument(*amountText, MutateAmountMin, MutateAmountMax, "--amount");
+    const auto seedText = options.Value("--seed");
+    const uint32_t seed = seedText ? SeedArgument(*seedText) : NewMutationSeed();
+    const SinglePatch patch = ReadSinglePatch(env, options.Positional()[0], options, "mutate");
+
+    const TMutation mutation = MutateSound(patch.file.bytes, amount, seed, patch.device->index);
+    WriteOutput(env.Resolve(*out), *out, mutation.dump);
+    const size_t moved = mutation.changes.size();
+    env.out << *out << ": " << moved << (moved == 1 ? " parameter" : " parameters")
+            << " moved by at most " << amount << " %, seed " << seed << " (--seed " << seed
+            << " repeats it)\n";
     return kExitOk;
 }
 

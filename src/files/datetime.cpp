@@ -6,12 +6,15 @@
 namespace tw {
 
 LocalDateTime CurrentLocalDateTime() {
-    const std::time_t now = std::time(nullptr);
+    return LocalDateTimeAt(std::time(nullptr));
+}
+
+LocalDateTime LocalDateTimeAt(std::time_t moment) {
     std::tm parts{};
 #if defined(_WIN32)
-    localtime_s(&parts, &now);
+    localtime_s(&parts, &moment);
 #else
-    localtime_r(&now, &parts);
+    localtime_r(&moment, &parts);
 #endif
     LocalDateTime t;
     t.year = parts.tm_year + 1900;
@@ -23,13 +26,13 @@ LocalDateTime CurrentLocalDateTime() {
     return t;
 }
 
-std::string DateText(const LocalDateTime& t) {
+std::string DateText(const LocalDateTime &t) {
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
     return text;
 }
 
-std::string DateTimeStampText(const LocalDateTime& t) {
+std::string DateTimeStampText(const LocalDateTime &t) {
     char text[64];
     std::snprintf(text, sizeof text, " %02d-%02d-%02d", t.hour, t.minute, t.second);
     return DateText(t) + text;

@@ -3,6 +3,7 @@
 // The clock is read by the caller and passed in, so that every name of one operation comes
 // from the same reading.
 
+#include <ctime>
 #include <string>
 
 namespace tw {
@@ -18,11 +19,13 @@ struct LocalDateTime {
 
 // Reads the local clock once.
 LocalDateTime CurrentLocalDateTime();
+// A moment (such as a file's modification time) as local date and time.
+LocalDateTime LocalDateTimeAt(std::time_t moment);
 
 // "YYYY-MM-DD", the program's short date format.
-std::string DateText(const LocalDateTime& t);
+std::string DateText(const LocalDateTime &t);
 
 // "YYYY-MM-DD hh-nn-ss", the stamp of a folder of saved patches.
-std::string DateTimeStampText(const LocalDateTime& t);
+std::string DateTimeStampText(const LocalDateTime &t);
 
 } // namespace tw

@@ -1,11 +1,16 @@
 #include "files/filewrite.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -14,9 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrnoText(int code) { return std::generic_category().message(code); }
+const char *const kNotRegularFile = "not a regular file";
+const char *const kLargerThanLimit = "larger than 64 MiB";
 
-FILE* OpenFile(const fs::path& file, const char* mode) {
+std::string ErrnoText(int code) {
+    return std::generic_category().message(code);
+}
+
+FILE *OpenFile(const fs::path &file, const char *mode) {
 #if defined(_WIN32)
     std::wstring wmode(mode, mode + std::strlen(mode));
     return _wfopen(file.c_str(), wmode.c_str());
@@ -30,10 +40,11 @@ FILE* OpenFile(const fs::path& file, const char* mode) {
 namespace {
 
 // `opened` tells the caller whether a file was created that it must now clean up.
-WriteResult WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes, bool& opened) {
+WriteResult WriteBytes(const fs::path &file, const std::vector<uint8_t> &bytes, bool &opened,
+                       const char *mode = "wb") {
     WriteResult result;
     errno = 0;
-    FILE* f = OpenFile(file, "wb");
+    FILE *f = OpenFile(file, mode);
     opened = f != nullptr;
     if (!f) {
         result.error = ErrnoText(errno ? errno : EIO);
@@ -59,26 +70,49 @@ WriteResult WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes, 
     return result;
 }
 
+unsigned ProcessId() {
+#if defined(_WIN32)
+    return static_cast<unsigned>(_getpid());
+#else
+    return static_cast<unsigned>(::getpid());
+#endif
+}
+
+// A temporary name in the target's folder: short and of bounded length (at most 24 bytes),
+// so that it fits wherever the target's own name fits, a name of 255 bytes included. The
+// process id and a counter keep two writers apart; the leading dot keeps it out of sight.
+fs::path TemporaryPath(const fs::path &folder) {
+    static std::atomic<unsigned> counter{0};
+    char name[32];
+    std::snprintf(name, sizeof name, ".tw%x-%x.tmp", ProcessId(), counter++);
+    return (folder.empty() ? fs::path(".") : folder) / name;
+}
+
 } // namespace
 
-WriteResult WriteBytesToFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
+WriteResult WriteBytesToFile(const fs::path &file, const std::vector<uint8_t> &bytes) {
     bool opened = false;
     return WriteBytes(file, bytes, opened);
 }
 
-WriteResult ReplaceFileWithBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+WriteResult ReplaceFileWithBytes(const fs::path &file, const std::vector<uint8_t> &bytes) {
     WriteResult result;
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        result.error = "not a regular file";
+        result.error = kNotRegularFile;
         return result;
     }
-    const fs::path folder = file.parent_path();
-    const fs::path temporary =
-        (folder.empty() ? fs::path(".") : folder) / ("." + file.filename().string() + ".tmp");
+    // The temporary file is created afresh ("x": never a file that is already there, which
+    // may be another writer's or someone's own file); a name that is taken is tried again.
+    fs::path temporary;
     bool opened = false;
-    result = WriteBytes(temporary, bytes, opened);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = TemporaryPath(file.parent_path());
+        result = WriteBytes(temporary, bytes, opened, "wbx");
+        if (opened || result.error != ErrnoText(EEXIST))
+            break;
+    }
     if (!result.ok) {
         if (opened)
             fs::remove(temporary, ec);
@@ -94,7 +128,7 @@ WriteResult ReplaceFileWithBytes(const fs::path& file, const std::vector<uint8_t
     return result;
 }
 
-WriteResult CreateFolder(const fs::path& folder) {
+WriteResult CreateFolder(const fs::path &folder) {
     WriteResult result;
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -110,9 +144,9 @@ WriteResult CreateFolder(const fs::path& folder) {
     return result;
 }
 
-fs::path PathInFolder(const fs::path& folder, const std::string& name) {
+fs::path PathInFolder(const fs::path &folder, const std::string &name) {
     std::string plain = name;
-    for (char& c : plain) {
+    for (char &c : plain) {
         if (c == '/' || c == static_cast<char>(fs::path::preferred_separator) || c == '\0')
             c = '_';
     }
@@ -121,41 +155,145 @@ fs::path PathInFolder(const fs::path& folder, const std::string& name) {
     return folder / PathFromText(plain);
 }
 
-std::string PathText(const fs::path& path) {
+std::string PathText(const fs::path &path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 
-fs::path PathFromText(const std::string& utf8) {
+fs::path PathFromText(const std::string &utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-ReadResult ReadWholeFile(const fs::path& file) {
-    ReadResult result;
+namespace {
+
+// What is wrong with a file of this kind and size for reading, "" when nothing.
+std::string KindProblem(bool isFolder, bool isRegular, std::uintmax_t size) {
+    if (isFolder)
+        return ErrnoText(EISDIR);
+    if (!isRegular)
+        return kNotRegularFile;
+    if (size > MaxReadFileSize)
+        return kLargerThanLimit;
+    return {};
+}
+
+#if defined(_WIN32)
+FILE *OpenToRead(const fs::path &file, std::string &problem) {
     std::error_code ec;
-    if (fs::is_directory(file, ec)) {
-        result.error = ErrnoText(EISDIR);
-        return result;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec) {
+        problem = ec.message();
+        return nullptr;
     }
+    const bool regular = fs::is_regular_file(status);
+    problem = KindProblem(fs::is_directory(status), regular, regular ? fs::file_size(file, ec) : 0);
+    if (!problem.empty())
+        return nullptr;
     errno = 0;
-    FILE* f = OpenFile(file, "rb");
-    if (!f) {
-        result.error = ErrnoText(errno ? errno : EIO);
-        return result;
-    }
-    uint8_t buffer[65536];
-    for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, f);
-        result.bytes.insert(result.bytes.end(), buffer, buffer + got);
-        if (got < sizeof buffer)
-            break;
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int code = errno;
+    FILE *f = OpenFile(file, "rb");
+    if (!f)
+        problem = ErrnoText(errno ? errno : EIO);
+    return f;
+}
+
+size_t ReadSome(FILE *f, uint8_t *buffer, size_t size, int &failure) {
+    const size_t got = std::fread(buffer, 1, size, f);
+    if (got == 0 && std::ferror(f))
+        failure = errno ? errno : EIO;
+    return got;
+}
+
+void CloseRead(FILE *f) {
     std::fclose(f);
-    if (failed) {
+}
+using ReadHandle = FILE *;
+constexpr ReadHandle kNoHandle = nullptr;
+#else
+std::string StatProblem(const struct stat &st) {
+    return KindProblem(S_ISDIR(st.st_mode), S_ISREG(st.st_mode),
+                       static_cast<std::uintmax_t>(st.st_size));
+}
+
+// Looks before it opens, so that a device is never opened (opening one may already act) and
+// a FIFO never blocks; what was opened is checked again, as the name may have been changed
+// in between.
+int OpenToRead(const fs::path &file, std::string &problem) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        problem = ErrnoText(errno);
+        return -1;
+    }
+    problem = StatProblem(st);
+    if (!problem.empty())
+        return -1;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = ErrnoText(errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0)
+        problem = ErrnoText(errno);
+    else
+        problem = StatProblem(st);
+    if (!problem.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+size_t ReadSome(int fd, uint8_t *buffer, size_t size, int &failure) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0)
+            return static_cast<size_t>(got);
+        if (errno != EINTR) {
+            failure = errno;
+            return 0;
+        }
+    }
+}
+
+void CloseRead(int fd) {
+    ::close(fd);
+}
+using ReadHandle = int;
+constexpr ReadHandle kNoHandle = -1;
+#endif
+
+} // namespace
+
+std::string FileReadProblem(const fs::path &file) {
+    std::string problem;
+    const ReadHandle handle = OpenToRead(file, problem);
+    if (handle != kNoHandle)
+        CloseRead(handle);
+    return problem;
+}
+
+ReadResult ReadWholeFile(const fs::path &file) {
+    ReadResult result;
+    const ReadHandle handle = OpenToRead(file, result.error);
+    if (handle == kNoHandle)
+        return result;
+    // A file that grows while it is read is still held to the limit.
+    uint8_t buffer[65536];
+    int failure = 0;
+    for (;;) {
+        const size_t got = ReadSome(handle, buffer, sizeof buffer, failure);
+        if (got == 0)
+            break;
+        if (result.bytes.size() + got > MaxReadFileSize) {
+            result.error = kLargerThanLimit;
+            break;
+        }
+        result.bytes.insert(result.bytes.end(), buffer, buffer + got);
+    }
+    CloseRead(handle);
+    if (failure)
+        result.error = ErrnoText(failure);
+    if (!result.error.empty()) {
         result.bytes.clear();
-        result.error = ErrnoText(code ? code : EIO);
         return result;
     }
     result.ok = true;
@@ -163,4 +301,3 @@ ReadResult ReadWholeFile(const fs::path& file) {
 }
 
 } // namespace tw
-

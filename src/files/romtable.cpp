@@ -1,21 +1,22 @@
 #include "files/romtable.h"
 
 #include "files/codepage.h"
+#include "files/filewrite.h"
 
 #include <shapefil.h>
 
 #include <cctype>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace tw {
 namespace fs = std::filesystem;
 
-const char* const kSynthRomTableFile = "PeaveySpectrumSynthPatches.dbf";
-const char* const kBass2RomTableFile = "PeaveySpectrumBass2Patches.dbf";
+const char *const kSynthRomTableFile = "PeaveySpectrumSynthPatches.dbf";
+const char *const kBass2RomTableFile = "PeaveySpectrumBass2Patches.dbf";
 
-const char* RomTableFileName(int deviceIndex) {
+const char *RomTableFileName(int deviceIndex) {
     switch (deviceIndex) {
     case 0:
         return kSynthRomTableFile;
@@ -37,7 +38,7 @@ struct TRomTable::Handle {
 
 namespace {
 
-std::string Trimmed(const char* text) {
+std::string Trimmed(const char *text) {
     if (!text)
         return {};
     std::string s(text);
@@ -49,9 +50,9 @@ std::string Trimmed(const char* text) {
     return s.substr(b, e - b);
 }
 
-bool HasDbfExtension(const fs::path& file) {
+bool HasDbfExtension(const fs::path &file) {
     std::string ext = file.extension().string();
-    for (char& c : ext)
+    for (char &c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".dbf";
 }
@@ -60,10 +61,10 @@ bool HasDbfExtension(const fs::path& file) {
 
 TRomTable::TRomTable() = default;
 TRomTable::~TRomTable() = default;
-TRomTable::TRomTable(TRomTable&&) noexcept = default;
-TRomTable& TRomTable::operator=(TRomTable&&) noexcept = default;
+TRomTable::TRomTable(TRomTable &&) noexcept = default;
+TRomTable &TRomTable::operator=(TRomTable &&) noexcept = default;
 
-RomTableResult TRomTable::Open(const fs::path& file) {
+RomTableResult TRomTable::Open(const fs::path &file) {
     Close();
     RomTableResult result;
     const std::string name = file.filename().string();
@@ -75,20 +76,26 @@ RomTableResult TRomTable::Open(const fs::path& file) {
     }
     // The library opens "<name without extension>.dbf", so a file of another extension
     // would silently open a different file.
+    std::string problem = FileReadProblem(file);
     auto handle = std::make_unique<Handle>();
-    if (fs::is_regular_file(file, ec) && HasDbfExtension(file))
+    if (problem.empty() && !HasDbfExtension(file))
+        problem = "not a .dbf file";
+    if (problem.empty()) {
         handle->dbf = DBFOpen(file.string().c_str(), "rb");
-    if (!handle->dbf) {
+        if (!handle->dbf)
+            problem = "not a dBase table";
+    }
+    if (!problem.empty()) {
         result.code = -2;
-        result.message = "Exception:  Database \"" + name + "\" cannot be read";
+        result.message = "Exception:  Database \"" + name + "\" cannot be read: " + problem;
         return result;
     }
     // Language driver 87 (and 3) is Windows ANSI; "UTF-8" (a .cpg file) or no mark is
     // taken as the program's own encoding.
-    const char* codePage = DBFGetCodePage(handle->dbf);
-    handle->ansi = codePage && (std::strcmp(codePage, "LDID/87") == 0 ||
-                                std::strcmp(codePage, "LDID/3") == 0 ||
-                                std::strcmp(codePage, "1252") == 0);
+    const char *codePage = DBFGetCodePage(handle->dbf);
+    handle->ansi =
+        codePage && (std::strcmp(codePage, "LDID/87") == 0 ||
+                     std::strcmp(codePage, "LDID/3") == 0 || std::strcmp(codePage, "1252") == 0);
     handle_ = std::move(handle);
     file_ = file;
     return result;
@@ -99,11 +106,17 @@ void TRomTable::Close() {
     file_.clear();
 }
 
-bool TRomTable::IsOpen() const { return handle_ && handle_->dbf; }
+bool TRomTable::IsOpen() const {
+    return handle_ && handle_->dbf;
+}
 
-int TRomTable::RecordCount() const { return IsOpen() ? DBFGetRecordCount(handle_->dbf) : 0; }
+int TRomTable::RecordCount() const {
+    return IsOpen() ? DBFGetRecordCount(handle_->dbf) : 0;
+}
 
-int TRomTable::FieldCount() const { return IsOpen() ? DBFGetFieldCount(handle_->dbf) : 0; }
+int TRomTable::FieldCount() const {
+    return IsOpen() ? DBFGetFieldCount(handle_->dbf) : 0;
+}
 
 std::vector<std::string> TRomTable::FieldNames() const {
     std::vector<std::string> names;

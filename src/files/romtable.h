@@ -11,31 +11,34 @@
 namespace tw {
 
 // The two table files, in the program folder.
-extern const char* const kSynthRomTableFile; // "PeaveySpectrumSynthPatches.dbf"
-extern const char* const kBass2RomTableFile; // "PeaveySpectrumBass2Patches.dbf"
+extern const char *const kSynthRomTableFile; // "PeaveySpectrumSynthPatches.dbf"
+extern const char *const kBass2RomTableFile; // "PeaveySpectrumBass2Patches.dbf"
 
 // The table file of a device index (0 Synth, 1 Bass II); nullptr for other indexes.
-const char* RomTableFileName(int deviceIndex);
+const char *RomTableFileName(int deviceIndex);
 
 struct RomTableResult {
-    int code = 0;        // 0 opened; -1 file missing; -2 file cannot be read as a table
-    std::string message; // "Exception:  Database \"<file name>\" not found", ...
+    int code = 0; // 0 opened; -1 file missing; -2 file cannot be read as a table
+    // -1: "Exception:  Database \"<file name>\" not found"; -2: "Exception:  Database
+    // \"<file name>\" cannot be read: " and the reason ("Is a directory", "not a dBase
+    // table", "Permission denied", ...).
+    std::string message;
 };
 
 class TRomTable {
   public:
     TRomTable();
     ~TRomTable();
-    TRomTable(const TRomTable&) = delete;
-    TRomTable& operator=(const TRomTable&) = delete;
-    TRomTable(TRomTable&&) noexcept;
-    TRomTable& operator=(TRomTable&&) noexcept;
+    TRomTable(const TRomTable &) = delete;
+    TRomTable &operator=(const TRomTable &) = delete;
+    TRomTable(TRomTable &&) noexcept;
+    TRomTable &operator=(TRomTable &&) noexcept;
 
     // Closes any open table and opens this file. On failure the table stays closed.
-    RomTableResult Open(const std::filesystem::path& file);
+    RomTableResult Open(const std::filesystem::path &file);
     void Close();
     bool IsOpen() const;
-    const std::filesystem::path& File() const { return file_; }
+    const std::filesystem::path &File() const { return file_; }
 
     // 0 while closed.
     int RecordCount() const;

@@ -1,6 +1,7 @@
 #include "params/parameters.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace tw {
 
@@ -428,6 +429,38 @@ int ClampToParameter(int parameterNumber, int value, int deviceIndex) {
     if (rec == nullptr)
         return value;
     return std::clamp(value, static_cast<int>(rec->Min), static_cast<int>(rec->Max));
+}
+
+bool IsReservedRow(int row) {
+    return IsRow(row) &&
+           std::string_view(ParameterTable[static_cast<std::size_t>(row)].Name) == "Reserved";
+}
+
+std::optional<int> SliderValueInDump(const std::vector<uint8_t> &dump, int parameterNumber,
+                                     int deviceIndex) {
+    if (parameterNumber == ModSource2ParameterNumber(CoupledModSource2Row)) {
+        if (!HasParameter(dump, CoupledModSourceRow))
+            return std::nullopt;
+        return ModSource2ValueFromDump(dump);
+    }
+    if (!HasParameter(dump, parameterNumber))
+        return std::nullopt;
+    return ClampToRow(parameterNumber, ControlValueFromDump(dump, parameterNumber), deviceIndex);
+}
+
+bool SetSliderValueInDump(std::vector<uint8_t> &dump, int parameterNumber, int value) {
+    const TParameterRec *rec = ParameterByNumber(parameterNumber);
+    if (rec == nullptr || value < rec->Min || value > rec->Max)
+        return false;
+    if (parameterNumber == ModSource2ParameterNumber(CoupledModSource2Row))
+        return SetModSource2InDump(dump, value);
+    if (!HasParameter(dump, parameterNumber))
+        return false;
+    if (parameterNumber == CoupledModSourceRow || IsLowNibbleRow(parameterNumber)) {
+        dump[DumpOffset(parameterNumber) + 1] = static_cast<uint8_t>(value);
+        return true;
+    }
+    return SetParameterValue(dump, parameterNumber, static_cast<int8_t>(value));
 }
 
 } // namespace tw

@@ -141,4 +141,22 @@ int ClampToRow(int row, int value, int deviceIndex);
 // A number that names no parameter gives the value back unchanged.
 int ClampToParameter(int parameterNumber, int value, int deviceIndex);
 
+// --- Slider values ---------------------------------------------------------------------------
+
+// The 22 rows named "Reserved": their sliders are hidden, so they are never edited.
+bool IsReservedRow(int row);
+
+// What the slider of a parameter number shows for a stored dump on a device: for rows 0-273
+// ControlValueFromDump brought into the row's range (ClampToRow); for 330 (Mod Source 2 of
+// second-table row 0) the high nibble of row 9 plus 16. std::nullopt for 331-343, which have
+// no place in a dump, for a number that names nothing, and for a dump too short for the row.
+std::optional<int> SliderValueInDump(const std::vector<uint8_t> &dump, int parameterNumber,
+                                     int deviceIndex);
+
+// Writes a slider value into a dump: the low nibble of row 9 and of the other low-nibble rows
+// (their high nibble is not the slider's and stays), the high nibble of row 9 for 330, the
+// whole value byte of every other row. Returns false, dump untouched, for a value outside the
+// table range of the parameter and where SliderValueInDump has none.
+bool SetSliderValueInDump(std::vector<uint8_t> &dump, int parameterNumber, int value);
+
 } // namespace tw

@@ -15,7 +15,7 @@ int ProbeSettleMs(int outputPortCount) {
 }
 
 uint8_t ExpectedAfterTimeout(bool detecting, uint8_t expected) {
-    return detecting ? SYSEX_msg_NONE : expected;
+    return detecting || expected == SYSEX_msg_ALL_RAM_PATCHES ? SYSEX_msg_NONE : expected;
 }
 
 std::vector<int> OutputsToClose(int outputPortCount, int detectedOutPort) {
@@ -46,6 +46,14 @@ int SetStoredDumpChannels(TSysExMemory &store, uint8_t channel) {
         ++changed;
     }
     return changed;
+}
+
+bool IsDumpOfFamily(const std::vector<uint8_t> &dump, const std::string &familyID) {
+    if (familyID.size() != 4 ||
+        familyID.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return true;
+    const unsigned long family = std::stoul(familyID, nullptr, 16);
+    return dump.size() > 5 && dump[4] == (family >> 8) && dump[5] == (family & 0xFF);
 }
 
 } // namespace tw

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tw {
@@ -25,7 +26,8 @@ int ProbeSettleMs(int outputPortCount);
 
 // The state the transfer is left in when the transfer timeout fires. A detection that runs
 // out also stops waiting for its dump, so that an answer arriving late is not stored as the
-// current patch; every other transfer keeps waiting for what it asked.
+// current patch, and so does the download: its late dumps would land in the store and move
+// the tree after the user has moved on. A single request keeps waiting for what it asked.
 uint8_t ExpectedAfterTimeout(bool detecting, uint8_t expected);
 
 // The output ports to close once the module has been found on detectedOutPort: every other
@@ -41,5 +43,12 @@ bool ForwardThru(int port, uint8_t status, int detectedInPort);
 // The channel change: byte 6 of every dump in the store becomes `channel`; empty slots stay
 // empty. Returns the number of slots changed.
 int SetStoredDumpChannels(TSysExMemory &store, uint8_t channel);
+
+// Whether a patch dump carries the family bytes (4 and 5) of the chosen device, given as four
+// hex digits. The detection takes only such a dump for its answer: a dump of the other
+// device, from a second module or a sequencer on another input, names no output of this one
+// even when its byte 8 is a port number. Without a family (no device set up) nothing can be
+// checked and every dump passes.
+bool IsDumpOfFamily(const std::vector<uint8_t> &dump, const std::string &familyID);
 
 } // namespace tw

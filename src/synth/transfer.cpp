@@ -1,5 +1,6 @@
 #include "synth/transfer.h"
 
+#include "synth/connection.h"
 #include "synth/sysex.h"
 
 namespace tw {
@@ -9,7 +10,52 @@ bool IsPatchDumpMessage(const std::vector<uint8_t> &m) {
            m[3] == 0x1B && m[7] == SYSEX_CMD_PATCH_DUMP;
 }
 
-SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<uint8_t> &m) {
+void TOwedAnswers::DownloadStarted() {
+    downloaded_.reset();
+}
+
+void TOwedAnswers::TimedOut(uint8_t expected, bool detecting, int requestedPatchNr,
+                            int outputPortCount) {
+    if (detecting) {
+        for (int port = 0; port < outputPortCount; ++port)
+            Add(port);
+    } else if (expected == SYSEX_msg_SINGLE_PATCH) {
+        Add(requestedPatchNr);
+    } else if (expected == SYSEX_msg_ALL_RAM_PATCHES) {
+        for (int n = 0; n < kRamPatchCount; ++n)
+            if (!downloaded_[static_cast<std::size_t>(n)])
+                Add(n);
+    }
+}
+
+void TOwedAnswers::Add(int patchNr) {
+    if (patchNr >= 0 && patchNr < static_cast<int>(owed_.size()))
+        owed_.set(static_cast<std::size_t>(patchNr));
+}
+
+void TOwedAnswers::Received(const std::vector<uint8_t> &m) {
+    if (!IsPatchDumpMessage(m))
+        return;
+    const uint8_t n = m[PatchNumberOffset];
+    owed_.reset(n);
+    if (n < kRamPatchCount)
+        downloaded_.set(n);
+}
+
+bool TOwedAnswers::IsOwed(int patchNr) const {
+    return patchNr >= 0 && patchNr < static_cast<int>(owed_.size()) &&
+           owed_[static_cast<std::size_t>(patchNr)];
+}
+
+bool TOwedAnswers::IsLateAnswer(const std::vector<uint8_t> &m, int requestedPatchNr) const {
+    if (!IsPatchDumpMessage(m))
+        return false;
+    const int n = m[PatchNumberOffset];
+    return n != requestedPatchNr && IsOwed(n);
+}
+
+SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<uint8_t> &m,
+                            const SysExContext &context) {
     SysExDecision d;
     d.NextExpected = expected;
     const bool dump = IsPatchDumpMessage(m);
@@ -20,6 +66,10 @@ SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<
         } else if (!dump) {
             // The request itself coming back: the answer may still come.
             d.Action = SysExAction::NotADump;
+            d.LogLine = true;
+        } else if (!IsDumpOfFamily(m, context.FamilyID)) {
+            // A dump of the other device names no output of this one, whatever its byte 8.
+            d.Action = SysExAction::ProbeIgnored;
             d.LogLine = true;
         } else {
             d.Action = SysExAction::ProbeAnswer;
@@ -59,14 +109,23 @@ SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<
     if (expected == SYSEX_msg_ALL_RAM_PATCHES) {
         d.PatchNr = m[PatchNumberOffset];
         if (d.PatchNr >= kRamPatchCount) {
+            // Not a patch of ours, but the module is still sending.
             d.Action = SysExAction::DropBankDump;
             d.LogLine = true;
+            d.RestartTimeoutMs = kDownloadSilenceTimeoutMs;
             return d;
         }
         d.Action = SysExAction::StoreBankDump;
         d.SelectNode = d.PatchNr < kLastRamPatch ? d.PatchNr : 0;
         if (d.PatchNr == kLastRamPatch)
             d.CompletionKind = SYSEX_msg_ALL_RAM_PATCHES;
+        else
+            d.RestartTimeoutMs = kDownloadSilenceTimeoutMs;
+    } else if (expected == SYSEX_msg_SINGLE_PATCH && context.Owed &&
+               context.Owed->IsLateAnswer(m, context.RequestedPatchNr)) {
+        d.Action = SysExAction::LateSinglePatch;
+        d.PatchNr = m[PatchNumberOffset];
+        d.LogLine = true;
     } else if (expected == SYSEX_msg_SINGLE_PATCH) {
         d.Action = SysExAction::KeepSinglePatch;
         d.CompletionKind = SYSEX_msg_SINGLE_PATCH;
@@ -103,6 +162,11 @@ std::string UnexpectedSysExLogLine(std::size_t bufferMemSize) {
 std::string DroppedBankDumpLogLine(int patchNr, std::size_t size) {
     return "--> <SysEx = SYSEX_msg_ALL_RAM_PATCHES - patch number " + std::to_string(patchNr) +
            " has no RAM slot, dump of " + std::to_string(size) + " bytes dropped)";
+}
+
+std::string LateAnswerLogLine(int patchNr) {
+    return "--> <SysEx = SYSEX_msg_SINGLE_PATCH - late answer for patch " +
+           std::to_string(patchNr) + ", its request ran out of time: dropped)";
 }
 
 } // namespace tw

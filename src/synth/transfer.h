@@ -9,6 +9,7 @@
 // as a 10-byte patch or end the port detection on the wrong port.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,10 @@ inline constexpr uint8_t kLastRamPatch = 63;
 
 // Timeouts and waits of the transfers, in milliseconds.
 inline constexpr int kDownloadAllTimeoutMs = 14720;
+// Once the first dump of the download is in, the timeout counts from the last one: a slow
+// interface that still delivers is not cut off, and a module that has stopped is given up
+// after this much silence.
+inline constexpr int kDownloadSilenceTimeoutMs = 1000;
 inline constexpr int kSelectFetchTimeoutMs = 900;
 inline constexpr int kSelectFetchWaitMs = 750;
 inline constexpr int kDebugSingleTimeoutMs = 1000;
@@ -38,12 +43,41 @@ inline constexpr int kDebugSingleTimeoutMs = 1000;
 // there. The family bytes, the channel and the length are not examined.
 bool IsPatchDumpMessage(const std::vector<uint8_t> &message);
 
+// The answers the module still owes. A request that ran out of time may be answered after all
+// (a slow interface, a module still busy with a bank dump), and that late answer must not be
+// taken for the answer to a later request. The module's byte 8 may not always name the
+// request, so a single reply is still stored as the patch asked for; only a reply whose byte 8
+// names an owed patch other than the one asked for now is known to be late.
+class TOwedAnswers {
+  public:
+    // A download of all RAM patches starts: none of its dumps has come yet.
+    void DownloadStarted();
+    // The transfer timeout has fired while a transfer waited in state `expected`: what it still
+    // waited for is owed from now on. For the port detection that is the probe of every output
+    // (patch number = output index), for a single request the patch asked for, for the
+    // download every RAM patch whose dump has not come.
+    void TimedOut(uint8_t expected, bool detecting, int requestedPatchNr, int outputPortCount);
+    // A single request ran out of time without a timeout of its own (a wait that ended).
+    void Add(int patchNr);
+    // A patch dump has come, whatever was expected: the answer it brings is no longer owed.
+    void Received(const std::vector<uint8_t> &message);
+    bool IsOwed(int patchNr) const;
+    // A single reply that is the late answer of an earlier request: its byte 8 names an owed
+    // patch, and not the one asked for now.
+    bool IsLateAnswer(const std::vector<uint8_t> &message, int requestedPatchNr) const;
+
+  private:
+    std::bitset<256> owed_;
+    std::bitset<kRamPatchCount> downloaded_;
+};
+
 enum class SysExAction {
     ProbeAnswer,      // the port detection's answer: the input it came on and byte 8 are the ports
     ProbeIgnored,     // arrived during the port detection, is not its answer; nothing else happens
     StoreBankDump,    // download of all RAM patches: into slot PatchNr
     DropBankDump,     // download of all RAM patches, but byte 8 names no RAM preset: dropped
     KeepSinglePatch,  // the single patch awaited: kept until its completion stores it
+    LateSinglePatch,  // the late answer of an earlier single request: dropped, the wait goes on
     AppendEditBuffer, // the edit-buffer dump awaited: appended to the edit-buffer stream
     NotADump,         // a dump is awaited and this is none (an echoed request): dropped, wait on
     Unexpected,       // nothing awaited: dropped, the state becomes SYSEX_msg_UNKNOWN_UNEXPECTED
@@ -60,11 +94,23 @@ struct SysExDecision {
     // A selection move in the tree during the download: the node of the dump just stored,
     // node 0 after the last one; -1 for none.
     int SelectNode = -1;
+    // Above 0: the transfer's timeout starts again with this interval (the download's silence).
+    int RestartTimeoutMs = 0;
+};
+
+// What the receipt step knows besides the state. Left empty, none of it is checked.
+struct SysExContext {
+    // The chosen device's family ID: the port detection takes only its dumps for the answer.
+    std::string FamilyID;
+    // The patch the awaited single request asked for (-1: none known).
+    int RequestedPatchNr = -1;
+    const TOwedAnswers *Owed = nullptr;
 };
 
 // The receipt step's decision for message m, arriving in state `expected`, while the port
 // detection waits (`detecting`) or not.
-SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<uint8_t> &m);
+SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<uint8_t> &m,
+                            const SysExContext &context = {});
 
 // The completion step (WM_SYSEX_RECEIVED) in state `expected`: whether the kept single patch
 // goes into the store; the state is SYSEX_msg_NONE after it in every case.
@@ -91,5 +137,7 @@ std::string SinglePatchNodeText(int patchNr, const std::string &name);
 std::string UnexpectedSysExLogLine(std::size_t bufferMemSize);
 // The input log's line for a dump of the download that has no RAM slot.
 std::string DroppedBankDumpLogLine(int patchNr, std::size_t size);
+// The input log's line for the late answer of an earlier single request.
+std::string LateAnswerLogLine(int patchNr);
 
 } // namespace tw

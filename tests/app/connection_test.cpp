@@ -95,6 +95,30 @@ TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
 }
 
+// A Bass II dump naming output 0 comes in on the keyboard's input while the Synth is being
+// looked for (a second module, a sequencer playing back a dump): it is no answer of the
+// detection and must not close the Synth's output.
+TEST_F(ConnectionTest, ADumpOfTheOtherDeviceIsNoAnswerOfTheDetection) {
+    keyboardIn = service->AddInputPort("Keyboard In");
+    const int interfaceOut = service->AddOutputPort("Interface Out");
+    service->SetOutputPeer(interfaceOut, [svc = service.get(), in = keyboardIn](const Bytes &m) {
+        if (!m.empty() && m[0] == 0xF0) {
+            svc->FeedInput(in, tw::GeneratedPatch(1, 0));
+        }
+    });
+    AttachModule(0);
+    TMainForm &w = Open();
+    Settle();
+    ASSERT_EQ(tw::GeneratedPatch(1, 0)[5], 0x0E) << "a Bass II dump";
+    ASSERT_EQ(tw::GeneratedPatch(1, 0)[8], 0) << "naming output 0";
+    EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
+    EXPECT_EQ(w.DetectedInPort, module->InputIndex());
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(module->OutputIndex()));
+    EXPECT_FALSE(tw::MidiOutput().IsPortOpen(interfaceOut));
+    EXPECT_EQ(w.MemoDataInputLog->toPlainText(),
+              QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
+}
+
 TEST_F(ConnectionTest, ThruForwardsOtherInputsToTheOpenOutputsButNeverTheModulesOwn) {
     TMainForm &w = OpenThreeOutputs();
     ASSERT_EQ(w.DetectedInPort, module->InputIndex());
@@ -117,11 +141,15 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     service->AddOutputPort("Out A");
     service->AddOutputPort("Out B");
     TMainForm &w = Open();
+    Settle();
+    // Nothing answers: the detection waits, the controls locked, until its timeout comes.
     EXPECT_TRUE(w.DetectingConnection);
+    EXPECT_TRUE(w.TimerTimeout->Enabled());
     EXPECT_EQ(w.TimerTimeout->Interval(), 2 * 75 + 100 + 250);
     EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-    // The real timer ends it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.DetectingConnection; }, 3000));
+    emit w.TimerTimeout->Timer();
+    EXPECT_FALSE(w.DetectingConnection);
+    EXPECT_FALSE(w.TimerTimeout->Enabled());
     EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
     EXPECT_EQ(w.DetectedInPort, -1);
     EXPECT_EQ(w.DetectedOutPort, -1);
@@ -139,35 +167,36 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
 }
 
-// The machine is so busy that the detection's timeout runs out while it handles the events
-// pending before its first probe. The probe must still end: by its own timeout, running again.
-TEST_F(ConnectionTest, ATimeoutRunOutBeforeTheFirstProbeStillEndsTheDetection) {
-    service->AddOutputPort("Interface Out");
-    service->AddInputPort("Interface In");
-    TMainForm &w = Open();
-    emit w.TimerTimeout->Timer();
-    Settle();
-    ASSERT_FALSE(w.DetectingConnection);
-    bool fired = false;
-    tw::SetPauseHandler([&](tw::PauseKind kind, int) {
+// A machine so slow that the timeout runs out at every chance it gets. The timeout starts
+// with the probes: running out while the ports were being opened, before the detection waited
+// for its answer, it would leave the detection waiting for good with the controls enabled, and
+// a later dump would be taken for its answer and close the module's output.
+TEST_F(ConnectionTest, ATimeoutRunningOutAtItsFirstChanceStillEndsTheDetection) {
+    const int in0 = service->AddInputPort("In A");
+    service->AddOutputPort("Out A");
+    service->AddOutputPort("Out B");
+    tw::SetPauseHandler([this](tw::PauseKind kind, int) {
         if (kind != tw::PauseKind::ProcessEvents)
             return;
         Deliver();
+        if (window && window->TimerTimeout->Enabled())
+            emit window->TimerTimeout->Timer();
         QCoreApplication::processEvents();
-        if (!fired && w.TimerTimeout->Enabled()) {
-            fired = true;
-            emit w.TimerTimeout->Timer();
-        }
     });
-    QTest::mouseClick(w.ButtonDetectMIDIconnection, Qt::LeftButton);
+    TMainForm &w = Open();
     Settle();
-    ASSERT_TRUE(fired);
-    EXPECT_TRUE(w.DetectingConnection);
-    ASSERT_TRUE(w.TimerTimeout->Enabled()) << "a probe waiting with no timeout would wait for ever";
-    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-    emit w.TimerTimeout->Timer();
     EXPECT_FALSE(w.DetectingConnection);
+    EXPECT_FALSE(w.TimerTimeout->Enabled());
     EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_FALSE(service->Sent(0).empty()) << "the probes went out";
+
+    service->FeedInput(in0, tw::GeneratedPatch(0, 1));
+    Settle();
+    EXPECT_EQ(w.DetectedOutPort, -1);
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
 }
 
 TEST_F(ConnectionTest, AnEchoedProbeDoesNotEndTheDetection) {

@@ -1,6 +1,7 @@
 #include <QAction>
 
 #include <algorithm>
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,328 +26,528 @@
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "synth/sysexmemory.h"
+#include "synth/transfer.h"
 #include "windowfixture.h"
 
 namespace {
 
 std::vector<uint8_t> SomeDump(uint8_t patch) {
-  std::vector<uint8_t> dump = tw::GeneratedPatch(0, patch);
-  return dump;
+    std::vector<uint8_t> dump = tw::GeneratedPatch(0, patch);
+    return dump;
 }
 
-QStringList TreeTexts(const TMainForm& w) {
-  QStringList texts;
-  for (int i = 0; i < w.TreeViewPatches->topLevelItemCount(); ++i) texts << w.TreeViewPatches->topLevelItem(i)->text(0);
-  return texts;
+QStringList TreeTexts(const TMainForm &w) {
+    QStringList texts;
+    for (int i = 0; i < w.TreeViewPatches->topLevelItemCount(); ++i)
+        texts << w.TreeViewPatches->topLevelItem(i)->text(0);
+    return texts;
 }
 
 QStringList EmptyTreeTexts() {
-  QStringList texts;
-  for (int i = 0; i < 64; ++i) texts << QStringLiteral("%1 - empty").arg(i);
-  return texts;
+    QStringList texts;
+    for (int i = 0; i < 64; ++i)
+        texts << QStringLiteral("%1 - empty").arg(i);
+    return texts;
 }
 
-void ChooseDevice(TMainForm& w, int index) {
-  w.ComboBoxDevice->setCurrentIndex(index);
-  emit w.ComboBoxDevice->activated(index);
+void ChooseDevice(TMainForm &w, int index) {
+    w.ComboBoxDevice->setCurrentIndex(index);
+    emit w.ComboBoxDevice->activated(index);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(WindowTest, CaptionsCarryVersionAndBuildDateWhateverTheLocale) {
-  const QLocale previous;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  TMainForm& w = Open();
-  WaitForDetection();
-  QLocale::setDefault(previous);
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("Tonewright  V 1.00  2021-01-17"));
-  EXPECT_EQ(w.StaticTextProgramName->text(), QStringLiteral("Tonewright  V 1.00  "));
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TMainForm &w = Open();
+    WaitForDetection();
+    QLocale::setDefault(previous);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tonewright  V 1.00  2021-01-17"));
+    EXPECT_EQ(w.StaticTextProgramName->text(), QStringLiteral("Tonewright  V 1.00  "));
 }
 
 TEST_F(WindowTest, FormCreateOpensEveryPortButTheWindowsSoftwareSynth) {
-  service->AddInputPort("In A");
-  service->AddInputPort("In B");
-  service->AddOutputPort("Out A");
-  service->AddOutputPort("Microsoft GS Wavetable Synth");
-  service->AddOutputPort("Microsoft GS Wavetable Synth 2");
-  service->AddOutputPort("Out B");
-  TMainForm& w = Create();
+    service->AddInputPort("In A");
+    service->AddInputPort("In B");
+    service->AddOutputPort("Out A");
+    service->AddOutputPort("Microsoft GS Wavetable Synth");
+    service->AddOutputPort("Microsoft GS Wavetable Synth 2");
+    service->AddOutputPort("Out B");
+    TMainForm &w = Create();
 
-  const std::vector<bool> outputsOpen{true, false, true, true};
-  ASSERT_EQ(w.CheckGroupOutputMIDI->Count(), 4);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(service->IsOutputOpen(i), outputsOpen[static_cast<size_t>(i)]) << "output " << i;
-    EXPECT_EQ(w.CheckGroupOutputMIDI->Checked(i), outputsOpen[static_cast<size_t>(i)]) << "output " << i;
-  }
-  EXPECT_EQ(w.CheckGroupInputMIDI->Items(), (QStringList{QStringLiteral("In A"), QStringLiteral("In B")}));
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_TRUE(service->IsInputOpen(i)) << "input " << i;
-    EXPECT_TRUE(w.CheckGroupInputMIDI->Checked(i)) << "input " << i;
-  }
+    const std::vector<bool> outputsOpen{true, false, true, true};
+    ASSERT_EQ(w.CheckGroupOutputMIDI->Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(service->IsOutputOpen(i), outputsOpen[static_cast<size_t>(i)]) << "output " << i;
+        EXPECT_EQ(w.CheckGroupOutputMIDI->Checked(i), outputsOpen[static_cast<size_t>(i)])
+            << "output " << i;
+    }
+    EXPECT_EQ(w.CheckGroupInputMIDI->Items(),
+              (QStringList{QStringLiteral("In A"), QStringLiteral("In B")}));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(service->IsInputOpen(i)) << "input " << i;
+        EXPECT_TRUE(w.CheckGroupInputMIDI->Checked(i)) << "input " << i;
+    }
 
-  // From then on the lists are the user's: unticking closes, ticking opens again.
-  w.show();
-  WaitForDetection();
-  w.ShowPage(w.TabSheetSettings);
-  ASSERT_TRUE(service->IsOutputOpen(0));
-  ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
-  EXPECT_FALSE(service->IsOutputOpen(0));
-  ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
-  EXPECT_TRUE(service->IsOutputOpen(0));
+    // From then on the lists are the user's: unticking closes, ticking opens again.
+    w.show();
+    WaitForDetection();
+    w.ShowPage(w.TabSheetSettings);
+    ASSERT_TRUE(service->IsOutputOpen(0));
+    ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
+    EXPECT_FALSE(service->IsOutputOpen(0));
+    ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
+    EXPECT_TRUE(service->IsOutputOpen(0));
 }
 
 TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
-  // FormCreate's adjustments of the designed window.
-  TMainForm& w = Create();
-  EXPECT_EQ(w.y(), 0);
-  EXPECT_EQ(w.ExtendedNotebookMain->currentWidget(), w.TabSheetInfo);
-  EXPECT_FALSE(w.IsTabVisible(w.TabSheet_DEBUG));
-  EXPECT_TRUE(w.IsTabVisible(w.TabSheet1));
-  EXPECT_TRUE(w.MemoSYSEXDataBlock->isHidden());
-  EXPECT_TRUE(w.MemoDataInputLog->isHidden());
-  EXPECT_TRUE(w.MemoDataOutputLog->isHidden());
-  EXPECT_EQ(w.Panel_FileManagement->width(), 848);
-  EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled());
-  EXPECT_EQ(w.SpinEdit_MIDIchannel->value(), 1);
-  EXPECT_EQ(w.SpinEdit_EditBuffer->value(), 63);
-  EXPECT_EQ(w.FamilyID, "");
+    // FormCreate's adjustments of the designed window.
+    TMainForm &w = Create();
+    EXPECT_EQ(w.y(), 0);
+    EXPECT_EQ(w.ExtendedNotebookMain->currentWidget(), w.TabSheetInfo);
+    EXPECT_FALSE(w.IsTabVisible(w.TabSheet_DEBUG));
+    EXPECT_TRUE(w.IsTabVisible(w.TabSheet1));
+    EXPECT_TRUE(w.MemoSYSEXDataBlock->isHidden());
+    EXPECT_TRUE(w.MemoDataInputLog->isHidden());
+    EXPECT_TRUE(w.MemoDataOutputLog->isHidden());
+    EXPECT_EQ(w.Panel_FileManagement->width(), 848);
+    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled());
+    EXPECT_EQ(w.SpinEdit_MIDIchannel->value(), 1);
+    EXPECT_EQ(w.SpinEdit_EditBuffer->value(), 63);
+    EXPECT_EQ(w.FamilyID, "");
 
-  // FormShow's.
-  w.ExtendedNotebookSub1->setCurrentIndex(3);
-  w.show();
-  WaitForDetection();
-  EXPECT_EQ(w.ExtendedNotebookSub1->currentWidget(), w.TabSheet_OSC12_Main);
-  EXPECT_EQ(w.ExtendedNotebookSub2->currentWidget(), w.TabSheet_OSC34_Main);
-  EXPECT_EQ(w.Edit_CopyFromROM->text(), QStringLiteral("64"));
-  EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
+    // FormShow's.
+    w.ExtendedNotebookSub1->setCurrentIndex(3);
+    w.show();
+    WaitForDetection();
+    EXPECT_EQ(w.ExtendedNotebookSub1->currentWidget(), w.TabSheet_OSC12_Main);
+    EXPECT_EQ(w.ExtendedNotebookSub2->currentWidget(), w.TabSheet_OSC34_Main);
+    EXPECT_EQ(w.Edit_CopyFromROM->text(), QStringLiteral("64"));
+    EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
 
-  // The Synth is set up: family, offset, its heading and picture, its ROM table in the grid.
-  EXPECT_EQ(w.FamilyID, "0209");
-  EXPECT_EQ(w.NoteOffset, 0);
-  EXPECT_EQ(w.StaticText1->text(), QStringLiteral("Peavey Spectrum Synth  architecture"));
-  EXPECT_EQ(w.ImageSynthFrontpanel->Resource(), QStringLiteral(":/pictures/synth_frontpanel.svg"));
-  EXPECT_EQ(w.DBGridROMpatches->RowCount(), 192);
-  EXPECT_EQ(w.DBGridROMpatches->columnWidth(1), 130);
-  EXPECT_TRUE(dialogs.Messages.isEmpty());
-  EXPECT_EQ(w.ProgramFolderNode.data().toString(), QDir(folder.path()).dirName());
+    // The Synth is set up: family, offset, its heading and picture, its ROM table in the grid.
+    EXPECT_EQ(w.FamilyID, "0209");
+    EXPECT_EQ(w.NoteOffset, 0);
+    EXPECT_EQ(w.StaticText1->text(), QStringLiteral("Peavey Spectrum Synth  architecture"));
+    EXPECT_EQ(w.ImageSynthFrontpanel->Resource(),
+              QStringLiteral(":/pictures/synth_frontpanel.svg"));
+    EXPECT_EQ(w.DBGridROMpatches->RowCount(), 192);
+    EXPECT_EQ(w.DBGridROMpatches->columnWidth(1), 130);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_EQ(w.ProgramFolderNode.data().toString(), QDir(folder.path()).dirName());
 
-  // The navigator browses only; the table is never edited from the window.
-  for (auto b : {TDBNavigator::Insert, TDBNavigator::Delete, TDBNavigator::Edit, TDBNavigator::Post})
-    EXPECT_TRUE(w.DBNavigator1->ButtonOf(b)->isHidden()) << b;
-  for (auto b : {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next, TDBNavigator::Last})
-    EXPECT_FALSE(w.DBNavigator1->ButtonOf(b)->isHidden()) << b;
+    // The navigator browses only; the table is never edited from the window.
+    for (auto b :
+         {TDBNavigator::Insert, TDBNavigator::Delete, TDBNavigator::Edit, TDBNavigator::Post})
+        EXPECT_TRUE(w.DBNavigator1->ButtonOf(b)->isHidden()) << b;
+    for (auto b :
+         {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next, TDBNavigator::Last})
+        EXPECT_FALSE(w.DBNavigator1->ButtonOf(b)->isHidden()) << b;
 
-  struct TimerCase {
-    TEventTimer* timer;
-    int interval;
-    bool enabled;
-  };
-  for (const TimerCase& c : {TimerCase{w.TimerMIDImelody, 250, false}, TimerCase{w.TimerMIDIchords, 120, false},
-                             TimerCase{w.TimerDBF, 200, true}}) {
-    EXPECT_EQ(c.timer->Interval(), c.interval) << c.timer->objectName().toStdString();
-    EXPECT_EQ(c.timer->Enabled(), c.enabled) << c.timer->objectName().toStdString();
-  }
-  EXPECT_FALSE(w.TimerTimeout->Enabled());
+    struct TimerCase {
+        TEventTimer *timer;
+        int interval;
+        bool enabled;
+    };
+    for (const TimerCase &c :
+         {TimerCase{w.TimerMIDImelody, 250, false}, TimerCase{w.TimerMIDIchords, 120, false},
+          TimerCase{w.TimerDBF, 200, true}}) {
+        EXPECT_EQ(c.timer->Interval(), c.interval) << c.timer->objectName().toStdString();
+        EXPECT_EQ(c.timer->Enabled(), c.enabled) << c.timer->objectName().toStdString();
+    }
+    EXPECT_FALSE(w.TimerTimeout->Enabled());
 }
 
 TEST_F(WindowTest, WindowHasAFixedSizeAndNoMaximizeBox) {
-  TMainForm& w = Open();
-  WaitForDetection();
-  EXPECT_EQ(w.minimumSize(), w.maximumSize());
-  EXPECT_EQ(w.width(), 1024);
-  EXPECT_EQ(w.centralWidget()->size(), QSize(1024, 792));
-  EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    TMainForm &w = Open();
+    WaitForDetection();
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_EQ(w.width(), 1024);
+    EXPECT_EQ(w.centralWidget()->size(), QSize(1024, 792));
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
 }
 
 TEST_F(WindowTest, EveryNamedControlExistsOnce) {
-  TMainForm& w = Open();
-  WaitForDetection();
-  const char* const names[] = {
-      "Panel_Bottom", "ButtonClose", "ButtonSendMIDINote", "ButtonPlayMIDImelody", "ButtonPlayMIDIchords",
-      "EditMidiMonIn", "EditMidiMonOut", "Panel_Top", "ComboBoxDevice", "Label1", "SpinEdit_MIDIchannel", "Label2",
-      "EditRAMnumber", "ButtonSendRAMpatchToPresetNr", "SpinEdit_TargetPatchNumber", "ButtonSaveSoundToPresetNr",
-      "SpinEdit_EditBuffer", "ExtendedNotebookMain", "TabSheetInfo", "TabSheet_FileManagement",
-      "TabSheet_CopyFromROM", "TabSheet_General", "TabSheetOSC12", "TabSheetOSC34", "TabSheet_Reserved",
-      "TabSheetSettings", "TabSheet_DEBUG", "TabSheet1", "ImageSynthFrontpanel", "Memo1", "Panel1", "StaticText1",
-      "Image2", "StaticText5", "Panel2", "Label3", "Button_Load_SYX_file", "ButtonLoadAllPatches",
-      "Panel_FileManagement", "ShellTreeView1", "Splitter1", "FileListBox1", "MemoSYSEXDataBlock",
-      "TreeViewPatches", "PanelWarning", "Label6", "Label7", "Label8", "ButtonSaveAsMIDIfile",
-      "ButtonSaveAsSYXfiles", "Label10", "EditROMpatchName", "Edit_CopyFromROM", "ButtonCopyFromROMtoRAM",
-      "SpinEdit_CopyToRAM", "DBGridROMpatches", "DBNavigator1", "StaticTextPatchNumber", "Label19", "Memo2",
-      "Panel_General", "Panel8", "Panel9", "Panel10", "Panel11", "ExtendedNotebookSub1", "TabSheet_OSC12_Main",
-      "TabSheet_OSC12", "Filter1", "TabSheet_Filter1ADSR", "TabSheet_Amp1Env", "TabSheet_AuxEnv1Blk",
-      "TabSheet_LFO12", "Panel12", "Panel_OSC12", "Panel4", "Panel5", "Panel14", "ImageFilterType",
-      "Panel_Filter1ADSR", "Panel17", "Panel19", "ImageDAHDSR", "Panel_Amp1Env", "Panel20", "Panel25",
-      "Panel_AuxEnv1Blk", "Panel26", "Panel28", "Panel22", "ImageWaveshapeType", "Label22", "ExtendedNotebookSub2",
-      "TabSheet_OSC34_Main", "TabSheet_OSC34", "Filter2", "TabSheet_Filter2ADSR", "TabSheet_Amp2Env",
-      "TabSheet_AuxEnv2Blk", "TabSheet_LFO34", "Panel13", "Panel_OSC34", "Panel6", "Panel7", "Panel15",
-      "Panel_Filter2ADSR", "Panel16", "Panel18", "ImageDAHDSR1", "Panel_Amp2Env", "Panel21", "Panel24",
-      "Panel_AuxEnv2Blk", "Panel27", "Panel29", "Panel23", "Label23", "Panel_Reserved", "Panel30", "Panel31",
-      "ButtonDetectMIDIconnection", "Label11", "CheckGroupInputMIDI", "CheckGroupOutputMIDI", "Label5",
-      "ButtonClearMemo2", "MemoDataInputLog", "Label4", "ButtonClearMemo1", "MemoDataOutputLog",
-      "ButtonTestSysExDumpRequestEditBuffer", "ButtonTestWritePatchName", "ButtonSysExDumpRequestSinglePatch",
-      "ButtonRaiseTestException", "Panel3", "Label9", "Image1", "StaticText2", "StaticText3", "StaticText4",
-      "Image3", "StaticTextProgramName"};
-  for (const char* name : names)
-    EXPECT_EQ(w.findChildren<QWidget*>(QString::fromLatin1(name)).size(), 1) << name;
-  for (const char* name : {"TimerMIDImelody", "TimerMIDIchords", "TimerTimeout", "TimerDBF", "ActionMainForm_Close",
-                           "ActionHelp", "Menu_File_Close", "Menu_Help_About", "MenuItemRenamePatch"})
-    EXPECT_EQ(w.findChildren<QObject*>(QString::fromLatin1(name)).size(), 1) << name;
-  // The right-hand panels keep to the right edge of their pages.
-  EXPECT_EQ(w.Panel_Reserved->geometry().right(), w.TabSheet_Reserved->width() - 1);
-  EXPECT_EQ(w.Panel_Reserved->width(), 510);
+    TMainForm &w = Open();
+    WaitForDetection();
+    const char *const names[] = {"Panel_Bottom",
+                                 "ButtonClose",
+                                 "ButtonSendMIDINote",
+                                 "ButtonPlayMIDImelody",
+                                 "ButtonPlayMIDIchords",
+                                 "EditMidiMonIn",
+                                 "EditMidiMonOut",
+                                 "Panel_Top",
+                                 "ComboBoxDevice",
+                                 "Label1",
+                                 "SpinEdit_MIDIchannel",
+                                 "Label2",
+                                 "EditRAMnumber",
+                                 "ButtonSendRAMpatchToPresetNr",
+                                 "SpinEdit_TargetPatchNumber",
+                                 "ButtonSaveSoundToPresetNr",
+                                 "SpinEdit_EditBuffer",
+                                 "ExtendedNotebookMain",
+                                 "TabSheetInfo",
+                                 "TabSheet_FileManagement",
+                                 "TabSheet_CopyFromROM",
+                                 "TabSheet_General",
+                                 "TabSheetOSC12",
+                                 "TabSheetOSC34",
+                                 "TabSheet_Reserved",
+                                 "TabSheetSettings",
+                                 "TabSheet_DEBUG",
+                                 "TabSheet1",
+                                 "ImageSynthFrontpanel",
+                                 "Memo1",
+                                 "Panel1",
+                                 "StaticText1",
+                                 "Image2",
+                                 "StaticText5",
+                                 "Panel2",
+                                 "Label3",
+                                 "Button_Load_SYX_file",
+                                 "ButtonLoadAllPatches",
+                                 "Panel_FileManagement",
+                                 "ShellTreeView1",
+                                 "Splitter1",
+                                 "FileListBox1",
+                                 "MemoSYSEXDataBlock",
+                                 "TreeViewPatches",
+                                 "PanelWarning",
+                                 "Label6",
+                                 "Label7",
+                                 "Label8",
+                                 "ButtonSaveAsMIDIfile",
+                                 "ButtonSaveAsSYXfiles",
+                                 "Label10",
+                                 "EditROMpatchName",
+                                 "Edit_CopyFromROM",
+                                 "ButtonCopyFromROMtoRAM",
+                                 "SpinEdit_CopyToRAM",
+                                 "DBGridROMpatches",
+                                 "DBNavigator1",
+                                 "StaticTextPatchNumber",
+                                 "Label19",
+                                 "Memo2",
+                                 "Panel_General",
+                                 "Panel8",
+                                 "Panel9",
+                                 "Panel10",
+                                 "Panel11",
+                                 "ExtendedNotebookSub1",
+                                 "TabSheet_OSC12_Main",
+                                 "TabSheet_OSC12",
+                                 "Filter1",
+                                 "TabSheet_Filter1ADSR",
+                                 "TabSheet_Amp1Env",
+                                 "TabSheet_AuxEnv1Blk",
+                                 "TabSheet_LFO12",
+                                 "Panel12",
+                                 "Panel_OSC12",
+                                 "Panel4",
+                                 "Panel5",
+                                 "Panel14",
+                                 "ImageFilterType",
+                                 "Panel_Filter1ADSR",
+                                 "Panel17",
+                                 "Panel19",
+                                 "ImageDAHDSR",
+                                 "Panel_Amp1Env",
+                                 "Panel20",
+                                 "Panel25",
+                                 "Panel_AuxEnv1Blk",
+                                 "Panel26",
+                                 "Panel28",
+                                 "Panel22",
+                                 "ImageWaveshapeType",
+                                 "Label22",
+                                 "ExtendedNotebookSub2",
+                                 "TabSheet_OSC34_Main",
+                                 "TabSheet_OSC34",
+                                 "Filter2",
+                                 "TabSheet_Filter2ADSR",
+                                 "TabSheet_Amp2Env",
+                                 "TabSheet_AuxEnv2Blk",
+                                 "TabSheet_LFO34",
+                                 "Panel13",
+                                 "Panel_OSC34",
+                                 "Panel6",
+                                 "Panel7",
+                                 "Panel15",
+                                 "Panel_Filter2ADSR",
+                                 "Panel16",
+                                 "Panel18",
+                                 "ImageDAHDSR1",
+                                 "Panel_Amp2Env",
+                                 "Panel21",
+                                 "Panel24",
+                                 "Panel_AuxEnv2Blk",
+                                 "Panel27",
+                                 "Panel29",
+                                 "Panel23",
+                                 "Label23",
+                                 "Panel_Reserved",
+                                 "Panel30",
+                                 "Panel31",
+                                 "ButtonDetectMIDIconnection",
+                                 "Label11",
+                                 "CheckGroupInputMIDI",
+                                 "CheckGroupOutputMIDI",
+                                 "Label5",
+                                 "ButtonClearMemo2",
+                                 "MemoDataInputLog",
+                                 "Label4",
+                                 "ButtonClearMemo1",
+                                 "MemoDataOutputLog",
+                                 "ButtonTestSysExDumpRequestEditBuffer",
+                                 "ButtonTestWritePatchName",
+                                 "ButtonSysExDumpRequestSinglePatch",
+                                 "ButtonRaiseTestException",
+                                 "Panel3",
+                                 "Label9",
+                                 "Image1",
+                                 "StaticText2",
+                                 "StaticText3",
+                                 "StaticText4",
+                                 "Image3",
+                                 "StaticTextProgramName"};
+    for (const char *name : names)
+        EXPECT_EQ(w.findChildren<QWidget *>(QString::fromLatin1(name)).size(), 1) << name;
+    for (const char *name :
+         {"TimerMIDImelody", "TimerMIDIchords", "TimerTimeout", "TimerDBF", "ActionMainForm_Close",
+          "ActionHelp", "Menu_File_Close", "Menu_Help_About", "MenuItemRenamePatch"})
+        EXPECT_EQ(w.findChildren<QObject *>(QString::fromLatin1(name)).size(), 1) << name;
+    // The right-hand panels keep to the right edge of their pages.
+    EXPECT_EQ(w.Panel_Reserved->geometry().right(), w.TabSheet_Reserved->width() - 1);
+    EXPECT_EQ(w.Panel_Reserved->width(), 510);
 }
 
 TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
-  service->AddOutputPort("Out A");
-  TMainForm& w = Open();
-  WaitForDetection();
-  TMyECSlider* osc1Wave = w.ParameterControls[0].Slider;
-  ASSERT_NE(osc1Wave, nullptr);
-  osc1Wave->SetPosition(100);
-  w.SXMem->FillSlot(5, SomeDump(5));
-  w.TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Fat Bass"));
+    service->AddOutputPort("Out A");
+    TMainForm &w = Open();
+    WaitForDetection();
+    TMyECSlider *osc1Wave = w.ParameterControls[0].Slider;
+    ASSERT_NE(osc1Wave, nullptr);
+    osc1Wave->SetPosition(100);
+    w.SXMem->FillSlot(5, SomeDump(5));
+    w.TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Fat Bass"));
 
-  // A running melody is stopped before the family changes.
-  std::string familyAtStop;
-  QObject::connect(w.TimerMIDImelody, &TEventTimer::StopTimer, [&] { familyAtStop = w.FamilyID; });
-  w.ButtonPlayMIDImelodyClick();
-  ASSERT_TRUE(w.TimerMIDImelody->Enabled());
+    // A running melody is stopped before the family changes.
+    std::string familyAtStop;
+    QObject::connect(w.TimerMIDImelody, &TEventTimer::StopTimer,
+                     [&] { familyAtStop = w.FamilyID; });
+    w.ButtonPlayMIDImelodyClick();
+    ASSERT_TRUE(w.TimerMIDImelody->Enabled());
 
-  service->SetRecording(true);
-  ChooseDevice(w, 1);
-  WaitForDetection();
-  EXPECT_FALSE(w.TimerMIDImelody->Enabled());
-  EXPECT_EQ(familyAtStop, "0209");
-  EXPECT_EQ(w.FamilyID, "020E");
-  EXPECT_EQ(w.NoteOffset, 12);
-  EXPECT_EQ(w.StaticText1->text(), QStringLiteral("Peavey Spectrum Bass II  architecture"));
-  EXPECT_EQ(w.ImageSynthFrontpanel->Resource(), QStringLiteral(":/pictures/bass2_frontpanel.svg"));
-  EXPECT_FALSE(w.SXMem->HasDump(5));
-  EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
-  EXPECT_TRUE(dialogs.Exceptions.isEmpty());
-  for (int row : {0, 17, 179, 196}) EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 77) << row;
-  EXPECT_EQ(osc1Wave->Position(), 77);
-  // A new detection asks for a dump under the Bass II family.
-  const std::vector<uint8_t> probe{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x0E, 0x00, 0x01, 0x00, 0xF7};
-  const auto sent = service->Sent(0);
-  EXPECT_NE(std::find(sent.begin(), sent.end(), probe), sent.end());
+    service->SetRecording(true);
+    ChooseDevice(w, 1);
+    WaitForDetection();
+    EXPECT_FALSE(w.TimerMIDImelody->Enabled());
+    EXPECT_EQ(familyAtStop, "0209");
+    EXPECT_EQ(w.FamilyID, "020E");
+    EXPECT_EQ(w.NoteOffset, 12);
+    EXPECT_EQ(w.StaticText1->text(), QStringLiteral("Peavey Spectrum Bass II  architecture"));
+    EXPECT_EQ(w.ImageSynthFrontpanel->Resource(),
+              QStringLiteral(":/pictures/bass2_frontpanel.svg"));
+    EXPECT_FALSE(w.SXMem->HasDump(5));
+    EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty());
+    for (int row : {0, 17, 179, 196})
+        EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 77) << row;
+    EXPECT_EQ(osc1Wave->Position(), 77);
+    // A new detection asks for a dump under the Bass II family.
+    const std::vector<uint8_t> probe{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x0E, 0x00, 0x01, 0x00, 0xF7};
+    const auto sent = service->Sent(0);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), probe), sent.end());
 
-  ChooseDevice(w, 0);
-  WaitForDetection();
-  EXPECT_EQ(w.FamilyID, "0209");
-  EXPECT_EQ(w.NoteOffset, 0);
-  for (int row : {0, 17, 179, 196}) EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 123) << row;
+    ChooseDevice(w, 0);
+    WaitForDetection();
+    EXPECT_EQ(w.FamilyID, "0209");
+    EXPECT_EQ(w.NoteOffset, 0);
+    for (int row : {0, 17, 179, 196})
+        EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 123) << row;
 }
 
-TEST_F(WindowTest, MissingSynthTableAtFirstShowIsReported) {
-  ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumSynthPatches.dbf")));
-  service->AddOutputPort("Out A");
-  service->SetRecording(true);
-  TMainForm& w = Open();
-  WaitForDetection();
-  EXPECT_TRUE(service->Sent(0).empty());
-  EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Exception:  Database \"PeaveySpectrumSynthPatches.dbf\" not found")});
-  EXPECT_TRUE(dialogs.Exceptions.isEmpty());
-  EXPECT_EQ(w.FamilyID, "0209");
-  EXPECT_EQ(w.DBGridROMpatches->RowCount(), 0);
-  // The grid's set-up was skipped with the rest, so its edit buttons are still there.
-  EXPECT_FALSE(w.DBNavigator1->ButtonOf(TDBNavigator::Insert)->isHidden());
+// Qt reports a pick of the item already shown as a choice as well: only a real change of the
+// device forgets the patches and detects the module anew.
+TEST_F(WindowTest, ChoosingTheDeviceAlreadyChosenKeepsThePatches) {
+    AttachModule();
+    TMainForm &w = Open();
+    WaitForDetection();
+    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    for (int i = 0; i < 4 && w.SysExExpected != tw::SYSEX_msg_NONE; ++i) {
+        Deliver();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE) << "the download ended";
+    const QStringList loaded = TreeTexts(w);
+    ASSERT_EQ(loaded.back(), QStringLiteral("63 - loaded"));
+    service->SetRecording(true);
+
+    ChooseDevice(w, 0);
+    WaitForDetection();
+    for (uint16_t n = 0; n < 64; ++n)
+        EXPECT_TRUE(w.SXMem->HasDump(n)) << n;
+    EXPECT_EQ(TreeTexts(w), loaded);
+    EXPECT_TRUE(service->Sent(module->OutputIndex()).empty()) << "no detection ran";
+    EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
+
+    ChooseDevice(w, 1);
+    WaitForDetection();
+    EXPECT_EQ(w.FamilyID, "020E");
+    EXPECT_FALSE(w.SXMem->HasDump(0));
+    EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
+}
+
+// Without a readable table the window goes on without the ROM list: one message, the exact
+// "not found" for a missing file and the reason for anything else in its place, and the
+// navigator browses only, as it always does.
+TEST_F(WindowTest, MissingOrUnreadableSynthTableAtFirstShowIsReportedWithItsReason) {
+    const QString table = TableFile("PeaveySpectrumSynthPatches.dbf");
+    const QString head = QStringLiteral("Exception:  Database \"PeaveySpectrumSynthPatches.dbf\" ");
+    const struct {
+        const char *what;
+        std::function<void()> spoil;
+        QString message;
+    } cases[] = {
+        {"missing", [] {}, head + QStringLiteral("not found")},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(table)); },
+         head + QStringLiteral("cannot be read: Is a directory")},
+        {"not a table",
+         [&] {
+             QFile junk(table);
+             ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+             junk.write("not a dBase table at all");
+         },
+         head + QStringLiteral("cannot be read: not a dBase table")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        tw::ResetMidiForTests();
+        service = std::make_shared<tw::InMemoryMidiService>();
+        dialogs.Clear();
+        QFile::remove(table);
+        QDir(table).removeRecursively();
+        c.spoil();
+        service->AddOutputPort("Out A");
+        service->SetRecording(true);
+        TMainForm &w = Open();
+        WaitForDetection();
+        EXPECT_TRUE(service->Sent(0).empty());
+        EXPECT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_EQ(dialogs.Messages.value(0).toStdString(), c.message.toStdString());
+        EXPECT_TRUE(dialogs.Exceptions.isEmpty());
+        EXPECT_EQ(w.FamilyID, "0209");
+        EXPECT_EQ(w.DBGridROMpatches->RowCount(), 0);
+        for (int b = 0; b < TDBNavigator::ButtonCount; ++b) {
+            const bool browses =
+                b <= TDBNavigator::Last || b == TDBNavigator::Cancel || b == TDBNavigator::Refresh;
+            EXPECT_EQ(w.DBNavigator1->ButtonOf(static_cast<TDBNavigator::Button>(b))->isHidden(),
+                      !browses)
+                << b;
+        }
+    }
 }
 
 TEST_F(WindowTest, MissingTableOnDeviceSwitchStillForgetsTheOtherModulesPatches) {
-  ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumBass2Patches.dbf")));
-  TMainForm& w = Open();
-  WaitForDetection();
-  w.SXMem->FillSlot(7, SomeDump(7));
-  w.TreeViewPatches->topLevelItem(7)->setText(0, QStringLiteral("7 - Lead"));
+    ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumBass2Patches.dbf")));
+    TMainForm &w = Open();
+    WaitForDetection();
+    w.SXMem->FillSlot(7, SomeDump(7));
+    w.TreeViewPatches->topLevelItem(7)->setText(0, QStringLiteral("7 - Lead"));
 
-  ChooseDevice(w, 1);
-  WaitForDetection();
-  ASSERT_EQ(dialogs.Exceptions.size(), 1);
-  EXPECT_EQ(dialogs.Exceptions[0], QStringLiteral("Exception:  Database \"PeaveySpectrumBass2Patches.dbf\" not found"));
-  EXPECT_EQ(w.FamilyID, "020E");
-  // A Synth dump kept now would be saved and sent as a Bass II patch.
-  EXPECT_FALSE(w.SXMem->HasDump(7));
-  EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
-  EXPECT_EQ(w.NoteOffset, 12);
+    ChooseDevice(w, 1);
+    WaitForDetection();
+    ASSERT_EQ(dialogs.Exceptions.size(), 1);
+    EXPECT_EQ(dialogs.Exceptions[0],
+              QStringLiteral("Exception:  Database \"PeaveySpectrumBass2Patches.dbf\" not found"));
+    EXPECT_EQ(w.FamilyID, "020E");
+    // A Synth dump kept now would be saved and sent as a Bass II patch.
+    EXPECT_FALSE(w.SXMem->HasDump(7));
+    EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
+    EXPECT_EQ(w.NoteOffset, 12);
 }
 
 TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
-  TMainForm& w = Open();
-  WaitForDetection();
-  w.ShowPage(w.TabSheet_DEBUG);
-  w.MemoDataOutputLog->show();
-  w.MemoDataInputLog->show();
-  w.MemoDataOutputLog->setPlainText(QStringLiteral("90 3C 7F"));
-  w.MemoDataInputLog->setPlainText(QStringLiteral("F0 00 00 1B"));
+    TMainForm &w = Open();
+    WaitForDetection();
+    w.ShowPage(w.TabSheet_DEBUG);
+    w.MemoDataOutputLog->show();
+    w.MemoDataInputLog->show();
+    w.MemoDataOutputLog->setPlainText(QStringLiteral("90 3C 7F"));
+    w.MemoDataInputLog->setPlainText(QStringLiteral("F0 00 00 1B"));
 
-  QTest::mouseClick(w.ButtonRaiseTestException, Qt::LeftButton);
-  EXPECT_EQ(dialogs.Exceptions, QStringList{QStringLiteral("Raising a Exception, testwise ..")});
+    QTest::mouseClick(w.ButtonRaiseTestException, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Exceptions, QStringList{QStringLiteral("Raising a Exception, testwise ..")});
 
-  // Each clear button empties its own log only.
-  QTest::mouseClick(w.ButtonClearMemo1, Qt::LeftButton);
-  EXPECT_TRUE(w.MemoDataOutputLog->toPlainText().isEmpty());
-  EXPECT_FALSE(w.MemoDataInputLog->toPlainText().isEmpty());
-  QTest::mouseClick(w.ButtonClearMemo2, Qt::LeftButton);
-  EXPECT_TRUE(w.MemoDataInputLog->toPlainText().isEmpty());
-  EXPECT_TRUE(w.isVisible());
+    // Each clear button empties its own log only.
+    QTest::mouseClick(w.ButtonClearMemo1, Qt::LeftButton);
+    EXPECT_TRUE(w.MemoDataOutputLog->toPlainText().isEmpty());
+    EXPECT_FALSE(w.MemoDataInputLog->toPlainText().isEmpty());
+    QTest::mouseClick(w.ButtonClearMemo2, Qt::LeftButton);
+    EXPECT_TRUE(w.MemoDataInputLog->toPlainText().isEmpty());
+    EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(WindowTest, AboutAndDonation) {
-  TMainForm& w = Open();
-  WaitForDetection();
-  EXPECT_EQ(w.Menu_Help->actions().size(), 1);
-  EXPECT_EQ(w.Menu_Help_About->text(), QStringLiteral("ActionHelp"));
-  w.Menu_Help_About->trigger();
-  EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Tonewright  V 1.00  \n\n    If You have any questions\n"
-                                                         "    please mail to " TONEWRIGHT_SUPPORT_EMAIL)});
-  EXPECT_EQ(w.StaticText4->text(), QStringLiteral("please write to " TONEWRIGHT_SUPPORT_EMAIL));
+    TMainForm &w = Open();
+    WaitForDetection();
+    EXPECT_EQ(w.Menu_Help->actions().size(), 1);
+    EXPECT_EQ(w.Menu_Help_About->text(), QStringLiteral("ActionHelp"));
+    w.Menu_Help_About->trigger();
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{QStringLiteral("Tonewright  V 1.00  \n\n    If You have any questions\n"
+                                         "    please mail to " TONEWRIGHT_SUPPORT_EMAIL)});
+    EXPECT_EQ(w.StaticText4->text(), QStringLiteral("please write to " TONEWRIGHT_SUPPORT_EMAIL));
 
-  w.ShowPage(w.TabSheet1);
-  QTest::mouseClick(w.StaticText2, Qt::LeftButton);
-  QTest::mouseClick(w.StaticText3, Qt::LeftButton);
-  EXPECT_TRUE(dialogs.Urls.isEmpty());
-  dialogs.OpenUrlResult = false;  // no browser: nothing is shown
-  QTest::mouseClick(w.Image3, Qt::LeftButton);
-  EXPECT_EQ(dialogs.Urls, QStringList{QStringLiteral(TONEWRIGHT_DONATION_URL)});
-  EXPECT_EQ(dialogs.Messages.size(), 1);
-  EXPECT_TRUE(dialogs.Exceptions.isEmpty());
+    w.ShowPage(w.TabSheet1);
+    QTest::mouseClick(w.StaticText2, Qt::LeftButton);
+    QTest::mouseClick(w.StaticText3, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Urls.isEmpty());
+    dialogs.OpenUrlResult = false; // no browser: nothing is shown
+    QTest::mouseClick(w.Image3, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Urls, QStringList{QStringLiteral(TONEWRIGHT_DONATION_URL)});
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 }
 
 TEST_F(WindowTest, CloseStopsPlaybackAndClosesEveryPort) {
-  AttachModule();
-  TMainForm& w = Open();
-  WaitForDetection();
-  ASSERT_TRUE(service->IsOutputOpen(module->OutputIndex()));
-  ASSERT_TRUE(service->IsInputOpen(module->InputIndex()));
-  w.ButtonPlayMIDIchordsClick();
-  QSignalSpy stopped(w.TimerMIDIchords, &TEventTimer::StopTimer);
+    AttachModule();
+    TMainForm &w = Open();
+    WaitForDetection();
+    ASSERT_TRUE(service->IsOutputOpen(module->OutputIndex()));
+    ASSERT_TRUE(service->IsInputOpen(module->InputIndex()));
+    w.ButtonPlayMIDIchordsClick();
+    QSignalSpy stopped(w.TimerMIDIchords, &TEventTimer::StopTimer);
 
-  w.Menu_File_Close->trigger();
-  EXPECT_EQ(stopped.count(), 1);
-  EXPECT_FALSE(w.isVisible());
-  EXPECT_FALSE(service->IsOutputOpen(module->OutputIndex()));
-  EXPECT_FALSE(service->IsInputOpen(module->InputIndex()));
+    w.Menu_File_Close->trigger();
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(service->IsOutputOpen(module->OutputIndex()));
+    EXPECT_FALSE(service->IsInputOpen(module->InputIndex()));
 }
 
 TEST_F(WindowTest, ProgramFolderMissingFromTheFolderTreeLeavesItsNodeUnsetAndTheDeviceIsSetUp) {
-  service->AddOutputPort("Out A");
-  service->SetRecording(true);
-  tw::SetMidiService(service);
-  TMainFormOptions options;
-  options.Dialogs = &dialogs;
-  options.ProgramFolder = folder.path() + QStringLiteral("/gone");
-  window = std::make_unique<TMainForm>(options);
-  window->show();
-  WaitForDetection();
-  // The one root, "/", is there, so only the walk stops: no node, but the device is set up
-  // (its ROM table is not in the missing folder: the message says so) and nothing stays
-  // half-initialised.
-  EXPECT_FALSE(window->ProgramFolderNode.isValid());
-  EXPECT_EQ(window->FamilyID, "0209");
-  EXPECT_EQ(TreeTexts(*window), EmptyTreeTexts());
-  EXPECT_EQ(dialogs.Messages,
-            QStringList{QStringLiteral("Exception:  Database \"PeaveySpectrumSynthPatches.dbf\" not found")});
+    service->AddOutputPort("Out A");
+    service->SetRecording(true);
+    tw::SetMidiService(service);
+    TMainFormOptions options;
+    options.Dialogs = &dialogs;
+    options.ProgramFolder = folder.path() + QStringLiteral("/gone");
+    window = std::make_unique<TMainForm>(options);
+    window->show();
+    WaitForDetection();
+    // The one root, "/", is there, so only the walk stops: no node, but the device is set up
+    // (its ROM table is not in the missing folder: the message says so) and nothing stays
+    // half-initialised.
+    EXPECT_FALSE(window->ProgramFolderNode.isValid());
+    EXPECT_EQ(window->FamilyID, "0209");
+    EXPECT_EQ(TreeTexts(*window), EmptyTreeTexts());
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{QStringLiteral(
+                  "Exception:  Database \"PeaveySpectrumSynthPatches.dbf\" not found")});
 }

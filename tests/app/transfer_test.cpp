@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
@@ -78,9 +80,9 @@ class TransferTest : public WindowTest {
         });
     }
 
-    // Handles events until `done` holds (or 5 s have passed).
+    // Handles events until `done` holds (or the run is stuck).
     bool Pump(const std::function<bool()> &done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckMs);
         do {
             Deliver();
             QCoreApplication::processEvents();
@@ -196,10 +198,15 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
     EXPECT_FALSE(w.TimerTimeout->Enabled());
 }
 
-TEST_F(TransferTest, PartialDownloadEndsByTimeoutAndALateDumpIsStillStoredByItsNumber) {
+// The module stops after 10 dumps. The timeout counts from the last dump, and when it runs
+// out the download is over: a dump that comes later is unexpected and touches neither the store
+// nor the tree (a move of the tree would select a patch on the module in the middle of its
+// bank dump), and one that comes while the user fetches another patch is not stored as that.
+TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere) {
     TMainForm &w = OpenOnSilentPorts();
     QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
     EXPECT_EQ(service->Sent(silentOut), Messages{FromText("F000001B020900017FF7")});
+    EXPECT_EQ(w.TimerTimeout->Interval(), 14720) << "until the first dump";
 
     for (int n = 0; n < 10; ++n)
         service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
@@ -212,20 +219,40 @@ TEST_F(TransferTest, PartialDownloadEndsByTimeoutAndALateDumpIsStillStoredByItsN
         EXPECT_EQ(NodeText(w, n), QString::number(n) + (n < 10 ? QStringLiteral(" - loaded")
                                                                : QStringLiteral(" - empty")));
     }
-    const QStringList log = Lines(w.MemoDataInputLog);
+    QStringList log = Lines(w.MemoDataInputLog);
     ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(log[0].contains(QStringLiteral("64")));
     EXPECT_EQ(log[1],
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
     EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(9));
     EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.TimerTimeout->Enabled());
+    EXPECT_EQ(w.TimerTimeout->Interval(), 1000) << "from the last dump";
 
     emit w.TimerTimeout->Timer();
     EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
-    Feed(silentIn, tw::GeneratedPatch(0, 20));
-    EXPECT_EQ(w.SXMem->Slot(20), tw::GeneratedPatch(0, 20));
-    EXPECT_EQ(NodeText(w, 20), QStringLiteral("20 - loaded"));
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    service->ClearSent();
+    Feed(silentIn, tw::GeneratedPatch(0, 10));
+    EXPECT_TRUE(w.SXMem->Slot(10).empty());
+    EXPECT_EQ(NodeText(w, 10), QStringLiteral("10 - empty"));
+    EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(9));
+    EXPECT_TRUE(service->Sent(silentOut).empty()) << "no patch was selected on the module";
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_EQ(Lines(w.MemoDataInputLog).size(), 3);
+
+    // The user fetches patch 30; the module's dump of patch 11 comes meanwhile.
+    int waits = 0;
+    duringWait = [&] {
+        if (++waits == 1)
+            service->FeedInput(silentIn, tw::GeneratedPatch(0, 11));
+    };
+    Select(w, 30);
+    duringWait = nullptr;
+    EXPECT_TRUE(w.SXMem->Slot(30).empty());
+    EXPECT_TRUE(w.SXMem->Slot(11).empty());
+    EXPECT_EQ(NodeText(w, 30), QStringLiteral("30 - still empty"));
+    EXPECT_EQ(Lines(w.MemoDataInputLog).back(), QString::fromStdString(tw::LateAnswerLogLine(11)));
 }
 
 TEST_F(TransferTest, SelectingAnEmptyNodeFetchesThePatchAndANodeWithDataOnlySelectsIt) {
@@ -280,6 +307,47 @@ TEST_F(TransferTest, NoReplyLeavesTheNodeStillEmptyAndALateReplyLandsInThePatchA
     EXPECT_EQ(w.SXMem->Slot(8), patch8);
     EXPECT_EQ(NodeText(w, 5), QStringLiteral("Patch 5"));
     EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+}
+
+// Patch 5 gets no answer in time; the user then fetches patch 8, and only now does patch 5's
+// dump come. It is the late answer of the earlier request: dropped, and the wait for 8 goes on
+// until its own answer comes.
+TEST_F(TransferTest, ALateReplyIsNotStoredAsTheNextRequestedPatch) {
+    TMainForm &w = OpenOnSilentPorts();
+    Select(w, 5);
+    emit w.TimerTimeout->Timer();
+    ASSERT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
+
+    int waits = 0;
+    duringWait = [&] {
+        ++waits;
+        if (waits == 1)
+            service->FeedInput(silentIn, tw::GeneratedPatch(0, 5));
+        if (waits == 3)
+            service->FeedInput(silentIn, tw::GeneratedPatch(0, 8));
+    };
+    Select(w, 8);
+    duringWait = nullptr;
+    EXPECT_EQ(w.SXMem->Slot(8), tw::GeneratedPatch(0, 8));
+    EXPECT_EQ(NodeText(w, 8), QStringLiteral("8 - loaded"));
+    EXPECT_TRUE(w.SXMem->Slot(5).empty());
+    EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
+    EXPECT_EQ(Lines(w.MemoDataInputLog),
+              QStringList{QString::fromStdString(tw::LateAnswerLogLine(5))});
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+
+    // Asked for again, patch 5 is stored as itself.
+    Select(w, 6);
+    emit w.TimerTimeout->Timer();
+    bool fed = false;
+    duringWait = [&] {
+        if (!std::exchange(fed, true))
+            service->FeedInput(silentIn, tw::GeneratedPatch(0, 5));
+    };
+    Select(w, 5);
+    duringWait = nullptr;
+    EXPECT_EQ(w.SXMem->Slot(5), tw::GeneratedPatch(0, 5));
 }
 
 // The edit-buffer request ran out of time (its state stays), then something that looks like
@@ -440,7 +508,6 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
                          w.SpinEdit_TargetPatchNumber,
                          w.ButtonSaveAsMIDIfile,
                          w.ButtonSaveAsSYXfiles,
-                         w.ButtonSaveSoundToPresetNr,
                          w.Button_Load_SYX_file,
                          w.ExtendedNotebookMain,
                          w.ShellTreeView1,
@@ -457,6 +524,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_FALSE(w.Menu_File_Close->isEnabled());
     EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
+    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled());
     EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), info);
     EXPECT_EQ(w.DBGridROMpatches->palette().color(QPalette::Base), info);
     EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
@@ -468,6 +536,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(w.Menu_File_Close->isEnabled());
     EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 0 is empty";
+    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "nothing is edited";
     EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), window);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(w.FileListBox1->cursor().shape(), Qt::ArrowCursor);
@@ -540,7 +609,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
         QCoreApplication::applicationDirPath() + QStringLiteral("/tonewright-module");
     moduleProcess.start(program, {QStringLiteral("--midi-api"), QStringLiteral("jack"),
                                   QStringLiteral("--port-name"), name});
-    ASSERT_TRUE(moduleProcess.waitForStarted(5000)) << program.toStdString();
+    ASSERT_TRUE(moduleProcess.waitForStarted(kStuckMs)) << program.toStdString();
     auto listed = [&](const std::vector<std::string> &names) {
         for (const std::string &n : names)
             if (QString::fromStdString(n).contains(name))
@@ -548,7 +617,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
         return false;
     };
     bool up = false;
-    for (int i = 0; i < 300 && !up; ++i) {
+    for (QDeadlineTimer deadline(kStuckMs); !up && !deadline.hasExpired();) {
         tw::RtMidiService probe("jack");
         up = listed(probe.InputNames()) && listed(probe.OutputNames());
         if (!up)
@@ -562,12 +631,14 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     TMainFormOptions options;
     options.Dialogs = &dialogs;
     options.ProgramFolder = folder.path();
+    // Real waits and timers: the answers travel through the server.
+    tw::SetPauseHandler(nullptr);
+    TEventTimer::SetClocksHeld(false);
     window = std::make_unique<TMainForm>(options);
     TMainForm &w = *window;
-    tw::SetPauseHandler(nullptr); // real waits: the answers travel through the server
     window->show();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, kStuckMs))
         << "the first detection did not end";
     // Other programs' ports may be on the server as well: only the module's stay open.
     for (int i = 0; i < w.CheckGroupOutputMIDI->Count(); ++i) {
@@ -580,7 +651,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     }
 
     QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, kStuckMs));
     EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE) << "the dump of patch 63 ended the download";
     for (int n = 0; n < 64; ++n)
         EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
@@ -589,7 +660,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     window.reset();
     tw::ResetMidiForTests();
     moduleProcess.terminate();
-    EXPECT_TRUE(moduleProcess.waitForFinished(10000));
+    EXPECT_TRUE(moduleProcess.waitForFinished(kStuckMs));
 }
 
 } // namespace

@@ -2,14 +2,18 @@
 // The window on the in-memory MIDI service, offscreen, with recorded dialogs and pauses that
 // do not sleep. Each test starts as a fresh process would: new port objects, a new service,
 // a program folder of its own holding the two ROM tables (unless a test leaves them out).
+//
+// The window's timers do not run by themselves: a test makes a timeout come by emitting the
+// timer's event, at the point where it means the interval to have passed. Nothing depends on
+// how fast the machine is; where a test waits for another thread (the file system, a JACK
+// server) it waits for a condition, with kStuckMs as the cap that only a stuck run reaches.
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QTest>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -25,103 +29,116 @@
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
 
+// The cap of a wait for a condition: long enough that only a stuck run reaches it.
+inline constexpr int kStuckMs = 60000;
+
 // A click on a check box's tick mark, as the user makes it.
-inline void ClickItem(QCheckBox* box) {
-  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+inline void ClickItem(QCheckBox *box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
-inline QApplication& TestApplication() {
-  static int argc = 1;
-  static char name[] = "app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) app = new QApplication(argc, argv);
-  return *app;
+inline QApplication &TestApplication() {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        app = new QApplication(argc, argv);
+    return *app;
 }
 
 class WindowTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    TestApplication();
-    tw::ResetMidiForTests();
-    service = std::make_shared<tw::InMemoryMidiService>();
-    // A wait lets the module and the ports deliver everything sent so far, then handles the
-    // events: the module answers in order, so the waits need no time at all.
-    tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
-      pauses.emplace_back(kind, ms);
-      if (kind != tw::PauseKind::ProcessEvents) return;
-      Deliver();
-      QCoreApplication::processEvents();
-    });
-    ASSERT_TRUE(folder.isValid());
-    CopyRomTable("PeaveySpectrumSynthPatches.dbf");
-    CopyRomTable("PeaveySpectrumBass2Patches.dbf");
-  }
+  protected:
+    void SetUp() override {
+        TestApplication();
+        TEventTimer::SetClocksHeld(true);
+        tw::ResetMidiForTests();
+        service = std::make_shared<tw::InMemoryMidiService>();
+        // A wait lets the module and the ports deliver everything sent so far, then handles the
+        // events: the module answers in order, so the waits need no time at all.
+        tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
+            pauses.emplace_back(kind, ms);
+            if (kind != tw::PauseKind::ProcessEvents)
+                return;
+            Deliver();
+            QCoreApplication::processEvents();
+        });
+        ASSERT_TRUE(folder.isValid());
+        CopyRomTable("PeaveySpectrumSynthPatches.dbf");
+        CopyRomTable("PeaveySpectrumBass2Patches.dbf");
+    }
 
-  void Deliver() {
-    if (module) module->WaitIdle();
-    service->WaitIdle();
-  }
+    void Deliver() {
+        if (module)
+            module->WaitIdle();
+        service->WaitIdle();
+    }
 
-  void TearDown() override {
-    window.reset();
-    module.reset();
-    tw::ResetMidiForTests();
-    tw::SetPauseHandler(nullptr);
-  }
+    void TearDown() override {
+        window.reset();
+        module.reset();
+        tw::ResetMidiForTests();
+        tw::SetPauseHandler(nullptr);
+        TEventTimer::SetClocksHeld(false);
+    }
 
-  // The tables are generated beside the test program.
-  void CopyRomTable(const char* name) {
-    const QString from = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-    ASSERT_TRUE(QFile::copy(from, TableFile(name))) << "missing " << from.toStdString();
-  }
-  QString TableFile(const char* name) const { return folder.path() + QLatin1Char('/') + QLatin1String(name); }
+    // The tables are generated beside the test program.
+    void CopyRomTable(const char *name) {
+        const QString from =
+            QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(QFile::copy(from, TableFile(name))) << "missing " << from.toStdString();
+    }
+    QString TableFile(const char *name) const {
+        return folder.path() + QLatin1Char('/') + QLatin1String(name);
+    }
 
-  // The virtual module's two ports, added to the service's lists.
-  void AttachModule(int deviceIndex = 0) {
-    tw::VirtualModuleOptions options;
-    options.deviceIndex = deviceIndex;
-    module = std::make_unique<tw::AttachedVirtualModule>(service, options);
-  }
+    // The virtual module's two ports, added to the service's lists.
+    void AttachModule(int deviceIndex = 0) {
+        tw::VirtualModuleOptions options;
+        options.deviceIndex = deviceIndex;
+        module = std::make_unique<tw::AttachedVirtualModule>(service, options);
+    }
 
-  // Builds the window on the service (its ports as added so far) and shows it.
-  TMainForm& Open() {
-    tw::SetMidiService(service);
-    TMainFormOptions options;
-    options.Dialogs = &dialogs;
-    options.ProgramFolder = folder.path();
-    window = std::make_unique<TMainForm>(options);
-    window->show();
-    QCoreApplication::processEvents();
-    return *window;
-  }
+    // Builds the window on the service (its ports as added so far) and shows it.
+    TMainForm &Open() {
+        tw::SetMidiService(service);
+        TMainFormOptions options;
+        options.Dialogs = &dialogs;
+        options.ProgramFolder = folder.path();
+        window = std::make_unique<TMainForm>(options);
+        window->show();
+        QCoreApplication::processEvents();
+        return *window;
+    }
 
-  // Builds the window (constructor and FormCreate) without showing it: FormShow, with the
-  // device set-up and the first detection, has not run.
-  TMainForm& Create() {
-    tw::SetMidiService(service);
-    TMainFormOptions options;
-    options.Dialogs = &dialogs;
-    options.ProgramFolder = folder.path();
-    window = std::make_unique<TMainForm>(options);
-    return *window;
-  }
+    // Builds the window (constructor and FormCreate) without showing it: FormShow, with the
+    // device set-up and the first detection, has not run.
+    TMainForm &Create() {
+        tw::SetMidiService(service);
+        TMainFormOptions options;
+        options.Dialogs = &dialogs;
+        options.ProgramFolder = folder.path();
+        window = std::make_unique<TMainForm>(options);
+        return *window;
+    }
 
-  // Returns when the detection FormShow starts has ended (answered or timed out), with the
-  // editing controls enabled again.
-  void WaitForDetection(int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while ((window->DetectingConnection || window->TimerTimeout->Enabled()) && clock.elapsed() < timeoutMs)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (module) module->WaitIdle();
-    QCoreApplication::processEvents();
-  }
+    // Ends the detection FormShow started as a moment would: the module's answer, if one
+    // comes, is handled, then the detection's timeout comes (it also comes after an answer).
+    // The editing controls are enabled again.
+    void WaitForDetection() {
+        for (int i = 0; i < 2; ++i) {
+            Deliver();
+            QCoreApplication::processEvents();
+        }
+        if (window->TimerTimeout->Enabled())
+            emit window->TimerTimeout->Timer();
+        QCoreApplication::processEvents();
+    }
 
-  std::shared_ptr<tw::InMemoryMidiService> service;
-  std::unique_ptr<tw::AttachedVirtualModule> module;
-  TRecordingDialogs dialogs;
-  std::vector<std::pair<tw::PauseKind, int>> pauses;
-  QTemporaryDir folder;
-  std::unique_ptr<TMainForm> window;
+    std::shared_ptr<tw::InMemoryMidiService> service;
+    std::unique_ptr<tw::AttachedVirtualModule> module;
+    TRecordingDialogs dialogs;
+    std::vector<std::pair<tw::PauseKind, int>> pauses;
+    QTemporaryDir folder;
+    std::unique_ptr<TMainForm> window;
 };

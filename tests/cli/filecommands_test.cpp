@@ -1,8 +1,13 @@
 #include "clifixture.h"
 
+#include <sys/stat.h>
+
+#include "files/filewrite.h"
 #include "files/smf.h"
 #include "files/syxfiles.h"
 #include "params/valuenames.h"
+#include "synth/devices.h"
+#include "synth/sounddesign.h"
 #include "synth/sysexmemory.h"
 
 namespace twtest {
@@ -108,6 +113,12 @@ TEST_F(Files, UnreadableInputsEndWithOneLineAndStatus2) {
     Write("empty.syx", {});
     fs::create_directories(Path("folder.syx"));
     Write("good.syx", MakeDump(0x09, 0));
+    // Nothing that could block or fill the memory is read: a FIFO (nobody writes to it), a
+    // device, a file just over the limit (sparse, so it costs no disk).
+    ASSERT_EQ(::mkfifo(Path("x.syx").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", Path("zero.syx"));
+    Write("big.syx", {});
+    fs::resize_file(Path("big.syx"), tw::MaxReadFileSize + 1);
     struct Case {
         std::vector<std::string> args;
         std::string text;
@@ -115,7 +126,13 @@ TEST_F(Files, UnreadableInputsEndWithOneLineAndStatus2) {
         {{"info", "good.syx", "missing.syx"}, "missing.syx: no such file"},
         {{"info", "short.syx"}, "short.syx: too short for a patch dump (669 bytes"},
         {{"info", "empty.syx"}, "empty.syx: too short"},
-        {{"info", "folder.syx"}, "folder.syx: cannot be read"},
+        {{"info", "folder.syx"}, "folder.syx: cannot be read: Is a directory"},
+        {{"info", "x.syx"}, "x.syx: cannot be read: not a regular file"},
+        {{"info", "/dev/zero"}, "/dev/zero: cannot be read: not a regular file"},
+        {{"params", "zero.syx"}, "zero.syx: cannot be read: not a regular file"},
+        {{"info", "big.syx"}, "big.syx: cannot be read: larger than 64 MiB"},
+        {{"join", "good.syx", "x.syx", "--out", "bank.syx"},
+         "x.syx: cannot be read: not a regular file"},
         {{"params", "missing.syx"}, "missing.syx: no such file"},
         {{"info", "good.syx", "--device", "organ"}, "unknown device \"organ\""},
         {{"info", "good.syx", "--frobnicate"}, "unknown option --frobnicate"},
@@ -298,6 +315,60 @@ TEST_F(Files, RenameRefusesWithoutTouchingTheFile) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"p.syx", "two.syx"}));
 }
 
+// ---- mutate -----------------------------------------------------------------------------
+
+TEST_F(Files, MutateWritesARepeatableVariationWithinTheLimits) {
+    // Row 179 holds 110, above the Bass II's last wave: it comes out at 77 at most.
+    const std::vector<uint8_t> dump = MakeDump(0x0E, 5, "Sub", 2);
+    ASSERT_EQ(tw::ParameterValue(dump, 179), 110);
+    Write("p.syx", dump);
+
+    const Result r =
+        Run({"mutate", "p.syx", "--amount", "100", "--seed", "4294967295", "--out", "m.syx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const tw::TMutation expected = tw::MutateSound(dump, 100, 4294967295u, tw::DeviceBass2);
+    EXPECT_EQ(Read("m.syx"), expected.dump);
+    EXPECT_EQ(r.out, "m.syx: " + std::to_string(expected.changes.size()) +
+                         " parameters moved by at most 100 %, seed 4294967295 (--seed "
+                         "4294967295 repeats it)\n");
+    EXPECT_EQ(Read("p.syx"), dump);
+    EXPECT_EQ(NameIn(Read("m.syx")), "Sub");
+    for (int row : tw::WaveshapeRows)
+        EXPECT_LE(tw::ParameterValue(Read("m.syx"), row), 77) << "row " << row;
+
+    // Without --seed a new one is printed, and it repeats that mutation; in place is fine.
+    const Result fresh = Run({"mutate", "p.syx", "--amount", "40", "--out", "n.syx"});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    const size_t at = fresh.out.find("--seed ");
+    ASSERT_NE(at, std::string::npos) << fresh.out;
+    const std::string seed = fresh.out.substr(at + 7, fresh.out.find(' ', at + 7) - at - 7);
+    ASSERT_EQ(Run({"mutate", "p.syx", "--amount", "40", "--seed", seed, "--out", "p.syx"}).status,
+              0);
+    EXPECT_EQ(Read("p.syx"), Read("n.syx"));
+}
+
+TEST_F(Files, MutateRefusesBadInputWithoutWriting) {
+    Write("p.syx", MakeDump(0x09, 0));
+    Write("two.syx", Concat({MakeDump(0x09, 0), MakeDump(0x09, 1)}));
+    const std::string out = "m.syx";
+    ExpectError(Run({"mutate", "p.syx", "--out", out}), "needs --amount");
+    ExpectError(Run({"mutate", "p.syx", "--amount", "5"}), "needs --out");
+    ExpectError(Run({"mutate", "--amount", "5", "--out", out}), "exactly one FILE");
+    ExpectError(Run({"mutate", "p.syx", "--amount", "0", "--out", out}),
+                "--amount must be a number from 1 to 100 (got \"0\")");
+    ExpectError(Run({"mutate", "p.syx", "--amount", "101", "--out", out}), "--amount");
+    ExpectError(Run({"mutate", "p.syx", "--amount", "5", "--seed", "4294967296", "--out", out}),
+                "--seed must be a number from 0 to 4294967295");
+    ExpectError(Run({"mutate", "p.syx", "--amount", "5", "--seed", "-1", "--out", out}), "--seed");
+    ExpectError(Run({"mutate", "two.syx", "--amount", "5", "--out", out}),
+                "two.syx: holds 2 patches");
+    ExpectError(Run({"mutate", "p.syx", "--amount", "5", "--device", "bass2", "--out", out}),
+                "p.syx");
+    ExpectError(Run({"mutate", "p.syx", "--amount", "5", "--out", "no/such/folder/m.syx"}),
+                "cannot be written");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"p.syx", "two.syx"}));
+}
+
 // ---- split and join ---------------------------------------------------------------------
 
 TEST_F(Files, SplitWritesEachWholeDumpUnchanged) {
@@ -399,8 +470,8 @@ TEST_F(Files, ToMidWritesNothingWhenAnInputIsBad) {
 // ---- help and version -------------------------------------------------------------------
 
 TEST_F(Files, EveryCommandHasHelp) {
-    for (const char *command : {"info", "params", "diff", "rename", "split", "join", "to-mid",
-                                "ports", "fetch", "send"}) {
+    for (const char *command : {"info", "params", "diff", "rename", "mutate", "split", "join",
+                                "to-mid", "ports", "fetch", "send"}) {
         SCOPED_TRACE(command);
         const Result r = Run({command, "--help"});
         EXPECT_EQ(r.status, 0);

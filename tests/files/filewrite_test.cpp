@@ -74,3 +74,62 @@ TEST(FileWriteTest, FoldersAndNamesInFolders) {
     EXPECT_EQ(PathInFolder(folder, ""), folder / "_");
     EXPECT_EQ(PathInFolder(folder, "Bäss").parent_path(), folder);
 }
+
+// Only a regular file of at most 64 MiB is read, and looking never blocks: a FIFO nobody
+// writes to, a device and a huge file are refused with their reason before anything is read.
+TEST(FileReadTest, RefusesWhatIsNoRegularFileOrOverTheLimit) {
+    TestFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "x.syx").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.syx");
+    fs::create_symlink("/dev/zero", dir / "zero.syx");
+    twtest::WriteBytes(dir / "big.syx", {});
+    fs::resize_file(dir / "big.syx", MaxReadFileSize + 1); // sparse: no disk used
+    const struct {
+        fs::path file;
+        std::string reason;
+    } cases[] = {
+        {dir / "x.syx", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir / "zero.syx", "not a regular file"},
+        {dir / "folder.syx", "Is a directory"},
+        {dir / "big.syx", "larger than 64 MiB"},
+        {dir / "missing.syx", "No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.string());
+        EXPECT_EQ(FileReadProblem(c.file), c.reason);
+        const ReadResult read = ReadWholeFile(c.file);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.error, c.reason);
+        EXPECT_TRUE(read.bytes.empty());
+    }
+
+    // The limit itself is still read, whole.
+    fs::resize_file(dir / "big.syx", MaxReadFileSize);
+    EXPECT_EQ(FileReadProblem(dir / "big.syx"), "");
+    const ReadResult read = ReadWholeFile(dir / "big.syx");
+    EXPECT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.bytes.size(), MaxReadFileSize);
+}
+
+// The temporary file of a replace has a short name of its own, so a target whose name is as
+// long as the file system allows (255 bytes) is written as well as a short one.
+TEST(FileWriteTest, TemporaryNameFitsWhereverTheTargetFits) {
+    TestFolder dir;
+    for (size_t length : {244u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'p') + ".syx";
+        const WriteResult first = ReplaceFileWithBytes(dir / name, Bytes{1, 2});
+        EXPECT_TRUE(first.ok) << first.error;
+        const WriteResult second = ReplaceFileWithBytes(dir / name, Bytes{3});
+        EXPECT_TRUE(second.ok) << second.error;
+        EXPECT_EQ(ReadBytes(dir / name), Bytes{3});
+        EXPECT_THAT(FileNames(dir.path()), testing::ElementsAre(name));
+        fs::remove(dir / name);
+    }
+    // A name that does not fit is the target's own failure; nothing is left behind.
+    const WriteResult tooLong = ReplaceFileWithBytes(dir / std::string(256, 'p'), Bytes{1});
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_EQ(tooLong.error, std::generic_category().message(ENAMETOOLONG));
+    EXPECT_TRUE(FileNames(dir.path()).empty());
+}

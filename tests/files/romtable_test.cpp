@@ -54,11 +54,18 @@ TEST(RomTableTest, MissingOrUnreadableTables) {
     twtest::WriteBytes(dir / "junk.dbf", {'n', 'o', 't'});
     r = table.Open(dir / "junk.dbf");
     EXPECT_EQ(r.code, -2);
-    EXPECT_EQ(r.message, "Exception:  Database \"junk.dbf\" cannot be read");
+    EXPECT_EQ(r.message, "Exception:  Database \"junk.dbf\" cannot be read: not a dBase table");
     EXPECT_FALSE(table.IsOpen());
 
+    // Anything else in the table's place is named for what it is.
     fs::create_directories(dir / "folder.dbf");
-    EXPECT_EQ(table.Open(dir / "folder.dbf").code, -2);
+    r = table.Open(dir / "folder.dbf");
+    EXPECT_EQ(r.code, -2);
+    EXPECT_EQ(r.message, "Exception:  Database \"folder.dbf\" cannot be read: Is a directory");
+    fs::create_symlink("/dev/zero", dir / "zero.dbf");
+    r = table.Open(dir / "zero.dbf");
+    EXPECT_EQ(r.code, -2);
+    EXPECT_EQ(r.message, "Exception:  Database \"zero.dbf\" cannot be read: not a regular file");
 }
 
 #ifdef TW_ROM_TABLE_DIR
@@ -93,7 +100,7 @@ TEST(CodePageTest, AnsiAndUtf8) {
     }
 
     out = "unchanged";
-    for (const char* bad : {"\u4E2D", "\xF0\x9D\x84\x9E", "\xC3", "\xC0\x80", "\x80"})
+    for (const char *bad : {"\u4E2D", "\xF0\x9D\x84\x9E", "\xC3", "\xC0\x80", "\x80"})
         EXPECT_FALSE(Utf8ToCp1252(bad, out)) << bad;
     EXPECT_EQ(out, "unchanged");
 }

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "files/syxfiles.h"
 #include "synth/sysexmemory.h"
 #include "testfolder.h"
@@ -21,7 +23,7 @@ const std::string kSynthBase = "Peavey Spectrum Synth Sound";
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
-    for (const Bytes& p : parts)
+    for (const Bytes &p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
 }
@@ -37,7 +39,7 @@ TEST(SanitizeFileNameTest, RemovesExactlyTheForbiddenCharacters) {
         {"Bäss #1 ~%^+=,", "Bäss #1 ~%^+=,"},
         {"../../etc/passwd", "....etcpasswd"},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(SanitizeFileName(c.in), c.out) << c.in;
 }
 
@@ -117,6 +119,13 @@ TEST(SyxLoadTest, FilesOnDisk) {
     fs::create_directories(dir / "folder.syx");
     l = ReadSyxFile(dir / "folder.syx", "020E", 2, 3);
     EXPECT_EQ(l.kind, SyxLoadKind::Unreadable);
+
+    // A FIFO of a .syx name is refused at once instead of waiting for a writer.
+    ASSERT_EQ(::mkfifo((dir / "x.syx").c_str(), 0600), 0);
+    l = ReadSyxFile(dir / "x.syx", "020E", 2, 3);
+    EXPECT_EQ(l.kind, SyxLoadKind::Unreadable);
+    EXPECT_EQ(l.message,
+              "Error:\r\r\"" + (dir / "x.syx").string() + "\"\rcannot be read: not a regular file");
 }
 
 // ---- Splitting -----------------------------------------------------------------------------
@@ -127,7 +136,8 @@ TEST(SplitTest, OneFilePerWholeDumpUnchanged) {
                 c = MakeDump(0x0E, 3, 30, 0x03);
     const Bytes file = Concat({a, b, c, Bytes(100, 0x7E)});
 
-    const SplitResult r = SplitMultiPatchSyxFile(dir.path(), "/elsewhere/My Bank.syx", file, kClock);
+    const SplitResult r =
+        SplitMultiPatchSyxFile(dir.path(), "/elsewhere/My Bank.syx", file, kClock);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.message, "");
     EXPECT_EQ(r.subfolderName, "2021-01-17 My Bank");
@@ -151,6 +161,25 @@ TEST(SplitTest, SmallestMultiFileAndEmptyInput) {
 
     EXPECT_EQ(SplitMultiPatchSyxFile(dir.path(), "e.syx", {}, kClock).code, -1);
     EXPECT_FALSE(fs::exists(dir.path() / "2021-01-17 e"));
+}
+
+// A base name of 244 bytes gives a subfolder name of exactly 255 ("YYYY-MM-DD " + base) and
+// file names of 251: the longest that fit, so the split must write them all. One of 255 gives
+// a subfolder name that no file system takes: reported, nothing written.
+TEST(SplitTest, LongestBaseNameThatFitsIsSplit) {
+    TestFolder dir;
+    const Bytes file = Concat({MakeDump(0x09, 0, 0), MakeDump(0x09, 0, 1)});
+    const std::string base(244, 'b');
+    SplitResult r = SplitMultiPatchSyxFile(dir.path(), base + ".syx", file, kClock);
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(r.subfolderName.size(), 255u);
+    EXPECT_THAT(FileNames(r.folder), ElementsAre(base + " 00.syx", base + " 01.syx"));
+    EXPECT_EQ(ReadBytes(r.folder / (base + " 01.syx")), MakeDump(0x09, 0, 1));
+
+    r = SplitMultiPatchSyxFile(dir.path(), std::string(255, 'b') + ".syx", file, kClock);
+    EXPECT_EQ(r.code, -2);
+    EXPECT_THAT(r.message, HasSubstr("File name too long"));
+    EXPECT_THAT(FileNames(dir.path()), ElementsAre("2021-01-17 " + base));
 }
 
 TEST(SplitTest, FailuresAreReportedAndWrittenFilesStay) {
@@ -212,7 +241,7 @@ TEST(SaveAllTest, NamesAndBytesOfSavedPatches) {
     EXPECT_THAT(names, testing::Contains("Peavey Spectrum Synth Sound 000.syx"));
     EXPECT_THAT(names, testing::Not(testing::Contains(testing::HasSubstr(" 020"))));
     EXPECT_EQ(ReadBytes(r.folder / "Peavey Spectrum Synth Sound 003 Pad  Lead.syx"), store.Slot(3));
-    for (const fs::path& f : r.files)
+    for (const fs::path &f : r.files)
         EXPECT_EQ(f.parent_path(), r.folder);
 }
 

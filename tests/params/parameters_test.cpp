@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,6 +234,7 @@ TEST(ParameterTable, ReservedRowsAreExactlyTheTwentyTwoListed) {
     std::vector<int> found;
     for (int row = 0; row < ParameterCount; ++row) {
         const TParameterRec &r = ParameterTable[row];
+        EXPECT_EQ(IsReservedRow(row), std::string(r.Name) == "Reserved") << "row " << row;
         if (std::string(r.Name) == "Reserved") {
             found.push_back(row);
             EXPECT_STREQ(r.Description, "Reserved for future use") << "row " << row;
@@ -430,6 +432,57 @@ TEST_F(DumpTest, ModSourceRowsReadOnlyTheirLowNibble) {
     }
     Put(0, 0x0F, 0x0F);
     EXPECT_EQ(ControlValueFromDump(dump, 0), -1);
+}
+
+TEST_F(DumpTest, SliderValuesReadAndWriteAsTheSlidersDo) {
+    struct Case {
+        int number;
+        uint8_t hi, lo;    // the pair of the row holding the value (row 9 for 330)
+        int device, shown; // what the slider shows
+        int written;       // a new slider value
+        uint8_t newHi, newLo;
+    };
+    const Case cases[] = {
+        {1, 0x0E, 0x08, 0, -24, 24, 0x01, 0x08},  // a whole signed byte
+        {0, 0x06, 0x04, 1, 77, 5, 0x00, 0x05},    // 100 on a Bass II waveshape shows 77
+        {0, 0x06, 0x04, 0, 100, 5, 0x00, 0x05},   // the Synth keeps it
+        {13, 0x03, 0x0A, 0, 10, 4, 0x03, 0x04},   // low nibble only; the high one stays
+        {9, 0x05, 0x0C, 0, 12, 3, 0x05, 0x03},    // Mod Source 1 leaves Mod Source 2 alone
+        {330, 0x05, 0x0C, 0, 21, 30, 0x0E, 0x0C}, // Mod Source 2 leaves Mod Source 1 alone
+        {273, 0x07, 0x0F, 0, 2, 1, 0x00, 0x01},   // 127 in a 0-2 row shows 2
+    };
+    for (const Case &c : cases) {
+        const int row = c.number == 330 ? 9 : c.number;
+        Put(row, c.hi, c.lo);
+        EXPECT_EQ(SliderValueInDump(dump, c.number, c.device), c.shown) << "parameter " << c.number;
+        const std::vector<uint8_t> before = dump;
+        ASSERT_TRUE(SetSliderValueInDump(dump, c.number, c.written)) << "parameter " << c.number;
+        EXPECT_EQ(dump[DumpOffset(row)], c.newHi) << "parameter " << c.number;
+        EXPECT_EQ(dump[DumpOffset(row) + 1], c.newLo) << "parameter " << c.number;
+        EXPECT_EQ(SliderValueInDump(dump, c.number, 0), c.written) << "parameter " << c.number;
+        for (std::size_t at = 0; at < dump.size(); ++at) {
+            if (at != DumpOffset(row) && at != DumpOffset(row) + 1) {
+                ASSERT_EQ(dump[at], before[at]) << "parameter " << c.number << " offset " << at;
+            }
+        }
+    }
+}
+
+TEST_F(DumpTest, SliderValuesWithoutAPlaceOrOutOfRangeAreRefused) {
+    const std::vector<uint8_t> before = dump;
+    EXPECT_EQ(SliderValueInDump(dump, 331, 0), std::nullopt); // Mod Source 2 of row 26: no byte
+    EXPECT_EQ(SliderValueInDump(dump, 300, 0), std::nullopt);
+    EXPECT_FALSE(SetSliderValueInDump(dump, 331, 20));
+    EXPECT_FALSE(SetSliderValueInDump(dump, 300, 0));
+    EXPECT_FALSE(SetSliderValueInDump(dump, 1, 25));
+    EXPECT_FALSE(SetSliderValueInDump(dump, 13, 16));
+    EXPECT_FALSE(SetSliderValueInDump(dump, 330, 15));
+    EXPECT_EQ(dump, before);
+    std::vector<uint8_t> shortDump(20, 0);
+    EXPECT_EQ(SliderValueInDump(shortDump, 273, 0), std::nullopt);
+    EXPECT_EQ(SliderValueInDump(shortDump, 330, 0), std::nullopt);
+    EXPECT_FALSE(SetSliderValueInDump(shortDump, 273, 1));
+    EXPECT_EQ(shortDump, std::vector<uint8_t>(20, 0));
 }
 
 TEST(Ranges, DecodedValuesClampToTheRowAndDevice) {

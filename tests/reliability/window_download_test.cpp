@@ -29,29 +29,31 @@ using twrel::Bytes;
 // The module on ports of its own making, so that a test can change what it sends.
 class GappedModule {
   public:
-    GappedModule(tw::InMemoryMidiService& service, std::function<void(Bytes&)> onAnswer)
+    GappedModule(tw::InMemoryMidiService &service, std::function<void(Bytes &)> onAnswer)
         : service_(service), onAnswer_(std::move(onAnswer)) {
         input_ = service.AddInputPort("Module");
         output_ = service.AddOutputPort("Module");
         tw::VirtualModuleOptions options;
         options.bankGap = 3ms;
-        module_ = std::make_unique<tw::VirtualModule>(options, [this](const Bytes& answer) {
+        module_ = std::make_unique<tw::VirtualModule>(options, [this](const Bytes &answer) {
             Bytes m = answer;
-            if (onAnswer_) onAnswer_(m);
+            if (onAnswer_)
+                onAnswer_(m);
             service_.FeedInput(input_, std::move(m));
         });
-        service.SetOutputPeer(output_, [this](const Bytes& m) { module_->Receive(m.data(), m.size()); });
+        service.SetOutputPeer(output_,
+                              [this](const Bytes &m) { module_->Receive(m.data(), m.size()); });
     }
     ~GappedModule() {
         service_.SetOutputPeer(output_, nullptr);
         module_.reset();
     }
-    tw::VirtualModule& Module() { return *module_; }
+    tw::VirtualModule &Module() { return *module_; }
     int Input() const { return input_; }
 
   private:
-    tw::InMemoryMidiService& service_;
-    std::function<void(Bytes&)> onAnswer_;
+    tw::InMemoryMidiService &service_;
+    std::function<void(Bytes &)> onAnswer_;
     int input_;
     int output_;
     std::unique_ptr<tw::VirtualModule> module_;
@@ -64,19 +66,28 @@ class WindowDownload : public WindowTest {
         gapped.reset();
         WindowTest::TearDown();
     }
-    TMainForm& OpenOnGappedModule(std::function<void(Bytes&)> onAnswer = {}) {
+    TMainForm &OpenOnGappedModule(std::function<void(Bytes &)> onAnswer = {}) {
         gapped = std::make_unique<GappedModule>(*service, std::move(onAnswer));
-        TMainForm& w = Open();
-        Pump([&] { return !w.DetectingConnection && !w.TimerTimeout->Enabled(); });
+        TMainForm &w = Open();
+        EndDetection(w);
         dialogs.Clear();
         return w;
     }
-    // Handles events until done() or 20 s.
-    bool Pump(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
+    // Whatever the module sends arrives, then the detection's timeout comes (after an answer
+    // as well).
+    void EndDetection(TMainForm &w) {
+        Settle();
+        if (w.TimerTimeout->Enabled())
+            emit w.TimerTimeout->Timer();
+        Settle();
+    }
+    // Handles events until done() or the run is stuck.
+    bool Pump(const std::function<bool()> &done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckMs);
         while (std::chrono::steady_clock::now() < end) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (done()) return true;
+            if (done())
+                return true;
         }
         return false;
     }
@@ -87,8 +98,10 @@ class WindowDownload : public WindowTest {
             QCoreApplication::processEvents();
         }
     }
-    QString NodeText(TMainForm& w, int node) { return w.TreeViewPatches->topLevelItem(node)->text(0); }
-    int LogLines(TMainForm& w) {
+    QString NodeText(TMainForm &w, int node) {
+        return w.TreeViewPatches->topLevelItem(node)->text(0);
+    }
+    int LogLines(TMainForm &w) {
         const QString text = w.MemoDataInputLog->toPlainText();
         return text.isEmpty() ? 0 : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
     }
@@ -97,7 +110,7 @@ class WindowDownload : public WindowTest {
 };
 
 TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
-    TMainForm& w = OpenOnGappedModule();
+    TMainForm &w = OpenOnGappedModule();
     const int logBefore = LogLines(w);
     twrel::Noise noise(7);
     std::vector<Bytes> flood;
@@ -105,12 +118,15 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
     for (int i = 0; i < 1000; ++i) {
         Bytes m;
         if (noise.Below(2)) {
-            m = {static_cast<uint8_t>(0x80 + noise.Below(0x70)), noise.DataByte(), noise.DataByte()};
+            m = {static_cast<uint8_t>(0x80 + noise.Below(0x70)), noise.DataByte(),
+                 noise.DataByte()};
         } else {
             m.push_back(0xF0);
-            for (int k = noise.Below(700); k > 0; --k) m.push_back(noise.DataByte());
+            for (int k = noise.Below(700); k > 0; --k)
+                m.push_back(noise.DataByte());
             m.push_back(0xF7);
-            if (tw::IsPatchDumpMessage(m)) m[7] = 0x01;
+            if (tw::IsPatchDumpMessage(m))
+                m[7] = 0x01;
             ++floodSysEx;
         }
         flood.push_back(std::move(m));
@@ -119,13 +135,14 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
     QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
     std::atomic<bool> flooded{false};
     std::thread flooder([&] {
-        for (const Bytes& m : flood) {
+        for (const Bytes &m : flood) {
             service->FeedInput(gapped->Input(), m);
             std::this_thread::sleep_for(150us);
         }
         flooded = true;
     });
-    const bool done = Pump([&] { return flooded && w.SXMem->HasDump(63) && w.ButtonLoadAllPatches->isEnabled(); });
+    const bool done = Pump(
+        [&] { return flooded && w.SXMem->HasDump(63) && w.ButtonLoadAllPatches->isEnabled(); });
     flooder.join();
     Settle();
     ASSERT_TRUE(done);
@@ -135,8 +152,10 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
         EXPECT_EQ(w.SXMem->Slot(p), gapped->Module().PatchDump(p));
         EXPECT_EQ(NodeText(w, p), QString::number(p) + QStringLiteral(" - loaded"));
     }
-    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(dialogs.Exceptions.isEmpty()) << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.Messages.isEmpty())
+        << dialogs.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty())
+        << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
     // Each message of the flood that came as SysEx left its line in the input log.
     EXPECT_EQ(LogLines(w) - logBefore, floodSysEx);
     EXPECT_TRUE(w.TreeViewPatches->isEnabled());
@@ -145,7 +164,7 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
 // Bass II is chosen after 21 of the Synth's dumps. The switch empties the store and the tree
 // and detects the module anew; the Synth's remaining dumps must not reach the Bass II store.
 TEST_F(WindowDownload, DeviceSwitchDuringTheDownload) {
-    TMainForm& w = OpenOnGappedModule();
+    TMainForm &w = OpenOnGappedModule();
     QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
     ASSERT_TRUE(Pump([&] { return w.SXMem->HasDump(20); }));
     ASSERT_FALSE(w.SXMem->HasDump(63));
@@ -153,7 +172,7 @@ TEST_F(WindowDownload, DeviceSwitchDuringTheDownload) {
     w.ComboBoxDevice->setCurrentIndex(1);
     emit w.ComboBoxDevice->activated(1);
     Settle();
-    Pump([&] { return !w.DetectingConnection && !w.TimerTimeout->Enabled(); });
+    EndDetection(w);
     Settle();
 
     EXPECT_EQ(w.FamilyID, "020E");
@@ -162,7 +181,8 @@ TEST_F(WindowDownload, DeviceSwitchDuringTheDownload) {
         EXPECT_TRUE(w.SXMem->Slot(p).empty());
         EXPECT_EQ(NodeText(w, p), QString::number(p) + QStringLiteral(" - empty"));
     }
-    EXPECT_TRUE(dialogs.Exceptions.isEmpty()) << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty())
+        << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
     EXPECT_NE(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
     EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
 }
@@ -170,14 +190,16 @@ TEST_F(WindowDownload, DeviceSwitchDuringTheDownload) {
 // The dump of patch 20 arrives cut off after 335 bytes. The others are stored whole; slot 20
 // holds the piece that came. Selecting node 20 then must not read past that piece.
 TEST_F(WindowDownload, DumpCutOffInTheMiddle) {
-    TMainForm& w = OpenOnGappedModule([](Bytes& m) {
-        if (m.size() == 670 && m[8] == 20) m.resize(335);
+    TMainForm &w = OpenOnGappedModule([](Bytes &m) {
+        if (m.size() == 670 && m[8] == 20)
+            m.resize(335);
     });
     QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
     ASSERT_TRUE(Pump([&] { return w.SXMem->HasDump(63) && w.ButtonLoadAllPatches->isEnabled(); }));
     Settle();
     for (uint16_t p = 0; p < 64; ++p) {
-        if (p == 20) continue;
+        if (p == 20)
+            continue;
         SCOPED_TRACE(p);
         EXPECT_EQ(w.SXMem->Slot(p), gapped->Module().PatchDump(p));
     }
@@ -192,9 +214,11 @@ TEST_F(WindowDownload, DumpCutOffInTheMiddle) {
     // Fetched again on selection, it comes cut again: the node says the preset is still empty.
     EXPECT_TRUE(w.SXMem->Slot(20).empty());
     EXPECT_EQ(w.TreeViewPatches->topLevelItem(20)->text(0), QStringLiteral("20 - still empty"));
-    EXPECT_TRUE(dialogs.Exceptions.isEmpty()) << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty())
+        << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
     for (uint16_t p = 0; p < 64; ++p) {
-        if (p == 20) continue;
+        if (p == 20)
+            continue;
         EXPECT_EQ(w.SXMem->Slot(p), gapped->Module().PatchDump(p)) << p;
     }
 }

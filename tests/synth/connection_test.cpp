@@ -19,10 +19,28 @@ TEST(ProbeTimes, LeaveRoomForOneDumpOnACable) {
     EXPECT_EQ(ProbeSettleMs(3), 75);
 }
 
-TEST(ProbeTimes, OnlyARunOutDetectionStopsWaiting) {
+TEST(ProbeTimes, ARunOutDetectionOrDownloadStopsWaiting) {
     EXPECT_EQ(ExpectedAfterTimeout(true, SYSEX_msg_SINGLE_PATCH), SYSEX_msg_NONE);
     EXPECT_EQ(ExpectedAfterTimeout(false, SYSEX_msg_SINGLE_PATCH), SYSEX_msg_SINGLE_PATCH);
-    EXPECT_EQ(ExpectedAfterTimeout(false, SYSEX_msg_ALL_RAM_PATCHES), SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_EQ(ExpectedAfterTimeout(false, SYSEX_msg_ALL_RAM_PATCHES), SYSEX_msg_NONE);
+    EXPECT_EQ(ExpectedAfterTimeout(false, SYSEX_msg_EDIT_BUFFER), SYSEX_msg_EDIT_BUFFER);
+}
+
+TEST(DumpFamily, BytesFourAndFiveAgainstTheChosenDevice) {
+    const std::vector<uint8_t> synth = testing::MakeDump(0x09, 1);
+    const std::vector<uint8_t> bass = testing::MakeDump(0x0E, 1);
+    EXPECT_TRUE(IsDumpOfFamily(synth, "0209"));
+    EXPECT_FALSE(IsDumpOfFamily(bass, "0209"));
+    EXPECT_TRUE(IsDumpOfFamily(bass, "020E"));
+    EXPECT_TRUE(IsDumpOfFamily(bass, "020e"));
+    EXPECT_FALSE(IsDumpOfFamily(synth, "020E"));
+    std::vector<uint8_t> otherMaker = synth;
+    otherMaker[4] = 0x03; // family 0309: same model byte, other family
+    EXPECT_FALSE(IsDumpOfFamily(otherMaker, "0209"));
+    EXPECT_FALSE(IsDumpOfFamily({0xF0, 0x00, 0x00, 0x1B, 0x02}, "0209")) << "no byte 5";
+    // No device set up: nothing to check against.
+    EXPECT_TRUE(IsDumpOfFamily(bass, ""));
+    EXPECT_TRUE(IsDumpOfFamily(bass, "02G9"));
 }
 
 TEST(OutputsToClose, AllButTheModules) {

@@ -82,9 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bank_echo", 2, false, kEchoAll, A::NotADump, 2, -1, true, 0, -1},
         Case{"bank_short", 2, false, kShortDump, A::NotADump, 2, -1, true, 0, -1},
         // A dump cut off half-way (or missing its F7) is no patch: no slot gets the piece.
-        Case{"bank_cut_off", 2, false, Cut(MakeDump(0x09, 20), 335), A::NotADump, 2, -1, true, 0, -1},
-        Case{"bank_no_f7", 2, false, WithLast(MakeDump(0x09, 20), 0x00), A::NotADump, 2, -1, true, 0, -1},
-        Case{"single_cut_off", 3, false, Cut(MakeDump(0x09, 40), 669), A::NotADump, 3, -1, true, 0, -1},
+        Case{"bank_cut_off", 2, false, Cut(MakeDump(0x09, 20), 335), A::NotADump, 2, -1, true, 0,
+             -1},
+        Case{"bank_no_f7", 2, false, WithLast(MakeDump(0x09, 20), 0x00), A::NotADump, 2, -1, true,
+             0, -1},
+        Case{"single_cut_off", 3, false, Cut(MakeDump(0x09, 40), 669), A::NotADump, 3, -1, true, 0,
+             -1},
         // Single patch: kept whatever byte 8 says; the echo leaves the wait going.
         Case{"single", 3, false, MakeDump(0x09, 40), A::KeepSinglePatch, 3, -1, false, 3, -1},
         Case{"single_echo", 3, false, kEchoSingle, A::NotADump, 3, -1, true, 0, -1},
@@ -105,6 +108,120 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"probe_other_state", 2, true, MakeDump(0x09, 1), A::ProbeIgnored, 2, -1, false, 0,
              -1}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.what); });
+
+// The download's timeout counts from its last dump: every dump it brings, its last one
+// excepted (that ends it), starts the silence anew; an echoed request is no dump.
+TEST(DownloadSilence, EveryDumpButTheLastRestartsTheTimeout) {
+    EXPECT_EQ(ClassifySysEx(2, false, MakeDump(0x09, 0)).RestartTimeoutMs,
+              kDownloadSilenceTimeoutMs);
+    EXPECT_EQ(ClassifySysEx(2, false, MakeDump(0x09, 62)).RestartTimeoutMs,
+              kDownloadSilenceTimeoutMs);
+    EXPECT_EQ(ClassifySysEx(2, false, MakeDump(0x09, 64)).RestartTimeoutMs,
+              kDownloadSilenceTimeoutMs);
+    EXPECT_EQ(ClassifySysEx(2, false, MakeDump(0x09, 63)).RestartTimeoutMs, 0);
+    EXPECT_EQ(ClassifySysEx(2, false, kEchoAll).RestartTimeoutMs, 0);
+    EXPECT_EQ(ClassifySysEx(3, false, MakeDump(0x09, 5)).RestartTimeoutMs, 0);
+    EXPECT_EQ(ClassifySysEx(0, false, MakeDump(0x09, 5)).RestartTimeoutMs, 0);
+    EXPECT_EQ(kDownloadSilenceTimeoutMs, 1000);
+    EXPECT_EQ(kDownloadAllTimeoutMs, 14720);
+}
+
+TEST(OwedAnswers, WhatARunOutTransferStillWaitedFor) {
+    TOwedAnswers single;
+    single.TimedOut(SYSEX_msg_SINGLE_PATCH, false, 5, 2);
+    EXPECT_TRUE(single.IsOwed(5));
+    EXPECT_FALSE(single.IsOwed(0));
+
+    TOwedAnswers probe;
+    probe.TimedOut(SYSEX_msg_SINGLE_PATCH, true, -1, 3);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_TRUE(probe.IsOwed(n)) << n;
+    EXPECT_FALSE(probe.IsOwed(3));
+
+    // The download owes the dumps that did not come; a new download starts its count afresh.
+    TOwedAnswers download;
+    download.DownloadStarted();
+    for (uint8_t n = 0; n < 10; ++n)
+        download.Received(MakeDump(0x09, n));
+    download.TimedOut(SYSEX_msg_ALL_RAM_PATCHES, false, -1, 1);
+    for (int n = 0; n < 64; ++n)
+        EXPECT_EQ(download.IsOwed(n), n >= 10) << n;
+    download.DownloadStarted();
+    download.Received(MakeDump(0x09, 20));
+    download.TimedOut(SYSEX_msg_ALL_RAM_PATCHES, false, -1, 1);
+    EXPECT_TRUE(download.IsOwed(5));
+    EXPECT_FALSE(download.IsOwed(20));
+
+    // Nothing else awaits an answer that could be misfiled.
+    TOwedAnswers other;
+    for (uint8_t state : {SYSEX_msg_NONE, SYSEX_msg_UNKNOWN_UNEXPECTED, SYSEX_msg_EDIT_BUFFER,
+                          SYSEX_msg_SAVE_EDIT_BUFFER})
+        other.TimedOut(state, false, 7, 2);
+    other.Add(-1);
+    other.Add(300);
+    for (int n = 0; n < 256; ++n)
+        EXPECT_FALSE(other.IsOwed(n)) << n;
+}
+
+TEST(OwedAnswers, ALateAnswerIsKnownByItsNumberAndPaysWhatWasOwed) {
+    TOwedAnswers owed;
+    owed.Add(5);
+    EXPECT_TRUE(owed.IsLateAnswer(MakeDump(0x09, 5), 8));
+    EXPECT_FALSE(owed.IsLateAnswer(MakeDump(0x09, 5), 5)) << "it answers the request made now";
+    EXPECT_FALSE(owed.IsLateAnswer(MakeDump(0x09, 9), 8)) << "nothing owed names 9";
+    EXPECT_FALSE(owed.IsLateAnswer(kEchoSingle, 8)) << "no dump";
+    owed.Received(kEchoSingle); // the echo of a request for 5 pays nothing
+    EXPECT_TRUE(owed.IsOwed(5));
+    owed.Received(MakeDump(0x09, 5));
+    EXPECT_FALSE(owed.IsOwed(5));
+    EXPECT_FALSE(owed.IsLateAnswer(MakeDump(0x09, 5), 8));
+}
+
+TEST(OwedAnswers, TheReceiptDropsALateSingleAnswerAndWaitsOn) {
+    TOwedAnswers owed;
+    owed.Add(5);
+    SysExContext context;
+    context.RequestedPatchNr = 8;
+    context.Owed = &owed;
+    const SysExDecision late = ClassifySysEx(3, false, MakeDump(0x09, 5), context);
+    EXPECT_EQ(late.Action, SysExAction::LateSinglePatch);
+    EXPECT_EQ(late.NextExpected, SYSEX_msg_SINGLE_PATCH);
+    EXPECT_EQ(late.PatchNr, 5);
+    EXPECT_TRUE(late.LogLine);
+    EXPECT_EQ(late.CompletionKind, 0);
+    // The answer of the request made now, and a reply whose byte 8 names no owed patch, are
+    // kept as the patch asked for.
+    EXPECT_EQ(ClassifySysEx(3, false, MakeDump(0x09, 8), context).Action,
+              SysExAction::KeepSinglePatch);
+    EXPECT_EQ(ClassifySysEx(3, false, MakeDump(0x09, 40), context).Action,
+              SysExAction::KeepSinglePatch);
+    context.RequestedPatchNr = 5;
+    EXPECT_EQ(ClassifySysEx(3, false, MakeDump(0x09, 5), context).Action,
+              SysExAction::KeepSinglePatch);
+    // Only single replies are checked: the download stores by byte 8 anyway.
+    EXPECT_EQ(ClassifySysEx(2, false, MakeDump(0x09, 5), context).Action,
+              SysExAction::StoreBankDump);
+    const std::string line = LateAnswerLogLine(5);
+    EXPECT_NE(line.find("late answer for patch 5"), std::string::npos) << line;
+}
+
+TEST(ProbeFamily, OnlyADumpOfTheChosenDeviceAnswersTheDetection) {
+    SysExContext synth;
+    synth.FamilyID = "0209";
+    const SysExDecision answer = ClassifySysEx(3, true, MakeDump(0x09, 1), synth);
+    EXPECT_EQ(answer.Action, SysExAction::ProbeAnswer);
+    EXPECT_EQ(answer.PatchNr, 1);
+    // The other device's dump naming output 1: the detection waits on for its own answer.
+    const SysExDecision stray = ClassifySysEx(3, true, MakeDump(0x0E, 1), synth);
+    EXPECT_EQ(stray.Action, SysExAction::ProbeIgnored);
+    EXPECT_EQ(stray.NextExpected, SYSEX_msg_SINGLE_PATCH);
+    EXPECT_EQ(stray.PatchNr, -1);
+    EXPECT_TRUE(stray.LogLine);
+    SysExContext bass;
+    bass.FamilyID = "020E";
+    EXPECT_EQ(ClassifySysEx(3, true, MakeDump(0x0E, 1), bass).Action, SysExAction::ProbeAnswer);
+    EXPECT_EQ(ClassifySysEx(3, true, MakeDump(0x09, 1), bass).Action, SysExAction::ProbeIgnored);
+}
 
 TEST(NodeTexts, EveryForm) {
     EXPECT_EQ(EmptyNodeText(0), "0 - empty");
