@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The test suite a second time under the sanitizers:
 #   build-asan  every test with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer
-#   build-tsan  with ThreadSanitizer: the MIDI port layer, the virtual module's thread tests,
-#               and the window tests, where the MIDI threads meet the GUI thread. Qt is not
-#               built with the sanitizer, so what happens inside its libraries is left out
-#               (tests/reliability/tsan-qt.supp names only them); a report with a frame of
-#               this program fails the run.
+#   build-tsan  every test program with ThreadSanitizer: the plain layers, the MIDI port
+#               layer, the virtual module's threads, the command line, and the window tests,
+#               where the MIDI threads meet the GUI thread. Qt is not built with the sanitizer,
+#               so what happens inside its libraries is left out (tests/reliability/tsan-qt.supp
+#               names only them); a report with a frame of this program fails the run.
 # Any sanitizer report ends that test with a failure (-fno-sanitize-recover=all, and the
 # options below), so any report fails this script. The real-MIDI tests need the JACK server
 # that scripts/test.sh starts; run this script inside that window (JACK_DEFAULT_SERVER set).
@@ -52,23 +52,32 @@ if [[ "$which" == all || "$which" == tsan ]]; then
   cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTONEWRIGHT_SANITIZE=thread -DTONEWRIGHT_BENCH=OFF >/dev/null
   targets=()
-  for t in midi_test midi_jack_test emulator_test tonewright-module reliability_test app_tests \
-           reliability_window_test; do
-    if cmake --build "$build" --target help | grep -q "^$t:"; then targets+=("$t"); fi
+  # The list is read once: grep -q closing the pipe early would fail the test under pipefail.
+  known="$(cmake --build "$build" --target help)"
+  for t in params_tests synth_tests tw_files_tests tw_cli_tests midi_test midi_jack_test emulator_test \
+           tonewright-module reliability_test app_tests reliability_window_test; do
+    if grep -q "^$t:" <<<"$known"; then targets+=("$t"); fi
   done
   cmake --build "$build" -j "$jobs" --target "${targets[@]}"
   # The window tests see Qt's threads (its file-info gatherer, its thread pool) besides the
   # program's; one of them goes through JACK as well.
   window_supp="$build/tsan-window.supp"
   cat "$root/tests/reliability/tsan.supp" "$root/tests/reliability/tsan-qt.supp" >"$window_supp"
-  echo "sanitize: running the MIDI, thread and window tests with ThreadSanitizer"
+  echo "sanitize: running the test programs with ThreadSanitizer"
   for t in "${targets[@]}"; do
     [[ "$t" == tonewright-module ]] && continue
     t_supp="$root/tests/reliability/tsan.supp"
     [[ "$t" == app_tests || "$t" == reliability_window_test ]] && t_supp="$window_supp"
-    # The soak of random use runs a shorter sequence here: the sanitizer slows it tenfold.
-    if ! ( cd "$build" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$t_supp" \
-           TONEWRIGHT_SOAK_ACTIONS="${TSAN_SOAK_ACTIONS:-200}" "$build/bin/$t" --gtest_brief=1 ); then
+    # The window's download through JACK is left to the plain run: slowed by the sanitizer, the
+    # reader falls behind the dummy server, which then drops dumps, and the window does not ask
+    # twice. midi_jack_test takes the same port layer through JACK here, and asks again.
+    filter=()
+    [[ "$t" == app_tests ]] && filter=(--gtest_filter=-TransferTest.DownloadThroughJackFromTheModuleProgram)
+    # The soak of random use runs a shorter sequence here: the sanitizer slows it tenfold. The
+    # real-MIDI tests start tonewright-module (a window test through QProcess), whose child
+    # only executes the program: die_after_fork=0 lets it.
+    if ! ( cd "$build" && TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$t_supp" \
+           TONEWRIGHT_SOAK_ACTIONS="${TSAN_SOAK_ACTIONS:-200}" "$build/bin/$t" --gtest_brief=1 "${filter[@]}" ); then
       echo "sanitize: ThreadSanitizer run of $t FAILED"
       failed=1
     fi
