@@ -107,6 +107,23 @@ void TMainForm::TakeHandedOverSysEx() {
     Guard([&] { MidiInSysExReceived(message.first, message.second); });
 }
 
+bool TMainForm::ReceiveHandedOverBeforeTimeout() {
+    // The window may have been kept busy (a loaded machine) while the port went on
+    // delivering: the silence the timeout stands for is the port's, not the window's queue's.
+    // Only what is waiting now is taken, so a flood arriving meanwhile cannot keep it here.
+    if (!TransferActive)
+        return false;
+    size_t waiting = 0;
+    {
+        std::lock_guard<std::mutex> guard(sysExInboxLock_);
+        waiting = sysExInbox_.size();
+    }
+    const uint64_t answers = SysExAnswers;
+    for (size_t i = 0; i < waiting; ++i)
+        TakeHandedOverSysEx();
+    return SysExAnswers != answers;
+}
+
 QString TMainForm::ProgramFolder() const {
     QString folder =
         programFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder_;

@@ -450,6 +450,11 @@ class TMainForm : public QMainWindow {
     tw::TOwedAnswers OwedAnswers;
     // Completed transfer steps since start-up.
     uint64_t SysExCompletions = 0;
+    // Messages that moved a transfer on (a dump stored or kept, a probe answered) since start-up.
+    uint64_t SysExAnswers = 0;
+    // Before the timeout ends a transfer: receives the SysEx messages the MIDI thread handed
+    // over before it ran out; true when one of them moved the transfer on, so it goes on.
+    bool ReceiveHandedOverBeforeTimeout();
     // A transfer with a timeout is awaiting its end (completion or timeout).
     bool TransferActive = false;
     // BeginTransfer(0) has been called and its EnableEditControls(true) has not.

@@ -154,6 +154,8 @@ void TMainForm::ButtonTestSysExDumpRequestEditBufferClick() {
 }
 
 void TMainForm::TimerCountdownOnEventDo() {
+    if (ReceiveHandedOverBeforeTimeout())
+        return;
     // What the transfer waited for may still come; it must not pass for a later answer. A
     // timeout that fires after its transfer has ended owes nothing.
     if (TransferActive)
@@ -263,6 +265,17 @@ void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     context.Owed = &OwedAnswers;
     const tw::SysExDecision d = tw::ClassifySysEx(SysExExpected, detecting, message, context);
     SysExExpected = d.NextExpected;
+    switch (d.Action) {
+    case tw::SysExAction::ProbeAnswer:
+    case tw::SysExAction::StoreBankDump:
+    case tw::SysExAction::DropBankDump:
+    case tw::SysExAction::KeepSinglePatch:
+    case tw::SysExAction::AppendEditBuffer:
+        ++SysExAnswers;
+        break;
+    default:
+        break;
+    }
     OwedAnswers.Received(message);
     // The download's timeout counts from its last dump.
     if (d.RestartTimeoutMs > 0 && TransferActive && TimerTimeout->Enabled())

@@ -202,6 +202,30 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
 // out the download is over: a dump that comes later is unexpected and touches neither the store
 // nor the tree (a move of the tree would select a patch on the module in the middle of its
 // bank dump), and one that comes while the user fetches another patch is not stored as that.
+// The window was kept busy while the module went on sending: the timer runs out with dumps
+// handed over but not yet received. Those are received first, and the download goes on.
+TEST_F(TransferTest, ATimeoutThatFindsDumpsWaitingLetsTheDownloadGoOn) {
+    TMainForm &w = OpenOnSilentPorts();
+    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    for (int n = 0; n < 10; ++n)
+        service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
+    service->WaitIdle(); // handed over to the window, which has not taken them yet
+    emit w.TimerTimeout->Timer();
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.TimerTimeout->Enabled());
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
+
+    for (int n = 10; n < 64; ++n)
+        service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
+    Settle();
+    for (int n = 0; n < 64; ++n)
+        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
+    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+}
+
 TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere) {
     TMainForm &w = OpenOnSilentPorts();
     QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
