@@ -26,15 +26,15 @@ constexpr int kRomPatchCount = 192;
 
 struct Table {
     int deviceIndex;
-    const char* fileName;
+    const char *fileName;
 };
 
-bool Fail(const std::string& what) {
+bool Fail(const std::string &what) {
     std::fprintf(stderr, "tw_make_rom_tables: %s\n", what.c_str());
     return false;
 }
 
-bool WriteTable(const fs::path& folder, const Table& table) {
+bool WriteTable(const fs::path &folder, const Table &table) {
     const fs::path target = folder / table.fileName;
     // Written under a temporary name and renamed, so an interrupted build leaves no table
     // that looks complete. The library appends ".dbf" itself.
@@ -43,7 +43,7 @@ bool WriteTable(const fs::path& folder, const Table& table) {
     std::vector<std::string> names;
     int nameWidth = 16;
     for (int p = kFirstRomPatch; p < kFirstRomPatch + kRomPatchCount; ++p) {
-        const std::string& name = tw::RomPatchName(table.deviceIndex, p);
+        const std::string &name = tw::RomPatchName(table.deviceIndex, p);
         if (name.empty())
             return Fail("ROM patch " + std::to_string(p) + " has no name");
         std::string stored;
@@ -80,9 +80,10 @@ bool WriteTable(const fs::path& folder, const Table& table) {
 
     // Read it back before it takes the real name.
     DBFHandle check = DBFOpen(temporary.string().c_str(), "rb");
-    const bool complete =
-        check && DBFGetRecordCount(check) == kRomPatchCount && DBFGetFieldCount(check) == 3 &&
-        DBFReadIntegerAttribute(check, kRomPatchCount - 1, 0) == kFirstRomPatch + kRomPatchCount - 1;
+    const bool complete = check && DBFGetRecordCount(check) == kRomPatchCount &&
+                          DBFGetFieldCount(check) == 3 &&
+                          DBFReadIntegerAttribute(check, kRomPatchCount - 1, 0) ==
+                              kFirstRomPatch + kRomPatchCount - 1;
     if (check)
         DBFClose(check);
     if (!complete) {
@@ -99,7 +100,7 @@ bool WriteTable(const fs::path& folder, const Table& table) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: tw_make_rom_tables <output folder>\n");
         return 2;
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     }
     const Table tables[] = {{0, "PeaveySpectrumSynthPatches.dbf"},
                             {1, "PeaveySpectrumBass2Patches.dbf"}};
-    for (const Table& t : tables) {
+    for (const Table &t : tables) {
         if (!WriteTable(folder, t))
             return 1;
     }

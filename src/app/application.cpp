@@ -3,30 +3,36 @@
 #include <exception>
 
 namespace {
-TApplication::ExceptionHandler& Handler() {
-  static TApplication::ExceptionHandler handler;
-  return handler;
+TApplication::ExceptionHandler &Handler() {
+    static TApplication::ExceptionHandler handler;
+    return handler;
 }
 
-void Report(const QString& message) {
-  if (Handler()) Handler()(message);
-  else qWarning("%s", qUtf8Printable(message));
+void Report(const QString &message) {
+    if (Handler())
+        Handler()(message);
+    else
+        qWarning("%s", qUtf8Printable(message));
 }
-}  // namespace
+} // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& e) {
-    Report(QString::fromUtf8(e.what()));
-  } catch (...) {
-    Report(QStringLiteral("Unknown error"));
-  }
-  return false;
+bool TApplication::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        Report(QString::fromUtf8(e.what()));
+    } catch (...) {
+        Report(QStringLiteral("Unknown error"));
+    }
+    return false;
 }
 
-void TApplication::SetExceptionHandler(ExceptionHandler handler) { Handler() = std::move(handler); }
+void TApplication::SetExceptionHandler(ExceptionHandler handler) {
+    Handler() = std::move(handler);
+}
 
-const TApplication::ExceptionHandler& TApplication::CurrentExceptionHandler() { return Handler(); }
+const TApplication::ExceptionHandler &TApplication::CurrentExceptionHandler() {
+    return Handler();
+}

@@ -8,11 +8,11 @@
 #include <functional>
 
 class TApplication : public QApplication {
-public:
-  TApplication(int& argc, char** argv);
-  bool notify(QObject* receiver, QEvent* event) override;
+  public:
+    TApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
 
-  using ExceptionHandler = std::function<void(const QString& message)>;
-  static void SetExceptionHandler(ExceptionHandler handler);
-  static const ExceptionHandler& CurrentExceptionHandler();
+    using ExceptionHandler = std::function<void(const QString &message)>;
+    static void SetExceptionHandler(ExceptionHandler handler);
+    static const ExceptionHandler &CurrentExceptionHandler();
 };

@@ -8,23 +8,23 @@
 namespace tw {
 class AttachedVirtualModule;
 class InMemoryMidiService;
-}
+} // namespace tw
 
 struct TMidiSetupOptions {
-  std::string MidiApi;         // "" for RtMidi's default
-  bool VirtualModule = false;  // attach the virtual module after the platform's ports
-  bool NoPlatformPorts = false;  // only the program's own ports (the screenshots tool)
+    std::string MidiApi;          // "" for RtMidi's default
+    bool VirtualModule = false;   // attach the virtual module after the platform's ports
+    bool NoPlatformPorts = false; // only the program's own ports (the screenshots tool)
 };
 
 class TMidiSetup {
-public:
-  // Chooses the service for the port objects; call before the window is created.
-  explicit TMidiSetup(const TMidiSetupOptions& options);
-  ~TMidiSetup();
+  public:
+    // Chooses the service for the port objects; call before the window is created.
+    explicit TMidiSetup(const TMidiSetupOptions &options);
+    ~TMidiSetup();
 
-  tw::AttachedVirtualModule* Module() const { return module_.get(); }
+    tw::AttachedVirtualModule *Module() const { return module_.get(); }
 
-private:
-  std::shared_ptr<tw::InMemoryMidiService> local_;
-  std::unique_ptr<tw::AttachedVirtualModule> module_;
+  private:
+    std::shared_ptr<tw::InMemoryMidiService> local_;
+    std::unique_ptr<tw::AttachedVirtualModule> module_;
 };

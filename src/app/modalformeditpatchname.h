@@ -10,23 +10,23 @@ class QLineEdit;
 class QPushButton;
 
 class TModalFormEditPatchName : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
-public:
-  explicit TModalFormEditPatchName(QWidget* owner);
+  public:
+    explicit TModalFormEditPatchName(QWidget *owner);
 
-  void SetOldName(const QString& name);
-  void ButtonOKClick();
-  void ButtonCancelClick();
+    void SetOldName(const QString &name);
+    void ButtonOKClick();
+    void ButtonCancelClick();
 
-  // The new name once the dialog has ended with OK.
-  QString NewName;
+    // The new name once the dialog has ended with OK.
+    QString NewName;
 
-  QLabel* Label1 = nullptr;
-  QLineEdit* EditOldName = nullptr;
-  QLabel* Label2 = nullptr;
-  QLineEdit* EditNewName = nullptr;
-  QLabel* Label3 = nullptr;
-  QPushButton* ButtonOK = nullptr;
-  QPushButton* ButtonCancel = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *EditOldName = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *EditNewName = nullptr;
+    QLabel *Label3 = nullptr;
+    QPushButton *ButtonOK = nullptr;
+    QPushButton *ButtonCancel = nullptr;
 };

@@ -6,31 +6,35 @@
 
 namespace tw {
 namespace {
-PauseHandler& Handler() {
-  static PauseHandler handler;
-  return handler;
+PauseHandler &Handler() {
+    static PauseHandler handler;
+    return handler;
 }
-}  // namespace
+} // namespace
 
 void PauseMs(int ms) {
-  if (Handler()) return Handler()(PauseKind::Sleep, ms);
-  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+    if (Handler())
+        return Handler()(PauseKind::Sleep, ms);
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 void WaitAndProcessEvents(int ms) {
-  if (Handler()) return Handler()(PauseKind::ProcessEvents, ms);
-  QDeadlineTimer deadline(ms);
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (!deadline.hasExpired()) QThread::msleep(1);
-  } while (!deadline.hasExpired());
-  QCoreApplication::processEvents();
+    if (Handler())
+        return Handler()(PauseKind::ProcessEvents, ms);
+    QDeadlineTimer deadline(ms);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!deadline.hasExpired())
+            QThread::msleep(1);
+    } while (!deadline.hasExpired());
+    QCoreApplication::processEvents();
 }
 
 PauseHandler SetPauseHandler(PauseHandler handler) {
-  PauseHandler previous = std::move(Handler());
-  Handler() = std::move(handler);
-  return previous;
+    PauseHandler previous = std::move(Handler());
+    Handler() = std::move(handler);
+    return previous;
 }
 
-}  // namespace tw
+} // namespace tw

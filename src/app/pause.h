@@ -17,4 +17,4 @@ void WaitAndProcessEvents(int ms);
 using PauseHandler = std::function<void(PauseKind kind, int ms)>;
 PauseHandler SetPauseHandler(PauseHandler handler);
 
-}  // namespace tw
+} // namespace tw

@@ -4,11 +4,11 @@
 
 static void InitPicturesOnce() {
 #ifdef TONEWRIGHT_HAVE_PICTURES
-  Q_INIT_RESOURCE(pictures);
+    Q_INIT_RESOURCE(pictures);
 #endif
 }
 
 void InitPictures() {
-  static const bool done = (InitPicturesOnce(), true);
-  (void)done;
+    static const bool done = (InitPicturesOnce(), true);
+    (void)done;
 }

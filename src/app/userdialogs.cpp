@@ -4,17 +4,20 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 
-void TMessageBoxDialogs::ShowMessage(const QString& text) {
-  QMessageBox::information(parent_, QApplication::applicationName(), text, QMessageBox::Ok);
+void TMessageBoxDialogs::ShowMessage(const QString &text) {
+    QMessageBox::information(parent_, QApplication::applicationName(), text, QMessageBox::Ok);
 }
 
-bool TMessageBoxDialogs::AskYesNo(const QString& text) {
-  return QMessageBox::question(parent_, QApplication::applicationName(), text,
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+bool TMessageBoxDialogs::AskYesNo(const QString &text) {
+    return QMessageBox::question(parent_, QApplication::applicationName(), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
-void TMessageBoxDialogs::ShowException(const QString& text) {
-  QMessageBox::critical(parent_, QApplication::applicationName(), text, QMessageBox::Ok);
+void TMessageBoxDialogs::ShowException(const QString &text) {
+    QMessageBox::critical(parent_, QApplication::applicationName(), text, QMessageBox::Ok);
 }
 
-bool TMessageBoxDialogs::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool TMessageBoxDialogs::OpenUrl(const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+}

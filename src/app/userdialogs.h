@@ -11,61 +11,62 @@
 class QWidget;
 
 class TUserDialogs {
-public:
-  virtual ~TUserDialogs() = default;
+  public:
+    virtual ~TUserDialogs() = default;
 
-  // A message box with an OK button.
-  virtual void ShowMessage(const QString& text) = 0;
-  // A question with the buttons Yes and No; true for Yes.
-  virtual bool AskYesNo(const QString& text) = 0;
-  // The display of an error that a handler did not catch: a modal error box.
-  virtual void ShowException(const QString& text) = 0;
-  // Opens a web address in the system's default browser; false when that failed.
-  virtual bool OpenUrl(const QUrl& url) = 0;
+    // A message box with an OK button.
+    virtual void ShowMessage(const QString &text) = 0;
+    // A question with the buttons Yes and No; true for Yes.
+    virtual bool AskYesNo(const QString &text) = 0;
+    // The display of an error that a handler did not catch: a modal error box.
+    virtual void ShowException(const QString &text) = 0;
+    // Opens a web address in the system's default browser; false when that failed.
+    virtual bool OpenUrl(const QUrl &url) = 0;
 };
 
 // The real boxes, over the window given (their parent).
 class TMessageBoxDialogs : public TUserDialogs {
-public:
-  explicit TMessageBoxDialogs(QWidget* parent) : parent_(parent) {}
-  void ShowMessage(const QString& text) override;
-  bool AskYesNo(const QString& text) override;
-  void ShowException(const QString& text) override;
-  bool OpenUrl(const QUrl& url) override;
+  public:
+    explicit TMessageBoxDialogs(QWidget *parent) : parent_(parent) {}
+    void ShowMessage(const QString &text) override;
+    bool AskYesNo(const QString &text) override;
+    void ShowException(const QString &text) override;
+    bool OpenUrl(const QUrl &url) override;
 
-private:
-  QWidget* parent_;
+  private:
+    QWidget *parent_;
 };
 
 // Records what would be shown; answers questions from a queue (No once it is empty) and
 // reports every web address as opened.
 class TRecordingDialogs : public TUserDialogs {
-public:
-  void ShowMessage(const QString& text) override { Messages << text; }
-  bool AskYesNo(const QString& text) override {
-    Questions << text;
-    if (Answers.empty()) return false;
-    const bool answer = Answers.front();
-    Answers.pop_front();
-    return answer;
-  }
-  void ShowException(const QString& text) override { Exceptions << text; }
-  bool OpenUrl(const QUrl& url) override {
-    Urls << url.toString();
-    return OpenUrlResult;
-  }
-  void Clear() {
-    Messages.clear();
-    Questions.clear();
-    Exceptions.clear();
-    Urls.clear();
-    Answers.clear();
-  }
+  public:
+    void ShowMessage(const QString &text) override { Messages << text; }
+    bool AskYesNo(const QString &text) override {
+        Questions << text;
+        if (Answers.empty())
+            return false;
+        const bool answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    void ShowException(const QString &text) override { Exceptions << text; }
+    bool OpenUrl(const QUrl &url) override {
+        Urls << url.toString();
+        return OpenUrlResult;
+    }
+    void Clear() {
+        Messages.clear();
+        Questions.clear();
+        Exceptions.clear();
+        Urls.clear();
+        Answers.clear();
+    }
 
-  QStringList Messages;
-  QStringList Questions;
-  QStringList Exceptions;
-  QStringList Urls;
-  std::deque<bool> Answers;
-  bool OpenUrlResult = true;
+    QStringList Messages;
+    QStringList Questions;
+    QStringList Exceptions;
+    QStringList Urls;
+    std::deque<bool> Answers;
+    bool OpenUrlResult = true;
 };

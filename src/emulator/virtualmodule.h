@@ -57,105 +57,106 @@ class MidiService;
 inline constexpr size_t kModuleDumpSize = 670;
 inline constexpr int kModuleRamPatches = 64;
 inline constexpr int kModulePatches = 256;
-inline constexpr const char* kVirtualModulePortName = "Tonewright Virtual Module";
+inline constexpr const char *kVirtualModulePortName = "Tonewright Virtual Module";
 // A MIDI cable carries 31250 bit/s, 10 bits a byte.
 inline constexpr std::chrono::microseconds kCableByteTime{320};
 
 struct VirtualModuleOptions {
-  int deviceIndex = 0;   // 0 Synth, 1 Bass II
-  uint8_t channel = 0;   // 0-15
-  bool cableSpeed = false;  // every byte sent costs kCableByteTime, as on a DIN cable
-  // Pause between the messages of a bank answer when cableSpeed is off. Real ports need one:
-  // a driver queue (JACK's) drops dumps sent back to back without telling the sender.
-  std::chrono::milliseconds bankGap{0};
+    int deviceIndex = 0;     // 0 Synth, 1 Bass II
+    uint8_t channel = 0;     // 0-15
+    bool cableSpeed = false; // every byte sent costs kCableByteTime, as on a DIN cable
+    // Pause between the messages of a bank answer when cableSpeed is off. Real ports need one:
+    // a driver queue (JACK's) drops dumps sent back to back without telling the sender.
+    std::chrono::milliseconds bankGap{0};
 };
 
 // The dump a module of this device holds for patch 0-255 before anything is written to it.
 std::vector<uint8_t> GeneratedPatch(int deviceIndex, int patch);
 
 class VirtualModule {
-public:
-  using Sender = std::function<void(const std::vector<uint8_t>& message)>;
-  using Observer = std::function<void(const std::vector<uint8_t>& message)>;
+  public:
+    using Sender = std::function<void(const std::vector<uint8_t> &message)>;
+    using Observer = std::function<void(const std::vector<uint8_t> &message)>;
 
-  // The sender puts one message on the module's output; it is called from the module's
-  // own thread only.
-  VirtualModule(VirtualModuleOptions options, Sender sender);
-  ~VirtualModule();
-  VirtualModule(const VirtualModule&) = delete;
-  VirtualModule& operator=(const VirtualModule&) = delete;
+    // The sender puts one message on the module's output; it is called from the module's
+    // own thread only.
+    VirtualModule(VirtualModuleOptions options, Sender sender);
+    ~VirtualModule();
+    VirtualModule(const VirtualModule &) = delete;
+    VirtualModule &operator=(const VirtualModule &) = delete;
 
-  // Any thread (a MIDI driver's callback): copies the message and queues it; it is handled,
-  // and answered, on the module's thread.
-  void Receive(const uint8_t* data, size_t size);
-  // Sees every received message, on the module's thread, before it is handled.
-  void SetObserver(Observer observer);
-  // Returns when every queued message has been handled and its answers sent.
-  void WaitIdle();
+    // Any thread (a MIDI driver's callback): copies the message and queues it; it is handled,
+    // and answered, on the module's thread.
+    void Receive(const uint8_t *data, size_t size);
+    // Sees every received message, on the module's thread, before it is handled.
+    void SetObserver(Observer observer);
+    // Returns when every queued message has been handled and its answers sent.
+    void WaitIdle();
 
-  // The model without the thread: handles one message and returns the answers in order.
-  std::vector<std::vector<uint8_t>> Process(const std::vector<uint8_t>& message);
+    // The model without the thread: handles one message and returns the answers in order.
+    std::vector<std::vector<uint8_t>> Process(const std::vector<uint8_t> &message);
 
-  // State, for tests and tools.
-  std::vector<uint8_t> PatchDump(int patch) const;  // what a dump request for it answers
-  std::vector<uint8_t> EditBufferDump() const;
-  bool EditBufferEdited() const;
-  int SelectedProgram() const;
-  int ModSource2Value(int modSource2Row) const;  // 16-31; row 0 is read from row 9
-  const VirtualModuleOptions& Options() const { return options_; }
-  std::string FamilyID() const;
+    // State, for tests and tools.
+    std::vector<uint8_t> PatchDump(int patch) const; // what a dump request for it answers
+    std::vector<uint8_t> EditBufferDump() const;
+    bool EditBufferEdited() const;
+    int SelectedProgram() const;
+    int ModSource2Value(int modSource2Row) const; // 16-31; row 0 is read from row 9
+    const VirtualModuleOptions &Options() const { return options_; }
+    std::string FamilyID() const;
 
-private:
-  std::vector<uint8_t> DumpOf(const std::vector<uint8_t>& data, int patch) const;
-  std::vector<std::vector<uint8_t>> ProcessLocked(const std::vector<uint8_t>& message);
-  void ProcessShort(const std::vector<uint8_t>& message);
-  void SelectProgram(int patch);
-  void Run();
-  void SendPaced(const std::vector<std::vector<uint8_t>>& answers);
+  private:
+    std::vector<uint8_t> DumpOf(const std::vector<uint8_t> &data, int patch) const;
+    std::vector<std::vector<uint8_t>> ProcessLocked(const std::vector<uint8_t> &message);
+    void ProcessShort(const std::vector<uint8_t> &message);
+    void SelectProgram(int patch);
+    void Run();
+    void SendPaced(const std::vector<std::vector<uint8_t>> &answers);
 
-  VirtualModuleOptions options_;
-  Sender sender_;
-  uint8_t modelByte_;
+    VirtualModuleOptions options_;
+    Sender sender_;
+    uint8_t modelByte_;
 
-  mutable std::mutex stateLock_;
-  std::vector<std::vector<uint8_t>> ram_;
-  std::vector<uint8_t> editBuffer_;
-  bool edited_ = false;
-  int selected_ = 0;
-  int bankMsb_ = 0;
-  int bankLsb_ = 0;
-  int modSource2_[14];
+    mutable std::mutex stateLock_;
+    std::vector<std::vector<uint8_t>> ram_;
+    std::vector<uint8_t> editBuffer_;
+    bool edited_ = false;
+    int selected_ = 0;
+    int bankMsb_ = 0;
+    int bankLsb_ = 0;
+    int modSource2_[14];
 
-  std::mutex queueLock_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<std::vector<uint8_t>> queue_;
-  bool busy_ = false;
-  bool stop_ = false;
-  Observer observer_;
-  std::chrono::steady_clock::time_point cableFree_{};
-  std::thread thread_;
+    std::mutex queueLock_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::vector<uint8_t>> queue_;
+    bool busy_ = false;
+    bool stop_ = false;
+    Observer observer_;
+    std::chrono::steady_clock::time_point cableFree_{};
+    std::thread thread_;
 };
 
 // The module inside the program: adds an output port (the program sends to the module) and
 // an input port (the module answers), both called `name`, to the in-memory service. The
 // module keeps the service alive; destroying it detaches it from the ports.
 class AttachedVirtualModule {
-public:
-  AttachedVirtualModule(std::shared_ptr<InMemoryMidiService> service, VirtualModuleOptions options,
-                        const std::string& name = kVirtualModulePortName);
-  ~AttachedVirtualModule();
-  VirtualModule& Module() { return *module_; }
-  int InputIndex() const { return inputIndex_; }    // the program's input the module answers on
-  int OutputIndex() const { return outputIndex_; }  // the program's output that reaches it
-  // Returns when the module and the service have nothing left to do.
-  void WaitIdle();
+  public:
+    AttachedVirtualModule(std::shared_ptr<InMemoryMidiService> service,
+                          VirtualModuleOptions options,
+                          const std::string &name = kVirtualModulePortName);
+    ~AttachedVirtualModule();
+    VirtualModule &Module() { return *module_; }
+    int InputIndex() const { return inputIndex_; }   // the program's input the module answers on
+    int OutputIndex() const { return outputIndex_; } // the program's output that reaches it
+    // Returns when the module and the service have nothing left to do.
+    void WaitIdle();
 
-private:
-  std::shared_ptr<InMemoryMidiService> service_;
-  int inputIndex_;
-  int outputIndex_;
-  std::unique_ptr<VirtualModule> module_;
+  private:
+    std::shared_ptr<InMemoryMidiService> service_;
+    int inputIndex_;
+    int outputIndex_;
+    std::unique_ptr<VirtualModule> module_;
 };
 
 // The service of `tonewright --virtual-module`: the platform's ports through RtMidi (apiName
@@ -163,9 +164,10 @@ private:
 // SetMidiService(setup.service) before the first use of MidiInput() / MidiOutput(), and keep
 // `module` alive as long as the ports are used.
 struct VirtualModuleSetup {
-  std::shared_ptr<MidiService> service;
-  std::unique_ptr<AttachedVirtualModule> module;
+    std::shared_ptr<MidiService> service;
+    std::unique_ptr<AttachedVirtualModule> module;
 };
-VirtualModuleSetup MakeServiceWithVirtualModule(const std::string& apiName, VirtualModuleOptions options);
+VirtualModuleSetup MakeServiceWithVirtualModule(const std::string &apiName,
+                                                VirtualModuleOptions options);
 
-}  // namespace tw
+} // namespace tw

@@ -9,8 +9,9 @@
 namespace tw {
 namespace fs = std::filesystem;
 
-const char* const kSmfExportQuestion = "Do You want to save every Patch into a separate MIDI file ?";
-const char* const kSmfExportTitle = "Peavey Spectrum Synth";
+const char *const kSmfExportQuestion =
+    "Do You want to save every Patch into a separate MIDI file ?";
+const char *const kSmfExportTitle = "Peavey Spectrum Synth";
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string TwoDigitNumber(int n) {
     return text;
 }
 
-fs::path WithSuffix(const fs::path& basePath, const std::string& suffix) {
+fs::path WithSuffix(const fs::path &basePath, const std::string &suffix) {
     return basePath.parent_path() / fs::path(basePath.filename().string() + suffix);
 }
 
@@ -38,7 +39,7 @@ void SmfStream::Put(uint8_t b) {
     ++position;
 }
 
-int WriteBigEndian(SmfStream& s, uint32_t value, int count) {
+int WriteBigEndian(SmfStream &s, uint32_t value, int count) {
     if (count <= 0)
         return 0;
     if (count > 4)
@@ -48,7 +49,7 @@ int WriteBigEndian(SmfStream& s, uint32_t value, int count) {
     return count;
 }
 
-int writeVarLength(SmfStream& s, uint32_t value) {
+int writeVarLength(SmfStream &s, uint32_t value) {
     if (value > kSmfMaxVarLength) {
         // Nothing is written: a truncated quantity would shift every byte after it.
         s.messages.push_back("ERROR in writeVarLength:\rVAR too big !");
@@ -68,7 +69,7 @@ int writeVarLength(SmfStream& s, uint32_t value) {
     return count;
 }
 
-int WriteSmfHeader(SmfStream& s, int format, int trackCount, int division) {
+int WriteSmfHeader(SmfStream &s, int format, int trackCount, int division) {
     if (format != 0) {
         s.messages.push_back("Function does NOT write SMF Format" + std::to_string(format) +
                              "\rFormat 0  will be written instead !");
@@ -86,13 +87,13 @@ int WriteSmfHeader(SmfStream& s, int format, int trackCount, int division) {
     return n + 6;
 }
 
-int WriteTrackHeader(SmfStream& s) {
+int WriteTrackHeader(SmfStream &s) {
     for (char c : std::string("MTrk"))
         s.Put(static_cast<uint8_t>(c));
     return 4 + WriteBigEndian(s, 0, 4);
 }
 
-int WriteMetaText(SmfStream& s, uint32_t delta, const std::string& text, uint8_t type) {
+int WriteMetaText(SmfStream &s, uint32_t delta, const std::string &text, uint8_t type) {
     if (text.empty() || text.size() >= 128 || text == "-")
         return 0;
     int n = writeVarLength(s, delta);
@@ -105,7 +106,7 @@ int WriteMetaText(SmfStream& s, uint32_t delta, const std::string& text, uint8_t
     return n + static_cast<int>(text.size());
 }
 
-int WriteSysExEvent(SmfStream& s, uint32_t delta, const std::vector<uint8_t>& dump) {
+int WriteSysExEvent(SmfStream &s, uint32_t delta, const std::vector<uint8_t> &dump) {
     if (dump.empty())
         return 0;
     int n = writeVarLength(s, delta);
@@ -117,7 +118,7 @@ int WriteSysExEvent(SmfStream& s, uint32_t delta, const std::vector<uint8_t>& du
     return n + static_cast<int>(dump.size() - 1);
 }
 
-int WriteEndOfTrack(SmfStream& s, uint32_t delta) {
+int WriteEndOfTrack(SmfStream &s, uint32_t delta) {
     int n = writeVarLength(s, delta);
     s.Put(0xFF);
     s.Put(0x2F);
@@ -125,8 +126,8 @@ int WriteEndOfTrack(SmfStream& s, uint32_t delta) {
     return n + 3;
 }
 
-SmfImage BuildSmfImage(const TSysExMemory& store, const std::string& title, size_t dumpSize,
-                       const std::string& copyright, const std::string& instrument) {
+SmfImage BuildSmfImage(const TSysExMemory &store, const std::string &title, size_t dumpSize,
+                       const std::string &copyright, const std::string &instrument) {
     SmfImage image;
     SmfStream s;
     if (WriteSmfHeader(s, 0, 1, kSmfDivision) != 14) {
@@ -140,7 +141,7 @@ SmfImage BuildSmfImage(const TSysExMemory& store, const std::string& title, size
     trackBytes += WriteMetaText(s, 0, copyright.empty() ? "No Copyright" : copyright, 2);
     int dumps = 0;
     for (uint16_t i = 0; i < store.PatchCount(); ++i) {
-        const std::vector<uint8_t>& slot = store.Slot(i);
+        const std::vector<uint8_t> &slot = store.Slot(i);
         if (slot.size() == dumpSize && !slot.empty()) {
             trackBytes += WriteSysExEvent(s, kSmfDumpDelta, slot);
             ++dumps;
@@ -155,9 +156,9 @@ SmfImage BuildSmfImage(const TSysExMemory& store, const std::string& title, size
     return image;
 }
 
-SmfWriteResult WriteSmfFile(const fs::path& basePath, const TSysExMemory& store,
-                            const std::string& title, size_t dumpSize,
-                            const std::string& copyright, const std::string& instrument) {
+SmfWriteResult WriteSmfFile(const fs::path &basePath, const TSysExMemory &store,
+                            const std::string &title, size_t dumpSize, const std::string &copyright,
+                            const std::string &instrument) {
     SmfWriteResult result;
     SmfImage image = BuildSmfImage(store, title, dumpSize, copyright, instrument);
     if (image.dumpCount < 0) {
@@ -176,13 +177,13 @@ SmfWriteResult WriteSmfFile(const fs::path& basePath, const TSysExMemory& store,
     return result;
 }
 
-SmfWriteResult WriteSmfFilePerPatch(const fs::path& basePath, const TSysExMemory& store,
-                                    const std::string& title, size_t dumpSize,
-                                    const std::string& copyright, const std::string& instrument) {
+SmfWriteResult WriteSmfFilePerPatch(const fs::path &basePath, const TSysExMemory &store,
+                                    const std::string &title, size_t dumpSize,
+                                    const std::string &copyright, const std::string &instrument) {
     SmfWriteResult total;
     TSysExMemory single(1);
     for (uint16_t i = 0; i < store.PatchCount(); ++i) {
-        const std::vector<uint8_t>& slot = store.Slot(i);
+        const std::vector<uint8_t> &slot = store.Slot(i);
         if (slot.empty() || slot.size() != dumpSize)
             continue;
         single.Slot(0) = slot;
@@ -200,13 +201,13 @@ SmfWriteResult WriteSmfFilePerPatch(const fs::path& basePath, const TSysExMemory
     return total;
 }
 
-std::string SmfExportSubfolderName(const LocalDateTime& now) {
+std::string SmfExportSubfolderName(const LocalDateTime &now) {
     return "Spectrum Synth - 64 RAM Patches as SMF file - " + DateText(now);
 }
 
-SmfWriteResult SaveStoreAsMidiFile(const fs::path& programFolder, const TSysExMemory& store,
-                                   const std::string& subfolderName,
-                                   const std::function<bool()>& askSeparateFiles) {
+SmfWriteResult SaveStoreAsMidiFile(const fs::path &programFolder, const TSysExMemory &store,
+                                   const std::string &subfolderName,
+                                   const std::function<bool()> &askSeparateFiles) {
     SmfWriteResult result;
     const fs::path folder = PathInFolder(programFolder, subfolderName);
     const WriteResult made = CreateFolder(folder);

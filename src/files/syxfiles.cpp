@@ -19,13 +19,13 @@ std::string Digits(int n, int width) {
     return text;
 }
 
-std::string FolderFailedText(const fs::path& folder, const std::string& reason) {
+std::string FolderFailedText(const fs::path &folder, const std::string &reason) {
     return "Error:  failed to create Directory\r\r\"" + PathText(folder) + "\"\r" + reason;
 }
 
 } // namespace
 
-std::string SanitizeFileName(const std::string& name) {
+std::string SanitizeFileName(const std::string &name) {
     static constexpr std::string_view kRemoved = "/!?&*@$|:;{}<>()[]`'\"\\";
     std::string clean;
     clean.reserve(name.size());
@@ -36,7 +36,7 @@ std::string SanitizeFileName(const std::string& name) {
     return clean;
 }
 
-std::string DeviceWord(const std::string& familyID) {
+std::string DeviceWord(const std::string &familyID) {
     if (familyID == "0209")
         return "Synth";
     if (familyID == "020E")
@@ -46,13 +46,12 @@ std::string DeviceWord(const std::string& familyID) {
     return {};
 }
 
-std::string DeviceBaseName(const std::string& familyID) {
+std::string DeviceBaseName(const std::string &familyID) {
     const std::string word = DeviceWord(familyID);
     return word.empty() ? std::string() : "Peavey Spectrum " + word + " Sound";
 }
 
-std::string SavedPatchFileName(const std::string& deviceBase, int preset,
-                               const std::string& name) {
+std::string SavedPatchFileName(const std::string &deviceBase, int preset, const std::string &name) {
     std::string file = deviceBase + " " + Digits(preset, 3);
     if (!name.empty())
         file += " " + SanitizeFileName(name);
@@ -61,14 +60,14 @@ std::string SavedPatchFileName(const std::string& deviceBase, int preset,
 
 // ---- Loading ---------------------------------------------------------------------------
 
-void AssignDumpToPreset(std::vector<uint8_t>& dump, uint8_t preset, uint8_t midiChannel) {
+void AssignDumpToPreset(std::vector<uint8_t> &dump, uint8_t preset, uint8_t midiChannel) {
     if (dump.size() > PatchNumberOffset) {
         dump[ChannelOffset] = static_cast<uint8_t>(midiChannel & 0x0F);
         dump[PatchNumberOffset] = preset;
     }
 }
 
-std::string LoadedNodeText(const std::string& name, int patch) {
+std::string LoadedNodeText(const std::string &name, int patch) {
     return name.empty() ? "Patch " + std::to_string(patch) + " loaded" : name + " loaded";
 }
 
@@ -78,8 +77,8 @@ std::string MultiPatchMessage(size_t patchCount) {
            "\r" + "and all Patches are saved as separate SYX files !";
 }
 
-SyxLoad ExamineSyxBytes(std::vector<uint8_t> bytes, const std::string& fileName,
-                        const std::string& familyID, uint8_t targetPatch, uint8_t midiChannel) {
+SyxLoad ExamineSyxBytes(std::vector<uint8_t> bytes, const std::string &fileName,
+                        const std::string &familyID, uint8_t targetPatch, uint8_t midiChannel) {
     SyxLoad load;
     load.patchCount = bytes.size() / DumpSize;
     if (bytes.size() < DumpSize) {
@@ -110,7 +109,7 @@ SyxLoad ExamineSyxBytes(std::vector<uint8_t> bytes, const std::string& fileName,
     return load;
 }
 
-SyxLoad ReadSyxFile(const fs::path& file, const std::string& familyID, uint8_t targetPatch,
+SyxLoad ReadSyxFile(const fs::path &file, const std::string &familyID, uint8_t targetPatch,
                     uint8_t midiChannel) {
     ReadResult read = ReadWholeFile(file);
     if (!read.ok) {
@@ -126,9 +125,9 @@ SyxLoad ReadSyxFile(const fs::path& file, const std::string& familyID, uint8_t t
 
 // ---- Splitting ---------------------------------------------------------------------------
 
-SplitResult SplitMultiPatchSyxFile(const fs::path& programFolder, const fs::path& fileName,
-                                   const std::vector<uint8_t>& fileBytes,
-                                   const LocalDateTime& now) {
+SplitResult SplitMultiPatchSyxFile(const fs::path &programFolder, const fs::path &fileName,
+                                   const std::vector<uint8_t> &fileBytes,
+                                   const LocalDateTime &now) {
     SplitResult result;
     if (fileBytes.empty()) {
         result.code = -1;
@@ -166,8 +165,8 @@ SplitResult SplitMultiPatchSyxFile(const fs::path& programFolder, const fs::path
 
 // ---- Saving all --------------------------------------------------------------------------
 
-SaveAllResult SaveAllRamPatchesAsSyx(const fs::path& programFolder, const std::string& familyID,
-                                     TSysExMemory* store, const LocalDateTime& now) {
+SaveAllResult SaveAllRamPatchesAsSyx(const fs::path &programFolder, const std::string &familyID,
+                                     TSysExMemory *store, const LocalDateTime &now) {
     SaveAllResult result;
     const std::string deviceBase = DeviceBaseName(familyID);
     if (deviceBase.empty()) {
@@ -187,7 +186,7 @@ SaveAllResult SaveAllRamPatchesAsSyx(const fs::path& programFolder, const std::s
             result.messages.push_back("Error:  failed to create Directory");
             return result;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception &) {
         result.code = -1;
         result.messages.push_back("DEBUG - ForceDirectories() failed");
         return result;
@@ -200,15 +199,14 @@ SaveAllResult SaveAllRamPatchesAsSyx(const fs::path& programFolder, const std::s
             store->GetPatchName(i, name);
             const fs::path file =
                 PathInFolder(result.folder, SavedPatchFileName(deviceBase, i, name));
-            const std::vector<uint8_t>& slot = store->Slot(i);
+            const std::vector<uint8_t> &slot = store->Slot(i);
             if (slot.size() != DumpSize) {
                 if (!corruptMessageShown) {
                     corruptMessageShown = true;
-                    result.messages.push_back(
-                        "Error:  Preset " + std::to_string(i) +
-                        " is corrupted and cannot be saved to file !" + "\r\r" +
-                        "Probably there's more corrupted patches" + "\r" +
-                        "but this message is only shown once !");
+                    result.messages.push_back("Error:  Preset " + std::to_string(i) +
+                                              " is corrupted and cannot be saved to file !" +
+                                              "\r\r" + "Probably there's more corrupted patches" +
+                                              "\r" + "but this message is only shown once !");
                 }
                 continue;
             }
@@ -219,10 +217,10 @@ SaveAllResult SaveAllRamPatchesAsSyx(const fs::path& programFolder, const std::s
                 continue;
             }
             result.files.push_back(file);
-        } catch (const std::exception&) {
-            result.messages.push_back(" Exception while saving files !\r\ri = " +
-                                      std::to_string(i) + "\r" + "SXMem.SysExData[i].Size " +
-                                      std::to_string(store->Slot(i).size()));
+        } catch (const std::exception &) {
+            result.messages.push_back(
+                " Exception while saving files !\r\ri = " + std::to_string(i) + "\r" +
+                "SXMem.SysExData[i].Size " + std::to_string(store->Slot(i).size()));
             break;
         }
     }

@@ -18,60 +18,61 @@ namespace tw {
 std::vector<std::string> RtMidiApiNames();
 
 class RtMidiService : public MidiService {
-public:
-  // apiName: "" for RtMidi's default (or, where that cannot start, the first API that can),
-  // otherwise one of RtMidiApiNames(). A service that
-  // cannot start (an unknown name, no ALSA sequencer, no JACK server) has empty lists;
-  // nothing is raised or printed.
-  explicit RtMidiService(const std::string& apiName = "");
-  ~RtMidiService() override;
+  public:
+    // apiName: "" for RtMidi's default (or, where that cannot start, the first API that can),
+    // otherwise one of RtMidiApiNames(). A service that
+    // cannot start (an unknown name, no ALSA sequencer, no JACK server) has empty lists;
+    // nothing is raised or printed.
+    explicit RtMidiService(const std::string &apiName = "");
+    ~RtMidiService() override;
 
-  bool Started() const { return started_; }
-  // The API actually in use ("alsa", "jack", ...), or "" when the service did not start.
-  const std::string& ApiName() const { return apiName_; }
+    bool Started() const { return started_; }
+    // The API actually in use ("alsa", "jack", ...), or "" when the service did not start.
+    const std::string &ApiName() const { return apiName_; }
 
-  // The lists as read at start-up, without the program's own ports. A port is opened by
-  // this name, looked up again at the moment of opening, because the platform's own
-  // numbering shifts while ports come and go.
-  std::vector<std::string> InputNames() const override { return inputNames_; }
-  std::vector<std::string> OutputNames() const override { return outputNames_; }
-  uint32_t OpenInput(int index, MidiReceiver receiver) override;
-  uint32_t CloseInput(int index) override;
-  uint32_t OpenOutput(int index) override;
-  uint32_t CloseOutput(int index) override;
-  uint32_t SendShort(int index, uint8_t status, uint8_t data1, uint8_t data2) override;
-  uint32_t SendSysEx(int index, const uint8_t* data, size_t size) override;
+    // The lists as read at start-up, without the program's own ports. A port is opened by
+    // this name, looked up again at the moment of opening, because the platform's own
+    // numbering shifts while ports come and go.
+    std::vector<std::string> InputNames() const override { return inputNames_; }
+    std::vector<std::string> OutputNames() const override { return outputNames_; }
+    uint32_t OpenInput(int index, MidiReceiver receiver) override;
+    uint32_t CloseInput(int index) override;
+    uint32_t OpenOutput(int index) override;
+    uint32_t CloseOutput(int index) override;
+    uint32_t SendShort(int index, uint8_t status, uint8_t data1, uint8_t data2) override;
+    uint32_t SendSysEx(int index, const uint8_t *data, size_t size) override;
 
-  // The client name under which the program's own ports appear on the platform.
-  static const char* ClientName();
+    // The client name under which the program's own ports appear on the platform.
+    static const char *ClientName();
 
-private:
-  bool TryStart(int api);  // an RtMidi::Api value
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-  bool started_ = false;
-  std::string apiName_;
-  std::vector<std::string> inputNames_;
-  std::vector<std::string> outputNames_;
+  private:
+    bool TryStart(int api); // an RtMidi::Api value
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool started_ = false;
+    std::string apiName_;
+    std::vector<std::string> inputNames_;
+    std::vector<std::string> outputNames_;
 };
 
 // A virtual input and output port pair on the platform, named for other programs to
 // connect to (what the stand-alone virtual module opens). Sends are serialised.
 class RtMidiVirtualPorts {
-public:
-  using Receiver = std::function<void(const uint8_t* data, size_t size)>;
-  // Returns nullptr and sets error when the API cannot give virtual ports.
-  static std::unique_ptr<RtMidiVirtualPorts> Open(const std::string& apiName, const std::string& portName,
-                                                  Receiver receiver, std::string& error);
-  ~RtMidiVirtualPorts();
-  uint32_t Send(const uint8_t* data, size_t size);
-  const std::string& ApiName() const { return apiName_; }
+  public:
+    using Receiver = std::function<void(const uint8_t *data, size_t size)>;
+    // Returns nullptr and sets error when the API cannot give virtual ports.
+    static std::unique_ptr<RtMidiVirtualPorts> Open(const std::string &apiName,
+                                                    const std::string &portName, Receiver receiver,
+                                                    std::string &error);
+    ~RtMidiVirtualPorts();
+    uint32_t Send(const uint8_t *data, size_t size);
+    const std::string &ApiName() const { return apiName_; }
 
-private:
-  RtMidiVirtualPorts();
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-  std::string apiName_;
+  private:
+    RtMidiVirtualPorts();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string apiName_;
 };
 
-}  // namespace tw
+} // namespace tw

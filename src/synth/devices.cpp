@@ -29,8 +29,12 @@ std::string BuildDateText() {
     return date;
 }
 
-std::string ProgramNameText() { return std::string(kAppTitle) + "  " + kVersion + "  "; }
+std::string ProgramNameText() {
+    return std::string(kAppTitle) + "  " + kVersion + "  ";
+}
 
-std::string WindowCaptionText() { return ProgramNameText() + BuildDateText(); }
+std::string WindowCaptionText() {
+    return ProgramNameText() + BuildDateText();
+}
 
 } // namespace tw

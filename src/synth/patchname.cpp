@@ -8,11 +8,17 @@ namespace tw {
 
 namespace {
 
-uint8_t NibbleOf(uint8_t byte) { return byte <= 0x0F ? byte : 0x0F; }
+uint8_t NibbleOf(uint8_t byte) {
+    return byte <= 0x0F ? byte : 0x0F;
+}
 
-bool IsFullDump(const std::vector<uint8_t> &dump) { return dump.size() == DumpSize; }
+bool IsFullDump(const std::vector<uint8_t> &dump) {
+    return dump.size() == DumpSize;
+}
 
-bool IsBlankOrControl(unsigned char c) { return c <= 0x20 || c == 0x7F; }
+bool IsBlankOrControl(unsigned char c) {
+    return c <= 0x20 || c == 0x7F;
+}
 
 } // namespace
 

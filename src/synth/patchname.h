@@ -16,11 +16,11 @@
 
 namespace tw {
 
-constexpr std::size_t NameAreaOffset = 589;  // 0x24D, cell 0
-constexpr std::size_t NameCellCount = 40;    // cells 0-39, up to offset 668
-constexpr std::size_t NameMaxBytes = 39;     // cells written: 0-38; cell 39 is never written
-constexpr std::size_t OldNameOffset = 576;   // 0x240, the earlier layout's cell 0
-constexpr std::size_t OldNameMoveLength = 80; // bytes 576-655 go to 589-668
+constexpr std::size_t NameAreaOffset = 589;    // 0x24D, cell 0
+constexpr std::size_t NameCellCount = 40;      // cells 0-39, up to offset 668
+constexpr std::size_t NameMaxBytes = 39;       // cells written: 0-38; cell 39 is never written
+constexpr std::size_t OldNameOffset = 576;     // 0x240, the earlier layout's cell 0
+constexpr std::size_t OldNameMoveLength = 80;  // bytes 576-655 go to 589-668
 constexpr std::size_t OldNameClearLength = 13; // bytes 576-588 are zeroed after the move
 
 // Code of one cell: 16 * h + l, where a byte of 0-15 counts as its value and any larger byte

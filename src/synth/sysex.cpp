@@ -49,8 +49,8 @@ std::string SYSEXstr_SaveEditBuffer(const std::string &familyID, uint8_t channel
     return SYSEXstr_Command(familyID, channel, "0700");
 }
 
-std::string SYSEXstr_ParameterChange(const std::string &familyID, uint8_t channel,
-                                     uint16_t paramNr, int8_t value) {
+std::string SYSEXstr_ParameterChange(const std::string &familyID, uint8_t channel, uint16_t paramNr,
+                                     int8_t value) {
     return SYSEXstr_Command(familyID, channel,
                             "08" + ParamNrToSysExStr(paramNr) + ShortintToNibbleStr(value));
 }
@@ -92,8 +92,8 @@ HeaderCheck CheckSysExHeader(const std::vector<uint8_t> *stream, const std::stri
         return {SYSEX_CHECK_NO_STREAM, ""};
     const std::vector<uint8_t> &s = *stream;
     if (s.size() < 8)
-        return {SYSEX_CHECK_TOO_SHORT, "SysEx data too short: " + std::to_string(s.size()) +
-                                           " bytes, at least 8 needed"};
+        return {SYSEX_CHECK_TOO_SHORT,
+                "SysEx data too short: " + std::to_string(s.size()) + " bytes, at least 8 needed"};
     if (s[0] != 0xF0)
         return {SYSEX_CHECK_NO_STATUS, "No SYSEX_STATUS_EXCLUSIVE found"};
     if (s[1] != 0x00 || s[2] != 0x00 || s[3] != 0x1B)

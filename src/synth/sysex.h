@@ -44,8 +44,8 @@ std::string SYSEXstr_DumpRequest_EditBuffer(const std::string &familyID, uint8_t
 // Store the edit buffer: ... 07 00 F7 (10 bytes).
 std::string SYSEXstr_SaveEditBuffer(const std::string &familyID, uint8_t channel);
 // Parameter change: ... 08 nh nl vh vl F7 (13 bytes).
-std::string SYSEXstr_ParameterChange(const std::string &familyID, uint8_t channel,
-                                     uint16_t paramNr, int8_t value);
+std::string SYSEXstr_ParameterChange(const std::string &familyID, uint8_t channel, uint16_t paramNr,
+                                     int8_t value);
 
 // Parameter number as two 7-bit bytes, high part first: 300 -> "022C".
 std::string ParamNrToSysExStr(uint16_t paramNr);

@@ -7,9 +7,13 @@ namespace tw {
 
 TSysExMemory::TSysExMemory(uint16_t count) : SysExData(count) {}
 
-std::vector<uint8_t> &TSysExMemory::Slot(uint16_t i) { return SysExData.at(i); }
+std::vector<uint8_t> &TSysExMemory::Slot(uint16_t i) {
+    return SysExData.at(i);
+}
 
-const std::vector<uint8_t> &TSysExMemory::Slot(uint16_t i) const { return SysExData.at(i); }
+const std::vector<uint8_t> &TSysExMemory::Slot(uint16_t i) const {
+    return SysExData.at(i);
+}
 
 bool TSysExMemory::HasDump(uint16_t i) const {
     return i < SysExData.size() && SysExData[i].size() == DumpSize;

@@ -12,9 +12,9 @@ namespace tw {
 
 // Result codes of the name operations.
 constexpr int PATCHNAME_OK = 0;
-constexpr int PATCHNAME_MOVED = 1;        // GetPatchName: found at the older place, moved first
-constexpr int PATCHNAME_BAD_INDEX = -1;   // slot index not below PatchCount
-constexpr int PATCHNAME_NO_DUMP = -2;     // slot does not hold exactly DumpSize bytes
+constexpr int PATCHNAME_MOVED = 1;      // GetPatchName: found at the older place, moved first
+constexpr int PATCHNAME_BAD_INDEX = -1; // slot index not below PatchCount
+constexpr int PATCHNAME_NO_DUMP = -2;   // slot does not hold exactly DumpSize bytes
 
 class TSysExMemory {
   public:

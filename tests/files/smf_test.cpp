@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes Written(const std::function<int(SmfStream&)>& write, int* count = nullptr) {
+Bytes Written(const std::function<int(SmfStream &)> &write, int *count = nullptr) {
     SmfStream s;
     const int n = write(s);
     if (count)
@@ -21,16 +21,18 @@ Bytes Written(const std::function<int(SmfStream&)>& write, int* count = nullptr)
     return s.bytes;
 }
 
-uint32_t BigEndianAt(const Bytes& b, size_t offset) {
-    return uint32_t(b[offset]) << 24 | uint32_t(b[offset + 1]) << 16 | uint32_t(b[offset + 2]) << 8 |
-           b[offset + 3];
+uint32_t BigEndianAt(const Bytes &b, size_t offset) {
+    return uint32_t(b[offset]) << 24 | uint32_t(b[offset + 1]) << 16 |
+           uint32_t(b[offset + 2]) << 8 | b[offset + 3];
 }
 
-Bytes Range(const Bytes& b, size_t from, size_t count) {
+Bytes Range(const Bytes &b, size_t from, size_t count) {
     return Bytes(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(from + count));
 }
 
-Bytes TextBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes TextBytes(const std::string &s) {
+    return Bytes(s.begin(), s.end());
+}
 
 } // namespace
 
@@ -49,7 +51,7 @@ TEST(SmfPieces, VariableLengthQuantities) {
         {0x200000, {0x81, 0x80, 0x80, 0x00}},
         {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SmfStream s;
         EXPECT_EQ(writeVarLength(s, c.value), static_cast<int>(c.bytes.size())) << c.value;
         EXPECT_EQ(s.bytes, c.bytes) << c.value;
@@ -67,12 +69,12 @@ TEST(SmfPieces, TooBigVariableLengthWritesNothingAndSaysSo) {
 
 TEST(SmfPieces, BigEndianCountsAndOverwrite) {
     int n = -1;
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteBigEndian(s, 0x12345678, 0); }, &n), Bytes{});
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteBigEndian(s, 0x12345678, 0); }, &n), Bytes{});
     EXPECT_EQ(n, 0);
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteBigEndian(s, 0x12345678, 2); }, &n),
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteBigEndian(s, 0x12345678, 2); }, &n),
               (Bytes{0x56, 0x78}));
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteBigEndian(s, 0x12345678, 9); }, &n),
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteBigEndian(s, 0x12345678, 9); }, &n),
               (Bytes{0x12, 0x34, 0x56, 0x78}));
     EXPECT_EQ(n, 4);
 
@@ -87,31 +89,31 @@ TEST(SmfPieces, BigEndianCountsAndOverwrite) {
 
 TEST(SmfPieces, MetaTextWritesOnlyUsableTexts) {
     int n = -1;
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteMetaText(s, 0, "-", 3); }, &n), Bytes{});
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteMetaText(s, 0, "-", 3); }, &n), Bytes{});
     EXPECT_EQ(n, 0);
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteMetaText(s, 0, "", 3); }, &n), Bytes{});
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteMetaText(s, 0, std::string(128, 'x'), 2); }),
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteMetaText(s, 0, "", 3); }, &n), Bytes{});
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteMetaText(s, 0, std::string(128, 'x'), 2); }),
               Bytes{});
 
-    const Bytes longest = Written(
-        [](SmfStream& s) { return WriteMetaText(s, 0, std::string(127, 'x'), 2); }, &n);
+    const Bytes longest =
+        Written([](SmfStream &s) { return WriteMetaText(s, 0, std::string(127, 'x'), 2); }, &n);
     EXPECT_EQ(n, 131);
     EXPECT_EQ(Range(longest, 0, 4), (Bytes{0x00, 0xFF, 0x02, 0x7F}));
 
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteMetaText(s, 200, "ab", 4); }, &n),
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteMetaText(s, 200, "ab", 4); }, &n),
               (Bytes{0x81, 0x48, 0xFF, 0x04, 0x02, 'a', 'b'}));
     EXPECT_EQ(n, 7);
 }
 
 TEST(SmfPieces, HeaderTrackHeaderEndOfTrack) {
     int n = -1;
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteSmfHeader(s, 0, 1, 120); }, &n),
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteSmfHeader(s, 0, 1, 120); }, &n),
               (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x00, 0x78}));
     EXPECT_EQ(n, 14);
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteTrackHeader(s); }, &n),
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteTrackHeader(s); }, &n),
               (Bytes{'M', 'T', 'r', 'k', 0, 0, 0, 0}));
     EXPECT_EQ(n, 8);
-    EXPECT_EQ(Written([](SmfStream& s) { return WriteEndOfTrack(s, 0); }, &n),
+    EXPECT_EQ(Written([](SmfStream &s) { return WriteEndOfTrack(s, 0); }, &n),
               (Bytes{0x00, 0xFF, 0x2F, 0x00}));
     EXPECT_EQ(n, 4);
 
@@ -119,8 +121,9 @@ TEST(SmfPieces, HeaderTrackHeaderEndOfTrack) {
     SmfStream s;
     EXPECT_EQ(WriteSmfHeader(s, 1, 1, 480), 14);
     EXPECT_EQ(Range(s.bytes, 8, 6), (Bytes{0, 0, 0, 1, 0x01, 0xE0}));
-    EXPECT_THAT(s.messages, testing::ElementsAre(
-                                "Function does NOT write SMF Format1\rFormat 0  will be written instead !"));
+    EXPECT_THAT(s.messages,
+                testing::ElementsAre(
+                    "Function does NOT write SMF Format1\rFormat 0  will be written instead !"));
 }
 
 TEST(SmfPieces, SysExEventCarriesTheDumpWithoutItsFirstByte) {
@@ -141,16 +144,17 @@ TEST(SmfImageTest, TwoDumpsGiveTheExactFile) {
     store.Slot(9) = Bytes(669, 0x03);
     const SmfImage image = BuildSmfImage(store, "Peavey Spectrum Synth", 670, "", "");
     ASSERT_EQ(image.dumpCount, 2);
-    const Bytes& b = image.bytes;
+    const Bytes &b = image.bytes;
     ASSERT_EQ(b.size(), 1438u);
     EXPECT_EQ(Range(b, 0, 14), (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x00, 0x78}));
     EXPECT_EQ(Range(b, 14, 4), TextBytes("MTrk"));
     EXPECT_EQ(BigEndianAt(b, 18), 1438u - 22u);
 
     Bytes meta;
-    for (const auto& [type, text] : {std::pair<uint8_t, std::string>{3, "SysEx Peavey Spectrum Synth"},
-                                     {4, "untitled Device"},
-                                     {2, "No Copyright"}}) {
+    for (const auto &[type, text] :
+         {std::pair<uint8_t, std::string>{3, "SysEx Peavey Spectrum Synth"},
+          {4, "untitled Device"},
+          {2, "No Copyright"}}) {
         meta.insert(meta.end(), {0x00, 0xFF, type, static_cast<uint8_t>(text.size())});
         meta.insert(meta.end(), text.begin(), text.end());
     }
@@ -220,8 +224,9 @@ TEST(SmfExport, OneFileOrOneFilePerPatch) {
     r = SaveStoreAsMidiFile(dir.path(), store, sub, [] { return true; });
     EXPECT_EQ(r.result, 2);
     EXPECT_EQ(r.message, "");
-    EXPECT_THAT(twtest::FileNames(folder),
-                testing::ElementsAre("All Patches 00.mid", "All Patches 05.mid", "All Patches.mid"));
+    EXPECT_THAT(
+        twtest::FileNames(folder),
+        testing::ElementsAre("All Patches 00.mid", "All Patches 05.mid", "All Patches.mid"));
     const Bytes five = ReadBytes(folder / "All Patches 05.mid");
     ASSERT_EQ(five.size(), 765u);
     EXPECT_EQ(Range(five, 92, 669), Range(store.Slot(5), 1, 669));

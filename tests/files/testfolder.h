@@ -27,10 +27,10 @@ class TestFolder {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    TestFolder(const TestFolder &) = delete;
+    TestFolder &operator=(const TestFolder &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
 
   private:
     std::filesystem::path path_;
@@ -48,20 +48,21 @@ inline std::vector<uint8_t> MakeDump(uint8_t model, uint8_t channel, uint8_t pat
     return d;
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path &file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+inline void WriteBytes(const std::filesystem::path &file, const std::vector<uint8_t> &bytes) {
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Names of the files in a folder, sorted.
-inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+inline std::vector<std::string> FileNames(const std::filesystem::path &folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
+    for (const auto &e : std::filesystem::directory_iterator(folder))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

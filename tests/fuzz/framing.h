@@ -34,7 +34,7 @@ struct Record {
     std::vector<uint8_t> bytes; // the message as delivered, wrapping applied
 };
 
-inline std::vector<uint8_t> Wrapped(const std::vector<uint8_t>& body, uint8_t model,
+inline std::vector<uint8_t> Wrapped(const std::vector<uint8_t> &body, uint8_t model,
                                     uint8_t channel) {
     std::vector<uint8_t> m = {0xF0, 0x00, 0x00, 0x1B, 0x02, model, channel};
     m.insert(m.end(), body.begin(), body.end());
@@ -44,9 +44,9 @@ inline std::vector<uint8_t> Wrapped(const std::vector<uint8_t>& body, uint8_t mo
 
 class RecordReader {
   public:
-    RecordReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    RecordReader(const uint8_t *data, size_t size) : data_(data), size_(size) {}
     // False once the input is used up.
-    bool Next(Record& record, uint8_t model, uint8_t channel) {
+    bool Next(Record &record, uint8_t model, uint8_t channel) {
         if (pos_ + 3 > size_)
             return false;
         record.flags = data_[pos_];
@@ -63,14 +63,14 @@ class RecordReader {
     }
 
   private:
-    const uint8_t* data_;
+    const uint8_t *data_;
     size_t size_;
     size_t pos_ = 0;
 };
 
 // Appends one record to a seed.
-inline void AppendRecord(std::vector<uint8_t>& seed, uint8_t flags,
-                         const std::vector<uint8_t>& bytes) {
+inline void AppendRecord(std::vector<uint8_t> &seed, uint8_t flags,
+                         const std::vector<uint8_t> &bytes) {
     seed.push_back(flags);
     seed.push_back(static_cast<uint8_t>(bytes.size() & 0xFF));
     seed.push_back(static_cast<uint8_t>(bytes.size() >> 8));
@@ -78,18 +78,18 @@ inline void AppendRecord(std::vector<uint8_t>& seed, uint8_t flags,
 }
 
 // Stops the run with a message libFuzzer reports as a crash, inputs saved.
-[[noreturn]] void Fail(const char* what);
+[[noreturn]] void Fail(const char *what);
 
 } // namespace twfuzz
 
 #include <cstdio>
 #include <cstdlib>
-inline void twfuzz::Fail(const char* what) {
+inline void twfuzz::Fail(const char *what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
 }
-#define TWFUZZ_CHECK(cond)                                                                    \
-    do {                                                                                      \
-        if (!(cond))                                                                          \
-            ::twfuzz::Fail(#cond);                                                            \
+#define TWFUZZ_CHECK(cond)                                                                         \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            ::twfuzz::Fail(#cond);                                                                 \
     } while (0)

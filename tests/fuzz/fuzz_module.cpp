@@ -11,20 +11,20 @@
 
 namespace {
 
-bool IsDumpOf(const std::vector<uint8_t>& d, uint8_t model, uint8_t channel) {
+bool IsDumpOf(const std::vector<uint8_t> &d, uint8_t model, uint8_t channel) {
     return d.size() == tw::kModuleDumpSize && d[0] == 0xF0 && d[1] == 0x00 && d[2] == 0x00 &&
            d[3] == 0x1B && d[4] == 0x02 && d[5] == model && d[6] == channel && d[7] == 0x00 &&
            d.back() == 0xF7;
 }
 
-bool HasOwnHeader(const std::vector<uint8_t>& m, uint8_t model, uint8_t channel) {
+bool HasOwnHeader(const std::vector<uint8_t> &m, uint8_t model, uint8_t channel) {
     return m.size() >= 9 && m[0] == 0xF0 && m[1] == 0x00 && m[2] == 0x00 && m[3] == 0x1B &&
            m[4] == 0x02 && m[5] == model && m[6] == channel && m.back() == 0xF7;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1)
         return 0;
     tw::VirtualModuleOptions options;
@@ -45,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     twfuzz::Record record;
     int messages = 0;
     while (reader.Next(record, model, channel) && ++messages <= 64) {
-        const std::vector<uint8_t>& m = record.bytes;
+        const std::vector<uint8_t> &m = record.bytes;
         const int selectedBefore = module.SelectedProgram();
         const auto answers = module.Process(m);
 
         const bool own = HasOwnHeader(m, model, channel);
-        for (const auto& a : answers)
+        for (const auto &a : answers)
             TWFUZZ_CHECK(IsDumpOf(a, model, channel));
         if (!answers.empty()) {
             // Only the two requests are answered.

@@ -17,7 +17,7 @@ namespace {
 
 using namespace twfuzz::receipt;
 
-bool DumpShaped(const std::vector<uint8_t>& m) {
+bool DumpShaped(const std::vector<uint8_t> &m) {
     return m.size() >= 9 && m[0] == 0xF0 && m[1] == 0x00 && m[2] == 0x00 && m[3] == 0x1B &&
            m[7] == 0x00;
 }
@@ -48,7 +48,7 @@ struct Window {
         }
     }
 
-    void Receive(const std::vector<uint8_t>& m) {
+    void Receive(const std::vector<uint8_t> &m) {
         arrived.push_back(m);
         const uint8_t before = expected;
         const tw::SysExDecision d = tw::ClassifySysEx(expected, detecting, m);
@@ -87,11 +87,13 @@ struct Window {
             TWFUZZ_CHECK(d.CompletionKind == 0);
             break;
         case tw::SysExAction::KeepSinglePatch:
-            TWFUZZ_CHECK(!detecting && before == tw::SYSEX_msg_SINGLE_PATCH && d.CompletionKind == 3);
+            TWFUZZ_CHECK(!detecting && before == tw::SYSEX_msg_SINGLE_PATCH &&
+                         d.CompletionKind == 3);
             singlePatch = m;
             break;
         case tw::SysExAction::AppendEditBuffer:
-            TWFUZZ_CHECK(!detecting && before == tw::SYSEX_msg_EDIT_BUFFER && d.CompletionKind == 4);
+            TWFUZZ_CHECK(!detecting && before == tw::SYSEX_msg_EDIT_BUFFER &&
+                         d.CompletionKind == 4);
             bufferMemSize += m.size();
             break;
         default:
@@ -109,10 +111,10 @@ struct Window {
 
     // Every slot is empty or holds a message that arrived; a slot filled by the download
     // holds a dump for its own number.
-    void CheckStore(const std::vector<std::vector<uint8_t>>& slotsBefore, bool completed,
-                    const std::vector<uint8_t>& message) const {
+    void CheckStore(const std::vector<std::vector<uint8_t>> &slotsBefore, bool completed,
+                    const std::vector<uint8_t> &message) const {
         for (uint16_t i = 0; i < store.PatchCount(); ++i) {
-            const std::vector<uint8_t>& slot = store.Slot(i);
+            const std::vector<uint8_t> &slot = store.Slot(i);
             if (slot.empty())
                 continue;
             TWFUZZ_CHECK(std::find(arrived.begin(), arrived.end(), slot) != arrived.end());
@@ -125,7 +127,7 @@ struct Window {
     }
 };
 
-std::vector<std::vector<uint8_t>> Slots(const tw::TSysExMemory& store) {
+std::vector<std::vector<uint8_t>> Slots(const tw::TSysExMemory &store) {
     std::vector<std::vector<uint8_t>> s;
     for (uint16_t i = 0; i < store.PatchCount(); ++i)
         s.push_back(store.Slot(i));
@@ -134,7 +136,7 @@ std::vector<std::vector<uint8_t>> Slots(const tw::TSysExMemory& store) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 2)
         return 0;
     Window w;

@@ -10,20 +10,27 @@
 namespace {
 
 int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
 // What the text must give, worked out independently: "" for an error text.
-std::string Expected(const std::string& text, std::vector<uint8_t>& bytes) {
-    if (text.size() % 2 != 0) return "SysEx string corrupted";
-    if (text.size() < 10) return "SysEx string too short";
+std::string Expected(const std::string &text, std::vector<uint8_t> &bytes) {
+    if (text.size() % 2 != 0)
+        return "SysEx string corrupted";
+    if (text.size() < 10)
+        return "SysEx string too short";
     std::vector<int> digits;
     for (char c : text) {
-        if (c == ' ') continue;
-        if (Hex(c) < 0) return "SysEx string corrupted";
+        if (c == ' ')
+            continue;
+        if (Hex(c) < 0)
+            return "SysEx string corrupted";
         digits.push_back(Hex(c));
     }
     for (size_t k = 0; k + 1 < digits.size(); k += 2)
@@ -33,8 +40,8 @@ std::string Expected(const std::string& text, std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string text(reinterpret_cast<const char *>(data), size);
     std::vector<uint8_t> want;
     const std::string wantError = Expected(text, want);
 
@@ -42,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     try {
         tw::SysExTextToStream(text, got);
-    } catch (const tw::SysExTextError& e) {
+    } catch (const tw::SysExTextError &e) {
         error = e.what();
     }
     TWFUZZ_CHECK(error == wantError);
@@ -53,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string streamError;
     try {
         tw::SysExTextToStream(text, stream);
-    } catch (const tw::SysExTextError& e) {
+    } catch (const tw::SysExTextError &e) {
         streamError = e.what();
     }
     TWFUZZ_CHECK(streamError == wantError);

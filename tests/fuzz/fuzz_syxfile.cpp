@@ -29,11 +29,11 @@ namespace {
 constexpr uint8_t kTarget = 5;
 constexpr uint8_t kChannel = 3;
 
-const fs::path& ProgramFolder() {
+const fs::path &ProgramFolder() {
     static const fs::path folder = [] {
         // scripts/fuzz.sh names a folder it removes afterwards; by hand, memory if there is any.
-        const char* chosen = std::getenv("TW_FUZZ_TMPDIR");
-        const fs::path base = chosen                    ? fs::path(chosen)
+        const char *chosen = std::getenv("TW_FUZZ_TMPDIR");
+        const fs::path base = chosen                   ? fs::path(chosen)
                               : fs::exists("/dev/shm") ? fs::path("/dev/shm")
                                                        : fs::temp_directory_path();
         std::string pattern = (base / "tw-fuzz-syx-XXXXXX").string();
@@ -44,15 +44,17 @@ const fs::path& ProgramFolder() {
     return folder;
 }
 
-std::string Trimmed(const std::string& s) {
+std::string Trimmed(const std::string &s) {
     auto blank = [](unsigned char c) { return c <= 0x20 || c == 0x7F; };
     size_t first = 0, last = s.size();
-    while (first < last && blank(static_cast<unsigned char>(s[first]))) ++first;
-    while (last > first && blank(static_cast<unsigned char>(s[last - 1]))) --last;
+    while (first < last && blank(static_cast<unsigned char>(s[first])))
+        ++first;
+    while (last > first && blank(static_cast<unsigned char>(s[last - 1])))
+        --last;
     return s.substr(first, last - first);
 }
 
-void CheckLoad(const std::vector<uint8_t>& bytes, const std::string& familyID) {
+void CheckLoad(const std::vector<uint8_t> &bytes, const std::string &familyID) {
     const tw::SyxLoad load = tw::ExamineSyxBytes(bytes, "fuzz.syx", familyID, kTarget, kChannel);
     TWFUZZ_CHECK(load.patchCount == bytes.size() / tw::DumpSize);
     if (bytes.size() < tw::DumpSize) {
@@ -80,7 +82,7 @@ void CheckLoad(const std::vector<uint8_t>& bytes, const std::string& familyID) {
 }
 
 // The name read and written in a store slot: only the name places may change.
-void CheckNames(const std::vector<uint8_t>& dump) {
+void CheckNames(const std::vector<uint8_t> &dump) {
     tw::TSysExMemory store(64);
     TWFUZZ_CHECK(store.FillSlot(kTarget, dump, kTarget));
     const std::vector<uint8_t> before = store.Slot(kTarget);
@@ -90,7 +92,7 @@ void CheckNames(const std::vector<uint8_t>& dump) {
     const int read = store.GetPatchName(kTarget, name);
     TWFUZZ_CHECK(read == (oldPlace ? tw::PATCHNAME_MOVED : tw::PATCHNAME_OK));
     TWFUZZ_CHECK(name.size() <= tw::NameCellCount && name == Trimmed(name));
-    const std::vector<uint8_t>& after = store.Slot(kTarget);
+    const std::vector<uint8_t> &after = store.Slot(kTarget);
     TWFUZZ_CHECK(after.size() == tw::DumpSize && !tw::HasOldPlaceName(after));
     const size_t changedFrom = oldPlace ? tw::OldNameOffset : tw::DumpSize;
     for (size_t k = 0; k < tw::DumpSize; ++k) {
@@ -104,7 +106,7 @@ void CheckNames(const std::vector<uint8_t>& dump) {
     // Writing the name back keeps every byte outside the name area.
     const std::vector<uint8_t> moved = store.Slot(kTarget);
     TWFUZZ_CHECK(store.SetPatchName(kTarget, name) == tw::PATCHNAME_OK);
-    const std::vector<uint8_t>& renamed = store.Slot(kTarget);
+    const std::vector<uint8_t> &renamed = store.Slot(kTarget);
     for (size_t k = 0; k < tw::DumpSize; ++k) {
         if (k < tw::NameAreaOffset || k >= tw::NameAreaOffset + 2 * tw::NameMaxBytes)
             TWFUZZ_CHECK(renamed[k] == moved[k]);
@@ -124,14 +126,14 @@ void CheckNames(const std::vector<uint8_t>& dump) {
         TWFUZZ_CHECK(i == kTarget || store.Slot(i).empty());
 }
 
-void CheckSplit(const std::vector<uint8_t>& bytes) {
+void CheckSplit(const std::vector<uint8_t> &bytes) {
     const tw::LocalDateTime now{2021, 1, 17, 14, 5, 9};
     const tw::SplitResult split =
         tw::SplitMultiPatchSyxFile(ProgramFolder(), "dumps.syx", bytes, now);
     const size_t count = bytes.size() / tw::DumpSize;
     TWFUZZ_CHECK(split.code == 0 && split.files.size() == count);
     size_t entries = 0;
-    for (const auto& entry : fs::directory_iterator(split.folder)) {
+    for (const auto &entry : fs::directory_iterator(split.folder)) {
         (void)entry;
         ++entries;
     }
@@ -149,12 +151,12 @@ void CheckSplit(const std::vector<uint8_t>& bytes) {
 
 #if defined(TW_FUZZ_WITH_CLI)
 // The command line's info and params read the same file: status 0, or 2 with one error line.
-void CheckCli(const std::vector<uint8_t>& bytes) {
+void CheckCli(const std::vector<uint8_t> &bytes) {
     const fs::path file = ProgramFolder() / "input.syx";
     TWFUZZ_CHECK(tw::WriteBytesToFile(file, bytes).ok);
     tw::cli::CliContext context;
     context.workingFolder = ProgramFolder();
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {"info", "input.syx"},
              {"info", "--json", "input.syx"},
              {"params", "input.syx"},
@@ -170,11 +172,11 @@ void CheckCli(const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     const tw::HeaderCheck none = tw::CheckSysExHeader(nullptr, "0209");
     TWFUZZ_CHECK(none.code == tw::SYSEX_CHECK_NO_STREAM);
-    for (const char* family : {"0209", "020E"})
+    for (const char *family : {"0209", "020E"})
         CheckLoad(bytes, family);
     if (bytes.size() == tw::DumpSize)
         CheckNames(bytes);

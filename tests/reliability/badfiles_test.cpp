@@ -16,12 +16,13 @@ namespace {
 
 using namespace twrel;
 
-std::string TooShortText(const fs::path& file) {
-    return "Error:\r\r\"" + file.string() + "\" is too short for a Peavey Spectrum Synth SYX file !";
+std::string TooShortText(const fs::path &file) {
+    return "Error:\r\r\"" + file.string() +
+           "\" is too short for a Peavey Spectrum Synth SYX file !";
 }
 
 struct BadFile {
-    const char* name;
+    const char *name;
     Bytes bytes;
     tw::SyxLoadKind kind;
     std::string message; // "" = the file path is filled in by TooShortText
@@ -31,7 +32,8 @@ struct BadFile {
 Bytes Noise670() {
     Noise noise(670);
     Bytes b(tw::DumpSize);
-    for (auto& x : b) x = noise.Byte();
+    for (auto &x : b)
+        x = noise.Byte();
     b[0] = 0x3C; // not F0: noise that happens to start like SysEx is another case
     return b;
 }
@@ -46,13 +48,14 @@ TEST(BadSyxFiles, LoadShowsItsMessageAndGivesTheStoreNothing) {
         {"one.syx", {0xF0}, tw::SyxLoadKind::TooShort, "", -1},
         {"short669.syx", Bytes(synth.begin(), synth.end() - 1), tw::SyxLoadKind::TooShort, "", -1},
         {"long671.syx", long671, tw::SyxLoadKind::MultiPatch, tw::MultiPatchMessage(1), 1},
-        {"noise670.syx", Noise670(), tw::SyxLoadKind::NotForDevice, "No SYSEX_STATUS_EXCLUSIVE found",
-         tw::SYSEX_CHECK_NO_STATUS},
+        {"noise670.syx", Noise670(), tw::SyxLoadKind::NotForDevice,
+         "No SYSEX_STATUS_EXCLUSIVE found", tw::SYSEX_CHECK_NO_STATUS},
         {"bass.syx", bass, tw::SyxLoadKind::NotForDevice,
-         "Sorry, but this is a file for the  Peavey  Spectrum  Bass II  !", tw::SYSEX_CHECK_WRONG_DEVICE},
+         "Sorry, but this is a file for the  Peavey  Spectrum  Bass II  !",
+         tw::SYSEX_CHECK_WRONG_DEVICE},
     };
     Folder folder;
-    for (const BadFile& c : cases) {
+    for (const BadFile &c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = folder / c.name;
         WriteFile(file, c.bytes);
@@ -73,10 +76,10 @@ TEST(BadSyxFiles, UnreadableFileIsReportedWithTheSystemsReason) {
     fs::create_directory(folder / "folder.syx");
     const struct {
         fs::path file;
-        const char* reason;
+        const char *reason;
     } cases[] = {{folder / "missing.syx", "No such file or directory"},
                  {folder / "folder.syx", "Is a directory"}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.file.string());
         const tw::SyxLoad load = tw::ReadSyxFile(c.file, "0209", 0, 0);
         EXPECT_EQ(load.kind, tw::SyxLoadKind::Unreadable);
@@ -102,8 +105,8 @@ TEST(BadSyxFiles, FileOfOneDumpAndOneByteSplitsIntoOneFile) {
 }
 
 #if defined(TW_RELIABILITY_WITH_CLI)
-int RunCli(const Folder& folder, const std::vector<std::string>& args, std::string& out,
-           std::string& err) {
+int RunCli(const Folder &folder, const std::vector<std::string> &args, std::string &out,
+           std::string &err) {
     tw::cli::CliContext context;
     context.workingFolder = folder.path();
     std::ostringstream o, e;
@@ -121,7 +124,7 @@ TEST(BadSyxFiles, CommandLineInfoOnEveryBadFile) {
     WriteFile(folder / "short669.syx", Bytes(669, 0x00));
     WriteFile(folder / "noise670.syx", Noise670());
     fs::create_directory(folder / "folder.syx");
-    for (const char* file : {"empty.syx", "short669.syx", "folder.syx", "missing.syx"}) {
+    for (const char *file : {"empty.syx", "short669.syx", "folder.syx", "missing.syx"}) {
         SCOPED_TRACE(file);
         std::string out, err;
         EXPECT_EQ(RunCli(folder, {"info", file}, out, err), 2);
@@ -138,8 +141,8 @@ TEST(BadSyxFiles, CommandLineInfoOnEveryBadFile) {
 TEST(BadSyxFiles, CommandLineInfoOnAForeignDumpWithoutDevice) {
     Folder folder;
     Bytes foreign = tw::GeneratedPatch(0, 1);
-    foreign[3] = 0x41;  // another manufacturer
-    foreign[5] = 0x33;  // and no family of ours
+    foreign[3] = 0x41; // another manufacturer
+    foreign[5] = 0x33; // and no family of ours
     WriteFile(folder / "foreign.syx", foreign);
     std::string out, err;
     EXPECT_EQ(RunCli(folder, {"info", "foreign.syx"}, out, err), 0) << err;

@@ -33,23 +33,26 @@ using namespace std::chrono_literals;
 class DownloadRig {
   public:
     // onAnswer sees every answer of the module before it is sent and may change it.
-    explicit DownloadRig(std::function<void(Bytes&)> onAnswer = {})
+    explicit DownloadRig(std::function<void(Bytes &)> onAnswer = {})
         : onAnswer_(std::move(onAnswer)) {
         inPort_ = service_->AddInputPort("Module");
         outPort_ = service_->AddOutputPort("Module");
         tw::VirtualModuleOptions options;
         options.bankGap = 2ms; // the dumps arrive over some time, as from a module
-        module_ = std::make_unique<tw::VirtualModule>(options, [this](const Bytes& answer) {
+        module_ = std::make_unique<tw::VirtualModule>(options, [this](const Bytes &answer) {
             Bytes m = answer;
-            if (onAnswer_) onAnswer_(m);
-            if (!m.empty()) service_->FeedInput(inPort_, std::move(m));
+            if (onAnswer_)
+                onAnswer_(m);
+            if (!m.empty())
+                service_->FeedInput(inPort_, std::move(m));
         });
-        service_->SetOutputPeer(outPort_, [this](const Bytes& m) { module_->Receive(m.data(), m.size()); });
+        service_->SetOutputPeer(outPort_,
+                                [this](const Bytes &m) { module_->Receive(m.data(), m.size()); });
         input_ = std::make_unique<tw::TMidiInput>(service_);
         output_ = std::make_unique<tw::TMidiOutput>(service_);
         input_->SetOnShortMessage([this](int, uint8_t, uint8_t, uint8_t) { ++shortMessages_; });
         // The hand-over: a copy of the bytes, queued for the window.
-        input_->SetOnSysExMessage([this](int, tw::MemoryStream& stream) {
+        input_->SetOnSysExMessage([this](int, tw::MemoryStream &stream) {
             std::lock_guard<std::mutex> guard(lock_);
             events_.push_back({0, stream.Bytes()});
             ++sysExMessages_;
@@ -77,7 +80,8 @@ class DownloadRig {
             Event e;
             {
                 std::lock_guard<std::mutex> guard(lock_);
-                if (events_.empty()) return;
+                if (events_.empty())
+                    return;
                 e = std::move(events_.front());
                 events_.pop_front();
             }
@@ -96,7 +100,7 @@ class DownloadRig {
         }
     }
 
-    tw::VirtualModule& Module() { return *module_; }
+    tw::VirtualModule &Module() { return *module_; }
     int ShortMessages() const { return shortMessages_; }
     int SysExMessages() const { return sysExMessages_; }
 
@@ -114,7 +118,7 @@ class DownloadRig {
         int completionKind = 0;
         Bytes bytes;
     };
-    void Receive(const Bytes& m) {
+    void Receive(const Bytes &m) {
         const tw::SysExDecision d = tw::ClassifySysEx(expected, detecting, m);
         switch (d.Action) {
         case tw::SysExAction::StoreBankDump: {
@@ -134,7 +138,8 @@ class DownloadRig {
         default:
             break;
         }
-        if (d.LogLine) inputLog.push_back(tw::UnexpectedSysExLogLine(0));
+        if (d.LogLine)
+            inputLog.push_back(tw::UnexpectedSysExLogLine(0));
         expected = d.NextExpected;
         if (d.CompletionKind != 0) {
             std::lock_guard<std::mutex> guard(lock_);
@@ -149,7 +154,7 @@ class DownloadRig {
         expected = tw::SYSEX_msg_NONE;
     }
 
-    std::function<void(Bytes&)> onAnswer_;
+    std::function<void(Bytes &)> onAnswer_;
     std::shared_ptr<tw::InMemoryMidiService> service_ = std::make_shared<tw::InMemoryMidiService>();
     int inPort_ = -1;
     int outPort_ = -1;
@@ -177,17 +182,21 @@ Flood MakeFlood(int count, uint64_t seed) {
         Bytes m;
         switch (noise.Below(6)) {
         case 0: // a channel message
-            m = {static_cast<uint8_t>(0x80 + noise.Below(0x70)), noise.DataByte(), noise.DataByte()};
-            if ((m[0] & 0xF0) == 0xC0 || (m[0] & 0xF0) == 0xD0) m.pop_back();
+            m = {static_cast<uint8_t>(0x80 + noise.Below(0x70)), noise.DataByte(),
+                 noise.DataByte()};
+            if ((m[0] & 0xF0) == 0xC0 || (m[0] & 0xF0) == 0xD0)
+                m.pop_back();
             break;
         case 1: // clock, active sensing
             m = {noise.Below(2) ? uint8_t{0xF8} : uint8_t{0xFE}};
             break;
         case 2: { // SysEx of any length and content
             m.push_back(0xF0);
-            for (int k = noise.Below(700); k > 0; --k) m.push_back(noise.DataByte());
+            for (int k = noise.Below(700); k > 0; --k)
+                m.push_back(noise.DataByte());
             m.push_back(0xF7);
-            if (tw::IsPatchDumpMessage(m)) m[7] = 0x01;
+            if (tw::IsPatchDumpMessage(m))
+                m[7] = 0x01;
             break;
         }
         case 3: // the program's own request, echoed by a merging interface
@@ -201,7 +210,8 @@ Flood MakeFlood(int count, uint64_t seed) {
             break;
         default: // a SysEx message cut off before its F7
             m = {0xF0, 0x7E, 0x00, 0x06};
-            for (int k = noise.Below(40); k > 0; --k) m.push_back(noise.DataByte());
+            for (int k = noise.Below(40); k > 0; --k)
+                m.push_back(noise.DataByte());
             break;
         }
         (m[0] == 0xF0 ? f.sysEx : f.shorts)++;
@@ -215,7 +225,7 @@ TEST(DownloadUnderStress, ThousandRandomMessagesDuringTheDownload) {
     const Flood flood = MakeFlood(1000, 42);
     rig.StartDownload();
     std::thread flooder([&] {
-        for (const Bytes& m : flood.messages) {
+        for (const Bytes &m : flood.messages) {
             rig.Feed(m);
             std::this_thread::sleep_for(100us);
         }
@@ -247,8 +257,9 @@ TEST(DownloadUnderStress, ThousandRandomMessagesDuringTheDownload) {
 // came, as every received dump does; the slot is then not a patch: it has no name, and a save
 // reports it as corrupted and writes the other 63. Every other dump is stored whole.
 TEST(DownloadUnderStress, DumpCutOffInTheMiddle) {
-    DownloadRig rig([](Bytes& m) {
-        if (m.size() == 670 && m[8] == 20) m.resize(335);
+    DownloadRig rig([](Bytes &m) {
+        if (m.size() == 670 && m[8] == 20)
+            m.resize(335);
     });
     // Preset 20 held a patch from an earlier download: a piece must not replace it.
     const Bytes older = tw::GeneratedPatch(0, 100);
@@ -265,7 +276,7 @@ TEST(DownloadUnderStress, DumpCutOffInTheMiddle) {
     }
     EXPECT_EQ(rig.store.Slot(20), olderAs20);
     EXPECT_EQ(rig.nodeText[20], "20 - loaded");
-    EXPECT_EQ(rig.inputLog.size(), 1u);  // the piece gets the diagnostic line
+    EXPECT_EQ(rig.inputLog.size(), 1u); // the piece gets the diagnostic line
     EXPECT_EQ(rig.expected, tw::SYSEX_msg_NONE);
 
     Folder folder;
@@ -282,8 +293,9 @@ TEST(DownloadUnderStress, DumpCutOffInTheMiddle) {
 TEST(DownloadUnderStress, DeviceSwitchDuringTheDownload) {
     std::promise<void> switched;
     std::shared_future<void> switchedFuture = switched.get_future().share();
-    DownloadRig rig([switchedFuture](Bytes& m) {
-        if (m.size() == 670 && m[8] == 32) switchedFuture.wait_for(10s);
+    DownloadRig rig([switchedFuture](Bytes &m) {
+        if (m.size() == 670 && m[8] == 32)
+            switchedFuture.wait_for(10s);
     });
     rig.StartDownload();
     const auto until = std::chrono::steady_clock::now() + 30s;
@@ -293,7 +305,8 @@ TEST(DownloadUnderStress, DeviceSwitchDuringTheDownload) {
     ASSERT_TRUE(rig.store.HasDump(31));
 
     // ComboBoxDeviceChange: the tree and the store are emptied, then the detection begins.
-    for (int p = 0; p < 64; ++p) rig.nodeText[static_cast<size_t>(p)] = tw::EmptyNodeText(p);
+    for (int p = 0; p < 64; ++p)
+        rig.nodeText[static_cast<size_t>(p)] = tw::EmptyNodeText(p);
     rig.store.ClearAll();
     rig.expected = tw::SYSEX_msg_SINGLE_PATCH;
     rig.detecting = true;

@@ -31,27 +31,28 @@ class Folder {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    const fs::path &path() const { return path_; }
+    fs::path operator/(const std::string &name) const { return path_ / name; }
 
   private:
     fs::path path_;
 };
 
-inline void WriteFile(const fs::path& file, const Bytes& bytes) {
+inline void WriteFile(const fs::path &file, const Bytes &bytes) {
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-inline Bytes ReadFile(const fs::path& file) {
+inline Bytes ReadFile(const fs::path &file) {
     std::ifstream in(file, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Every regular file below the folder, as paths relative to it, sorted.
-inline std::vector<std::string> FilesBelow(const fs::path& folder) {
+inline std::vector<std::string> FilesBelow(const fs::path &folder) {
     std::vector<std::string> files;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
@@ -64,8 +65,8 @@ inline std::vector<std::string> FilesBelow(const fs::path& folder) {
 }
 
 // True when some file below the folder has a temporary name (a write that did not finish).
-inline bool HasTemporaryFile(const fs::path& folder) {
-    for (const std::string& f : FilesBelow(folder))
+inline bool HasTemporaryFile(const fs::path &folder) {
+    for (const std::string &f : FilesBelow(folder))
         if (f.size() >= 4 && f.compare(f.size() - 4, 4, ".tmp") == 0)
             return true;
     return false;

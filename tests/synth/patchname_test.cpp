@@ -76,9 +76,15 @@ TEST(PatchNameCodec, ReadingStopsAtControlCodesAndStripsBlanks) {
         std::string name;
     } cases[] = {
         {"leading and trailing blanks", "  Pad  ", "Pad"},
-        {"code 31 in cell 0", "\x1F" "Abc", ""},
+        {"code 31 in cell 0",
+         "\x1F"
+         "Abc",
+         ""},
         {"blank then end", " ", ""},
-        {"code below 32 in the middle ends the name", "AB\x01" "CD", "AB"},
+        {"code below 32 in the middle ends the name",
+         "AB\x01"
+         "CD",
+         "AB"},
         {"DEL at the end is stripped", "Bass\x7F", "Bass"},
     };
     for (const auto &c : cases) {
@@ -91,7 +97,8 @@ TEST(PatchNameCodec, ReadingStopsAtControlCodesAndStripsBlanks) {
 
 TEST(PatchNameCodec, ControlCodeInsideANameIsWrittenWhole) {
     auto dump = MakeDump();
-    ASSERT_TRUE(EncodePatchName(dump, "AB\x01" "CD"));
+    ASSERT_TRUE(EncodePatchName(dump, "AB\x01"
+                                      "CD"));
     EXPECT_EQ(Range(dump, 589, 10), Bytes("04 01 04 02 00 01 04 03 04 04"));
     EXPECT_EQ(DecodePatchName(dump), "AB");
 }
@@ -136,7 +143,7 @@ std::vector<uint8_t> OldLayoutDump() {
     for (std::size_t i = 576; i < 669; ++i)
         dump[i] = static_cast<uint8_t>((i * 7) % 16);
     PutCells(dump, OldNameOffset, "Analog Strings"); // 14 cells, 28 bytes
-    dump[576 + 28] = 0; // end of name
+    dump[576 + 28] = 0;                              // end of name
     dump[576 + 29] = 0;
     return dump;
 }
@@ -207,8 +214,8 @@ TEST(PatchStoreNames, SetThenGetAndTheErrorCodes) {
     // Empty slot, a slot of 8 bytes, an index beyond the store: codes, empty name, no writes.
     store.Slot(4) = Bytes("F0 00 00 1B 02 09 00 00");
     const auto eight = store.Slot(4);
-    for (const auto &[index, code] : {std::pair<uint16_t, int>{0, -2}, {4, -2}, {64, -1},
-                                      {65535, -1}}) {
+    for (const auto &[index, code] :
+         {std::pair<uint16_t, int>{0, -2}, {4, -2}, {64, -1}, {65535, -1}}) {
         SCOPED_TRACE(index);
         name = "stale";
         EXPECT_EQ(store.GetPatchName(index, name), code);

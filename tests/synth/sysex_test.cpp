@@ -88,8 +88,8 @@ TEST(ProgramSelection, BankSelectThenProgramChange) {
         {0x13, 0, {0xB3, 0x00, 0x00}, {0xB3, 0x20, 0x00}, {0xC3, 0x00}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "channel " << int(c.channel) << " patch "
-                                          << int(c.patch));
+        SCOPED_TRACE(::testing::Message()
+                     << "channel " << int(c.channel) << " patch " << int(c.patch));
         const auto m = BankAndProgramChangeBytes(c.channel, c.patch);
         EXPECT_EQ(m[0], c.msb);
         EXPECT_EQ(m[1], c.lsb);
@@ -131,11 +131,20 @@ TEST(CheckSysExHeader, EveryRuleWithItsCodeAndText) {
         {"unlisted model 0A", {{5, 0x0A}}, "0209", -103, wrongDevice + "  !"},
         {"command byte 01", {{7, 0x01}}, "0209", -104, "Wrong DumpRequest Command Byte"},
         // The first failing rule decides; nothing after it is reported.
-        {"no F0 and wrong maker", {{0, 0x00}, {3, 0x00}}, "0209", -100,
+        {"no F0 and wrong maker",
+         {{0, 0x00}, {3, 0x00}},
+         "0209",
+         -100,
          "No SYSEX_STATUS_EXCLUSIVE found"},
-        {"wrong maker and wrong command", {{3, 0x00}, {7, 0x01}}, "0209", -101,
+        {"wrong maker and wrong command",
+         {{3, 0x00}, {7, 0x01}},
+         "0209",
+         -101,
          "Wrong Manufacturer ID"},
-        {"wrong device and wrong command", {{5, 0x0E}, {7, 0x01}}, "0209", -103,
+        {"wrong device and wrong command",
+         {{5, 0x0E}, {7, 0x01}},
+         "0209",
+         -103,
          wrongDevice + "Bass II  !"},
     };
     for (const auto &c : cases) {

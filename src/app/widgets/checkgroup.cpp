@@ -3,40 +3,44 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-TCheckGroup::TCheckGroup(QWidget* parent) : QGroupBox(parent), layout_(new QVBoxLayout(this)) {
-  layout_->setContentsMargins(8, 4, 8, 4);
-  layout_->setSpacing(0);
+TCheckGroup::TCheckGroup(QWidget *parent) : QGroupBox(parent), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(8, 4, 8, 4);
+    layout_->setSpacing(0);
 }
 
-void TCheckGroup::SetItems(const QStringList& items) {
-  for (QCheckBox* box : boxes_) delete box;
-  boxes_.clear();
-  for (int i = 0; i < items.size(); ++i) {
-    auto* box = new QCheckBox(items[i], this);
-    box->setObjectName(QStringLiteral("%1_Item%2").arg(objectName()).arg(i));
-    // clicked fires on user input only, after the tick has changed.
-    connect(box, &QCheckBox::clicked, this, [this, i] { emit ItemClick(i); });
-    layout_->addWidget(box, 1);
-    boxes_.push_back(box);
-  }
+void TCheckGroup::SetItems(const QStringList &items) {
+    for (QCheckBox *box : boxes_)
+        delete box;
+    boxes_.clear();
+    for (int i = 0; i < items.size(); ++i) {
+        auto *box = new QCheckBox(items[i], this);
+        box->setObjectName(QStringLiteral("%1_Item%2").arg(objectName()).arg(i));
+        // clicked fires on user input only, after the tick has changed.
+        connect(box, &QCheckBox::clicked, this, [this, i] { emit ItemClick(i); });
+        layout_->addWidget(box, 1);
+        boxes_.push_back(box);
+    }
 }
 
 QStringList TCheckGroup::Items() const {
-  QStringList items;
-  for (const QCheckBox* box : boxes_) items << box->text();
-  return items;
+    QStringList items;
+    for (const QCheckBox *box : boxes_)
+        items << box->text();
+    return items;
 }
 
 bool TCheckGroup::Checked(int index) const {
-  const QCheckBox* box = ItemBox(index);
-  return box && box->isChecked();
+    const QCheckBox *box = ItemBox(index);
+    return box && box->isChecked();
 }
 
 void TCheckGroup::SetChecked(int index, bool checked) {
-  if (QCheckBox* box = ItemBox(index)) box->setChecked(checked);
+    if (QCheckBox *box = ItemBox(index))
+        box->setChecked(checked);
 }
 
-QCheckBox* TCheckGroup::ItemBox(int index) const {
-  if (index < 0 || index >= Count()) return nullptr;
-  return boxes_[static_cast<size_t>(index)];
+QCheckBox *TCheckGroup::ItemBox(int index) const {
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return boxes_[static_cast<size_t>(index)];
 }

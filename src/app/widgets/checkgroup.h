@@ -12,24 +12,24 @@ class QCheckBox;
 class QVBoxLayout;
 
 class TCheckGroup : public QGroupBox {
-  Q_OBJECT
+    Q_OBJECT
 
-public:
-  explicit TCheckGroup(QWidget* parent = nullptr);
+  public:
+    explicit TCheckGroup(QWidget *parent = nullptr);
 
-  void SetItems(const QStringList& items);
-  QStringList Items() const;
-  int Count() const { return static_cast<int>(boxes_.size()); }
-  // false for an index outside the list.
-  bool Checked(int index) const;
-  void SetChecked(int index, bool checked);
-  // The check box of an item (for clicks in tests); nullptr outside the list.
-  QCheckBox* ItemBox(int index) const;
+    void SetItems(const QStringList &items);
+    QStringList Items() const;
+    int Count() const { return static_cast<int>(boxes_.size()); }
+    // false for an index outside the list.
+    bool Checked(int index) const;
+    void SetChecked(int index, bool checked);
+    // The check box of an item (for clicks in tests); nullptr outside the list.
+    QCheckBox *ItemBox(int index) const;
 
-signals:
-  void ItemClick(int index);
+  signals:
+    void ItemClick(int index);
 
-private:
-  QVBoxLayout* layout_;
-  std::vector<QCheckBox*> boxes_;
+  private:
+    QVBoxLayout *layout_;
+    std::vector<QCheckBox *> boxes_;
 };

@@ -10,17 +10,17 @@
 #include <vector>
 
 class TImageList {
-public:
-  TImageList(QSize size, QStringList resources);
+  public:
+    TImageList(QSize size, QStringList resources);
 
-  QSize Size() const { return size_; }
-  int Count() const { return static_cast<int>(resources_.size()); }
-  QString Resource(int index) const;
-  // Empty for an index outside the list or a resource that cannot be read.
-  QPixmap Picture(int index) const;
+    QSize Size() const { return size_; }
+    int Count() const { return static_cast<int>(resources_.size()); }
+    QString Resource(int index) const;
+    // Empty for an index outside the list or a resource that cannot be read.
+    QPixmap Picture(int index) const;
 
-private:
-  QSize size_;
-  QStringList resources_;
-  mutable std::vector<QPixmap> cache_;
+  private:
+    QSize size_;
+    QStringList resources_;
+    mutable std::vector<QPixmap> cache_;
 };

@@ -7,29 +7,29 @@
 #include <QString>
 
 class TPanel : public QFrame {
-  Q_OBJECT
+    Q_OBJECT
 
-public:
-  enum class Bevel { None, Raised, Lowered };
+  public:
+    enum class Bevel { None, Raised, Lowered };
 
-  explicit TPanel(QWidget* parent = nullptr);
+    explicit TPanel(QWidget *parent = nullptr);
 
-  void SetCaption(const QString& caption);
-  QString Caption() const { return caption_; }
-  void SetColor(const QColor& color);
-  void SetBevel(Bevel bevel);
-  // Keeps the panel at the right edge of its parent, this wide and as high as the parent.
-  void AlignRight(int width);
-  // The widget fills the whole panel.
-  void FillWith(QWidget* child);
+    void SetCaption(const QString &caption);
+    QString Caption() const { return caption_; }
+    void SetColor(const QColor &color);
+    void SetBevel(Bevel bevel);
+    // Keeps the panel at the right edge of its parent, this wide and as high as the parent.
+    void AlignRight(int width);
+    // The widget fills the whole panel.
+    void FillWith(QWidget *child);
 
-protected:
-  void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
-  void FollowParent();
+  private:
+    void FollowParent();
 
-  QString caption_;
-  int alignRightWidth_ = 0;
+    QString caption_;
+    int alignRightWidth_ = 0;
 };

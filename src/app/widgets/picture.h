@@ -11,27 +11,27 @@
 class QSvgRenderer;
 
 class TPicture : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
-public:
-  explicit TPicture(QWidget* parent = nullptr);
-  ~TPicture() override;
+  public:
+    explicit TPicture(QWidget *parent = nullptr);
+    ~TPicture() override;
 
-  // Returns false (and shows nothing) when the resource cannot be read.
-  bool Load(const QString& resource);
-  void Clear();
-  QString Resource() const { return resource_; }
-  bool IsEmpty() const;
+    // Returns false (and shows nothing) when the resource cannot be read.
+    bool Load(const QString &resource);
+    void Clear();
+    QString Resource() const { return resource_; }
+    bool IsEmpty() const;
 
-signals:
-  void Clicked();
+  signals:
+    void Clicked();
 
-protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
-private:
-  QString resource_;
-  std::unique_ptr<QSvgRenderer> svg_;
-  QPixmap bitmap_;
+  private:
+    QString resource_;
+    std::unique_ptr<QSvgRenderer> svg_;
+    QPixmap bitmap_;
 };
