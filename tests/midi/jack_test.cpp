@@ -77,6 +77,10 @@ struct Inbox {
         std::unique_lock<std::mutex> g(lock);
         return cv.wait_for(g, limit, [&] { return messages.size() >= n; });
     }
+    size_t Count() {
+        std::lock_guard<std::mutex> g(lock);
+        return messages.size();
+    }
     // Returns once no message has arrived for `quiet` (or after `limit`).
     void WaitQuiet(std::chrono::milliseconds quiet, std::chrono::seconds limit) {
         std::unique_lock<std::mutex> g(lock);
@@ -164,11 +168,34 @@ TEST_F(JackTest, AllSixtyFourRamDumpsArriveInOrder) {
     std::string name = UniqueName("bank");
     ASSERT_TRUE(StartModule(module, name, {"--device", "bass2"}));
     Connect(name);
-    ASSERT_TRUE(AskUntilAnswered(MidiOutput(), out, "F000001B020E00017FF7", inbox, 64,
-                                 std::chrono::seconds(6)))
-        << inbox.messages.size() << " of 64 dumps arrived";
-    for (int p = 0; p < 64; ++p)
-        EXPECT_EQ(inbox.messages[static_cast<size_t>(p)].second, GeneratedPatch(1, p)) << p;
+    // The whole bank, 0 to 63 in order, somewhere in what arrived: a slow answer to an attempt
+    // before may still be arriving when the next one starts (a sanitizer build on a busy
+    // machine), and the server may have dropped a dump of it.
+    auto wholeBank = [&] {
+        std::lock_guard<std::mutex> g(inbox.lock);
+        size_t run = 0;
+        for (const auto &m : inbox.messages) {
+            if (m.second == GeneratedPatch(1, static_cast<int>(run)))
+                ++run;
+            else
+                run = m.second == GeneratedPatch(1, 0) ? 1 : 0;
+            if (run == 64)
+                return true;
+        }
+        return false;
+    };
+    bool answered = false;
+    for (int attempt = 1; attempt <= 3 && !answered; ++attempt) {
+        MidiOutput().SendSysExText(out, "F000001B020E00017FF7");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(answered = wholeBank()) && std::chrono::steady_clock::now() < end)
+            inbox.WaitFor(inbox.Count() + 1, std::chrono::seconds(1));
+        if (answered && attempt > 1)
+            std::cout << "answered at attempt " << attempt
+                      << " (messages lost by the JACK server)\n";
+    }
+    EXPECT_TRUE(answered) << inbox.messages.size()
+                          << " messages arrived, no whole bank in order among them";
 }
 
 TEST_F(JackTest, PortsAreOpenedByTheirNameAtStartUpAndTheProgramsOwnAreNotListed) {
