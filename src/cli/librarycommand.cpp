@@ -16,23 +16,6 @@ const char *DeviceNameOf(int device) {
     return info ? info->name : nullptr;
 }
 
-// The groups of two or more patches that the filter keeps.
-std::vector<std::vector<LibraryPlace>> KeptGroups(const LibraryIndex &index,
-                                                  const LibraryFilter &filter) {
-    std::vector<std::vector<LibraryPlace>> kept;
-    for (const std::vector<LibraryPlace> &group : DuplicateGroups(index)) {
-        std::vector<LibraryPlace> matching;
-        for (const LibraryPlace &place : group) {
-            const LibraryFile &file = index.files[place.file];
-            if (PatchMatches(file, file.patches[place.patch], filter))
-                matching.push_back(place);
-        }
-        if (matching.size() >= 2)
-            kept.push_back(std::move(matching));
-    }
-    return kept;
-}
-
 void WriteJson(Env &env, const std::string &folder, const LibraryIndex &index,
                const std::vector<LibraryPlace> &rows,
                const std::vector<std::vector<LibraryPlace>> &groups) {
@@ -113,7 +96,7 @@ int RunLibrary(const std::vector<std::string> &args, Env &env) {
     filter.text = options.Value("--find").value_or("");
     filter.namesOnly = true;
     const bool duplicatesOnly = options.Has("--duplicates");
-    const std::vector<std::vector<LibraryPlace>> groups = KeptGroups(index, filter);
+    const std::vector<std::vector<LibraryPlace>> groups = FilteredDuplicateGroups(index, filter);
     std::vector<LibraryPlace> rows;
     if (duplicatesOnly) {
         for (const std::vector<LibraryPlace> &group : groups)

@@ -530,20 +530,28 @@ bool PatchMatches(const LibraryFile &file, const LibraryPatch &patch, const Libr
            (!filter.namesOnly && ContainsIgnoringCase(file.path, filter.text));
 }
 
+std::vector<std::vector<LibraryPlace>> FilteredDuplicateGroups(const LibraryIndex &index,
+                                                               const LibraryFilter &filter) {
+    std::vector<std::vector<LibraryPlace>> kept;
+    for (const std::vector<LibraryPlace> &group : DuplicateGroups(index)) {
+        std::vector<LibraryPlace> matching;
+        for (const LibraryPlace &place : group) {
+            const LibraryFile &file = index.files[place.file];
+            if (PatchMatches(file, file.patches[place.patch], filter))
+                matching.push_back(place);
+        }
+        if (matching.size() >= 2)
+            kept.push_back(std::move(matching));
+    }
+    return kept;
+}
+
 std::vector<LibraryPlace> FilterLibrary(const LibraryIndex &index, const LibraryFilter &filter,
                                         bool duplicatesOnly) {
     std::vector<LibraryPlace> rows;
     if (duplicatesOnly) {
-        for (const std::vector<LibraryPlace> &group : DuplicateGroups(index)) {
-            std::vector<LibraryPlace> matching;
-            for (const LibraryPlace &place : group) {
-                const LibraryFile &file = index.files[place.file];
-                if (PatchMatches(file, file.patches[place.patch], filter))
-                    matching.push_back(place);
-            }
-            if (matching.size() >= 2)
-                rows.insert(rows.end(), matching.begin(), matching.end());
-        }
+        for (const std::vector<LibraryPlace> &group : FilteredDuplicateGroups(index, filter))
+            rows.insert(rows.end(), group.begin(), group.end());
         return rows;
     }
     for (size_t f = 0; f < index.files.size(); ++f) {

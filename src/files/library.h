@@ -125,6 +125,11 @@ struct LibraryFilter {
 
 bool PatchMatches(const LibraryFile &file, const LibraryPatch &patch, const LibraryFilter &filter);
 
+// The duplicate groups with only the patches the filter keeps; groups left with fewer than two
+// are dropped.
+std::vector<std::vector<LibraryPlace>> FilteredDuplicateGroups(const LibraryIndex &index,
+                                                               const LibraryFilter &filter);
+
 // The rows to show. Without duplicatesOnly: file after file, the file's own row when it has
 // an error (and the device asked for is its own or any, and the text is "" or, without
 // namesOnly, part of its path), then its matching patches. With duplicatesOnly: the
