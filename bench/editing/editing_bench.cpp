@@ -25,93 +25,103 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "editing_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+QApplication &App() {
+    static int argc = 1;
+    static char name[] = "editing_bench";
+    static char *argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication *app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A service whose output port only counts what it is handed; its peer thread is idle.
 class CountingService : public tw::InMemoryMidiService {
-public:
-  uint32_t SendSysEx(int, const uint8_t* data, size_t size) override {
-    bytes.fetch_add(size, std::memory_order_relaxed);
-    if (size > 0 && data[0] == 0xF0 && data[size - 1] == 0xF7) messages.fetch_add(1, std::memory_order_relaxed);
-    return 0;
-  }
-  std::atomic<size_t> bytes{0};
-  std::atomic<size_t> messages{0};
+  public:
+    uint32_t SendSysEx(int, const uint8_t *data, size_t size) override {
+        bytes.fetch_add(size, std::memory_order_relaxed);
+        if (size > 0 && data[0] == 0xF0 && data[size - 1] == 0xF7)
+            messages.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    std::atomic<size_t> bytes{0};
+    std::atomic<size_t> messages{0};
 };
 
 struct Window {
-  Window() {
-    App();
-    tw::ResetMidiForTests();
-    service = std::make_shared<CountingService>();
-    service->AddOutputPort("Bench output");
-    tw::SetMidiService(service);
-    TMainFormOptions options;
-    options.Dialogs = &dialogs;
-    options.ProgramFolder = folder.path();  // no ROM tables: the device stays as built
-    form = std::make_unique<TMainForm>(options);
-    form->FamilyID = "0209";
-    form->show();
-    QCoreApplication::processEvents();
-    tw::MidiOutput().OpenPort(0);
-  }
-  ~Window() {
-    form.reset();
-    tw::ResetMidiForTests();
-  }
-  QTemporaryDir folder;
-  TRecordingDialogs dialogs;
-  std::shared_ptr<CountingService> service;
-  std::unique_ptr<TMainForm> form;
+    Window() {
+        App();
+        tw::ResetMidiForTests();
+        service = std::make_shared<CountingService>();
+        service->AddOutputPort("Bench output");
+        tw::SetMidiService(service);
+        TMainFormOptions options;
+        options.Dialogs = &dialogs;
+        options.ProgramFolder = folder.path(); // no ROM tables: the device stays as built
+        form = std::make_unique<TMainForm>(options);
+        form->State().FamilyID = "0209";
+        form->show();
+        QCoreApplication::processEvents();
+        tw::MidiOutput().OpenPort(0);
+    }
+    ~Window() {
+        form.reset();
+        tw::ResetMidiForTests();
+    }
+    QTemporaryDir folder;
+    TRecordingDialogs dialogs;
+    std::shared_ptr<CountingService> service;
+    std::unique_ptr<TMainForm> form;
 };
 
 // Fills every row of a dump with a value of its range that differs between the two variants.
 std::vector<uint8_t> PatchVariant(int variant) {
-  std::vector<uint8_t> dump = tw::GeneratedPatch(0, 0);
-  for (int row = 0; row < tw::ParameterCount; ++row) {
-    const tw::TParameterRec& rec = tw::ParameterTable[static_cast<size_t>(row)];
-    const int value = variant == 0 ? rec.Min : std::min<int>(rec.Max, rec.Min + 1 + row % 7);
-    tw::SetParameterValue(dump, row, static_cast<int8_t>(value));
-  }
-  return dump;
+    std::vector<uint8_t> dump = tw::GeneratedPatch(0, 0);
+    for (int row = 0; row < tw::ParameterCount; ++row) {
+        const tw::TParameterRec &rec = tw::ParameterTable[static_cast<size_t>(row)];
+        const int value = variant == 0 ? rec.Min : std::min<int>(rec.Max, rec.Min + 1 + row % 7);
+        tw::SetParameterValue(dump, row, static_cast<int8_t>(value));
+    }
+    return dump;
 }
 
-void BM_ShowPatchInControls(benchmark::State& state) {
-  Window w;
-  w.form->SXMem->FillSlot(0, PatchVariant(0));
-  w.form->SXMem->FillSlot(1, PatchVariant(1));
-  int patch = 0;
-  for (auto _ : state) {
-    w.form->ShowPatchInControls(patch);
-    patch ^= 1;
-  }
-  if (w.service->messages.load() != 0) state.SkipWithError("showing a patch sent something");
-  state.SetLabel("274 rows, every slider moves");
+void BM_ShowPatchInControls(benchmark::State &state) {
+    Window w;
+    w.form->State().SXMem->FillSlot(0, PatchVariant(0));
+    w.form->State().SXMem->FillSlot(1, PatchVariant(1));
+    int patch = 0;
+    for (auto _ : state) {
+        w.form->ShowPatchInControls(patch);
+        patch ^= 1;
+    }
+    if (w.service->messages.load() != 0)
+        state.SkipWithError("showing a patch sent something");
+    state.SetLabel("274 rows, every slider moves");
 }
-BENCHMARK(BM_ShowPatchInControls)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowPatchInControls)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-void BM_SliderChangeToPort(benchmark::State& state) {
-  Window w;
-  TMyECSlider* slider = w.form->ParameterControls[1].Slider;
-  int value = -24;
-  for (auto _ : state) {
-    slider->SetPosition(value);
-    value = value == -24 ? 24 : -24;
-  }
-  const auto sent = static_cast<int64_t>(w.service->messages.load());
-  if (sent != state.iterations()) state.SkipWithError("not one message per change");
-  state.counters["bytes/change"] =
-      static_cast<double>(w.service->bytes.load()) / static_cast<double>(std::max<int64_t>(1, sent));
+void BM_SliderChangeToPort(benchmark::State &state) {
+    Window w;
+    TMyECSlider *slider = w.form->ParameterControls[1].Slider;
+    int value = -24;
+    for (auto _ : state) {
+        slider->SetPosition(value);
+        value = value == -24 ? 24 : -24;
+    }
+    const auto sent = static_cast<int64_t>(w.service->messages.load());
+    if (sent != state.iterations())
+        state.SkipWithError("not one message per change");
+    state.counters["bytes/change"] = static_cast<double>(w.service->bytes.load()) /
+                                     static_cast<double>(std::max<int64_t>(1, sent));
 }
-BENCHMARK(BM_SliderChangeToPort)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SliderChangeToPort)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -27,87 +27,97 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-constexpr double kCableDownloadMs = 64 * 670 * 0.32;  // 13721.6 ms
+constexpr double kCableDownloadMs = 64 * 670 * 0.32; // 13721.6 ms
 
 struct Session {
-  explicit Session(bool cableSpeed) {
-    tw::ResetMidiForTests();
-    service = std::make_shared<tw::InMemoryMidiService>();
-    tw::VirtualModuleOptions options;
-    options.cableSpeed = cableSpeed;
-    module = std::make_unique<tw::AttachedVirtualModule>(service, options);
-    tw::SetMidiService(service);
-    TMainFormOptions formOptions;
-    formOptions.Dialogs = &dialogs;
-    window = std::make_unique<TMainForm>(formOptions);
-    window->show();
-    // The first detection, at the first show, has to find the module first.
-    ready = QTest::qWaitFor([&] { return window->DetectedOutPort >= 0 && !window->TransferRunning(); }, 5000);
-  }
-  ~Session() {
-    window.reset();
-    module.reset();
-    tw::ResetMidiForTests();
-  }
-
-  // Milliseconds from the click to the enabled controls; -1 when they did not come back.
-  double Download() {
-    window->SXMem->ClearAll();
-    const auto start = clock_type::now();
-    QTest::mouseClick(window->ButtonLoadAllPatches, Qt::LeftButton);
-    while (!window->ButtonLoadAllPatches->isEnabled()) {
-      // As the window's own event loop does: sleep until the next event.
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      if (clock_type::now() - start > std::chrono::seconds(30)) return -1;
+    explicit Session(bool cableSpeed) {
+        tw::ResetMidiForTests();
+        service = std::make_shared<tw::InMemoryMidiService>();
+        tw::VirtualModuleOptions options;
+        options.cableSpeed = cableSpeed;
+        module = std::make_unique<tw::AttachedVirtualModule>(service, options);
+        tw::SetMidiService(service);
+        TMainFormOptions formOptions;
+        formOptions.Dialogs = &dialogs;
+        window = std::make_unique<TMainForm>(formOptions);
+        window->show();
+        // The first detection, at the first show, has to find the module first.
+        ready = QTest::qWaitFor(
+            [&] { return window->State().DetectedOutPort >= 0 && !window->TransferRunning(); },
+            5000);
     }
-    const double ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-    for (uint16_t n = 0; n < 64; ++n)
-      if (!window->SXMem->HasDump(n)) return -1;
-    return ms;
-  }
+    ~Session() {
+        window.reset();
+        module.reset();
+        tw::ResetMidiForTests();
+    }
 
-  std::shared_ptr<tw::InMemoryMidiService> service;
-  std::unique_ptr<tw::AttachedVirtualModule> module;
-  TRecordingDialogs dialogs;
-  std::unique_ptr<TMainForm> window;
-  bool ready = false;
+    // Milliseconds from the click to the enabled controls; -1 when they did not come back.
+    double Download() {
+        window->State().SXMem->ClearAll();
+        const auto start = clock_type::now();
+        QTest::mouseClick(window->FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+        while (!window->FilePage().ButtonLoadAllPatches->isEnabled()) {
+            // As the window's own event loop does: sleep until the next event.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (clock_type::now() - start > std::chrono::seconds(30))
+                return -1;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+        for (uint16_t n = 0; n < 64; ++n)
+            if (!window->State().SXMem->HasDump(n))
+                return -1;
+        return ms;
+    }
+
+    std::shared_ptr<tw::InMemoryMidiService> service;
+    std::unique_ptr<tw::AttachedVirtualModule> module;
+    TRecordingDialogs dialogs;
+    std::unique_ptr<TMainForm> window;
+    bool ready = false;
 };
 
-void Run(benchmark::State& state, bool cableSpeed) {
-  Session session(cableSpeed);
-  if (!session.ready) {
-    state.SkipWithError("the window did not find the virtual module");
-    return;
-  }
-  double total = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    const double ms = session.Download();
-    if (ms < 0) {
-      state.SkipWithError("the download did not end with all 64 patches");
-      return;
+void Run(benchmark::State &state, bool cableSpeed) {
+    Session session(cableSpeed);
+    if (!session.ready) {
+        state.SkipWithError("the window did not find the virtual module");
+        return;
     }
-    state.SetIterationTime(ms / 1000.0);
-    total += ms;
-    ++runs;
-  }
-  if (runs > 0 && cableSpeed)
-    state.counters["over_cable_pct"] = (total / runs / kCableDownloadMs - 1.0) * 100.0;
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const double ms = session.Download();
+        if (ms < 0) {
+            state.SkipWithError("the download did not end with all 64 patches");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+        ++runs;
+    }
+    if (runs > 0 && cableSpeed)
+        state.counters["over_cable_pct"] = (total / runs / kCableDownloadMs - 1.0) * 100.0;
 }
 
-void BM_DownloadAtCableSpeed(benchmark::State& state) { Run(state, true); }
-void BM_Download(benchmark::State& state) { Run(state, false); }
+void BM_DownloadAtCableSpeed(benchmark::State &state) {
+    Run(state, true);
+}
+void BM_Download(benchmark::State &state) {
+    Run(state, false);
+}
 
 BENCHMARK(BM_DownloadAtCableSpeed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Download)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -17,18 +17,26 @@
 #endif
 
 void TMainForm::ActionHelpExecute() {
-  Dialogs().ShowMessage(QString::fromLatin1(tw::kAppTitle) + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
-                        QStringLiteral("  \n\n    If You have any questions\n    please mail to ") +
-                        QStringLiteral(TONEWRIGHT_SUPPORT_EMAIL));
+    Dialogs().ShowMessage(
+        QString::fromLatin1(tw::kAppTitle) + QStringLiteral("  ") +
+        QString::fromLatin1(tw::kVersion) +
+        QStringLiteral("  \n\n    If You have any questions\n    please mail to ") +
+        QStringLiteral(TONEWRIGHT_SUPPORT_EMAIL));
 }
 
 void TMainForm::ButtonPaypalClick() {
-  // A browser that cannot be started is not worth a message.
-  Dialogs().OpenUrl(QUrl(QStringLiteral(TONEWRIGHT_DONATION_URL)));
+    // A browser that cannot be started is not worth a message.
+    Dialogs().OpenUrl(QUrl(QStringLiteral(TONEWRIGHT_DONATION_URL)));
 }
 
-void TMainForm::ButtonClearMemo1Click() { MemoDataOutputLog->clear(); }
+void TMainForm::ButtonClearMemo1Click() {
+    debug_.MemoDataOutputLog->clear();
+}
 
-void TMainForm::ButtonClearMemo2Click() { MemoDataInputLog->clear(); }
+void TMainForm::ButtonClearMemo2Click() {
+    debug_.MemoDataInputLog->clear();
+}
 
-void TMainForm::ButtonRaiseTestExceptionClick() { throw std::runtime_error("Raising a Exception, testwise .."); }
+void TMainForm::ButtonRaiseTestExceptionClick() {
+    throw std::runtime_error("Raising a Exception, testwise ..");
+}

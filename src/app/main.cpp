@@ -20,83 +20,90 @@
 namespace {
 // Ends the program once the window has been painted the first time (start-up timing).
 class QuitAfterFirstPaint : public QObject {
-public:
-  explicit QuitAfterFirstPaint(QElapsedTimer* clock) : clock_(clock) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !done_) {
-      done_ = true;
-      std::fprintf(stderr, "first window shown after %lld ms, at %lld ms since the epoch\n",
-                   static_cast<long long>(clock_->elapsed()),
-                   static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  public:
+    explicit QuitAfterFirstPaint(QElapsedTimer *clock) : clock_(clock) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            std::fprintf(stderr, "first window shown after %lld ms, at %lld ms since the epoch\n",
+                         static_cast<long long>(clock_->elapsed()),
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
     }
-    return QObject::eventFilter(watched, event);
-  }
 
-private:
-  QElapsedTimer* clock_;
-  bool done_ = false;
+  private:
+    QElapsedTimer *clock_;
+    bool done_ = false;
 };
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  QElapsedTimer clock;
-  clock.start();
-  // The command line is read before the window system is reached, so --help and
-  // --version work without a display.
-  TMidiSetupOptions midi;
-  bool quitAfterShow = false;
-  {
-    QCoreApplication core(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromLatin1(tw::kAppTitle));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(tw::kVersion) + QStringLiteral("  ") +
-                                            QString::fromStdString(tw::BuildDateText()));
-    QString apis;
-    for (const std::string& api : tw::RtMidiApiNames())
-      apis += (apis.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(api);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Patch editor and librarian for the Peavey Spectrum Synth and Spectrum Bass II."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption virtualModule(
-        QStringLiteral("virtual-module"),
-        QStringLiteral("Adds a virtual Spectrum Synth inside the program, after the MIDI ports of this computer, "
-                       "so the program can be tried without the hardware."));
-    QCommandLineOption midiApi(QStringLiteral("midi-api"),
-                               QStringLiteral("The MIDI system to use (%1); default: RtMidi's choice.").arg(apis),
-                               QStringLiteral("NAME"));
-    QCommandLineOption quitOption(QStringLiteral("quit-after-show"),
-                                  QStringLiteral("Ends as soon as the window has been shown (start-up timing)."));
-    parser.addOption(virtualModule);
-    parser.addOption(midiApi);
-    parser.addOption(quitOption);
-    parser.process(core);
+int main(int argc, char **argv) {
+    QElapsedTimer clock;
+    clock.start();
+    // The command line is read before the window system is reached, so --help and
+    // --version work without a display.
+    TMidiSetupOptions midi;
+    bool quitAfterShow = false;
+    {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QString::fromLatin1(tw::kAppTitle));
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(tw::kVersion) +
+                                                QStringLiteral("  ") +
+                                                QString::fromStdString(tw::BuildDateText()));
+        QString apis;
+        for (const std::string &api : tw::RtMidiApiNames())
+            apis +=
+                (apis.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(api);
+        QCommandLineParser parser;
+        parser.setApplicationDescription(QStringLiteral(
+            "Patch editor and librarian for the Peavey Spectrum Synth and Spectrum Bass II."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        QCommandLineOption virtualModule(
+            QStringLiteral("virtual-module"),
+            QStringLiteral("Adds a virtual Spectrum Synth inside the program, after the MIDI ports "
+                           "of this computer, "
+                           "so the program can be tried without the hardware."));
+        QCommandLineOption midiApi(
+            QStringLiteral("midi-api"),
+            QStringLiteral("The MIDI system to use (%1); default: RtMidi's choice.").arg(apis),
+            QStringLiteral("NAME"));
+        QCommandLineOption quitOption(
+            QStringLiteral("quit-after-show"),
+            QStringLiteral("Ends as soon as the window has been shown (start-up timing)."));
+        parser.addOption(virtualModule);
+        parser.addOption(midiApi);
+        parser.addOption(quitOption);
+        parser.process(core);
 
-    midi.VirtualModule = parser.isSet(virtualModule);
-    quitAfterShow = parser.isSet(quitOption);
-    if (parser.isSet(midiApi)) {
-      midi.MidiApi = parser.value(midiApi).toStdString();
-      bool known = false;
-      for (const std::string& api : tw::RtMidiApiNames()) known = known || api == midi.MidiApi;
-      if (!known) {
-        std::fprintf(stderr, "tonewright: unknown MIDI API \"%s\"; available: %s\n", midi.MidiApi.c_str(),
-                     qUtf8Printable(apis));
-        return 2;
-      }
+        midi.VirtualModule = parser.isSet(virtualModule);
+        quitAfterShow = parser.isSet(quitOption);
+        if (parser.isSet(midiApi)) {
+            midi.MidiApi = parser.value(midiApi).toStdString();
+            bool known = false;
+            for (const std::string &api : tw::RtMidiApiNames())
+                known = known || api == midi.MidiApi;
+            if (!known) {
+                std::fprintf(stderr, "tonewright: unknown MIDI API \"%s\"; available: %s\n",
+                             midi.MidiApi.c_str(), qUtf8Printable(apis));
+                return 2;
+            }
+        }
     }
-  }
 
-  TApplication app(argc, argv);
-  QApplication::setApplicationName(QString::fromLatin1(tw::kAppTitle));
-  QApplication::setApplicationVersion(QString::fromLatin1(tw::kVersion));
-  InitPictures();
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tonewright.svg")));
-  TMidiSetup setup(midi);
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(tw::kAppTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(tw::kVersion));
+    InitPictures();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tonewright.svg")));
+    TMidiSetup setup(midi);
 
-  TMainForm window;
-  QuitAfterFirstPaint quitter(&clock);
-  if (quitAfterShow) window.installEventFilter(&quitter);
-  window.show();
-  return app.exec();
+    TMainForm window;
+    QuitAfterFirstPaint quitter(&clock);
+    if (quitAfterShow)
+        window.installEventFilter(&quitter);
+    window.show();
+    return app.exec();
 }

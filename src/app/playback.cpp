@@ -34,8 +34,8 @@ void SendAll(int port, const std::vector<tw::ShortMessage> &messages) {
 } // namespace
 
 void TMainForm::ButtonSendMIDINoteClick() {
-    const uint8_t note = TestNotes().NextNote(NoteOffset);
-    const tw::ShortMessage on = tw::NoteOn(MidiChannel, note, 127);
+    const uint8_t note = TestNotes().NextNote(state_.NoteOffset);
+    const tw::ShortMessage on = tw::NoteOn(state_.MidiChannel, note, 127);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
         tw::SendShortMessage(port, on.status, on.data1, on.data2);
         LogMidiOut(port, on.status, on.data1, on.data2);
@@ -47,85 +47,85 @@ void TMainForm::ButtonSendMIDINoteClick() {
 void TMainForm::WMMidiNoteOff(uint8_t note) {
     tw::PauseMs(tw::kTestNoteLengthMs);
     // The channel valid now, which the user may have changed since the note-on.
-    const tw::ShortMessage off = tw::NoteOff(MidiChannel, note, 0);
+    const tw::ShortMessage off = tw::NoteOff(state_.MidiChannel, note, 0);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
         tw::SendShortMessage(port, off.status, off.data1, off.data2);
     });
 }
 
 void TMainForm::LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2) {
-    EditMidiMonOut->setText(QString::fromStdString(
-        tw::AppendMidiOutLog(EditMidiMonOut->text().toStdString(), port, status, data1, data2)));
+    bottom_.EditMidiMonOut->setText(QString::fromStdString(tw::AppendMidiOutLog(
+        bottom_.EditMidiMonOut->text().toStdString(), port, status, data1, data2)));
 }
 
 void TMainForm::ButtonPlayMIDImelodyClick() {
-    if (TimerMIDIchords->Enabled())
-        TimerMIDIchords->SetEnabled(false);
-    TimerMIDImelody->SetEnabled(!TimerMIDImelody->Enabled());
+    if (timers_.TimerMIDIchords->Enabled())
+        timers_.TimerMIDIchords->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(!timers_.TimerMIDImelody->Enabled());
 }
 
 void TMainForm::ButtonPlayMIDIchordsClick() {
-    if (TimerMIDImelody->Enabled())
-        TimerMIDImelody->SetEnabled(false);
-    TimerMIDIchords->SetEnabled(!TimerMIDIchords->Enabled());
+    if (timers_.TimerMIDImelody->Enabled())
+        timers_.TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDIchords->SetEnabled(!timers_.TimerMIDIchords->Enabled());
 }
 
 void TMainForm::TimerMIDImelodyStartTimer() {
-    ButtonPlayMIDImelody->setText(QStringLiteral("stop Melody"));
+    bottom_.ButtonPlayMIDImelody->setText(QStringLiteral("stop Melody"));
 }
 
 void TMainForm::TimerMIDImelodyStopTimer() {
-    ButtonPlayMIDImelody->setText(QStringLiteral("start Melody"));
+    bottom_.ButtonPlayMIDImelody->setText(QStringLiteral("start Melody"));
     SilenceTestSequence();
 }
 
 void TMainForm::TimerMIDIchordsStartTimer() {
-    ButtonPlayMIDIchords->setText(QStringLiteral("stop Chords"));
+    bottom_.ButtonPlayMIDIchords->setText(QStringLiteral("stop Chords"));
 }
 
 void TMainForm::TimerMIDIchordsStopTimer() {
-    ButtonPlayMIDIchords->setText(QStringLiteral("start Chords"));
+    bottom_.ButtonPlayMIDIchords->setText(QStringLiteral("start Chords"));
     SilenceTestSequence();
 }
 
 void TMainForm::SilenceTestSequence() {
     PlayStep = 1;
-    const std::vector<tw::ShortMessage> offs = tw::SequenceStopNoteOffs(MidiChannel);
+    const std::vector<tw::ShortMessage> offs = tw::SequenceStopNoteOffs(state_.MidiChannel);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
         SendAll(port, offs);
         tw::PauseMs(tw::kSequenceStopPauseMs);
         // All Sound Off, then System Reset.
-        tw::SendShortMessage(port, static_cast<uint8_t>(0xB0 | MidiChannel), 0x78, 0x00);
+        tw::SendShortMessage(port, static_cast<uint8_t>(0xB0 | state_.MidiChannel), 0x78, 0x00);
         tw::SendShortMessage(port, 0xFF, 0, 0);
     });
 }
 
 void TMainForm::TimerMIDImelodyTimer() {
     const std::vector<tw::ShortMessage> step =
-        tw::MelodyStepMessages(PlayStep, MidiChannel, NoteOffset);
+        tw::MelodyStepMessages(PlayStep, state_.MidiChannel, state_.NoteOffset);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
     PlayStep = tw::NextPlayStep(PlayStep, tw::kMelodySteps);
 }
 
 void TMainForm::TimerMIDIchordsTimer() {
-    const std::vector<tw::ShortMessage> step = tw::ChordStepMessages(PlayStep, MidiChannel);
+    const std::vector<tw::ShortMessage> step = tw::ChordStepMessages(PlayStep, state_.MidiChannel);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
     PlayStep = tw::NextPlayStep(PlayStep, tw::kChordSteps);
 }
 
 void TMainForm::ConnectPlaybackHandlers() {
-    connect(ButtonSendMIDINote, &QPushButton::clicked, this,
+    connect(bottom_.ButtonSendMIDINote, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonSendMIDINoteClick(); }); });
-    connect(TimerMIDImelody, &TEventTimer::StartTimer, this,
+    connect(timers_.TimerMIDImelody, &TEventTimer::StartTimer, this,
             [this] { Guard([this] { TimerMIDImelodyStartTimer(); }); });
-    connect(TimerMIDImelody, &TEventTimer::StopTimer, this,
+    connect(timers_.TimerMIDImelody, &TEventTimer::StopTimer, this,
             [this] { Guard([this] { TimerMIDImelodyStopTimer(); }); });
-    connect(TimerMIDImelody, &TEventTimer::Timer, this,
+    connect(timers_.TimerMIDImelody, &TEventTimer::Timer, this,
             [this] { Guard([this] { TimerMIDImelodyTimer(); }); });
-    connect(TimerMIDIchords, &TEventTimer::StartTimer, this,
+    connect(timers_.TimerMIDIchords, &TEventTimer::StartTimer, this,
             [this] { Guard([this] { TimerMIDIchordsStartTimer(); }); });
-    connect(TimerMIDIchords, &TEventTimer::StopTimer, this,
+    connect(timers_.TimerMIDIchords, &TEventTimer::StopTimer, this,
             [this] { Guard([this] { TimerMIDIchordsStopTimer(); }); });
-    connect(TimerMIDIchords, &TEventTimer::Timer, this,
+    connect(timers_.TimerMIDIchords, &TEventTimer::Timer, this,
             [this] { Guard([this] { TimerMIDIchordsTimer(); }); });
 }

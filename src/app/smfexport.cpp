@@ -8,10 +8,11 @@
 #include "synth/sysexmemory.h"
 
 void TMainForm::ButtonSaveAsMIDIfileClick() {
-  PatchEdited = false;
-  const tw::SmfWriteResult result =
-      tw::SaveStoreAsMidiFile(tw::PathFromText(ProgramFolder().toStdString()), *SXMem,
-                              tw::SmfExportSubfolderName(tw::CurrentLocalDateTime()),
-                              [this] { return Dialogs().AskYesNo(QString::fromUtf8(tw::kSmfExportQuestion)); });
-  if (!result.message.empty()) ShowFileMessage(result.message);
+    state_.PatchEdited = false;
+    const tw::SmfWriteResult result = tw::SaveStoreAsMidiFile(
+        tw::PathFromText(ProgramFolder().toStdString()), *state_.SXMem,
+        tw::SmfExportSubfolderName(tw::CurrentLocalDateTime()),
+        [this] { return Dialogs().AskYesNo(QString::fromUtf8(tw::kSmfExportQuestion)); });
+    if (!result.message.empty())
+        ShowFileMessage(result.message);
 }

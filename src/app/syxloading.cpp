@@ -22,144 +22,163 @@
 
 namespace {
 
-QString ShownText(const std::string& text) {
-  QString shown = QString::fromStdString(text);
-  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return shown;
+QString ShownText(const std::string &text) {
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
 }
 
-std::filesystem::path PathOf(const QString& text) { return tw::PathFromText(text.toStdString()); }
+std::filesystem::path PathOf(const QString &text) {
+    return tw::PathFromText(text.toStdString());
+}
 
 constexpr int kAfterSaveMs = 500;
 // How long a split waits for the folder tree to list the new subfolder.
 constexpr qint64 kSubfolderListingWaitMs = 2000;
 
-}  // namespace
+} // namespace
 
-void TMainForm::ShowFileMessage(const std::string& text) { Dialogs().ShowMessage(ShownText(text)); }
+void TMainForm::ShowFileMessage(const std::string &text) {
+    Dialogs().ShowMessage(ShownText(text));
+}
 
 void TMainForm::FileListBox1DblClick() {
-  if (FileListBox1->FileName().isEmpty()) return;
-  PatchEdited = false;
-  Button_Load_SYX_fileClick();
+    if (file_.FileListBox1->FileName().isEmpty())
+        return;
+    state_.PatchEdited = false;
+    Button_Load_SYX_fileClick();
 }
 
 void TMainForm::Button_Load_SYX_fileClick() {
-  const QString file = FileListBox1->FileName();
-  if (file.isEmpty() || LoadingSyx) return;
-  LoadingSyx = true;
-  // Cleared on every way out; the controls, once locked, come back the same way.
-  bool locked = false;
-  struct Done {
-    TMainForm* form;
-    bool& locked;
-    ~Done() {
-      if (locked) form->EnableEditControls(true);
-      form->LoadingSyx = false;
-    }
-  } done{this, locked};
-  auto lock = [&] {
-    EnableEditControls(false);
-    locked = true;
-  };
+    const QString file = file_.FileListBox1->FileName();
+    if (file.isEmpty() || LoadingSyx)
+        return;
+    LoadingSyx = true;
+    // Cleared on every way out; the controls, once locked, come back the same way.
+    bool locked = false;
+    struct Done {
+        TMainForm *form;
+        bool &locked;
+        ~Done() {
+            if (locked)
+                form->EnableEditControls(true);
+            form->LoadingSyx = false;
+        }
+    } done{this, locked};
+    auto lock = [&] {
+        EnableEditControls(false);
+        locked = true;
+    };
 
-  const uint8_t n = CurrentPatchNr;
-  tw::SyxLoad load = tw::ReadSyxFile(PathOf(file), FamilyID, n, MidiChannel);
-  switch (load.kind) {
+    const uint8_t n = state_.CurrentPatchNr;
+    tw::SyxLoad load = tw::ReadSyxFile(PathOf(file), state_.FamilyID, n, state_.MidiChannel);
+    switch (load.kind) {
     case tw::SyxLoadKind::Unreadable:
-      // Reported as any error that leaves a handler; nothing was changed.
-      throw std::runtime_error(ShownText(load.message).toStdString());
+        // Reported as any error that leaves a handler; nothing was changed.
+        throw std::runtime_error(ShownText(load.message).toStdString());
     case tw::SyxLoadKind::TooShort:
-      ShowFileMessage(load.message);
-      return;
+        ShowFileMessage(load.message);
+        return;
     case tw::SyxLoadKind::NotForDevice:
-      ShowFileMessage(load.message);
-      return;
+        ShowFileMessage(load.message);
+        return;
     case tw::SyxLoadKind::MultiPatch: {
-      ShowFileMessage(load.message);
-      lock();
-      const tw::SplitResult split =
-          tw::SplitMultiPatchSyxFile(PathOf(ProgramFolder()), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
-      // The message before has promised the files; say so when they could not all be written.
-      if (!split.message.empty()) ShowFileMessage(split.message);
-      if (split.code == 0 || !split.files.empty()) SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
-      EnableEditControls(true);
-      locked = false;
-      // Focus goes to the folder tree once it is enabled again.
-      if (ProgramFolderNode.isValid()) ShellTreeView1->setFocus();
-      return;
+        ShowFileMessage(load.message);
+        lock();
+        const tw::SplitResult split = tw::SplitMultiPatchSyxFile(
+            PathOf(ProgramFolder()), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
+        // The message before has promised the files; say so when they could not all be written.
+        if (!split.message.empty())
+            ShowFileMessage(split.message);
+        if (split.code == 0 || !split.files.empty())
+            SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
+        EnableEditControls(true);
+        locked = false;
+        // Focus goes to the folder tree once it is enabled again.
+        if (state_.ProgramFolderNode.isValid())
+            file_.ShellTreeView1->setFocus();
+        return;
     }
     case tw::SyxLoadKind::Patch:
-      break;
-  }
+        break;
+    }
 
-  // The dump is this device's and already carries the target preset in byte 8 and the
-  // module's channel in byte 6.
-  lock();
-  SXMem->ClearSlot(n);
-  SXMem->FillSlot(n, load.bytes);
-  if (QTreeWidgetItem* node = TreeViewPatches->topLevelItem(n)) {
-    TreeViewPatches->setCurrentItem(node);
-    std::string name;
-    SXMem->GetPatchName(n, name);
-    node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
-  }
-  tw::TMidiOutput& out = tw::MidiOutput();
-  for (int port = 0; port < out.Count(); ++port)
-    if (out.IsPortOpen(port)) out.SendSysExStream(port, SXMem->Slot(n));
-  ShowPatchInControls(n);
-  PatchEdited = false;
-  MemoSYSEXDataBlock->clear();
+    // The dump is this device's and already carries the target preset in byte 8 and the
+    // module's channel in byte 6.
+    lock();
+    state_.SXMem->ClearSlot(n);
+    state_.SXMem->FillSlot(n, load.bytes);
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n)) {
+        file_.TreeViewPatches->setCurrentItem(node);
+        std::string name;
+        state_.SXMem->GetPatchName(n, name);
+        node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
+    }
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int port = 0; port < out.Count(); ++port)
+        if (out.IsPortOpen(port))
+            out.SendSysExStream(port, state_.SXMem->Slot(n));
+    ShowPatchInControls(n);
+    state_.PatchEdited = false;
+    file_.MemoSYSEXDataBlock->clear();
 }
 
-void TMainForm::SelectSplitSubfolder(const QString& subfolderName) {
-  if (!ProgramFolderNode.isValid()) return;
-  QFileSystemModel* model = ShellTreeView1->Model();
-  const QPersistentModelIndex folder = ProgramFolderNode;
-  ShellTreeView1->setCurrentIndex(folder);
-  ShellTreeView1->collapse(folder);
-  ShellTreeView1->expand(folder);
-  // The folder model lists a new folder only once its background reader has seen it; an
-  // index asked for by path before that points at another row when the listing arrives,
-  // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
-  auto listedChild = [&]() -> QModelIndex {
-    for (int row = 0; row < model->rowCount(folder); ++row) {
-      const QModelIndex child = model->index(row, 0, folder);
-      if (model->fileName(child) == subfolderName) return child;
+void TMainForm::SelectSplitSubfolder(const QString &subfolderName) {
+    if (!state_.ProgramFolderNode.isValid())
+        return;
+    QFileSystemModel *model = file_.ShellTreeView1->Model();
+    const QPersistentModelIndex folder = state_.ProgramFolderNode;
+    file_.ShellTreeView1->setCurrentIndex(folder);
+    file_.ShellTreeView1->collapse(folder);
+    file_.ShellTreeView1->expand(folder);
+    // The folder model lists a new folder only once its background reader has seen it; an
+    // index asked for by path before that points at another row when the listing arrives,
+    // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
+    auto listedChild = [&]() -> QModelIndex {
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+            const QModelIndex child = model->index(row, 0, folder);
+            if (model->fileName(child) == subfolderName)
+                return child;
+        }
+        return {};
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QModelIndex child = listedChild();
+    while (!child.isValid() &&
+           QFileInfo(model->filePath(folder) + QLatin1Char('/') + subfolderName).isDir() &&
+           waited.elapsed() < kSubfolderListingWaitMs) {
+        tw::WaitAndProcessEvents(10);
+        child = listedChild();
     }
-    return {};
-  };
-  QElapsedTimer waited;
-  waited.start();
-  QModelIndex child = listedChild();
-  while (!child.isValid() && QFileInfo(model->filePath(folder) + QLatin1Char('/') + subfolderName).isDir() &&
-         waited.elapsed() < kSubfolderListingWaitMs) {
-    tw::WaitAndProcessEvents(10);
-    child = listedChild();
-  }
-  if (child.isValid()) {
-    ShellTreeView1->setCurrentIndex(child);
-    ShellTreeView1->scrollTo(child);
-  }
+    if (child.isValid()) {
+        file_.ShellTreeView1->setCurrentIndex(child);
+        file_.ShellTreeView1->scrollTo(child);
+    }
 }
 
 void TMainForm::ButtonSaveAsSYXfilesClick() {
-  ButtonSaveAsSYXfiles->setEnabled(false);
-  struct Done {
-    TMainForm* form;
-    ~Done() {
-      tw::PauseMs(kAfterSaveMs);
-      form->ButtonSaveAsSYXfiles->setEnabled(true);
-    }
-  } done{this};
-  const tw::SaveAllResult result =
-      tw::SaveAllRamPatchesAsSyx(PathOf(ProgramFolder()), FamilyID, SXMem.get(), tw::CurrentLocalDateTime());
-  for (const std::string& message : result.messages) ShowFileMessage(message);
+    file_.ButtonSaveAsSYXfiles->setEnabled(false);
+    struct Done {
+        TMainForm *form;
+        ~Done() {
+            tw::PauseMs(kAfterSaveMs);
+            form->FilePage().ButtonSaveAsSYXfiles->setEnabled(true);
+        }
+    } done{this};
+    const tw::SaveAllResult result = tw::SaveAllRamPatchesAsSyx(
+        PathOf(ProgramFolder()), state_.FamilyID, state_.SXMem.get(), tw::CurrentLocalDateTime());
+    for (const std::string &message : result.messages)
+        ShowFileMessage(message);
 }
 
 void TMainForm::ConnectSyxLoadingHandlers() {
-  connect(Button_Load_SYX_file, &QPushButton::clicked, this, [this] { Guard([this] { Button_Load_SYX_fileClick(); }); });
-  connect(FileListBox1, &TFileListBox::DblClick, this, [this] { Guard([this] { FileListBox1DblClick(); }); });
-  connect(ButtonSaveAsSYXfiles, &QPushButton::clicked, this, [this] { Guard([this] { ButtonSaveAsSYXfilesClick(); }); });
-  connect(ButtonSaveAsMIDIfile, &QPushButton::clicked, this, [this] { Guard([this] { ButtonSaveAsMIDIfileClick(); }); });
+    connect(file_.Button_Load_SYX_file, &QPushButton::clicked, this,
+            [this] { Guard([this] { Button_Load_SYX_fileClick(); }); });
+    connect(file_.FileListBox1, &TFileListBox::DblClick, this,
+            [this] { Guard([this] { FileListBox1DblClick(); }); });
+    connect(file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
+            [this] { Guard([this] { ButtonSaveAsSYXfilesClick(); }); });
+    connect(file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
+            [this] { Guard([this] { ButtonSaveAsMIDIfileClick(); }); });
 }

@@ -14,167 +14,178 @@
 #include <functional>
 
 #include "app/modalformeditpatchname.h"
+#include "filepagefixture.h"
 #include "midi/mididevices.h"
 #include "synth/sysexmemory.h"
-#include "filepagefixture.h"
 
 namespace {
 
 Messages Selection(int patch) {
-  Messages m;
-  for (const Bytes& b : tw::BankAndProgramChangeBytes(0, static_cast<uint8_t>(patch))) m.push_back(b);
-  return m;
+    Messages m;
+    for (const Bytes &b : tw::BankAndProgramChangeBytes(0, static_cast<uint8_t>(patch)))
+        m.push_back(b);
+    return m;
 }
 
 class RenamePatchTest : public FilePageTest {
-protected:
-  void RightPress(TMainForm& w, int node) {
-    QTreeWidget* tree = w.TreeViewPatches;
-    QTreeWidgetItem* item = tree->topLevelItem(node);
-    tree->scrollToItem(item);
-    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(item).center());
-  }
+  protected:
+    void RightPress(TMainForm &w, int node) {
+        QTreeWidget *tree = w.FilePage().TreeViewPatches;
+        QTreeWidgetItem *item = tree->topLevelItem(node);
+        tree->scrollToItem(item);
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {},
+                          tree->visualItemRect(item).center());
+    }
 
-  // Runs the rename command; `answer` works the dialog as the user would, once it is shown.
-  void Rename(TMainForm& w, int node, const std::function<void(TModalFormEditPatchName&)>& answer) {
-    RightPress(w, node);
-    w.PopupMenuTreeView->hide();
-    shownOldName.clear();
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<TModalFormEditPatchName*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      shownOldName = dialog->EditOldName->text();
-      answer(*dialog);
-    });
-    // Should the dialog not be found, it is closed rather than left waiting.
-    QTimer::singleShot(5000, [] {
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    });
-    w.MenuItemRenamePatch->trigger();
-    settle();
-  }
+    // Runs the rename command; `answer` works the dialog as the user would, once it is shown.
+    void Rename(TMainForm &w, int node,
+                const std::function<void(TModalFormEditPatchName &)> &answer) {
+        RightPress(w, node);
+        w.FilePage().PopupMenuTreeView->hide();
+        shownOldName.clear();
+        QTimer::singleShot(0, [&] {
+            auto *dialog =
+                qobject_cast<TModalFormEditPatchName *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shownOldName = dialog->EditOldName->text();
+            answer(*dialog);
+        });
+        // Should the dialog not be found, it is closed rather than left waiting.
+        QTimer::singleShot(5000, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        w.FilePage().MenuItemRenamePatch->trigger();
+        settle();
+    }
 
-  static void Type(TModalFormEditPatchName& d, const QString& text) {
-    QTest::keyClicks(d.EditNewName, text);
-    QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
-  }
+    static void Type(TModalFormEditPatchName &d, const QString &text) {
+        QTest::keyClicks(d.EditNewName, text);
+        QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+    }
 
-  int SleepsOf(int ms) const {
-    return static_cast<int>(std::count(pauses.begin(), pauses.end(), std::make_pair(tw::PauseKind::Sleep, ms)));
-  }
+    int SleepsOf(int ms) const {
+        return static_cast<int>(
+            std::count(pauses.begin(), pauses.end(), std::make_pair(tw::PauseKind::Sleep, ms)));
+    }
 
-  std::string NameOf(TMainForm& w, int patch) {
-    std::string name;
-    w.SXMem->GetPatchName(static_cast<uint16_t>(patch), name);
-    return name;
-  }
+    std::string NameOf(TMainForm &w, int patch) {
+        std::string name;
+        w.State().SXMem->GetPatchName(static_cast<uint16_t>(patch), name);
+        return name;
+    }
 
-  QString shownOldName;
+    QString shownOldName;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RenamePatchTest, RightPressOpensTheMenuNamedAfterTheNodeAndStartsNoTransfer) {
-  TMainForm& w = OpenOnModule();
-  w.ShowPage(w.TabSheet_FileManagement);
-  ASSERT_TRUE(w.TreeViewPatches->isEnabled());
-  w.TreeViewPatches->topLevelItem(3)->setText(0, QStringLiteral("3 - Strings"));
-  RightPress(w, 3);
-  settle();
-  EXPECT_TRUE(w.PopupMenuTreeView->isVisible());
-  EXPECT_EQ(w.MenuItemRenamePatch->text(), QStringLiteral("rename Patch \"3 - Strings\""));
-  EXPECT_EQ(w.RightClickedNode.row(), 3);
-  // The press selects nothing in the tree, so no patch is fetched or selected yet.
-  EXPECT_TRUE(w.TreeViewPatches->selectedItems().isEmpty());
-  EXPECT_TRUE(ToModule().empty());
-  w.PopupMenuTreeView->hide();
+    TMainForm &w = OpenOnModule();
+    w.ShowPage(w.Notebook().TabSheet_FileManagement);
+    ASSERT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    w.FilePage().TreeViewPatches->topLevelItem(3)->setText(0, QStringLiteral("3 - Strings"));
+    RightPress(w, 3);
+    settle();
+    EXPECT_TRUE(w.FilePage().PopupMenuTreeView->isVisible());
+    EXPECT_EQ(w.FilePage().MenuItemRenamePatch->text(),
+              QStringLiteral("rename Patch \"3 - Strings\""));
+    EXPECT_EQ(w.RightClickedNode.row(), 3);
+    // The press selects nothing in the tree, so no patch is fetched or selected yet.
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->selectedItems().isEmpty());
+    EXPECT_TRUE(ToModule().empty());
+    w.FilePage().PopupMenuTreeView->hide();
 }
 
 TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
-  const int second = service->AddOutputPort("Second Output");
-  TMainForm& w = OpenOnModule();
-  tw::MidiOutput().OpenPort(second);
-  w.SXMem->FillSlot(3, tw::GeneratedPatch(0, 3));
-  w.SXMem->SetPatchName(3, "Old Name");
-  service->ClearSent();
+    const int second = service->AddOutputPort("Second Output");
+    TMainForm &w = OpenOnModule();
+    tw::MidiOutput().OpenPort(second);
+    w.State().SXMem->FillSlot(3, tw::GeneratedPatch(0, 3));
+    w.State().SXMem->SetPatchName(3, "Old Name");
+    service->ClearSent();
 
-  Rename(w, 3, [](TModalFormEditPatchName& d) {
-    EXPECT_TRUE(d.EditNewName->text().isEmpty());
-    EXPECT_EQ(d.EditNewName->maxLength(), 39);
-    EXPECT_TRUE(d.EditOldName->isReadOnly());
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("Enter new patch name"));
-    Type(d, QStringLiteral("Glass Bells"));
-  });
-  EXPECT_EQ(shownOldName, QStringLiteral("Old Name"));
-  EXPECT_EQ(w.CurrentPatchNr, 3);
-  EXPECT_EQ(NameOf(w, 3), "Glass Bells");
-  EXPECT_EQ(w.TreeViewPatches->topLevelItem(3)->text(0), QStringLiteral("3 - Glass Bells"));
-  const Bytes named = w.SXMem->Slot(3);
-  Messages expected = Selection(3);
-  expected.push_back(named);
-  EXPECT_EQ(ToModule(), expected);
-  EXPECT_EQ(service->Sent(second), Messages{named});
-  EXPECT_EQ(module->Module().PatchDump(3), named);
-  EXPECT_EQ(SleepsOf(700), 2);  // one wait after each send
-  EXPECT_TRUE(w.TreeViewPatches->isEnabled());
-  EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    Rename(w, 3, [](TModalFormEditPatchName &d) {
+        EXPECT_TRUE(d.EditNewName->text().isEmpty());
+        EXPECT_EQ(d.EditNewName->maxLength(), 39);
+        EXPECT_TRUE(d.EditOldName->isReadOnly());
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Enter new patch name"));
+        Type(d, QStringLiteral("Glass Bells"));
+    });
+    EXPECT_EQ(shownOldName, QStringLiteral("Old Name"));
+    EXPECT_EQ(w.State().CurrentPatchNr, 3);
+    EXPECT_EQ(NameOf(w, 3), "Glass Bells");
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(3)->text(0),
+              QStringLiteral("3 - Glass Bells"));
+    const Bytes named = w.State().SXMem->Slot(3);
+    Messages expected = Selection(3);
+    expected.push_back(named);
+    EXPECT_EQ(ToModule(), expected);
+    EXPECT_EQ(service->Sent(second), Messages{named});
+    EXPECT_EQ(module->Module().PatchDump(3), named);
+    EXPECT_EQ(SleepsOf(700), 2); // one wait after each send
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
 TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
-  TMainForm& w = OpenOnModule();
-  w.SXMem->FillSlot(5, tw::GeneratedPatch(0, 5));
-  w.SXMem->SetPatchName(5, "Keep");
-  w.TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Keep"));
+    TMainForm &w = OpenOnModule();
+    w.State().SXMem->FillSlot(5, tw::GeneratedPatch(0, 5));
+    w.State().SXMem->SetPatchName(5, "Keep");
+    w.FilePage().TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Keep"));
 
-  struct Case {
-    const char* what;
-    int patch;
-    bool cancel;
-    QString typed;
-    QString nodeText;
-    std::string name;
-    bool dumpSent;
-  };
-  const Case cases[] = {
-      {"cancel", 5, true, {}, QStringLiteral("5 - Keep"), "Keep", false},
-      {"empty slot", 6, false, QStringLiteral("New"), QStringLiteral("6 - New"), "", false},
-      {"empty name", 5, false, {}, QStringLiteral("5 - "), "", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    service->ClearSent();
-    pauses.clear();
-    Rename(w, c.patch, [&c](TModalFormEditPatchName& d) {
-      if (c.cancel)
-        QTest::mouseClick(d.ButtonCancel, Qt::LeftButton);
-      else
-        Type(d, c.typed);
-    });
-    EXPECT_EQ(w.TreeViewPatches->topLevelItem(c.patch)->text(0), c.nodeText);
-    EXPECT_EQ(NameOf(w, c.patch), c.name);
-    Messages expected = Selection(c.patch);  // the selection goes out before the dialog
-    if (c.dumpSent) expected.push_back(w.SXMem->Slot(static_cast<uint16_t>(c.patch)));
-    EXPECT_EQ(ToModule(), expected);
-    EXPECT_EQ(SleepsOf(700), c.dumpSent ? 1 : 0);
-  }
-  EXPECT_TRUE(w.SXMem->Slot(6).empty());
+    struct Case {
+        const char *what;
+        int patch;
+        bool cancel;
+        QString typed;
+        QString nodeText;
+        std::string name;
+        bool dumpSent;
+    };
+    const Case cases[] = {
+        {"cancel", 5, true, {}, QStringLiteral("5 - Keep"), "Keep", false},
+        {"empty slot", 6, false, QStringLiteral("New"), QStringLiteral("6 - New"), "", false},
+        {"empty name", 5, false, {}, QStringLiteral("5 - "), "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        service->ClearSent();
+        pauses.clear();
+        Rename(w, c.patch, [&c](TModalFormEditPatchName &d) {
+            if (c.cancel)
+                QTest::mouseClick(d.ButtonCancel, Qt::LeftButton);
+            else
+                Type(d, c.typed);
+        });
+        EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(c.patch)->text(0), c.nodeText);
+        EXPECT_EQ(NameOf(w, c.patch), c.name);
+        Messages expected = Selection(c.patch); // the selection goes out before the dialog
+        if (c.dumpSent)
+            expected.push_back(w.State().SXMem->Slot(static_cast<uint16_t>(c.patch)));
+        EXPECT_EQ(ToModule(), expected);
+        EXPECT_EQ(SleepsOf(700), c.dumpSent ? 1 : 0);
+    }
+    EXPECT_TRUE(w.State().SXMem->Slot(6).empty());
 }
 
 TEST_F(RenamePatchTest, TestWriteStoresTheFixedNameOnly) {
-  TMainForm& w = OpenOnModule();
-  w.SXMem->FillSlot(2, tw::GeneratedPatch(0, 2));
-  w.CurrentPatchNr = 2;
-  const QString nodeText = w.TreeViewPatches->topLevelItem(2)->text(0);
-  w.ButtonTestWritePatchName->click();
+    TMainForm &w = OpenOnModule();
+    w.State().SXMem->FillSlot(2, tw::GeneratedPatch(0, 2));
+    w.State().CurrentPatchNr = 2;
+    const QString nodeText = w.FilePage().TreeViewPatches->topLevelItem(2)->text(0);
+    w.DebugPage().ButtonTestWritePatchName->click();
 
-  const Bytes& slot = w.SXMem->Slot(2);
-  const Bytes cells(slot.begin() + 589, slot.begin() + 667);
-  Bytes expected = {0x06, 0x01, 0x07, 0x0A, 0x04, 0x01, 0x05, 0x0A, 0x0C, 0x03,
-                    0x0A, 0x04, 0x0C, 0x03, 0x0B, 0x06, 0x0C, 0x03, 0x0B, 0x0C};
-  expected.resize(78, 0x00);
-  EXPECT_EQ(cells, expected);
-  EXPECT_EQ(NameOf(w, 2), "azAZ\xc3\xa4\xc3\xb6\xc3\xbc");
-  EXPECT_EQ(w.TreeViewPatches->topLevelItem(2)->text(0), nodeText);
-  EXPECT_TRUE(ToModule().empty());
-  EXPECT_EQ(w.ExtendedNotebookMain->currentWidget(), w.TabSheet_FileManagement);
+    const Bytes &slot = w.State().SXMem->Slot(2);
+    const Bytes cells(slot.begin() + 589, slot.begin() + 667);
+    Bytes expected = {0x06, 0x01, 0x07, 0x0A, 0x04, 0x01, 0x05, 0x0A, 0x0C, 0x03,
+                      0x0A, 0x04, 0x0C, 0x03, 0x0B, 0x06, 0x0C, 0x03, 0x0B, 0x0C};
+    expected.resize(78, 0x00);
+    EXPECT_EQ(cells, expected);
+    EXPECT_EQ(NameOf(w, 2), "azAZ\xc3\xa4\xc3\xb6\xc3\xbc");
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(2)->text(0), nodeText);
+    EXPECT_TRUE(ToModule().empty());
+    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(),
+              w.Notebook().TabSheet_FileManagement);
 }

@@ -10,138 +10,144 @@
 
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/romgrid.h"
-#include "params/valuenames.h"
 #include "filepagefixture.h"
+#include "params/valuenames.h"
 
 namespace {
 
 Messages Selection(uint8_t channel, int patch) {
-  Messages m;
-  for (const Bytes& b : tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patch))) m.push_back(b);
-  return m;
+    Messages m;
+    for (const Bytes &b : tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patch)))
+        m.push_back(b);
+    return m;
 }
 
 class RomListTest : public FilePageTest {
-protected:
-  void ClickRow(TMainForm& w, int row) {
-    TRomGrid* grid = w.DBGridROMpatches;
-    const QModelIndex cell = grid->Model()->index(row, 1);
-    grid->scrollTo(cell);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-    settle();
-  }
-  void Poll(TMainForm& w) {
-    emit w.TimerDBF->Timer();
-    settle();
-  }
+  protected:
+    void ClickRow(TMainForm &w, int row) {
+        TRomGrid *grid = w.RomPage().DBGridROMpatches;
+        const QModelIndex cell = grid->Model()->index(row, 1);
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        settle();
+    }
+    void Poll(TMainForm &w) {
+        emit w.Timers().TimerDBF->Timer();
+        settle();
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RomListTest, RowClickSelectsTheRomPatchAndShowsIt) {
-  TMainForm& w = OpenOnModule();
-  w.ShowPage(w.TabSheet_CopyFromROM);
-  Poll(w);  // the page opens on the first record
-  struct Case {
-    int row;  // 0-based
-    uint8_t channel;
-    Bytes bank, program;
-  };
-  const Case cases[] = {
-      {0, 0, {0xB0, 0x20, 0x00}, {0xC0, 0x40}},
-      {64, 0, {0xB0, 0x20, 0x01}, {0xC0, 0x00}},
-      {191, 0, {0xB0, 0x20, 0x01}, {0xC0, 0x7F}},
-      {191, 15, {0xBF, 0x20, 0x01}, {0xCF, 0x7F}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.row);
-    w.MidiChannel = c.channel;
-    service->ClearSent();
-    ClickRow(w, 1);  // elsewhere first, so the click below moves the row
-    service->ClearSent();
-    ClickRow(w, c.row);
-    const int patch = c.row + 64;
-    EXPECT_EQ(ToModule(), (Messages{{static_cast<uint8_t>(0xB0 + c.channel), 0x00, 0x00}, c.bank, c.program}));
-    EXPECT_EQ(w.Edit_CopyFromROM->text(), QString::number(patch));
-    EXPECT_EQ(w.StaticTextPatchNumber->text(), QString::number(patch));
-    EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("Program-Change %1").arg(patch));
-    EXPECT_EQ(w.EditROMpatchName->text(), QString::fromStdString(tw::RomPatchName(0, patch)));
-    EXPECT_EQ(w.RomRecordNo, c.row + 1);
-    // The poll finds the row already handled.
-    service->ClearSent();
-    Poll(w);
-    EXPECT_TRUE(ToModule().empty());
-  }
-  EXPECT_EQ(module->Module().SelectedProgram(), 255);
+    TMainForm &w = OpenOnModule();
+    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
+    Poll(w); // the page opens on the first record
+    struct Case {
+        int row; // 0-based
+        uint8_t channel;
+        Bytes bank, program;
+    };
+    const Case cases[] = {
+        {0, 0, {0xB0, 0x20, 0x00}, {0xC0, 0x40}},
+        {64, 0, {0xB0, 0x20, 0x01}, {0xC0, 0x00}},
+        {191, 0, {0xB0, 0x20, 0x01}, {0xC0, 0x7F}},
+        {191, 15, {0xBF, 0x20, 0x01}, {0xCF, 0x7F}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        w.State().MidiChannel = c.channel;
+        service->ClearSent();
+        ClickRow(w, 1); // elsewhere first, so the click below moves the row
+        service->ClearSent();
+        ClickRow(w, c.row);
+        const int patch = c.row + 64;
+        EXPECT_EQ(
+            ToModule(),
+            (Messages{{static_cast<uint8_t>(0xB0 + c.channel), 0x00, 0x00}, c.bank, c.program}));
+        EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QString::number(patch));
+        EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QString::number(patch));
+        EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(),
+                  QStringLiteral("Program-Change %1").arg(patch));
+        EXPECT_EQ(w.RomPage().EditROMpatchName->text(),
+                  QString::fromStdString(tw::RomPatchName(0, patch)));
+        EXPECT_EQ(w.RomRecordNo, c.row + 1);
+        // The poll finds the row already handled.
+        service->ClearSent();
+        Poll(w);
+        EXPECT_TRUE(ToModule().empty());
+    }
+    EXPECT_EQ(module->Module().SelectedProgram(), 255);
 }
 
 TEST_F(RomListTest, PollAuditionsKeyboardAndNavigatorMovesOnlyOnTheRomPage) {
-  TMainForm& w = OpenOnModule();
-  // Another page: the grid's row may move, nothing is auditioned.
-  w.ShowPage(w.TabSheet_FileManagement);
-  w.DBGridROMpatches->SetCurrentRow(3);
-  Poll(w);
-  EXPECT_TRUE(ToModule().empty());
-  EXPECT_EQ(w.RomRecordNo, 0);
-
-  w.ShowPage(w.TabSheet_CopyFromROM);
-  Poll(w);
-  EXPECT_EQ(ToModule(), Selection(0, 67));
-
-  service->ClearSent();
-  w.DBGridROMpatches->setFocus();
-  QTest::keyClick(w.DBGridROMpatches, Qt::Key_Down);
-  Poll(w);
-  EXPECT_EQ(ToModule(), Selection(0, 68));
-
-  struct Move {
-    TDBNavigator::Button button;
-    int patch;
-  };
-  for (const Move& m : {Move{TDBNavigator::Last, 255}, Move{TDBNavigator::Prior, 254}, Move{TDBNavigator::First, 64},
-                        Move{TDBNavigator::Next, 65}}) {
-    service->ClearSent();
-    QTest::mouseClick(w.DBNavigator1->ButtonOf(m.button), Qt::LeftButton);
+    TMainForm &w = OpenOnModule();
+    // Another page: the grid's row may move, nothing is auditioned.
+    w.ShowPage(w.Notebook().TabSheet_FileManagement);
+    w.RomPage().DBGridROMpatches->SetCurrentRow(3);
     Poll(w);
-    EXPECT_EQ(ToModule(), Selection(0, m.patch)) << m.button;
-    EXPECT_EQ(w.Edit_CopyFromROM->text(), QString::number(m.patch));
-  }
+    EXPECT_TRUE(ToModule().empty());
+    EXPECT_EQ(w.RomRecordNo, 0);
 
-  // Refresh reads the table again and stays on its row: nothing new to audition.
-  service->ClearSent();
-  QTest::mouseClick(w.DBNavigator1->ButtonOf(TDBNavigator::Refresh), Qt::LeftButton);
-  Poll(w);
-  EXPECT_EQ(w.DBGridROMpatches->RowCount(), 192);
-  EXPECT_EQ(w.DBGridROMpatches->CurrentRow(), 1);
-  EXPECT_TRUE(ToModule().empty());
-  EXPECT_TRUE(dialogs.Exceptions.isEmpty());
+    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
+    Poll(w);
+    EXPECT_EQ(ToModule(), Selection(0, 67));
+
+    service->ClearSent();
+    w.RomPage().DBGridROMpatches->setFocus();
+    QTest::keyClick(w.RomPage().DBGridROMpatches, Qt::Key_Down);
+    Poll(w);
+    EXPECT_EQ(ToModule(), Selection(0, 68));
+
+    struct Move {
+        TDBNavigator::Button button;
+        int patch;
+    };
+    for (const Move &m : {Move{TDBNavigator::Last, 255}, Move{TDBNavigator::Prior, 254},
+                          Move{TDBNavigator::First, 64}, Move{TDBNavigator::Next, 65}}) {
+        service->ClearSent();
+        QTest::mouseClick(w.RomPage().DBNavigator1->ButtonOf(m.button), Qt::LeftButton);
+        Poll(w);
+        EXPECT_EQ(ToModule(), Selection(0, m.patch)) << m.button;
+        EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QString::number(m.patch));
+    }
+
+    // Refresh reads the table again and stays on its row: nothing new to audition.
+    service->ClearSent();
+    QTest::mouseClick(w.RomPage().DBNavigator1->ButtonOf(TDBNavigator::Refresh), Qt::LeftButton);
+    Poll(w);
+    EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 192);
+    EXPECT_EQ(w.RomPage().DBGridROMpatches->CurrentRow(), 1);
+    EXPECT_TRUE(ToModule().empty());
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 }
 
 TEST_F(RomListTest, RecordsBeyondTheRomPatchesAndAMissingTableDoNothing) {
-  {
-    TMainForm& w = OpenOnModule();
-    w.ShowPage(w.TabSheet_CopyFromROM);
-    Poll(w);
-    // A table with a record more than the module has ROM patches.
-    w.DBGridROMpatches->Model()->appendRow({new QStandardItem(QStringLiteral("256")), new QStandardItem(QStringLiteral("extra"))});
-    service->ClearSent();
-    ClickRow(w, 192);
-    Poll(w);
-    EXPECT_TRUE(ToModule().empty());
-    EXPECT_EQ(w.Edit_CopyFromROM->text(), QStringLiteral("64"));
-    EXPECT_EQ(w.StaticTextPatchNumber->text(), QStringLiteral("64"));
-  }
-  window.reset();
-  module.reset();
-  tw::ResetMidiForTests();
-  service = std::make_shared<tw::InMemoryMidiService>();
+    {
+        TMainForm &w = OpenOnModule();
+        w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
+        Poll(w);
+        // A table with a record more than the module has ROM patches.
+        w.RomPage().DBGridROMpatches->Model()->appendRow(
+            {new QStandardItem(QStringLiteral("256")), new QStandardItem(QStringLiteral("extra"))});
+        service->ClearSent();
+        ClickRow(w, 192);
+        Poll(w);
+        EXPECT_TRUE(ToModule().empty());
+        EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QStringLiteral("64"));
+        EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("64"));
+    }
+    window.reset();
+    module.reset();
+    tw::ResetMidiForTests();
+    service = std::make_shared<tw::InMemoryMidiService>();
 
-  ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumSynthPatches.dbf")));
-  TMainForm& w = OpenOnModule();
-  w.ShowPage(w.TabSheet_CopyFromROM);
-  Poll(w);
-  w.DBGridROMpatchesCellClick(0);
-  EXPECT_TRUE(ToModule().empty());
-  EXPECT_EQ(w.RomRecordNo, 0);
-  EXPECT_EQ(w.Edit_CopyFromROM->text(), QStringLiteral("64"));
+    ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumSynthPatches.dbf")));
+    TMainForm &w = OpenOnModule();
+    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
+    Poll(w);
+    w.DBGridROMpatchesCellClick(0);
+    EXPECT_TRUE(ToModule().empty());
+    EXPECT_EQ(w.RomRecordNo, 0);
+    EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QStringLiteral("64"));
 }

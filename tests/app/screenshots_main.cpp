@@ -16,64 +16,73 @@
 
 namespace {
 void Settle() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
-bool Save(TMainForm& window, const QDir& dir, const QString& name) {
-  Settle();
-  const QString file = dir.filePath(name + QStringLiteral(".png"));
-  if (!window.grab().save(file)) {
-    std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(file));
-    return false;
-  }
-  std::printf("%s\n", qUtf8Printable(file));
-  return true;
+bool Save(TMainForm &window, const QDir &dir, const QString &name) {
+    Settle();
+    const QString file = dir.filePath(name + QStringLiteral(".png"));
+    if (!window.grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(file));
+        return false;
+    }
+    std::printf("%s\n", qUtf8Printable(file));
+    return true;
 }
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tonewright-screenshots DIR\n");
-    return 2;
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplication app(argc, argv);
-  const QDir dir(QString::fromLocal8Bit(argv[1]));
-  if (!QDir().mkpath(dir.path())) {
-    std::fprintf(stderr, "cannot create %s\n", argv[1]);
-    return 1;
-  }
-
-  TMidiSetupOptions midi;
-  midi.VirtualModule = true;
-  midi.NoPlatformPorts = true;
-  TMidiSetup setup(midi);
-  TMainForm window;
-  window.show();
-  // The pictures show the window after its first detection, with the controls enabled.
-  QElapsedTimer clock;
-  clock.start();
-  while ((window.DetectingConnection || window.TimerTimeout->Enabled()) && clock.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  Settle();
-
-  bool ok = true;
-  QTabWidget* main = window.ExtendedNotebookMain;
-  for (int page = 0; page < main->count(); ++page) {
-    QWidget* sheet = main->widget(page);
-    window.ShowPage(sheet);
-    const QString name = QStringLiteral("%1_%2").arg(page, 2, 10, QLatin1Char('0')).arg(sheet->objectName());
-    auto* sub = sheet->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!sub) {
-      ok = Save(window, dir, name) && ok;
-      continue;
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tonewright-screenshots DIR\n");
+        return 2;
     }
-    for (int subPage = 0; subPage < sub->count(); ++subPage) {
-      sub->setCurrentIndex(subPage);
-      ok = Save(window, dir, QStringLiteral("%1_%2_%3").arg(name).arg(subPage).arg(sub->widget(subPage)->objectName())) && ok;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(dir.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
     }
-    sub->setCurrentIndex(0);
-  }
-  window.close();
-  return ok ? 0 : 1;
+
+    TMidiSetupOptions midi;
+    midi.VirtualModule = true;
+    midi.NoPlatformPorts = true;
+    TMidiSetup setup(midi);
+    TMainForm window;
+    window.show();
+    // The pictures show the window after its first detection, with the controls enabled.
+    QElapsedTimer clock;
+    clock.start();
+    while ((window.State().DetectingConnection || window.Timers().TimerTimeout->Enabled()) &&
+           clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Settle();
+
+    bool ok = true;
+    QTabWidget *main = window.Notebook().ExtendedNotebookMain;
+    for (int page = 0; page < main->count(); ++page) {
+        QWidget *sheet = main->widget(page);
+        window.ShowPage(sheet);
+        const QString name =
+            QStringLiteral("%1_%2").arg(page, 2, 10, QLatin1Char('0')).arg(sheet->objectName());
+        auto *sub = sheet->findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!sub) {
+            ok = Save(window, dir, name) && ok;
+            continue;
+        }
+        for (int subPage = 0; subPage < sub->count(); ++subPage) {
+            sub->setCurrentIndex(subPage);
+            ok = Save(window, dir,
+                      QStringLiteral("%1_%2_%3")
+                          .arg(name)
+                          .arg(subPage)
+                          .arg(sub->widget(subPage)->objectName())) &&
+                 ok;
+        }
+        sub->setCurrentIndex(0);
+    }
+    window.close();
+    return ok ? 0 : 1;
 }

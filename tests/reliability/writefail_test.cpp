@@ -27,7 +27,7 @@ tw::TSysExMemory FullStore() {
     return store;
 }
 
-std::vector<Bytes> Contents(const tw::TSysExMemory& store) {
+std::vector<Bytes> Contents(const tw::TSysExMemory &store) {
     std::vector<Bytes> all;
     for (uint16_t i = 0; i < store.PatchCount(); ++i)
         all.push_back(store.Slot(i));
@@ -44,14 +44,14 @@ Bytes ThreeDumps() {
 }
 
 // A regular file where the folder should be, and a place where no folder can be made.
-std::vector<fs::path> UnwritableFolders(const Folder& folder) {
+std::vector<fs::path> UnwritableFolders(const Folder &folder) {
     WriteFile(folder / "plainfile", {0x01});
     return {folder / "plainfile", "/proc/tonewright-cannot-be-here"};
 }
 
 TEST(FailedWrites, SaveAllIntoAFolderThatCannotBeMade) {
     Folder folder;
-    for (const fs::path& programFolder : UnwritableFolders(folder)) {
+    for (const fs::path &programFolder : UnwritableFolders(folder)) {
         SCOPED_TRACE(programFolder.string());
         tw::TSysExMemory store = FullStore();
         const auto before = Contents(store);
@@ -66,7 +66,7 @@ TEST(FailedWrites, SaveAllIntoAFolderThatCannotBeMade) {
 
 TEST(FailedWrites, SplitIntoAFolderThatCannotBeMade) {
     Folder folder;
-    for (const fs::path& programFolder : UnwritableFolders(folder)) {
+    for (const fs::path &programFolder : UnwritableFolders(folder)) {
         SCOPED_TRACE(programFolder.string());
         const tw::SplitResult r =
             tw::SplitMultiPatchSyxFile(programFolder, "three.syx", ThreeDumps(), kNow);
@@ -138,7 +138,8 @@ TEST(FailedWrites, CommandLineRenameOntoAFullDeviceOrAFolder) {
         EXPECT_EQ(tw::cli::RunCli({"rename", "patch.syx", "New Name", "--out", target}, out, err,
                                   context),
                   2);
-        EXPECT_EQ(err.str(), "tonewright-cli: " + target + ": cannot be written: not a regular file\n");
+        EXPECT_EQ(err.str(),
+                  "tonewright-cli: " + target + ": cannot be written: not a regular file\n");
     }
     EXPECT_EQ(ReadFile(folder / "patch.syx"), dump);
     EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"patch.syx"});
