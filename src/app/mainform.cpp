@@ -20,6 +20,7 @@
 
 #include "app/application.h"
 #include "app/pictures.h"
+#include "app/playback.h"
 #include "app/userdialogs.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
@@ -55,6 +56,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         dialogs_ = ownDialogs_.get();
     }
     programFolder_ = options.ProgramFolder;
+    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, *dialogs_);
     InitPictures();
 
     // The window as designed, with its handlers bound.
@@ -79,7 +81,6 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     state_.DetectedInPort = -1;
     state_.DetectedOutPort = -1;
     SelectPatch(0);
-    PlayStep = 0;
     state_.PatchEdited = false;
     state_.SysExReceived = false;
 
@@ -186,7 +187,7 @@ void TMainForm::FormCreate() {
     debug_.MemoDataOutputLog->hide();
 
     ConnectConnectionHandlers();
-    ConnectPlaybackHandlers();
+    playback_->ConnectHandlers();
     ConnectTransferHandlers();
     ConnectPresetWritingHandlers();
     ConnectRomListHandlers();
@@ -241,10 +242,7 @@ void TMainForm::ComboBoxDeviceChange() {
     SetUpDeviceIndex = -1;
     SetWaveshapeLimits(index);
 
-    if (timers_.TimerMIDImelody->Enabled())
-        ButtonPlayMIDImelodyClick();
-    if (timers_.TimerMIDIchords->Enabled())
-        ButtonPlayMIDIchordsClick();
+    playback_->StopSequences();
 
     const QString folder = ProgramFolder();
     const tw::DeviceInfo *device = tw::DeviceByIndex(index);
@@ -282,10 +280,7 @@ void TMainForm::ComboBoxDeviceChange() {
 }
 
 void TMainForm::ActionMainForm_CloseExecute() {
-    if (timers_.TimerMIDImelody->Enabled())
-        ButtonPlayMIDImelodyClick();
-    if (timers_.TimerMIDIchords->Enabled())
-        ButtonPlayMIDIchordsClick();
+    playback_->StopSequences();
     close();
 }
 
@@ -328,9 +323,9 @@ void TMainForm::ConnectShellHandlers() {
     connect(midi_.ButtonDetectMIDIconnection, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonDetectMIDIconnectionClick(); }); });
     connect(bottom_.ButtonPlayMIDImelody, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonPlayMIDImelodyClick(); }); });
+            [this] { Guard([this] { playback_->ButtonPlayMIDImelodyClick(); }); });
     connect(bottom_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonPlayMIDIchordsClick(); }); });
+            [this] { Guard([this] { playback_->ButtonPlayMIDIchordsClick(); }); });
     connect(debug_.ButtonClearMemo1, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonClearMemo1Click(); }); });
     connect(debug_.ButtonClearMemo2, &QPushButton::clicked, this,

@@ -20,6 +20,7 @@
 
 #include "app/editorstate.h"
 #include "app/pages.h"
+#include "app/playback.h"
 #include "synth/transfer.h"
 
 class QAction;
@@ -121,7 +122,6 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<tw::MemoryStream> SinglePatchMem;
     std::unique_ptr<tw::MemoryStream> BufferMem;
     bool LoadingSyx = false;
-    int32_t PlayStep = 0;
     // The device index the last device switch set up; -1 before it and after a failed one.
     int SetUpDeviceIndex = -1;
 
@@ -154,6 +154,7 @@ class TMainForm : public QMainWindow {
     TAboutPage &AboutPage() { return about_; }
     const TAboutPage &AboutPage() const { return about_; }
     TTimers &Timers() { return timers_; }
+    TPlayback &Playback() { return *playback_; }
     const TTimers &Timers() const { return timers_; }
 
     // Shows a page whose tab may be hidden (the debug page).
@@ -216,28 +217,6 @@ class TMainForm : public QMainWindow {
     void WMMidiIODetected();
     void SpinEdit_MIDIchannelChange();
     // <<< connection: members
-
-    // ===================================================================================
-    // Test playback (playback.cpp)
-    // ===================================================================================
-    void ButtonPlayMIDImelodyClick();
-    void ButtonPlayMIDIchordsClick();
-    void ConnectPlaybackHandlers();
-    // >>> playback: members
-    void ButtonSendMIDINoteClick();
-    // The note-off of the test note, posted by ButtonSendMIDINoteClick.
-    void WMMidiNoteOff(uint8_t note);
-    void TimerMIDImelodyStartTimer();
-    void TimerMIDImelodyStopTimer();
-    void TimerMIDImelodyTimer();
-    void TimerMIDIchordsStartTimer();
-    void TimerMIDIchordsStopTimer();
-    void TimerMIDIchordsTimer();
-    // Adds one sent message to the output monitor line.
-    void LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2);
-    // The clean-up of a stopped sequence on every open output.
-    void SilenceTestSequence();
-    // <<< playback: members
 
     // ===================================================================================
     // Patch transfer (transfer.cpp)
@@ -398,6 +377,7 @@ class TMainForm : public QMainWindow {
     TDebugPage debug_;
     TAboutPage about_;
     TTimers timers_;
+    std::unique_ptr<TPlayback> playback_;
 
     void BuildLayout();
     void BuildMenu();

@@ -12,6 +12,7 @@
 
 #include "app/mainform.h"
 #include "app/pause.h"
+#include "app/playback.h"
 #include "app/userdialogs.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -230,7 +231,7 @@ void TMainForm::ButtonCopyFromROMtoRAMClick() {
     BeginTransfer(0);
     TEnableControlsAtEnd enableAtEnd(*this);
     if (timers_.TimerMIDImelody->Enabled())
-        ButtonPlayMIDImelodyClick();
+        Playback().ButtonPlayMIDImelodyClick();
     QCoreApplication::processEvents();
     tw::PauseMs(100);
 

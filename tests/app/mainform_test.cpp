@@ -344,7 +344,7 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
     std::string familyAtStop;
     QObject::connect(w.Timers().TimerMIDImelody, &TEventTimer::StopTimer,
                      [&] { familyAtStop = w.State().FamilyID; });
-    w.ButtonPlayMIDImelodyClick();
+    w.Playback().ButtonPlayMIDImelodyClick();
     ASSERT_TRUE(w.Timers().TimerMIDImelody->Enabled());
 
     service->SetRecording(true);
@@ -530,7 +530,7 @@ TEST_F(WindowTest, CloseStopsPlaybackAndClosesEveryPort) {
     WaitForDetection();
     ASSERT_TRUE(service->IsOutputOpen(module->OutputIndex()));
     ASSERT_TRUE(service->IsInputOpen(module->InputIndex()));
-    w.ButtonPlayMIDIchordsClick();
+    w.Playback().ButtonPlayMIDIchordsClick();
     QSignalSpy stopped(w.Timers().TimerMIDIchords, &TEventTimer::StopTimer);
 
     w.MenuBar().Menu_File_Close->trigger();

@@ -96,7 +96,7 @@ TEST_F(PlaybackTest, MelodyOnTheBassIIPlaysAnOctaveDownAndStopsWithItsCleanUp) {
     ExpectOnBothPorts(StopCleanUp(0), "stop");
     EXPECT_EQ(pauses, (std::vector<std::pair<tw::PauseKind, int>>{{tw::PauseKind::Sleep, 100},
                                                                   {tw::PauseKind::Sleep, 100}}));
-    EXPECT_EQ(w.PlayStep, 1);
+    EXPECT_EQ(w.Playback().PlayStep(), 1);
 }
 
 TEST_F(PlaybackTest, ChordsStartedDuringTheMelodyStopItFirstAndAreNotTransposed) {
@@ -169,7 +169,7 @@ TEST_F(PlaybackTest, WithoutAnOpenOutputNothingIsSentButTheSequenceStillAdvances
     QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
         emit w.Timers().TimerMIDImelody->Timer();
-    EXPECT_EQ(w.PlayStep, 3);
+    EXPECT_EQ(w.Playback().PlayStep(), 3);
     QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
 
     EXPECT_TRUE(service->Sent(0).empty());

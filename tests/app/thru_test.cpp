@@ -80,7 +80,7 @@ Messages PlayTheWindow(TMainForm &w, const std::function<void()> &settle,
     // The timer is stepped by hand: no event is handled between start and stop, so the real
     // one never fires.
     QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
-    int step = w.PlayStep;
+    int step = w.Playback().PlayStep();
     for (int i = 0; i < 4; ++i) {
         for (const tw::ShortMessage &m : tw::MelodyStepMessages(step, 0, 0))
             played.Add(m);
