@@ -59,7 +59,7 @@ struct Window {
         options.Dialogs = &dialogs;
         options.ProgramFolder = folder.path(); // no ROM tables: the device stays as built
         form = std::make_unique<TMainForm>(options);
-        form->FamilyID = "0209";
+        form->State().FamilyID = "0209";
         form->show();
         QCoreApplication::processEvents();
         tw::MidiOutput().OpenPort(0);
@@ -87,8 +87,8 @@ std::vector<uint8_t> PatchVariant(int variant) {
 
 void BM_ShowPatchInControls(benchmark::State &state) {
     Window w;
-    w.form->SXMem->FillSlot(0, PatchVariant(0));
-    w.form->SXMem->FillSlot(1, PatchVariant(1));
+    w.form->State().SXMem->FillSlot(0, PatchVariant(0));
+    w.form->State().SXMem->FillSlot(1, PatchVariant(1));
     int patch = 0;
     for (auto _ : state) {
         w.form->ShowPatchInControls(patch);

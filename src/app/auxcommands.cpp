@@ -30,11 +30,11 @@ void TMainForm::ButtonPaypalClick() {
 }
 
 void TMainForm::ButtonClearMemo1Click() {
-    MemoDataOutputLog->clear();
+    debug_.MemoDataOutputLog->clear();
 }
 
 void TMainForm::ButtonClearMemo2Click() {
-    MemoDataInputLog->clear();
+    debug_.MemoDataInputLog->clear();
 }
 
 void TMainForm::ButtonRaiseTestExceptionClick() {

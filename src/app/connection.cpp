@@ -29,14 +29,14 @@ std::atomic_ref<int8_t> AtomicInPort(int8_t &field) {
 } // namespace
 
 void TMainForm::CheckGroupInputMIDIItemClick(int index) {
-    if (CheckGroupInputMIDI->Checked(index))
+    if (midi_.CheckGroupInputMIDI->Checked(index))
         tw::MidiInput().OpenPort(index);
     else
         tw::MidiInput().ClosePort(index);
 }
 
 void TMainForm::CheckGroupOutputMIDIItemClick(int index) {
-    if (CheckGroupOutputMIDI->Checked(index))
+    if (midi_.CheckGroupOutputMIDI->Checked(index))
         tw::MidiOutput().OpenPort(index);
     else
         tw::MidiOutput().ClosePort(index);
@@ -48,12 +48,12 @@ void TMainForm::ButtonDetectMIDIconnectionClick() {
     // the detection's state replaces its own, so its remaining dumps are stored nowhere.
     if (TransferHolds > 0 || ControlsHeldByCaller)
         return;
-    TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(false);
     DetectMidiConnection();
 }
 
 void TMainForm::DetectMidiConnection() {
-    TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(false);
     tw::TMidiOutput &out = tw::MidiOutput();
     const int outputs = out.Count();
 
@@ -67,41 +67,44 @@ void TMainForm::DetectMidiConnection() {
     // a slow machine it could run out while the ports are opened and events handled, before
     // the detection waits for its answer, and leave it waiting for good. A timeout left from
     // an earlier transfer is not this one's.
-    TimerTimeout->SetEnabled(false);
+    timers_.TimerTimeout->SetEnabled(false);
     EnableEditControls(false);
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
-    SysExExpected = tw::SYSEX_msg_NONE;
-    RequestedPatchNr = -1;
-    AtomicInPort(DetectedInPort).store(-1);
-    DetectedOutPort = -1;
-    for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {
-        CheckGroupOutputMIDI->SetChecked(i, true);
+    state_.SysExExpected = tw::SYSEX_msg_NONE;
+    state_.RequestedPatchNr = -1;
+    AtomicInPort(state_.DetectedInPort).store(-1);
+    state_.DetectedOutPort = -1;
+    for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
+        midi_.CheckGroupOutputMIDI->SetChecked(i, true);
         CheckGroupOutputMIDIItemClick(i);
     }
     tw::WaitAndProcessEvents(0);
 
     BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
-    DetectingConnection = true;
-    SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+    state_.DetectingConnection = true;
+    state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
     for (int port = 0; port < outputs; ++port) {
         if (!out.IsPortOpen(port))
             continue;
-        out.SendSysExText(port, tw::SYSEXstr_DumpRequest_singleRAMpatch(
-                                    FamilyID, MidiChannel, static_cast<uint8_t>(port)));
-        if (!DetectingConnection)
+        out.SendSysExText(
+            port, tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, state_.MidiChannel,
+                                                          static_cast<uint8_t>(port)));
+        if (!state_.DetectingConnection)
             break;
         tw::WaitAndProcessEvents(0);
     }
-    MemoDataOutputLog->appendPlainText(QString());
+    debug_.MemoDataOutputLog->appendPlainText(QString());
     tw::PauseMs(tw::ProbeSettleMs(outputs));
 }
 
 void TMainForm::WMMidiIODetected() {
-    EditMidiMonIn->setText(QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
-                           QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
-    for (int port : tw::OutputsToClose(CheckGroupOutputMIDI->Count(), DetectedOutPort)) {
-        CheckGroupOutputMIDI->SetChecked(port, false);
+    bottom_.EditMidiMonIn->setText(
+        QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
+        QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+    for (int port :
+         tw::OutputsToClose(midi_.CheckGroupOutputMIDI->Count(), state_.DetectedOutPort)) {
+        midi_.CheckGroupOutputMIDI->SetChecked(port, false);
         CheckGroupOutputMIDIItemClick(port);
     }
 }
@@ -109,12 +112,13 @@ void TMainForm::WMMidiIODetected() {
 void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
     tw::TMidiThru &thru = tw::MidiThru();
     const tw::TMidiThru::Decision d =
-        thru.Receive(port, status, data1, data2, AtomicInPort(DetectedInPort).load());
+        thru.Receive(port, status, data1, data2, AtomicInPort(state_.DetectedInPort).load());
     if (d.FirstEcho) {
         const QString line =
             QString::fromStdString(tw::EchoLogLine(tw::MidiInput().DeviceList()[port]));
         QMetaObject::invokeMethod(
-            this, [this, line] { MemoDataInputLog->appendPlainText(line); }, Qt::QueuedConnection);
+            this, [this, line] { debug_.MemoDataInputLog->appendPlainText(line); },
+            Qt::QueuedConnection);
     }
     if (!d.Forward)
         return;
@@ -131,13 +135,13 @@ void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint
 }
 
 void TMainForm::SpinEdit_MIDIchannelChange() {
-    MidiChannel = static_cast<uint8_t>(SpinEdit_MIDIchannel->value() - 1);
-    tw::SetStoredDumpChannels(*SXMem, MidiChannel);
+    state_.MidiChannel = static_cast<uint8_t>(top_.SpinEdit_MIDIchannel->value() - 1);
+    tw::SetStoredDumpChannels(*state_.SXMem, state_.MidiChannel);
 }
 
 void TMainForm::ConnectConnectionHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
     tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
-    connect(SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+    connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
             [this] { Guard([this] { SpinEdit_MIDIchannelChange(); }); });
 }

@@ -49,15 +49,16 @@ constexpr int kPatchTreeWidth = 128;
 void TMainForm::ShellTreeView1Change(const QString &folder) {
     if (folder.isEmpty())
         return;
-    FileListBox1->SetDirectory(folder);
+    file_.FileListBox1->SetDirectory(folder);
     // A file chosen in the folder before is no longer in the list.
-    FileListBox1->setCurrentIndex(QModelIndex());
-    FileListBox1->clearSelection();
+    file_.FileListBox1->setCurrentIndex(QModelIndex());
+    file_.FileListBox1->clearSelection();
     FileListBox1Change();
 }
 
 void TMainForm::FileListBox1Change() {
-    Button_Load_SYX_file->setEnabled(!QFileInfo(FileListBox1->FileName()).fileName().isEmpty());
+    file_.Button_Load_SYX_file->setEnabled(
+        !QFileInfo(file_.FileListBox1->FileName()).fileName().isEmpty());
 }
 
 QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
@@ -67,7 +68,7 @@ QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
     // the way stops the walk and leaves no node; a missing root is reported to the caller.
     if (rootFound)
         *rootFound = false;
-    QFileSystemModel *model = ShellTreeView1->Model();
+    QFileSystemModel *model = file_.ShellTreeView1->Model();
     const QString path = QDir::cleanPath(QFileInfo(ProgramFolder()).absoluteFilePath());
     QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current;
@@ -83,7 +84,7 @@ QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
         return {};
     if (rootFound)
         *rootFound = true;
-    ShellTreeView1->expand(node);
+    file_.ShellTreeView1->expand(node);
     for (const QString &name : names) {
         const QString next =
             current.endsWith(QLatin1Char('/')) ? current + name : current + QLatin1Char('/') + name;
@@ -94,29 +95,31 @@ QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
             return {};
         node = child;
         current = next;
-        ShellTreeView1->expand(node);
+        file_.ShellTreeView1->expand(node);
     }
     return QPersistentModelIndex(node);
 }
 
 void TMainForm::TreeView_SetParentToFileManagement() {
-    TreeViewPatches->setParent(TabSheet_FileManagement);
-    TreeViewPatches->setGeometry(MemoSYSEXDataBlock->x() + MemoSYSEXDataBlock->width() + 4,
-                                 Panel_FileManagement->y(), kPatchTreeWidth,
-                                 TreeViewPatches->height());
-    TreeViewPatches->setToolTip(QStringLiteral("Click on a patch to load it from Your Synth !"));
-    TreeViewPatches->show();
-    TreeViewPatches->clearSelection();
+    file_.TreeViewPatches->setParent(notebook_.TabSheet_FileManagement);
+    file_.TreeViewPatches->setGeometry(
+        file_.MemoSYSEXDataBlock->x() + file_.MemoSYSEXDataBlock->width() + 4,
+        file_.Panel_FileManagement->y(), kPatchTreeWidth, file_.TreeViewPatches->height());
+    file_.TreeViewPatches->setToolTip(
+        QStringLiteral("Click on a patch to load it from Your Synth !"));
+    file_.TreeViewPatches->show();
+    file_.TreeViewPatches->clearSelection();
 }
 
 void TMainForm::TreeView_SetParentToCopyROMtoRAM() {
-    TreeViewPatches->setParent(TabSheet_CopyFromROM);
-    const int left = DBGridROMpatches->x() + DBGridROMpatches->width() + 5;
-    TreeViewPatches->setGeometry(left, DBGridROMpatches->y(), Memo2->x() - left - 5,
-                                 TreeViewPatches->height());
-    TreeViewPatches->setToolTip(
+    file_.TreeViewPatches->setParent(notebook_.TabSheet_CopyFromROM);
+    const int left = rom_.DBGridROMpatches->x() + rom_.DBGridROMpatches->width() + 5;
+    file_.TreeViewPatches->setGeometry(left, rom_.DBGridROMpatches->y(),
+                                       rom_.RomHelpText->x() - left - 5,
+                                       file_.TreeViewPatches->height());
+    file_.TreeViewPatches->setToolTip(
         QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
-    TreeViewPatches->show();
+    file_.TreeViewPatches->show();
 }
 
 void TMainForm::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x,
@@ -125,44 +128,44 @@ void TMainForm::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardMod
         TreeViewPatchesRightMouseDown(QPoint(x, y));
         return;
     }
-    if (button != Qt::LeftButton || !TreeViewPatches->isEnabled())
+    if (button != Qt::LeftButton || !file_.TreeViewPatches->isEnabled())
         return;
-    const QList<QTreeWidgetItem *> selected = TreeViewPatches->selectedItems();
+    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
     if (selected.isEmpty())
         return;
-    const int index = TreeViewPatches->indexOfTopLevelItem(selected.front());
-    if (index != CurrentPatchNr)
+    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
+    if (index != state_.CurrentPatchNr)
         return;
     // A press on another node moves the selection, and the selection change selects that
     // patch; this one is for a press on the current patch, which changes no selection.
-    const QTreeWidgetItem *pressed = TreeViewPatches->itemAt(x, y);
+    const QTreeWidgetItem *pressed = file_.TreeViewPatches->itemAt(x, y);
     if (pressed && pressed != selected.front())
         return;
-    SendProgramChange(MidiChannel, CurrentPatchNr);
-    StaticTextPatchNumber->setText(QString::number(CurrentPatchNr));
+    SendProgramChange(state_.MidiChannel, state_.CurrentPatchNr);
+    rom_.StaticTextPatchNumber->setText(QString::number(state_.CurrentPatchNr));
 }
 
 void TMainForm::MemoSYSEXDataBlockDblClick() {}
 
 void TMainForm::ConnectFileManagementHandlers() {
-    connect(ShellTreeView1, &TShellTreeView::Change, this, [this](const QString &folder) {
+    connect(file_.ShellTreeView1, &TShellTreeView::Change, this, [this](const QString &folder) {
         Guard([this, folder] { ShellTreeView1Change(folder); });
     });
-    connect(FileListBox1, &TFileListBox::Change, this,
+    connect(file_.FileListBox1, &TFileListBox::Change, this,
             [this] { Guard([this] { FileListBox1Change(); }); });
     // The file list starts at the program folder.
-    FileListBox1->SetDirectory(ProgramFolder());
+    file_.FileListBox1->SetDirectory(ProgramFolder());
 
     // The rename menu opens from the press itself, at its own place, with its own caption.
-    TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);
-    TreeViewPatches->viewport()->installEventFilter(
-        new TPatchTreePressFilter(this, TreeViewPatches));
+    file_.TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);
+    file_.TreeViewPatches->viewport()->installEventFilter(
+        new TPatchTreePressFilter(this, file_.TreeViewPatches));
 
-    connect(ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
-        QWidget *page = ExtendedNotebookMain->widget(index);
-        if (page == TabSheet_FileManagement)
+    connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget *page = notebook_.ExtendedNotebookMain->widget(index);
+        if (page == notebook_.TabSheet_FileManagement)
             Guard([this] { TreeView_SetParentToFileManagement(); });
-        if (page == TabSheet_CopyFromROM)
+        if (page == notebook_.TabSheet_CopyFromROM)
             Guard([this] { TreeView_SetParentToCopyROMtoRAM(); });
     });
 }

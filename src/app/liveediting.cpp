@@ -39,8 +39,10 @@ void TMainForm::ShowOscillatorPages(int programType) {
     // Program type 0 plays oscillator pair 1 only, 1 pair 2 only; the others play both.
     const bool showPair1 = programType != 1;
     const bool showPair2 = programType != 0;
-    ExtendedNotebookMain->setTabVisible(ExtendedNotebookMain->indexOf(TabSheetOSC12), showPair1);
-    ExtendedNotebookMain->setTabVisible(ExtendedNotebookMain->indexOf(TabSheetOSC34), showPair2);
+    notebook_.ExtendedNotebookMain->setTabVisible(
+        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheetOSC12), showPair1);
+    notebook_.ExtendedNotebookMain->setTabVisible(
+        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheetOSC34), showPair2);
 }
 
 void TMainForm::ParameterSliderChange(TMyECSlider *slider) {
@@ -49,13 +51,13 @@ void TMainForm::ParameterSliderChange(TMyECSlider *slider) {
     const int row = slider->ParameterIndex;
     if (row < 0 || row >= tw::ParameterCount)
         return;
-    PatchEdited = true;
+    state_.PatchEdited = true;
     const int8_t v = ValueByteOf(slider);
     SetEditText(ParameterControls[static_cast<size_t>(row)].ValueEdit, QString::number(v));
     UpdateValueLabel(row);
     UpdateTypeImage(row);
     if (SendEnabled)
-        TrackBar_SendSysEx(MidiChannel, tw::ParameterNumber(row), static_cast<uint8_t>(v));
+        TrackBar_SendSysEx(state_.MidiChannel, tw::ParameterNumber(row), static_cast<uint8_t>(v));
     if (row == kProgramTypeRow)
         ShowOscillatorPages(slider->Value());
 }
@@ -66,15 +68,15 @@ void TMainForm::ModSource2SliderChange(TMyECSlider *slider) {
     const int row = slider->ParameterIndex;
     if (row < 0 || row >= tw::ModSource2Count)
         return;
-    PatchEdited = true;
+    state_.PatchEdited = true;
     const int8_t v = ValueByteOf(slider);
     SetEditText(ModSource2Controls[static_cast<size_t>(row)].ValueEdit, QString::number(v));
     const uint16_t number = tw::ModSource2ParameterNumber(row);
     if (SendEnabled)
-        TrackBar_SendSysEx(MidiChannel, number, static_cast<uint8_t>(v));
+        TrackBar_SendSysEx(state_.MidiChannel, number, static_cast<uint8_t>(v));
     UpdateValueLabel(number);
-    MemoDataInputLog->appendPlainText(QStringLiteral("TTrackBarExtChange value = ") +
-                                      QString::number(v));
+    debug_.MemoDataInputLog->appendPlainText(QStringLiteral("TTrackBarExtChange value = ") +
+                                             QString::number(v));
 }
 
 void TMainForm::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte) {
@@ -84,10 +86,10 @@ void TMainForm::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, ui
         for (int port = 0; port < out.Count(); ++port) {
             if (!out.IsPortOpen(port))
                 continue;
-            out.SendSysExText(
-                port, tw::SYSEXstr_ParameterChange(FamilyID, channel, parameterNumber, value));
-            EditMidiMonOut->setText(QStringLiteral("SysEx $") +
-                                    QString::fromStdString(tw::ShortintToNibbleStr(value)));
+            out.SendSysExText(port, tw::SYSEXstr_ParameterChange(state_.FamilyID, channel,
+                                                                 parameterNumber, value));
+            bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx $") +
+                                            QString::fromStdString(tw::ShortintToNibbleStr(value)));
         }
     } catch (...) {
         // The rest of this one change is dropped; the control keeps its new value and the next
@@ -97,7 +99,7 @@ void TMainForm::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, ui
 }
 
 void TMainForm::UpdateValueLabel(int parameterNumber) {
-    ButtonSaveSoundToPresetNr->setEnabled(PatchEdited);
+    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited);
     TParameterControlSet *set = nullptr;
     if (parameterNumber >= 0 && parameterNumber < tw::ParameterCount)
         set = &ParameterControls[static_cast<size_t>(parameterNumber)];
@@ -107,7 +109,7 @@ void TMainForm::UpdateValueLabel(int parameterNumber) {
     if (!set || !set->Slider || !set->ValueLabel)
         return;
     const std::optional<std::string> text = tw::UpdatedValueLabelText(
-        parameterNumber, set->Slider->Value(), ComboBoxDevice->currentIndex());
+        parameterNumber, set->Slider->Value(), top_.ComboBoxDevice->currentIndex());
     if (!text)
         return;
     const QString caption = QString::fromStdString(*text);
@@ -119,11 +121,11 @@ void TMainForm::UpdateValueLabel(int parameterNumber) {
 
 void TMainForm::ShowPatchInControls(int patchNr) {
     // Only a slot holding one complete dump is shown; anything else leaves the rows as they are.
-    if (!SXMem || patchNr < 0 || patchNr >= SXMem->PatchCount())
+    if (!state_.SXMem || patchNr < 0 || patchNr >= state_.SXMem->PatchCount())
         return;
-    if (!SXMem->HasDump(static_cast<uint16_t>(patchNr)))
+    if (!state_.SXMem->HasDump(static_cast<uint16_t>(patchNr)))
         return;
-    const std::vector<uint8_t> dump = SXMem->Slot(static_cast<uint16_t>(patchNr));
+    const std::vector<uint8_t> dump = state_.SXMem->Slot(static_cast<uint16_t>(patchNr));
 
     // The handlers that run while the rows are set send nothing; window updates wait for the end.
     struct Suspend {
@@ -162,7 +164,7 @@ void TMainForm::ShowPatchInControls(int patchNr) {
     }
     // The rows now show the stored patch as it is: the handlers that ran while they were set
     // edited nothing, so the edited-sound state and its button start afresh.
-    PatchEdited = false;
-    ButtonSaveSoundToPresetNr->setEnabled(false);
-    ExtendedNotebookSub1->setCurrentWidget(TabSheet_OSC12_Main);
+    state_.PatchEdited = false;
+    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
+    params_.ExtendedNotebookSub1->setCurrentWidget(params_.TabSheet_OSC12_Main);
 }

@@ -20,6 +20,7 @@
 
 #include "app/application.h"
 #include "app/pictures.h"
+#include "app/playback.h"
 #include "app/userdialogs.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
@@ -55,32 +56,33 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         dialogs_ = ownDialogs_.get();
     }
     programFolder_ = options.ProgramFolder;
+    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, *dialogs_);
     InitPictures();
 
     // The window as designed, with its handlers bound.
     BuildLayout();
     ConnectShellHandlers();
 
-    StaticTextProgramName->setText(QString::fromStdString(tw::ProgramNameText()));
-    StaticTextProgramName->adjustSize();
+    about_.StaticTextProgramName->setText(QString::fromStdString(tw::ProgramNameText()));
+    about_.StaticTextProgramName->adjustSize();
     // The label keeps its place in the centre of the About page.
-    StaticTextProgramName->move(456 + QLabel(QStringLiteral("ProgramName")).sizeHint().width() / 2 -
-                                    StaticTextProgramName->width() / 2,
-                                152);
+    about_.StaticTextProgramName->move(
+        456 + QLabel(QStringLiteral("ProgramName")).sizeHint().width() / 2 -
+            about_.StaticTextProgramName->width() / 2,
+        152);
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
                    QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
 
     LoadingSyx = false;
     SendEnabled = true;
-    SysExExpected = 0;
-    DetectingConnection = false;
-    MidiChannel = 0;
-    DetectedInPort = -1;
-    DetectedOutPort = -1;
+    state_.SysExExpected = 0;
+    state_.DetectingConnection = false;
+    state_.MidiChannel = 0;
+    state_.DetectedInPort = -1;
+    state_.DetectedOutPort = -1;
     SelectPatch(0);
-    PlayStep = 0;
-    PatchEdited = false;
-    SysExReceived = false;
+    state_.PatchEdited = false;
+    state_.SysExReceived = false;
 
     FormCreate();
 }
@@ -145,7 +147,7 @@ void TMainForm::FormCreate() {
     setUpdatesEnabled(false);
     CreateParameterControls();
     CreateModSource2Controls();
-    ExtendedNotebookMain->setCurrentIndex(0);
+    notebook_.ExtendedNotebookMain->setCurrentIndex(0);
     setUpdatesEnabled(true);
 
     for (int row = 0; row < 274; ++row) {
@@ -153,7 +155,7 @@ void TMainForm::FormCreate() {
         UpdateTypeImage(row);
     }
 
-    SXMem = std::make_unique<tw::TSysExMemory>(64);
+    state_.SXMem = std::make_unique<tw::TSysExMemory>(64);
     SinglePatchMem = std::make_unique<tw::MemoryStream>();
     BufferMem = std::make_unique<tw::MemoryStream>();
 
@@ -161,10 +163,10 @@ void TMainForm::FormCreate() {
     QStringList inputs, outputs;
     for (const std::string &name : tw::MidiInput().DeviceList())
         inputs << QString::fromStdString(name);
-    CheckGroupInputMIDI->SetItems(inputs);
+    midi_.CheckGroupInputMIDI->SetItems(inputs);
     for (const std::string &name : tw::MidiOutput().DeviceList())
         outputs << QString::fromStdString(name);
-    CheckGroupOutputMIDI->SetItems(outputs);
+    midi_.CheckGroupOutputMIDI->SetItems(outputs);
 
     tw::MidiInput().SetOnShortMessage(
         [this](int port, uint8_t status, uint8_t data1, uint8_t data2) {
@@ -182,26 +184,27 @@ void TMainForm::FormCreate() {
         QMetaObject::invokeMethod(this, "TakeHandedOverSysEx", Qt::QueuedConnection);
     });
 
-    for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {
-        if (CheckGroupOutputMIDI->Items()[i] == QLatin1String(kSoftwareSynthPort))
+    for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
+        if (midi_.CheckGroupOutputMIDI->Items()[i] == QLatin1String(kSoftwareSynthPort))
             continue;
-        CheckGroupOutputMIDI->SetChecked(i, true);
+        midi_.CheckGroupOutputMIDI->SetChecked(i, true);
         CheckGroupOutputMIDIItemClick(i);
     }
-    for (int i = 0; i < CheckGroupInputMIDI->Count(); ++i) {
-        CheckGroupInputMIDI->SetChecked(i, true);
+    for (int i = 0; i < midi_.CheckGroupInputMIDI->Count(); ++i) {
+        midi_.CheckGroupInputMIDI->SetChecked(i, true);
         CheckGroupInputMIDIItemClick(i);
     }
 
-    ButtonSaveSoundToPresetNr->setEnabled(false);
-    ExtendedNotebookMain->setTabVisible(ExtendedNotebookMain->indexOf(TabSheet_DEBUG), false);
-    Panel_FileManagement->resize(848, Panel_FileManagement->height());
-    MemoSYSEXDataBlock->hide();
-    MemoDataInputLog->hide();
-    MemoDataOutputLog->hide();
+    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
+    notebook_.ExtendedNotebookMain->setTabVisible(
+        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheet_DEBUG), false);
+    file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
+    file_.MemoSYSEXDataBlock->hide();
+    debug_.MemoDataInputLog->hide();
+    debug_.MemoDataOutputLog->hide();
 
     ConnectConnectionHandlers();
-    ConnectPlaybackHandlers();
+    playback_->ConnectHandlers();
     ConnectTransferHandlers();
     ConnectPresetWritingHandlers();
     ConnectRomListHandlers();
@@ -219,29 +222,29 @@ void TMainForm::showEvent(QShowEvent *event) {
 }
 
 void TMainForm::FormShow() {
-    ExtendedNotebookSub1->setCurrentIndex(0);
-    ExtendedNotebookSub2->setCurrentIndex(0);
-    Edit_CopyFromROM->setText(QStringLiteral("64"));
+    params_.ExtendedNotebookSub1->setCurrentIndex(0);
+    params_.ExtendedNotebookSub2->setCurrentIndex(0);
+    rom_.Edit_CopyFromROM->setText(QStringLiteral("64"));
 
-    TreeViewPatches->clear();
+    file_.TreeViewPatches->clear();
     for (int patch = 0; patch < 64; ++patch)
-        TreeViewPatches->addTopLevelItem(
+        file_.TreeViewPatches->addTopLevelItem(
             new QTreeWidgetItem(QStringList{EmptyPatchNodeText(patch)}));
 
     // The folder tree opens down to the program folder. Without the root that the folder's
     // path starts with the device stays unset until the user picks one; a folder missing on
     // the way only leaves the program folder's node unset.
     bool rootFound = false;
-    ProgramFolderNode = OpenShellTreeAtProgramFolder(&rootFound);
+    state_.ProgramFolderNode = OpenShellTreeAtProgramFolder(&rootFound);
     if (!rootFound)
         return;
     // The program folder is the chosen folder, so the file list shows its files.
-    if (ProgramFolderNode.isValid()) {
-        ShellTreeView1->setCurrentIndex(ProgramFolderNode);
-        ShellTreeView1->scrollTo(ProgramFolderNode);
+    if (state_.ProgramFolderNode.isValid()) {
+        file_.ShellTreeView1->setCurrentIndex(state_.ProgramFolderNode);
+        file_.ShellTreeView1->scrollTo(state_.ProgramFolderNode);
     }
 
-    ComboBoxDevice->setCurrentIndex(0);
+    top_.ComboBoxDevice->setCurrentIndex(0);
     try {
         ComboBoxDeviceChange();
     } catch (const std::exception &e) {
@@ -252,54 +255,49 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::ComboBoxDeviceChange() {
-    const int index = ComboBoxDevice->currentIndex();
+    const int index = top_.ComboBoxDevice->currentIndex();
     SetUpDeviceIndex = -1;
     SetWaveshapeLimits(index);
 
-    if (TimerMIDImelody->Enabled())
-        ButtonPlayMIDImelodyClick();
-    if (TimerMIDIchords->Enabled())
-        ButtonPlayMIDIchordsClick();
+    playback_->StopSequences();
 
     const QString folder = ProgramFolder();
     const tw::DeviceInfo *device = tw::DeviceByIndex(index);
     if (device) {
-        const bool familyChanged = FamilyID != device->familyID;
-        FamilyID = device->familyID;
+        const bool familyChanged = state_.FamilyID != device->familyID;
+        state_.FamilyID = device->familyID;
         try {
             OpenRomTable(folder + QLatin1Char('/') + QString::fromLatin1(device->romTableFile));
         } catch (...) {
             // The table is only the ROM list: without it the window must still never keep one
             // device's dumps, node texts or note offset under the other's family ID.
             if (familyChanged) {
-                NoteOffset = device->noteOffset;
-                for (int patch = 0; patch < TreeViewPatches->topLevelItemCount(); ++patch)
-                    TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
-                SXMem->ClearAll();
+                state_.NoteOffset = device->noteOffset;
+                for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
+                    file_.TreeViewPatches->topLevelItem(patch)->setText(0,
+                                                                        EmptyPatchNodeText(patch));
+                state_.SXMem->ClearAll();
             }
             throw;
         }
-        NoteOffset = device->noteOffset;
-        StaticText1->setText(QString::fromLatin1(device->architectureCaption));
-        StaticText1->adjustSize();
-        ImageSynthFrontpanel->Load(FrontPanelResource(device->pictureResource));
+        state_.NoteOffset = device->noteOffset;
+        info_.ArchitectureCaption->setText(QString::fromLatin1(device->architectureCaption));
+        info_.ArchitectureCaption->adjustSize();
+        info_.ImageSynthFrontpanel->Load(FrontPanelResource(device->pictureResource));
     } else {
-        FamilyID.clear();
+        state_.FamilyID.clear();
     }
 
     SetUpRomGrid();
-    for (int patch = 0; patch < TreeViewPatches->topLevelItemCount(); ++patch)
-        TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
-    SXMem->ClearAll();
+    for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
+        file_.TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
+    state_.SXMem->ClearAll();
     SetUpDeviceIndex = index;
     ButtonDetectMIDIconnectionClick();
 }
 
 void TMainForm::ActionMainForm_CloseExecute() {
-    if (TimerMIDImelody->Enabled())
-        ButtonPlayMIDImelodyClick();
-    if (TimerMIDIchords->Enabled())
-        ButtonPlayMIDIchordsClick();
+    playback_->StopSequences();
     close();
 }
 
@@ -322,33 +320,35 @@ void TMainForm::ApplicationException(const QString &message) {
 }
 
 void TMainForm::ConnectShellHandlers() {
-    connect(ButtonClose, &QPushButton::clicked, ActionMainForm_Close, &QAction::trigger);
-    connect(ActionMainForm_Close, &QAction::triggered, this,
+    connect(bottom_.ButtonClose, &QPushButton::clicked, menu_.ActionMainForm_Close,
+            &QAction::trigger);
+    connect(menu_.ActionMainForm_Close, &QAction::triggered, this,
             [this] { Guard([this] { ActionMainForm_CloseExecute(); }); });
-    connect(ActionHelp, &QAction::triggered, this,
+    connect(menu_.ActionHelp, &QAction::triggered, this,
             [this] { Guard([this] { ActionHelpExecute(); }); });
     // activated: a choice by the user (the start-up runs the switch itself). Qt reports a
     // pick of the item already shown as well; only a real change runs the switch, which
     // empties the store.
-    connect(ComboBoxDevice, &QComboBox::activated, this, [this](int index) {
+    connect(top_.ComboBoxDevice, &QComboBox::activated, this, [this](int index) {
         if (index != SetUpDeviceIndex)
             Guard([this] { ComboBoxDeviceChange(); });
     });
-    connect(CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
+    connect(midi_.CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
             [this](int i) { Guard([this, i] { CheckGroupInputMIDIItemClick(i); }); });
-    connect(CheckGroupOutputMIDI, &TCheckGroup::ItemClick, this,
+    connect(midi_.CheckGroupOutputMIDI, &TCheckGroup::ItemClick, this,
             [this](int i) { Guard([this, i] { CheckGroupOutputMIDIItemClick(i); }); });
-    connect(ButtonDetectMIDIconnection, &QPushButton::clicked, this,
+    connect(midi_.ButtonDetectMIDIconnection, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonDetectMIDIconnectionClick(); }); });
-    connect(ButtonPlayMIDImelody, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonPlayMIDImelodyClick(); }); });
-    connect(ButtonPlayMIDIchords, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonPlayMIDIchordsClick(); }); });
-    connect(ButtonClearMemo1, &QPushButton::clicked, this,
+    connect(bottom_.ButtonPlayMIDImelody, &QPushButton::clicked, this,
+            [this] { Guard([this] { playback_->ButtonPlayMIDImelodyClick(); }); });
+    connect(bottom_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
+            [this] { Guard([this] { playback_->ButtonPlayMIDIchordsClick(); }); });
+    connect(debug_.ButtonClearMemo1, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonClearMemo1Click(); }); });
-    connect(ButtonClearMemo2, &QPushButton::clicked, this,
+    connect(debug_.ButtonClearMemo2, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonClearMemo2Click(); }); });
-    connect(ButtonRaiseTestException, &QPushButton::clicked, this,
+    connect(debug_.ButtonRaiseTestException, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonRaiseTestExceptionClick(); }); });
-    connect(Image3, &TPicture::Clicked, this, [this] { Guard([this] { ButtonPaypalClick(); }); });
+    connect(about_.ImageDonate, &TPicture::Clicked, this,
+            [this] { Guard([this] { ButtonPaypalClick(); }); });
 }

@@ -1,11 +1,8 @@
 #pragma once
-// The main window. TMainForm is both the window and the controller: its handlers are the
-// program's operations and its fields are the editor state. Its definitions are split over
-// files by subsystem inside src/app/; each subsystem has its own marked section below, and
-// the owner of a subsystem adds its members inside that section only.
-//
-// Widget pointers carry the names the controls have everywhere in the program (each
-// widget's objectName is the same), so every subsystem reaches the controls it works on.
+// The main window. TMainForm keeps the window and its handlers; the editor state that its
+// parts share is a TEditorState (editorstate.h) and its widgets are built into one struct
+// per page or strip (pages.h). Its definitions are split over files by subsystem inside
+// src/app/; each subsystem has its own marked section below.
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
@@ -21,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/editorstate.h"
+#include "app/pages.h"
+#include "app/playback.h"
 #include "synth/transfer.h"
 
 class QAction;
@@ -118,218 +118,48 @@ class TMainForm : public QMainWindow {
     // The folder of the executable (or the one given in the options), no trailing separator.
     QString ProgramFolder() const;
 
-    // Editor state shared by the subsystems.
-    std::string FamilyID;
-    uint8_t MidiChannel = 0;
-    uint8_t CurrentPatchNr = 0;
-    uint8_t SysExExpected = 0;
-    bool DetectingConnection = false;
-    int8_t DetectedInPort = -1;
-    int8_t DetectedOutPort = -1;
-    uint8_t NoteOffset = 0;
-    std::unique_ptr<tw::TSysExMemory> SXMem;
-    QPersistentModelIndex ProgramFolderNode;
+    // The program's own state, kept by the window until its subsystems hold it.
     std::unique_ptr<tw::MemoryStream> SinglePatchMem;
     std::unique_ptr<tw::MemoryStream> BufferMem;
-    bool SysExReceived = false;
     bool LoadingSyx = false;
-    int32_t PlayStep = 0;
     // The device index the last device switch set up; -1 before it and after a failed one.
     int SetUpDeviceIndex = -1;
 
     // The text of a patch tree node before anything is known of the patch.
     static QString EmptyPatchNodeText(int patchNr);
 
-    // ===================================================================================
-    // Window layout (layout.cpp): every control, public so each subsystem reaches its own.
-    // ===================================================================================
-    // Menu and actions
-    QMenu *Menu_File = nullptr;
-    QAction *Menu_File_Close = nullptr;
-    QMenu *Menu_Help = nullptr;
-    QAction *Menu_Help_About = nullptr;
-    QAction *ActionMainForm_Close = nullptr;
-    QAction *ActionHelp = nullptr;
+    // The shared editor state and the widgets of each page, for the tests and main.cpp.
+    TEditorState &State() { return state_; }
+    const TEditorState &State() const { return state_; }
+    TMenuBar &MenuBar() { return menu_; }
+    const TMenuBar &MenuBar() const { return menu_; }
+    TTopStrip &TopStrip() { return top_; }
+    const TTopStrip &TopStrip() const { return top_; }
+    TBottomStrip &BottomStrip() { return bottom_; }
+    const TBottomStrip &BottomStrip() const { return bottom_; }
+    TNotebook &Notebook() { return notebook_; }
+    const TNotebook &Notebook() const { return notebook_; }
+    TInfoPage &InfoPage() { return info_; }
+    const TInfoPage &InfoPage() const { return info_; }
+    TFilePage &FilePage() { return file_; }
+    const TFilePage &FilePage() const { return file_; }
+    TRomPage &RomPage() { return rom_; }
+    const TRomPage &RomPage() const { return rom_; }
+    TParameterPages &ParameterPages() { return params_; }
+    const TParameterPages &ParameterPages() const { return params_; }
+    TMidiSettingsPage &MidiSettingsPage() { return midi_; }
+    const TMidiSettingsPage &MidiSettingsPage() const { return midi_; }
+    TDebugPage &DebugPage() { return debug_; }
+    const TDebugPage &DebugPage() const { return debug_; }
+    TAboutPage &AboutPage() { return about_; }
+    const TAboutPage &AboutPage() const { return about_; }
+    TTimers &Timers() { return timers_; }
+    TPlayback &Playback() { return *playback_; }
+    const TTimers &Timers() const { return timers_; }
 
-    // Bottom strip
-    TPanel *Panel_Bottom = nullptr;
-    QPushButton *ButtonClose = nullptr;
-    QPushButton *ButtonSendMIDINote = nullptr;
-    QPushButton *ButtonPlayMIDImelody = nullptr;
-    QPushButton *ButtonPlayMIDIchords = nullptr;
-    QLineEdit *EditMidiMonIn = nullptr;
-    QLineEdit *EditMidiMonOut = nullptr;
-
-    // Top strip
-    TPanel *Panel_Top = nullptr;
-    QComboBox *ComboBoxDevice = nullptr;
-    QLabel *Label1 = nullptr;
-    QSpinBox *SpinEdit_MIDIchannel = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *EditRAMnumber = nullptr;
-    QPushButton *ButtonSendRAMpatchToPresetNr = nullptr;
-    QSpinBox *SpinEdit_TargetPatchNumber = nullptr;
-    QPushButton *ButtonSaveSoundToPresetNr = nullptr;
-    QSpinBox *SpinEdit_EditBuffer = nullptr;
-
-    // Main notebook and its pages
-    QTabWidget *ExtendedNotebookMain = nullptr;
-    QWidget *TabSheetInfo = nullptr;
-    QWidget *TabSheet_FileManagement = nullptr;
-    QWidget *TabSheet_CopyFromROM = nullptr;
-    QWidget *TabSheet_General = nullptr;
-    QWidget *TabSheetOSC12 = nullptr;
-    QWidget *TabSheetOSC34 = nullptr;
-    QWidget *TabSheet_Reserved = nullptr;
-    QWidget *TabSheetSettings = nullptr;
-    QWidget *TabSheet_DEBUG = nullptr;
-    QWidget *TabSheet1 = nullptr;
     // Shows a page whose tab may be hidden (the debug page).
     void ShowPage(QWidget *page);
     bool IsTabVisible(QWidget *page) const;
-
-    // Page 0, Info
-    TPicture *ImageSynthFrontpanel = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    TPanel *Panel1 = nullptr;
-    QLabel *StaticText1 = nullptr;
-    TPicture *Image2 = nullptr;
-    QLabel *StaticText5 = nullptr;
-    TPanel *Panel2 = nullptr;
-    std::array<QLabel *, 8> SpecLabels{};
-
-    // Page 1, File Management
-    QLabel *Label3 = nullptr;
-    QPushButton *Button_Load_SYX_file = nullptr;
-    QPushButton *ButtonLoadAllPatches = nullptr;
-    TPanel *Panel_FileManagement = nullptr;
-    TShellTreeView *ShellTreeView1 = nullptr;
-    QSplitter *Splitter1 = nullptr;
-    TFileListBox *FileListBox1 = nullptr;
-    QPlainTextEdit *MemoSYSEXDataBlock = nullptr;
-    QTreeWidget *TreeViewPatches = nullptr;
-    TPanel *PanelWarning = nullptr;
-    QLabel *Label6 = nullptr;
-    QLabel *Label7 = nullptr;
-    QLabel *Label8 = nullptr;
-    QPushButton *ButtonSaveAsMIDIfile = nullptr;
-    QPushButton *ButtonSaveAsSYXfiles = nullptr;
-
-    // Page 2, Copy ROM Patch to RAM
-    QLabel *Label10 = nullptr;
-    QLineEdit *EditROMpatchName = nullptr;
-    QLineEdit *Edit_CopyFromROM = nullptr;
-    QPushButton *ButtonCopyFromROMtoRAM = nullptr;
-    QSpinBox *SpinEdit_CopyToRAM = nullptr;
-    TRomGrid *DBGridROMpatches = nullptr;
-    TDBNavigator *DBNavigator1 = nullptr;
-    QLabel *StaticTextPatchNumber = nullptr;
-    QLabel *Label19 = nullptr;
-    QPlainTextEdit *Memo2 = nullptr;
-
-    // Pages 3 to 6, the parameter pages: the parameter rows are placed on these pages, on
-    // the right-hand panels and below the header strips.
-    TPanel *Panel_General = nullptr;
-    TPanel *Panel8 = nullptr;
-    TPanel *Panel9 = nullptr;
-    TPanel *Panel10 = nullptr;
-    TPanel *Panel11 = nullptr;
-
-    QTabWidget *ExtendedNotebookSub1 = nullptr;
-    QWidget *TabSheet_OSC12_Main = nullptr;
-    QWidget *TabSheet_OSC12 = nullptr;
-    QWidget *Filter1 = nullptr;
-    QWidget *TabSheet_Filter1ADSR = nullptr;
-    QWidget *TabSheet_Amp1Env = nullptr;
-    QWidget *TabSheet_AuxEnv1Blk = nullptr;
-    QWidget *TabSheet_LFO12 = nullptr;
-    TPanel *Panel12 = nullptr;
-    TPanel *Panel_OSC12 = nullptr;
-    TPanel *Panel4 = nullptr;
-    TPanel *Panel5 = nullptr;
-    TPanel *Panel14 = nullptr;
-    TPicture *ImageFilterType = nullptr;
-    TPanel *Panel_Filter1ADSR = nullptr;
-    TPanel *Panel17 = nullptr;
-    TPanel *Panel19 = nullptr;
-    TPicture *ImageDAHDSR = nullptr;
-    TPanel *Panel_Amp1Env = nullptr;
-    TPanel *Panel20 = nullptr;
-    TPanel *Panel25 = nullptr;
-    TPanel *Panel_AuxEnv1Blk = nullptr;
-    TPanel *Panel26 = nullptr;
-    TPanel *Panel28 = nullptr;
-    TPanel *Panel22 = nullptr;
-    TPicture *ImageWaveshapeType = nullptr;
-    QLabel *Label22 = nullptr;
-
-    QTabWidget *ExtendedNotebookSub2 = nullptr;
-    QWidget *TabSheet_OSC34_Main = nullptr;
-    QWidget *TabSheet_OSC34 = nullptr;
-    QWidget *Filter2 = nullptr;
-    QWidget *TabSheet_Filter2ADSR = nullptr;
-    QWidget *TabSheet_Amp2Env = nullptr;
-    QWidget *TabSheet_AuxEnv2Blk = nullptr;
-    QWidget *TabSheet_LFO34 = nullptr;
-    TPanel *Panel13 = nullptr;
-    TPanel *Panel_OSC34 = nullptr;
-    TPanel *Panel6 = nullptr;
-    TPanel *Panel7 = nullptr;
-    TPanel *Panel15 = nullptr;
-    TPanel *Panel_Filter2ADSR = nullptr;
-    TPanel *Panel16 = nullptr;
-    TPanel *Panel18 = nullptr;
-    TPicture *ImageDAHDSR1 = nullptr;
-    TPanel *Panel_Amp2Env = nullptr;
-    TPanel *Panel21 = nullptr;
-    TPanel *Panel24 = nullptr;
-    TPanel *Panel_AuxEnv2Blk = nullptr;
-    TPanel *Panel27 = nullptr;
-    TPanel *Panel29 = nullptr;
-    TPanel *Panel23 = nullptr;
-    QLabel *Label23 = nullptr;
-
-    TPanel *Panel_Reserved = nullptr;
-    TPanel *Panel30 = nullptr;
-    TPanel *Panel31 = nullptr;
-
-    // Page 7, MIDI Settings
-    QPushButton *ButtonDetectMIDIconnection = nullptr;
-    QLabel *Label11 = nullptr;
-    TCheckGroup *CheckGroupInputMIDI = nullptr;
-    TCheckGroup *CheckGroupOutputMIDI = nullptr;
-
-    // Page 8, debug page (its tab is hidden)
-    QLabel *Label5 = nullptr;
-    QPushButton *ButtonClearMemo2 = nullptr;
-    QPlainTextEdit *MemoDataInputLog = nullptr;
-    QLabel *Label4 = nullptr;
-    QPushButton *ButtonClearMemo1 = nullptr;
-    QPlainTextEdit *MemoDataOutputLog = nullptr;
-    QPushButton *ButtonTestSysExDumpRequestEditBuffer = nullptr;
-    QPushButton *ButtonTestWritePatchName = nullptr;
-    QPushButton *ButtonSysExDumpRequestSinglePatch = nullptr;
-    QPushButton *ButtonRaiseTestException = nullptr;
-
-    // Page 9, About
-    TPanel *Panel3 = nullptr;
-    QLabel *Label9 = nullptr;
-    TPicture *Image1 = nullptr;
-    QLabel *StaticText2 = nullptr;
-    QLabel *StaticText3 = nullptr;
-    QLabel *StaticText4 = nullptr;
-    TPicture *Image3 = nullptr;
-    QLabel *StaticTextProgramName = nullptr;
-
-    // Non-visual components
-    TEventTimer *TimerMIDImelody = nullptr;
-    TEventTimer *TimerMIDIchords = nullptr;
-    TEventTimer *TimerTimeout = nullptr;
-    TEventTimer *TimerDBF = nullptr;
-    QMenu *PopupMenuTreeView = nullptr;
-    QAction *MenuItemRenamePatch = nullptr;
-    TImageList *ImageListFilter = nullptr;
-    TImageList *ImageListWaveshapes = nullptr;
 
     // ===================================================================================
     // Auxiliary commands (auxcommands.cpp)
@@ -389,28 +219,6 @@ class TMainForm : public QMainWindow {
     // <<< connection: members
 
     // ===================================================================================
-    // Test playback (playback.cpp)
-    // ===================================================================================
-    void ButtonPlayMIDImelodyClick();
-    void ButtonPlayMIDIchordsClick();
-    void ConnectPlaybackHandlers();
-    // >>> playback: members
-    void ButtonSendMIDINoteClick();
-    // The note-off of the test note, posted by ButtonSendMIDINoteClick.
-    void WMMidiNoteOff(uint8_t note);
-    void TimerMIDImelodyStartTimer();
-    void TimerMIDImelodyStopTimer();
-    void TimerMIDImelodyTimer();
-    void TimerMIDIchordsStartTimer();
-    void TimerMIDIchordsStopTimer();
-    void TimerMIDIchordsTimer();
-    // Adds one sent message to the output monitor line.
-    void LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2);
-    // The clean-up of a stopped sequence on every open output.
-    void SilenceTestSequence();
-    // <<< playback: members
-
-    // ===================================================================================
     // Patch transfer (transfer.cpp)
     // ===================================================================================
     void SelectPatch(int patchNr);
@@ -444,8 +252,6 @@ class TMainForm : public QMainWindow {
     bool WaitForSysExCompletion(int ms);
     // A transfer is under way: a second one, a device switch or closing the window waits.
     bool TransferRunning() const;
-    // The patch a single dump request asked for (-1: none); its reply is stored there.
-    int RequestedPatchNr = -1;
     // The answers of requests that ran out of time, which may still come.
     tw::TOwedAnswers OwedAnswers;
     // Completed transfer steps since start-up.
@@ -563,6 +369,21 @@ class TMainForm : public QMainWindow {
     void closeEvent(QCloseEvent *event) override;
 
   private:
+    TEditorState state_;
+    TMenuBar menu_;
+    TTopStrip top_;
+    TBottomStrip bottom_;
+    TNotebook notebook_;
+    TInfoPage info_;
+    TFilePage file_;
+    TRomPage rom_;
+    TParameterPages params_;
+    TMidiSettingsPage midi_;
+    TDebugPage debug_;
+    TAboutPage about_;
+    TTimers timers_;
+    std::unique_ptr<TPlayback> playback_;
+
     void BuildLayout();
     void BuildMenu();
     void BuildStrips();

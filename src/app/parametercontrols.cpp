@@ -87,57 +87,57 @@ QWidget *TMainForm::ParameterRowContainer(int container) const {
     using C = tw::RowContainer;
     switch (static_cast<C>(container)) {
     case C::TabSheet_OSC12:
-        return TabSheet_OSC12;
+        return params_.TabSheet_OSC12;
     case C::Panel_OSC12:
-        return Panel_OSC12;
+        return params_.Panel_OSC12;
     case C::Filter1:
-        return Filter1;
+        return params_.Filter1;
     case C::TabSheet_OSC12_Main:
-        return TabSheet_OSC12_Main;
+        return params_.TabSheet_OSC12_Main;
     case C::TabSheet_Filter1ADSR:
-        return TabSheet_Filter1ADSR;
+        return params_.TabSheet_Filter1ADSR;
     case C::Panel_Filter1ADSR:
-        return Panel_Filter1ADSR;
+        return params_.Panel_Filter1ADSR;
     case C::TabSheet_Amp1Env:
-        return TabSheet_Amp1Env;
+        return params_.TabSheet_Amp1Env;
     case C::Panel_Amp1Env:
-        return Panel_Amp1Env;
+        return params_.Panel_Amp1Env;
     case C::TabSheet_AuxEnv1Blk:
-        return TabSheet_AuxEnv1Blk;
+        return params_.TabSheet_AuxEnv1Blk;
     case C::Panel_AuxEnv1Blk:
-        return Panel_AuxEnv1Blk;
+        return params_.Panel_AuxEnv1Blk;
     case C::TabSheet_AuxEnv2Blk:
-        return TabSheet_AuxEnv2Blk;
+        return params_.TabSheet_AuxEnv2Blk;
     case C::Panel_AuxEnv2Blk:
-        return Panel_AuxEnv2Blk;
+        return params_.Panel_AuxEnv2Blk;
     case C::TabSheet_LFO12:
-        return TabSheet_LFO12;
+        return params_.TabSheet_LFO12;
     case C::TabSheet_LFO34:
-        return TabSheet_LFO34;
+        return params_.TabSheet_LFO34;
     case C::Panel_General:
-        return Panel_General;
+        return params_.Panel_General;
     case C::TabSheet_General:
-        return TabSheet_General;
+        return notebook_.TabSheet_General;
     case C::TabSheet_OSC34:
-        return TabSheet_OSC34;
+        return params_.TabSheet_OSC34;
     case C::Panel_OSC34:
-        return Panel_OSC34;
+        return params_.Panel_OSC34;
     case C::TabSheet_OSC34_Main:
-        return TabSheet_OSC34_Main;
+        return params_.TabSheet_OSC34_Main;
     case C::Filter2:
-        return Filter2;
+        return params_.Filter2;
     case C::TabSheet_Filter2ADSR:
-        return TabSheet_Filter2ADSR;
+        return params_.TabSheet_Filter2ADSR;
     case C::Panel_Filter2ADSR:
-        return Panel_Filter2ADSR;
+        return params_.Panel_Filter2ADSR;
     case C::TabSheet_Amp2Env:
-        return TabSheet_Amp2Env;
+        return params_.TabSheet_Amp2Env;
     case C::Panel_Amp2Env:
-        return Panel_Amp2Env;
+        return params_.Panel_Amp2Env;
     case C::TabSheet_Reserved:
-        return TabSheet_Reserved;
+        return notebook_.TabSheet_Reserved;
     case C::Panel_Reserved:
-        return Panel_Reserved;
+        return params_.Panel_Reserved;
     }
     return nullptr;
 }
@@ -301,9 +301,10 @@ void TMainForm::UpdateTypeImage(int row) {
     if (!slider)
         return;
     const int x = slider->Value();
-    if (row == 42 && x >= 0 && x <= 3 && ImageListFilter && ImageFilterType) {
-        ImageFilterType->Load(ImageListFilter->Resource(x));
-    } else if (row == 136 && x >= 0 && x <= 4 && ImageListWaveshapes && ImageWaveshapeType) {
-        ImageWaveshapeType->Load(ImageListWaveshapes->Resource(x));
+    if (row == 42 && x >= 0 && x <= 3 && params_.ImageListFilter && params_.ImageFilterType) {
+        params_.ImageFilterType->Load(params_.ImageListFilter->Resource(x));
+    } else if (row == 136 && x >= 0 && x <= 4 && params_.ImageListWaveshapes &&
+               params_.ImageWaveshapeType) {
+        params_.ImageWaveshapeType->Load(params_.ImageListWaveshapes->Resource(x));
     }
 }

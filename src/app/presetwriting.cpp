@@ -12,6 +12,7 @@
 
 #include "app/mainform.h"
 #include "app/pause.h"
+#include "app/playback.h"
 #include "app/userdialogs.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -74,25 +75,26 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
     // The copy makes its target the current patch to receive its dump. Unless a copied patch
     // has been shown (which selects its node), the end of the copy, by whatever way, makes the
     // patch current again that the tree shows and the user chose.
-    explicit TWindowRomCopyHost(TMainForm &form) : f_(form), chosenPatch_(form.CurrentPatchNr) {}
+    explicit TWindowRomCopyHost(TMainForm &form)
+        : f_(form), chosenPatch_(form.State().CurrentPatchNr) {}
     ~TWindowRomCopyHost() override {
         if (!copiedPatchShown_)
-            f_.CurrentPatchNr = chosenPatch_;
+            f_.State().CurrentPatchNr = chosenPatch_;
     }
     TWindowRomCopyHost(const TWindowRomCopyHost &) = delete;
     TWindowRomCopyHost &operator=(const TWindowRomCopyHost &) = delete;
 
     void SendBankAndProgramChange(int port, int patch) override {
-        f_.SendBankAndProgramChange(port, f_.MidiChannel, static_cast<uint16_t>(patch));
+        f_.SendBankAndProgramChange(port, f_.State().MidiChannel, static_cast<uint16_t>(patch));
     }
 
     void SendParameterChange(int port, uint16_t parameterNumber, int8_t value) override {
         try {
             tw::MidiOutput().SendSysExText(
-                port,
-                tw::SYSEXstr_ParameterChange(f_.FamilyID, f_.MidiChannel, parameterNumber, value));
-            f_.EditMidiMonOut->setText(QStringLiteral("SysEx $") +
-                                       QString::fromStdString(tw::ShortintToNibbleStr(value)));
+                port, tw::SYSEXstr_ParameterChange(f_.State().FamilyID, f_.State().MidiChannel,
+                                                   parameterNumber, value));
+            f_.BottomStrip().EditMidiMonOut->setText(
+                QStringLiteral("SysEx $") + QString::fromStdString(tw::ShortintToNibbleStr(value)));
         } catch (...) {
             f_.Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
         }
@@ -100,11 +102,11 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 
     void SendStoreEditBuffer(int port) override {
         try {
-            f_.PatchEdited = false;
-            f_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-            f_.RequestedPatchNr = -1;
+            f_.State().PatchEdited = false;
+            f_.State().SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+            f_.State().RequestedPatchNr = -1;
             tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_SaveEditBuffer(f_.FamilyID, f_.MidiChannel));
+                port, tw::SYSEXstr_SaveEditBuffer(f_.State().FamilyID, f_.State().MidiChannel));
         } catch (...) {
             f_.Dialogs().ShowMessage(
                 QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
@@ -113,10 +115,11 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 
     void RequestSinglePatch(int port, uint8_t patch) override {
         try {
-            f_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-            f_.RequestedPatchNr = patch;
+            f_.State().SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+            f_.State().RequestedPatchNr = patch;
             tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_DumpRequest_singleRAMpatch(f_.FamilyID, f_.MidiChannel, patch));
+                port, tw::SYSEXstr_DumpRequest_singleRAMpatch(f_.State().FamilyID,
+                                                              f_.State().MidiChannel, patch));
         } catch (...) {
             f_.Dialogs().ShowMessage(
                 QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
@@ -128,42 +131,45 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
     void WaitForReply(int ms) override {
         // No timeout of its own ends this wait: a reply that has not come by now is owed.
         if (!f_.WaitForSysExCompletion(ms))
-            f_.OwedAnswers.Add(f_.RequestedPatchNr);
+            f_.OwedAnswers.Add(f_.State().RequestedPatchNr);
     }
 
     void SendDump(int port, const std::vector<uint8_t> &dump) override {
-        f_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        f_.State().SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
         tw::MidiOutput().SendSysExStream(port, dump);
     }
 
-    void SetCurrentPatch(uint8_t patch) override { f_.CurrentPatchNr = patch; }
-    bool SysExReceived() const override { return f_.SysExReceived; }
-    void ClearSysExReceived() override { f_.SysExReceived = false; }
+    void SetCurrentPatch(uint8_t patch) override { f_.State().CurrentPatchNr = patch; }
+    bool SysExReceived() const override { return f_.State().SysExReceived; }
+    void ClearSysExReceived() override { f_.State().SysExReceived = false; }
 
     // The copied preset becomes the selected node, and everything a selection of it shows
     // follows: the tree's own handler stays out of a running transfer.
     void ShowCopiedPatch(uint8_t patch, const std::string &name) override {
         copiedPatchShown_ = true;
-        QTreeWidgetItem *node = f_.TreeViewPatches->topLevelItem(patch);
+        QTreeWidgetItem *node = f_.FilePage().TreeViewPatches->topLevelItem(patch);
         if (node) {
             node->setText(0, QString::number(patch) + QStringLiteral(" - ") +
                                  QString::fromStdString(name));
-            f_.TreeViewPatches->setCurrentItem(node);
+            f_.FilePage().TreeViewPatches->setCurrentItem(node);
         }
         f_.SelectPatch(patch);
         std::string stored;
-        f_.SXMem->GetPatchName(patch, stored);
+        f_.State().SXMem->GetPatchName(patch, stored);
         if (node)
             node->setText(0, QString::fromStdString(tw::LoadedNodeText(patch, stored)));
-        f_.StaticTextPatchNumber->setText(QString::number(patch));
+        f_.RomPage().StaticTextPatchNumber->setText(QString::number(patch));
         f_.ShowPatchInControls(patch);
-        f_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(patch));
-        f_.EditRAMnumber->setText(QString::number(patch));
-        f_.PatchEdited = false;
+        f_.BottomStrip().EditMidiMonOut->setText(QStringLiteral("Program-Change ") +
+                                                 QString::number(patch));
+        f_.TopStrip().EditRAMnumber->setText(QString::number(patch));
+        f_.State().PatchEdited = false;
     }
 
-    void ShowCurrentPatchInControls() override { f_.ShowPatchInControls(f_.CurrentPatchNr); }
-    void ClearPatchEdited() override { f_.PatchEdited = false; }
+    void ShowCurrentPatchInControls() override {
+        f_.ShowPatchInControls(f_.State().CurrentPatchNr);
+    }
+    void ClearPatchEdited() override { f_.State().PatchEdited = false; }
     void Pause(int ms) override { tw::PauseMs(ms); }
     void Wait(int ms) override { tw::WaitAndProcessEvents(ms); }
 
@@ -179,29 +185,30 @@ void TMainForm::ButtonSaveSoundToPresetNrClick() {
     // The store command would end the state a running transfer waits in.
     if (TransferRunning())
         return;
-    TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(false);
     EnableEditControls(false);
     TEnableControlsAtEnd enableAtEnd(*this);
-    SendProgramChange(MidiChannel, static_cast<uint8_t>(SpinEdit_EditBuffer->value()));
-    SendSYSEXsaveEditBuffer(MidiChannel);
+    SendProgramChange(state_.MidiChannel, static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value()));
+    SendSYSEXsaveEditBuffer(state_.MidiChannel);
 }
 
 void TMainForm::ButtonSendRAMpatchToPresetNrClick() {
     if (TransferRunning())
         return;
-    const int target = SpinEdit_TargetPatchNumber->value();
-    const int result = tw::SendPatchToPreset(*SXMem, CurrentPatchNr, static_cast<uint16_t>(target),
-                                             [](const std::vector<uint8_t> &dump) {
-                                                 for (int port : OpenOutputs())
-                                                     tw::MidiOutput().SendSysExStream(port, dump);
-                                             });
+    const int target = top_.SpinEdit_TargetPatchNumber->value();
+    const int result =
+        tw::SendPatchToPreset(*state_.SXMem, state_.CurrentPatchNr, static_cast<uint16_t>(target),
+                              [](const std::vector<uint8_t> &dump) {
+                                  for (int port : OpenOutputs())
+                                      tw::MidiOutput().SendSysExStream(port, dump);
+                              });
     if (result == tw::PRESETWRITE_NO_PATCH) {
         Dialogs().ShowMessage(kNoSourcePatchText);
         return;
     }
     if (result != tw::PRESETWRITE_OK)
         return;
-    if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(target))
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(target))
         node->setText(0, QStringLiteral("Patch ") + QString::number(target));
 }
 
@@ -209,13 +216,13 @@ void TMainForm::ButtonCopyFromROMtoRAMClick() {
     if (TransferRunning())
         return;
     if (tw::MidiInput().Count() == 0) {
-        ExtendedNotebookMain->setCurrentWidget(TabSheetSettings);
+        notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheetSettings);
         QApplication::beep();
         Dialogs().ShowMessage(kNoInputPortText);
         return;
     }
     bool isNumber = false;
-    const int rom = Edit_CopyFromROM->text().trimmed().toInt(&isNumber);
+    const int rom = rom_.Edit_CopyFromROM->text().trimmed().toInt(&isNumber);
     if (!isNumber || rom < tw::kFirstRomPatch || rom > tw::kLastRomPatch) {
         Dialogs().ShowMessage(kNoRomPatchText);
         return;
@@ -223,29 +230,29 @@ void TMainForm::ButtonCopyFromROMtoRAMClick() {
 
     BeginTransfer(0);
     TEnableControlsAtEnd enableAtEnd(*this);
-    if (TimerMIDImelody->Enabled())
-        ButtonPlayMIDImelodyClick();
+    if (timers_.TimerMIDImelody->Enabled())
+        Playback().ButtonPlayMIDImelodyClick();
     QCoreApplication::processEvents();
     tw::PauseMs(100);
 
     tw::RomCopyRequest request;
     request.romPatch = rom;
-    request.target = static_cast<uint8_t>(SpinEdit_CopyToRAM->value());
-    request.name = tw::RomPatchName(ComboBoxDevice->currentIndex(), rom);
+    request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
+    request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
     bool copied = false;
     {
         TWindowRomCopyHost host(*this);
-        copied = tw::CopyRomPatchToRam(host, *SXMem, OpenOutputs(), request);
+        copied = tw::CopyRomPatchToRam(host, *state_.SXMem, OpenOutputs(), request);
     }
     if (!copied)
         Dialogs().ShowMessage(kNoPatchReceivedText);
 }
 
 void TMainForm::ConnectPresetWritingHandlers() {
-    connect(ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
+    connect(top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonSaveSoundToPresetNrClick(); }); });
-    connect(ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
+    connect(top_.ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonSendRAMpatchToPresetNrClick(); }); });
-    connect(ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
+    connect(rom_.ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonCopyFromROMtoRAMClick(); }); });
 }

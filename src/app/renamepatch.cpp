@@ -20,38 +20,39 @@ constexpr int kAfterNamedDumpMs = 700;
 
 QPoint TMainForm::RenameMenuPoint(int y) const {
     // Just below and right of the press, on whichever page the tree is shown.
-    const QPoint page = TabSheet_FileManagement->mapTo(ExtendedNotebookMain, QPoint(0, 0));
-    const QPoint notebook = ExtendedNotebookMain->mapTo(this, QPoint(0, 0));
-    const QPoint client(TreeViewPatches->x() + 22,
-                        notebook.y() + page.y() + TreeViewPatches->y() + y + 29);
+    const QPoint page =
+        notebook_.TabSheet_FileManagement->mapTo(notebook_.ExtendedNotebookMain, QPoint(0, 0));
+    const QPoint notebook = notebook_.ExtendedNotebookMain->mapTo(this, QPoint(0, 0));
+    const QPoint client(file_.TreeViewPatches->x() + 22,
+                        notebook.y() + page.y() + file_.TreeViewPatches->y() + y + 29);
     return mapToGlobal(client);
 }
 
 void TMainForm::TreeViewPatchesRightMouseDown(const QPoint &at) {
-    const QModelIndex node = TreeViewPatches->indexAt(at);
+    const QModelIndex node = file_.TreeViewPatches->indexAt(at);
     RightClickedNode = QPersistentModelIndex(node);
     if (!node.isValid()) {
         RightClickedNodeText.clear();
         return;
     }
     RightClickedNodeText = node.data().toString();
-    MenuItemRenamePatch->setText(QStringLiteral("rename Patch \"") + RightClickedNodeText +
-                                 QStringLiteral("\""));
-    PopupMenuTreeView->popup(RenameMenuPoint(at.y()));
+    file_.MenuItemRenamePatch->setText(QStringLiteral("rename Patch \"") + RightClickedNodeText +
+                                       QStringLiteral("\""));
+    file_.PopupMenuTreeView->popup(RenameMenuPoint(at.y()));
 }
 
 void TMainForm::PopupMenuItemRenamePatchClick() {
     if (!RightClickedNode.isValid())
         return;
     const int patch = RightClickedNode.row();
-    if (patch < 0 || patch >= SXMem->PatchCount())
+    if (patch < 0 || patch >= state_.SXMem->PatchCount())
         return;
 
     TModalFormEditPatchName dialog(this);
     SelectPatch(patch);
-    const uint16_t n = CurrentPatchNr;
+    const uint16_t n = state_.CurrentPatchNr;
     std::string oldName;
-    SXMem->GetPatchName(n, oldName);
+    state_.SXMem->GetPatchName(n, oldName);
     dialog.SetOldName(QString::fromStdString(oldName));
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -64,31 +65,32 @@ void TMainForm::PopupMenuItemRenamePatchClick() {
     } release{this};
 
     const std::string newName = dialog.NewName.toStdString();
-    SXMem->SetPatchName(n, newName);
-    if (QTreeWidgetItem *item = TreeViewPatches->topLevelItem(RightClickedNode.row()))
+    state_.SXMem->SetPatchName(n, newName);
+    if (QTreeWidgetItem *item = file_.TreeViewPatches->topLevelItem(RightClickedNode.row()))
         item->setText(0, QString::number(n) + QStringLiteral(" - ") + dialog.NewName);
-    if (!SXMem->HasDump(n))
+    if (!state_.SXMem->HasDump(n))
         return;
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port) {
         if (!out.IsPortOpen(port))
             continue;
-        out.SendSysExStream(port, SXMem->Slot(n));
+        out.SendSysExStream(port, state_.SXMem->Slot(n));
         tw::PauseMs(kAfterNamedDumpMs);
     }
 }
 
 void TMainForm::ButtonTestWritePatchNameClick() {
-    const uint16_t n = CurrentPatchNr;
-    SXMem->SetPatchName(n, "azAZ\xc3\xa4\xc3\xb6\xc3\xbc"); // "azAZäöü": 7 characters, 10 bytes
+    const uint16_t n = state_.CurrentPatchNr;
+    state_.SXMem->SetPatchName(n,
+                               "azAZ\xc3\xa4\xc3\xb6\xc3\xbc"); // "azAZäöü": 7 characters, 10 bytes
     std::string readBack;
-    SXMem->GetPatchName(n, readBack);
-    ExtendedNotebookMain->setCurrentWidget(TabSheet_FileManagement);
+    state_.SXMem->GetPatchName(n, readBack);
+    notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
 }
 
 void TMainForm::ConnectRenamePatchHandlers() {
-    connect(MenuItemRenamePatch, &QAction::triggered, this,
+    connect(file_.MenuItemRenamePatch, &QAction::triggered, this,
             [this] { Guard([this] { PopupMenuItemRenamePatchClick(); }); });
-    connect(ButtonTestWritePatchName, &QPushButton::clicked, this,
+    connect(debug_.ButtonTestWritePatchName, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonTestWritePatchNameClick(); }); });
 }

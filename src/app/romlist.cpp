@@ -28,13 +28,13 @@ void TMainForm::OpenRomTable(const QString &file) {
     if (!Dbf1)
         Dbf1 = std::make_unique<tw::TRomTable>();
     Dbf1->Close();
-    DBGridROMpatches->Model()->clear();
+    rom_.DBGridROMpatches->Model()->clear();
     const tw::RomTableResult result = Dbf1->Open(std::filesystem::path(file.toStdString()));
     if (result.code != 0)
         throw std::runtime_error(result.message);
 
     // The grid shows every field of every record, titled with the field names.
-    QStandardItemModel *model = DBGridROMpatches->Model();
+    QStandardItemModel *model = rom_.DBGridROMpatches->Model();
     QStringList titles;
     for (const std::string &name : Dbf1->FieldNames())
         titles << QString::fromStdString(name);
@@ -48,32 +48,32 @@ void TMainForm::OpenRomTable(const QString &file) {
     }
     // A table opens at its first record.
     if (model->rowCount() > 0)
-        DBGridROMpatches->SetCurrentRow(0);
+        rom_.DBGridROMpatches->SetCurrentRow(0);
 }
 
 void TMainForm::SetUpRomGrid() {
-    DBGridROMpatches->SetUpColumns({40, 130, 62});
+    rom_.DBGridROMpatches->SetUpColumns({40, 130, 62});
     // The field names are the column titles: a narrow column still shows its whole title.
-    QHeaderView *header = DBGridROMpatches->horizontalHeader();
+    QHeaderView *header = rom_.DBGridROMpatches->horizontalHeader();
     QFont font = header->font();
     font.setPixelSize(10);
     header->setFont(font);
     const QFontMetrics metrics(font);
-    QStandardItemModel *model = DBGridROMpatches->Model();
+    QStandardItemModel *model = rom_.DBGridROMpatches->Model();
     for (int column = 0; column < model->columnCount(); ++column) {
         if (column == 1)
             continue; // the names' column keeps its width
         const int title =
             metrics.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()) + 10;
-        DBGridROMpatches->setColumnWidth(column,
-                                         std::max(DBGridROMpatches->columnWidth(column), title));
+        rom_.DBGridROMpatches->setColumnWidth(
+            column, std::max(rom_.DBGridROMpatches->columnWidth(column), title));
     }
 }
 
 int TMainForm::RomCurrentRecordNo() const {
     if (!Dbf1 || !Dbf1->IsOpen())
         return 0;
-    return DBGridROMpatches->CurrentRow() + 1;
+    return rom_.DBGridROMpatches->CurrentRow() + 1;
 }
 
 void TMainForm::DBGridROMpatchesCellClick(int) {
@@ -86,17 +86,17 @@ void TMainForm::DBGridROMpatchesCellClick(int) {
     if (record > kRomRecordCount)
         return;
     const int patch = record + kFirstRomPatch - 1;
-    SendProgramChange(MidiChannel, static_cast<uint8_t>(patch));
-    EditROMpatchName->setText(
-        QString::fromStdString(tw::RomPatchName(ComboBoxDevice->currentIndex(), patch)));
+    SendProgramChange(state_.MidiChannel, static_cast<uint8_t>(patch));
+    rom_.EditROMpatchName->setText(
+        QString::fromStdString(tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), patch)));
     const QString number = QString::number(patch);
-    Edit_CopyFromROM->setText(number);
-    EditMidiMonOut->setText(QStringLiteral("Program-Change ") + number);
-    StaticTextPatchNumber->setText(number);
+    rom_.Edit_CopyFromROM->setText(number);
+    bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + number);
+    rom_.StaticTextPatchNumber->setText(number);
 }
 
 void TMainForm::TimerDBFTimer() {
-    if (ExtendedNotebookMain->currentWidget() != TabSheet_CopyFromROM)
+    if (notebook_.ExtendedNotebookMain->currentWidget() != notebook_.TabSheet_CopyFromROM)
         return;
     if (RomCurrentRecordNo() != RomRecordNo)
         DBGridROMpatchesCellClick();
@@ -108,19 +108,20 @@ void TMainForm::DBNavigator1Click(int button) {
     // table the window never edits.
     if (button != TDBNavigator::Refresh || !Dbf1 || !Dbf1->IsOpen())
         return;
-    const int row = DBGridROMpatches->CurrentRow();
+    const int row = rom_.DBGridROMpatches->CurrentRow();
     const std::filesystem::path file = Dbf1->File();
     OpenRomTable(QString::fromStdString(file.string()));
     SetUpRomGrid();
-    DBGridROMpatches->SetCurrentRow(std::min(row, DBGridROMpatches->RowCount() - 1));
+    rom_.DBGridROMpatches->SetCurrentRow(std::min(row, rom_.DBGridROMpatches->RowCount() - 1));
 }
 
 void TMainForm::ConnectRomListHandlers() {
-    connect(DBGridROMpatches, &TRomGrid::CellClick, this, [this](int, int column) {
+    connect(rom_.DBGridROMpatches, &TRomGrid::CellClick, this, [this](int, int column) {
         Guard([this, column] { DBGridROMpatchesCellClick(column); });
     });
-    connect(TimerDBF, &TEventTimer::Timer, this, [this] { Guard([this] { TimerDBFTimer(); }); });
-    connect(DBNavigator1, &TDBNavigator::Clicked, this, [this](TDBNavigator::Button button) {
+    connect(timers_.TimerDBF, &TEventTimer::Timer, this,
+            [this] { Guard([this] { TimerDBFTimer(); }); });
+    connect(rom_.DBNavigator1, &TDBNavigator::Clicked, this, [this](TDBNavigator::Button button) {
         Guard([this, button] { DBNavigator1Click(button); });
     });
 }

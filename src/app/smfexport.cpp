@@ -8,9 +8,9 @@
 #include "synth/sysexmemory.h"
 
 void TMainForm::ButtonSaveAsMIDIfileClick() {
-    PatchEdited = false;
+    state_.PatchEdited = false;
     const tw::SmfWriteResult result = tw::SaveStoreAsMidiFile(
-        tw::PathFromText(ProgramFolder().toStdString()), *SXMem,
+        tw::PathFromText(ProgramFolder().toStdString()), *state_.SXMem,
         tw::SmfExportSubfolderName(tw::CurrentLocalDateTime()),
         [this] { return Dialogs().AskYesNo(QString::fromUtf8(tw::kSmfExportQuestion)); });
     if (!result.message.empty())

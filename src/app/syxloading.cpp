@@ -43,14 +43,14 @@ void TMainForm::ShowFileMessage(const std::string &text) {
 }
 
 void TMainForm::FileListBox1DblClick() {
-    if (FileListBox1->FileName().isEmpty())
+    if (file_.FileListBox1->FileName().isEmpty())
         return;
-    PatchEdited = false;
+    state_.PatchEdited = false;
     Button_Load_SYX_fileClick();
 }
 
 void TMainForm::Button_Load_SYX_fileClick() {
-    const QString file = FileListBox1->FileName();
+    const QString file = file_.FileListBox1->FileName();
     if (file.isEmpty() || LoadingSyx)
         return;
     LoadingSyx = true;
@@ -70,8 +70,8 @@ void TMainForm::Button_Load_SYX_fileClick() {
         locked = true;
     };
 
-    const uint8_t n = CurrentPatchNr;
-    tw::SyxLoad load = tw::ReadSyxFile(PathOf(file), FamilyID, n, MidiChannel);
+    const uint8_t n = state_.CurrentPatchNr;
+    tw::SyxLoad load = tw::ReadSyxFile(PathOf(file), state_.FamilyID, n, state_.MidiChannel);
     switch (load.kind) {
     case tw::SyxLoadKind::Unreadable:
         // Reported as any error that leaves a handler; nothing was changed.
@@ -95,8 +95,8 @@ void TMainForm::Button_Load_SYX_fileClick() {
         EnableEditControls(true);
         locked = false;
         // Focus goes to the folder tree once it is enabled again.
-        if (ProgramFolderNode.isValid())
-            ShellTreeView1->setFocus();
+        if (state_.ProgramFolderNode.isValid())
+            file_.ShellTreeView1->setFocus();
         return;
     }
     case tw::SyxLoadKind::Patch:
@@ -106,31 +106,31 @@ void TMainForm::Button_Load_SYX_fileClick() {
     // The dump is this device's and already carries the target preset in byte 8 and the
     // module's channel in byte 6.
     lock();
-    SXMem->ClearSlot(n);
-    SXMem->FillSlot(n, load.bytes);
-    if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(n)) {
-        TreeViewPatches->setCurrentItem(node);
+    state_.SXMem->ClearSlot(n);
+    state_.SXMem->FillSlot(n, load.bytes);
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n)) {
+        file_.TreeViewPatches->setCurrentItem(node);
         std::string name;
-        SXMem->GetPatchName(n, name);
+        state_.SXMem->GetPatchName(n, name);
         node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
     }
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port)
         if (out.IsPortOpen(port))
-            out.SendSysExStream(port, SXMem->Slot(n));
+            out.SendSysExStream(port, state_.SXMem->Slot(n));
     ShowPatchInControls(n);
-    PatchEdited = false;
-    MemoSYSEXDataBlock->clear();
+    state_.PatchEdited = false;
+    file_.MemoSYSEXDataBlock->clear();
 }
 
 void TMainForm::SelectSplitSubfolder(const QString &subfolderName) {
-    if (!ProgramFolderNode.isValid())
+    if (!state_.ProgramFolderNode.isValid())
         return;
-    QFileSystemModel *model = ShellTreeView1->Model();
-    const QPersistentModelIndex folder = ProgramFolderNode;
-    ShellTreeView1->setCurrentIndex(folder);
-    ShellTreeView1->collapse(folder);
-    ShellTreeView1->expand(folder);
+    QFileSystemModel *model = file_.ShellTreeView1->Model();
+    const QPersistentModelIndex folder = state_.ProgramFolderNode;
+    file_.ShellTreeView1->setCurrentIndex(folder);
+    file_.ShellTreeView1->collapse(folder);
+    file_.ShellTreeView1->expand(folder);
     // The folder model lists a new folder only once its background reader has seen it; an
     // index asked for by path before that points at another row when the listing arrives,
     // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
@@ -152,33 +152,33 @@ void TMainForm::SelectSplitSubfolder(const QString &subfolderName) {
         child = listedChild();
     }
     if (child.isValid()) {
-        ShellTreeView1->setCurrentIndex(child);
-        ShellTreeView1->scrollTo(child);
+        file_.ShellTreeView1->setCurrentIndex(child);
+        file_.ShellTreeView1->scrollTo(child);
     }
 }
 
 void TMainForm::ButtonSaveAsSYXfilesClick() {
-    ButtonSaveAsSYXfiles->setEnabled(false);
+    file_.ButtonSaveAsSYXfiles->setEnabled(false);
     struct Done {
         TMainForm *form;
         ~Done() {
             tw::PauseMs(kAfterSaveMs);
-            form->ButtonSaveAsSYXfiles->setEnabled(true);
+            form->FilePage().ButtonSaveAsSYXfiles->setEnabled(true);
         }
     } done{this};
     const tw::SaveAllResult result = tw::SaveAllRamPatchesAsSyx(
-        PathOf(ProgramFolder()), FamilyID, SXMem.get(), tw::CurrentLocalDateTime());
+        PathOf(ProgramFolder()), state_.FamilyID, state_.SXMem.get(), tw::CurrentLocalDateTime());
     for (const std::string &message : result.messages)
         ShowFileMessage(message);
 }
 
 void TMainForm::ConnectSyxLoadingHandlers() {
-    connect(Button_Load_SYX_file, &QPushButton::clicked, this,
+    connect(file_.Button_Load_SYX_file, &QPushButton::clicked, this,
             [this] { Guard([this] { Button_Load_SYX_fileClick(); }); });
-    connect(FileListBox1, &TFileListBox::DblClick, this,
+    connect(file_.FileListBox1, &TFileListBox::DblClick, this,
             [this] { Guard([this] { FileListBox1DblClick(); }); });
-    connect(ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
+    connect(file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonSaveAsSYXfilesClick(); }); });
-    connect(ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
+    connect(file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonSaveAsMIDIfileClick(); }); });
 }

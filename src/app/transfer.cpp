@@ -87,70 +87,71 @@ class TTransferHold {
 void TMainForm::ButtonLoadAllPatchesClick() {
     if (TransferRunning())
         return;
-    TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(false);
     ShowInfoBackground(true);
     BeginTransfer(tw::kDownloadAllTimeoutMs);
     OwedAnswers.DownloadStarted();
-    PatchEdited = false;
+    state_.PatchEdited = false;
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port) {
         if (!out.IsPortOpen(port))
             continue;
-        SysExExpected = tw::SYSEX_msg_ALL_RAM_PATCHES;
-        RequestedPatchNr = -1;
-        out.SendSysExText(port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(FamilyID, MidiChannel));
+        state_.SysExExpected = tw::SYSEX_msg_ALL_RAM_PATCHES;
+        state_.RequestedPatchNr = -1;
+        out.SendSysExText(
+            port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(state_.FamilyID, state_.MidiChannel));
         LogSysExOut("SYSEXstr_DumpRequest_All_64_RAMpatches");
     }
 }
 
 void TMainForm::TreeViewPatchesSelectionChanged() {
-    if (!TreeViewPatches->isEnabled() || TransferRunning())
+    if (!file_.TreeViewPatches->isEnabled() || TransferRunning())
         return;
-    const QList<QTreeWidgetItem *> selected = TreeViewPatches->selectedItems();
+    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
     if (selected.isEmpty())
         return;
-    const int index = TreeViewPatches->indexOfTopLevelItem(selected.front());
+    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
     if (index < 0)
         return;
 
     TTransferHold hold(*this);
     SelectPatch(index);
-    const int n = CurrentPatchNr;
-    if (SXMem->Slot(CurrentPatchNr).empty()) {
-        SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        TimerMIDImelody->SetEnabled(false);
+    const int n = state_.CurrentPatchNr;
+    if (state_.SXMem->Slot(state_.CurrentPatchNr).empty()) {
+        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        timers_.TimerMIDImelody->SetEnabled(false);
         BeginTransfer(tw::kSelectFetchTimeoutMs);
-        SendSYSEXdumpRequestSingle(MidiChannel, CurrentPatchNr);
+        SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
         WaitForSysExCompletion(tw::kSelectFetchWaitMs);
     }
-    QTreeWidgetItem *node = TreeViewPatches->topLevelItem(n);
-    if (!SXMem->Slot(n).empty()) {
-        StaticTextPatchNumber->setText(QString::number(n));
+    QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n);
+    if (!state_.SXMem->Slot(n).empty()) {
+        rom_.StaticTextPatchNumber->setText(QString::number(n));
         std::string name;
-        SXMem->GetPatchName(static_cast<uint16_t>(n), name);
+        state_.SXMem->GetPatchName(static_cast<uint16_t>(n), name);
         if (node)
             node->setText(0, Text(tw::LoadedNodeText(n, name)));
         ShowPatchInControls(n);
-        EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
+        bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
     } else if (node) {
         node->setText(0, Text(tw::StillEmptyNodeText(n)));
     }
-    EditRAMnumber->setText(QString::number(n));
-    PatchEdited = false;
+    top_.EditRAMnumber->setText(QString::number(n));
+    state_.PatchEdited = false;
 }
 
 void TMainForm::ButtonSysExDumpRequestSinglePatchClick() {
     if (TransferRunning())
         return;
-    TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(false);
     BeginTransfer(tw::kDebugSingleTimeoutMs);
-    SendSYSEXdumpRequestSingle(MidiChannel, CurrentPatchNr);
+    SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
 }
 
 void TMainForm::ButtonTestSysExDumpRequestEditBufferClick() {
     if (TransferRunning())
         return;
-    SendSYSEXdumpRequestEditBuffer(MidiChannel);
+    SendSYSEXdumpRequestEditBuffer(state_.MidiChannel);
 }
 
 void TMainForm::TimerCountdownOnEventDo() {
@@ -159,12 +160,13 @@ void TMainForm::TimerCountdownOnEventDo() {
     // What the transfer waited for may still come; it must not pass for a later answer. A
     // timeout that fires after its transfer has ended owes nothing.
     if (TransferActive)
-        OwedAnswers.TimedOut(SysExExpected, DetectingConnection, RequestedPatchNr,
-                             tw::MidiOutput().Count());
+        OwedAnswers.TimedOut(state_.SysExExpected, state_.DetectingConnection,
+                             state_.RequestedPatchNr, tw::MidiOutput().Count());
     // A detection or a download that runs out stops waiting, so a late answer is not stored.
-    SysExExpected = tw::ExpectedAfterTimeout(DetectingConnection, SysExExpected);
-    DetectingConnection = false;
-    TimerTimeout->SetEnabled(false);
+    state_.SysExExpected =
+        tw::ExpectedAfterTimeout(state_.DetectingConnection, state_.SysExExpected);
+    state_.DetectingConnection = false;
+    timers_.TimerTimeout->SetEnabled(false);
     TransferActive = false;
     EndTransferStep();
 }
@@ -184,11 +186,11 @@ template <class F> void ForEachOpenOutput(F &&f) {
 
 void TMainForm::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
     try {
-        PatchEdited = false;
-        SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        RequestedPatchNr = patchNr;
+        state_.PatchEdited = false;
+        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        state_.RequestedPatchNr = patchNr;
         const std::string text =
-            tw::SYSEXstr_DumpRequest_singleRAMpatch(FamilyID, channel, patchNr);
+            tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, channel, patchNr);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
         Dialogs().ShowMessage(
@@ -198,10 +200,10 @@ void TMainForm::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
 
 void TMainForm::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
     try {
-        PatchEdited = false;
-        SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
-        RequestedPatchNr = -1;
-        const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(FamilyID, channel);
+        state_.PatchEdited = false;
+        state_.SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
+        state_.RequestedPatchNr = -1;
+        const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(state_.FamilyID, channel);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
         Dialogs().ShowMessage(
@@ -211,10 +213,10 @@ void TMainForm::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
 
 void TMainForm::SendSYSEXsaveEditBuffer(uint8_t channel) {
     try {
-        PatchEdited = false;
-        SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-        RequestedPatchNr = -1;
-        const std::string text = tw::SYSEXstr_SaveEditBuffer(FamilyID, channel);
+        state_.PatchEdited = false;
+        state_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+        state_.RequestedPatchNr = -1;
+        const std::string text = tw::SYSEXstr_SaveEditBuffer(state_.FamilyID, channel);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
         Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
@@ -222,7 +224,7 @@ void TMainForm::SendSYSEXsaveEditBuffer(uint8_t channel) {
 }
 
 void TMainForm::SendProgramChange(uint8_t channel, uint8_t patchNr) {
-    PatchEdited = false;
+    state_.PatchEdited = false;
     ForEachOpenOutput(
         [&](tw::TMidiOutput &, int port) { SendBankAndProgramChange(port, channel, patchNr); });
 }
@@ -239,17 +241,17 @@ void TMainForm::SendBankAndProgramChange(int port, uint8_t channel, uint16_t pat
 void TMainForm::SelectPatch(int patchNr) {
     // The editor's patch and the copy target follow the selection even without any output,
     // so that a file load or a rename lands in the slot the tree shows.
-    CurrentPatchNr = static_cast<uint8_t>(patchNr);
-    SpinEdit_CopyToRAM->setValue(patchNr);
-    if (CheckGroupOutputMIDI->Count() == 0)
+    state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
+    rom_.SpinEdit_CopyToRAM->setValue(patchNr);
+    if (midi_.CheckGroupOutputMIDI->Count() == 0)
         return;
-    for (int port = CheckGroupOutputMIDI->Count() - 1; port >= 0; --port)
-        if (CheckGroupOutputMIDI->Checked(port))
-            SendBankAndProgramChange(port, MidiChannel, static_cast<uint16_t>(patchNr));
+    for (int port = midi_.CheckGroupOutputMIDI->Count() - 1; port >= 0; --port)
+        if (midi_.CheckGroupOutputMIDI->Checked(port))
+            SendBankAndProgramChange(port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
 }
 
 void TMainForm::LogSysExOut(const QString &text) {
-    EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
+    bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -257,14 +259,15 @@ void TMainForm::LogSysExOut(const QString &text) {
 // ---------------------------------------------------------------------------------------
 
 void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
-    SysExReceived = true;
-    const bool detecting = DetectingConnection;
+    state_.SysExReceived = true;
+    const bool detecting = state_.DetectingConnection;
     tw::SysExContext context;
-    context.FamilyID = FamilyID;
-    context.RequestedPatchNr = RequestedPatchNr;
+    context.FamilyID = state_.FamilyID;
+    context.RequestedPatchNr = state_.RequestedPatchNr;
     context.Owed = &OwedAnswers;
-    const tw::SysExDecision d = tw::ClassifySysEx(SysExExpected, detecting, message, context);
-    SysExExpected = d.NextExpected;
+    const tw::SysExDecision d =
+        tw::ClassifySysEx(state_.SysExExpected, detecting, message, context);
+    state_.SysExExpected = d.NextExpected;
     switch (d.Action) {
     case tw::SysExAction::ProbeAnswer:
     case tw::SysExAction::StoreBankDump:
@@ -278,38 +281,39 @@ void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     OwedAnswers.Received(message);
     // The download's timeout counts from its last dump.
-    if (d.RestartTimeoutMs > 0 && TransferActive && TimerTimeout->Enabled())
-        TimerTimeout->SetInterval(d.RestartTimeoutMs);
+    if (d.RestartTimeoutMs > 0 && TransferActive && timers_.TimerTimeout->Enabled())
+        timers_.TimerTimeout->SetInterval(d.RestartTimeoutMs);
 
     if (d.LogLine) {
         if (d.Action == tw::SysExAction::DropBankDump)
-            MemoDataInputLog->appendPlainText(
+            debug_.MemoDataInputLog->appendPlainText(
                 Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
         else if (d.Action == tw::SysExAction::LateSinglePatch)
-            MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
+            debug_.MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
         else
-            MemoDataInputLog->appendPlainText(Text(tw::UnexpectedSysExLogLine(BufferMem->Size())));
+            debug_.MemoDataInputLog->appendPlainText(
+                Text(tw::UnexpectedSysExLogLine(BufferMem->Size())));
     }
 
     switch (d.Action) {
     case tw::SysExAction::ProbeAnswer: {
-        DetectingConnection = false;
+        state_.DetectingConnection = false;
         TransferActive = false;
         EndTransferStep();
-        std::atomic_ref<int8_t>(DetectedInPort).store(static_cast<int8_t>(port));
-        DetectedOutPort = static_cast<int8_t>(d.PatchNr);
+        std::atomic_ref<int8_t>(state_.DetectedInPort).store(static_cast<int8_t>(port));
+        state_.DetectedOutPort = static_cast<int8_t>(d.PatchNr);
         QMetaObject::invokeMethod(
             this, [this] { Guard([this] { WMMidiIODetected(); }); }, Qt::QueuedConnection);
         break;
     }
     case tw::SysExAction::StoreBankDump: {
-        SXMem->FillSlotByPatchNumber(message);
+        state_.SXMem->FillSlotByPatchNumber(message);
         std::string name;
-        SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
-        if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(d.PatchNr))
+        state_.SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.PatchNr))
             node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
-        if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(d.SelectNode))
-            TreeViewPatches->setCurrentItem(node);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.SelectNode))
+            file_.TreeViewPatches->setCurrentItem(node);
         break;
     }
     case tw::SysExAction::KeepSinglePatch:
@@ -325,14 +329,15 @@ void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     // What arrives during the detection is never used further.
     if (detecting)
-        SysExReceived = false;
+        state_.SysExReceived = false;
 
     if (d.CompletionKind != 0) {
         const int kind = d.CompletionKind;
         // A single patch goes into the slot that was asked for, even if the selection has moved on.
-        const int patch = kind == tw::SYSEX_msg_SINGLE_PATCH
-                              ? (RequestedPatchNr >= 0 ? RequestedPatchNr : CurrentPatchNr)
-                              : 0;
+        const int patch =
+            kind == tw::SYSEX_msg_SINGLE_PATCH
+                ? (state_.RequestedPatchNr >= 0 ? state_.RequestedPatchNr : state_.CurrentPatchNr)
+                : 0;
         QMetaObject::invokeMethod(
             this, [this, kind, patch] { Guard([&] { WMSysExReceived(kind, patch); }); },
             Qt::QueuedConnection);
@@ -343,23 +348,24 @@ void TMainForm::WMSysExReceived(int kind, int patchNr) {
     // A completion posted for a step that has ended meanwhile (its wait ran out, and a new
     // transfer of another kind has begun) is not the new transfer's: it would store the last
     // single patch received, of whatever device, into a slot, and end the new wait.
-    if (tw::CompletionIsStale(kind, SysExExpected))
+    if (tw::CompletionIsStale(kind, state_.SysExExpected))
         return;
-    EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
-    if (tw::CompletionStoresSinglePatch(SysExExpected) && patchNr >= 0 &&
-        patchNr < SXMem->PatchCount()) {
+    bottom_.EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
+    if (tw::CompletionStoresSinglePatch(state_.SysExExpected) && patchNr >= 0 &&
+        patchNr < state_.SXMem->PatchCount()) {
         const uint16_t n = static_cast<uint16_t>(patchNr);
-        SXMem->ClearSlot(n);
-        SXMem->FillSlot(n, SinglePatchMem->Bytes());
+        state_.SXMem->ClearSlot(n);
+        state_.SXMem->FillSlot(n, SinglePatchMem->Bytes());
         std::string name;
-        SXMem->GetPatchName(n, name);
-        if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(patchNr))
+        state_.SXMem->GetPatchName(n, name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
             node->setText(0, Text(tw::SinglePatchNodeText(patchNr, name)));
-        EditMidiMonIn->setText(QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
-                               QString::number(patchNr));
+        bottom_.EditMidiMonIn->setText(
+            QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
+            QString::number(patchNr));
     }
-    SysExExpected = tw::SYSEX_msg_NONE;
-    RequestedPatchNr = -1;
+    state_.SysExExpected = tw::SYSEX_msg_NONE;
+    state_.RequestedPatchNr = -1;
     TransferActive = false;
     ++SysExCompletions;
     EndTransferStep();
@@ -371,10 +377,10 @@ void TMainForm::WMSysExReceived(int kind, int patchNr) {
 
 void TMainForm::BeginTransfer(unsigned timeoutMs) {
     // A reply still owed to an earlier request must not land in the patch this one targets.
-    RequestedPatchNr = -1;
+    state_.RequestedPatchNr = -1;
     if (timeoutMs > 0) {
-        TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
-        TimerTimeout->SetEnabled(true);
+        timers_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
+        timers_.TimerTimeout->SetEnabled(true);
         TransferActive = true;
     } else {
         ControlsHeldByCaller = true;
@@ -412,7 +418,8 @@ void TMainForm::EndTransferStep() {
 void TMainForm::ShowInfoBackground(bool info) {
     const QColor color =
         QApplication::palette().color(info ? QPalette::ToolTipBase : QPalette::Base);
-    for (QWidget *w : std::initializer_list<QWidget *>{TreeViewPatches, DBGridROMpatches}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{file_.TreeViewPatches, rom_.DBGridROMpatches}) {
         QPalette p = w->palette();
         for (QPalette::ColorGroup group :
              {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -425,24 +432,26 @@ void TMainForm::EnableEditControls(bool enable) {
     if (enable)
         ControlsHeldByCaller = false;
 
-    Menu_File_Close->setEnabled(enable);
+    menu_.Menu_File_Close->setEnabled(enable);
     for (QWidget *w : std::initializer_list<QWidget *>{
-             ButtonClose, ButtonSendMIDINote, ButtonSysExDumpRequestSinglePatch,
-             ButtonLoadAllPatches, ButtonPlayMIDImelody, ButtonPlayMIDIchords,
-             ButtonRaiseTestException, ButtonTestSysExDumpRequestEditBuffer, EditRAMnumber,
-             SpinEdit_TargetPatchNumber, ButtonSendRAMpatchToPresetNr, ButtonSaveAsMIDIfile,
-             ButtonSaveAsSYXfiles, ButtonSaveSoundToPresetNr, Button_Load_SYX_file,
-             ExtendedNotebookMain, ShellTreeView1, ButtonCopyFromROMtoRAM, DBGridROMpatches,
-             DBNavigator1, TreeViewPatches,
+             bottom_.ButtonClose, bottom_.ButtonSendMIDINote,
+             debug_.ButtonSysExDumpRequestSinglePatch, file_.ButtonLoadAllPatches,
+             bottom_.ButtonPlayMIDImelody, bottom_.ButtonPlayMIDIchords,
+             debug_.ButtonRaiseTestException, debug_.ButtonTestSysExDumpRequestEditBuffer,
+             top_.EditRAMnumber, top_.SpinEdit_TargetPatchNumber, top_.ButtonSendRAMpatchToPresetNr,
+             file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles, top_.ButtonSaveSoundToPresetNr,
+             file_.Button_Load_SYX_file, notebook_.ExtendedNotebookMain, file_.ShellTreeView1,
+             rom_.ButtonCopyFromROMtoRAM, rom_.DBGridROMpatches, rom_.DBNavigator1,
+             file_.TreeViewPatches,
              // A device switch clears the store and starts a detection: not inside a transfer.
-             ComboBoxDevice})
+             top_.ComboBoxDevice})
         w->setEnabled(enable);
-    const bool currentHoldsData =
-        CurrentPatchNr < SXMem->PatchCount() && !SXMem->Slot(CurrentPatchNr).empty();
-    ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
+    const bool currentHoldsData = state_.CurrentPatchNr < state_.SXMem->PatchCount() &&
+                                  !state_.SXMem->Slot(state_.CurrentPatchNr).empty();
+    top_.ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
     // Storing the edit buffer follows the edit: with nothing edited it would write a preset
     // over with the sound the module last selected.
-    ButtonSaveSoundToPresetNr->setEnabled(PatchEdited && enable);
+    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && enable);
 
     ShowInfoBackground(!enable);
 
@@ -458,14 +467,14 @@ void TMainForm::EnableEditControls(bool enable) {
         }
     };
     directChildren(this);
-    for (int i = 0; i < ExtendedNotebookMain->count(); ++i)
-        ExtendedNotebookMain->widget(i)->setCursor(cursor);
-    directChildren(TabSheet_FileManagement);
-    directChildren(Panel_Bottom);
-    directChildren(PanelWarning);
-    ExtendedNotebookMain->setCursor(cursor);
-    ShellTreeView1->setCursor(cursor);
-    FileListBox1->setCursor(cursor);
+    for (int i = 0; i < notebook_.ExtendedNotebookMain->count(); ++i)
+        notebook_.ExtendedNotebookMain->widget(i)->setCursor(cursor);
+    directChildren(notebook_.TabSheet_FileManagement);
+    directChildren(bottom_.Panel_Bottom);
+    directChildren(file_.PanelWarning);
+    notebook_.ExtendedNotebookMain->setCursor(cursor);
+    file_.ShellTreeView1->setCursor(cursor);
+    file_.FileListBox1->setCursor(cursor);
 
     if (enable && CloseAfterTransfer && !TransferRunning()) {
         CloseAfterTransfer = false;
@@ -484,14 +493,14 @@ bool TMainForm::WaitForSysExCompletion(int ms) {
 
 void TMainForm::ConnectTransferHandlers() {
     installEventFilter(new TCloseDuringTransferFilter(this));
-    connect(ButtonLoadAllPatches, &QPushButton::clicked, this,
+    connect(file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonLoadAllPatchesClick(); }); });
-    connect(TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
+    connect(file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
             [this] { Guard([this] { TreeViewPatchesSelectionChanged(); }); });
-    connect(ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
+    connect(debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
-    connect(ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
+    connect(debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
             [this] { Guard([this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
-    connect(TimerTimeout, &TEventTimer::Timer, this,
+    connect(timers_.TimerTimeout, &TEventTimer::Timer, this,
             [this] { Guard([this] { TimerCountdownOnEventDo(); }); });
 }

@@ -311,7 +311,7 @@ TEST_F(WindowTest, EveryRowIsBuiltOnItsContainerAndNamedForScreenReaders) {
 TEST_F(WindowTest, Row1IsPlacedAsDesignedAt96Dpi) {
     TMainForm &w = Open();
     const TParameterControlSet &set = w.ParameterControls[1];
-    EXPECT_EQ(set.NameLabel->parentWidget(), w.TabSheet_OSC12);
+    EXPECT_EQ(set.NameLabel->parentWidget(), w.ParameterPages().TabSheet_OSC12);
     EXPECT_EQ(set.NameLabel->pos(), QPoint(8, 53));
     EXPECT_EQ(set.NameLabel->text(), QStringLiteral("Osc 1 coarse tuning"));
     EXPECT_TRUE(set.NameLabel->font().bold());

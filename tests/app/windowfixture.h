@@ -130,8 +130,8 @@ class WindowTest : public ::testing::Test {
             Deliver();
             QCoreApplication::processEvents();
         }
-        if (window->TimerTimeout->Enabled())
-            emit window->TimerTimeout->Timer();
+        if (window->Timers().TimerTimeout->Enabled())
+            emit window->Timers().TimerTimeout->Timer();
         QCoreApplication::processEvents();
     }
 
