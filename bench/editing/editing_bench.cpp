@@ -14,7 +14,18 @@
 #include <atomic>
 #include <memory>
 
+#include "app/auxcommands.h"
+#include "app/connection.h"
+#include "app/filemanagement.h"
+#include "app/liveediting.h"
 #include "app/mainform.h"
+#include "app/patchnaming.h"
+#include "app/playback.h"
+#include "app/presetwriting.h"
+#include "app/romlist.h"
+#include "app/shell.h"
+#include "app/syxloading.h"
+#include "app/transfer.h"
 #include "app/userdialogs.h"
 #include "app/widgets/myecslider.h"
 #include "emulator/virtualmodule.h"
@@ -91,7 +102,7 @@ void BM_ShowPatchInControls(benchmark::State &state) {
     w.form->State().SXMem->FillSlot(1, PatchVariant(1));
     int patch = 0;
     for (auto _ : state) {
-        w.form->ShowPatchInControls(patch);
+        w.form->LiveEditing().ShowPatchInControls(patch);
         patch ^= 1;
     }
     if (w.service->messages.load() != 0)
@@ -105,7 +116,7 @@ BENCHMARK(BM_ShowPatchInControls)
 
 void BM_SliderChangeToPort(benchmark::State &state) {
     Window w;
-    TMyECSlider *slider = w.form->ParameterControls[1].Slider;
+    TMyECSlider *slider = w.form->LiveEditing().ParameterControls()[1].Slider;
     int value = -24;
     for (auto _ : state) {
         slider->SetPosition(value);

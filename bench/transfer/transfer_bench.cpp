@@ -17,7 +17,18 @@
 #include <chrono>
 #include <memory>
 
+#include "app/auxcommands.h"
+#include "app/connection.h"
+#include "app/filemanagement.h"
+#include "app/liveediting.h"
 #include "app/mainform.h"
+#include "app/patchnaming.h"
+#include "app/playback.h"
+#include "app/presetwriting.h"
+#include "app/romlist.h"
+#include "app/shell.h"
+#include "app/syxloading.h"
+#include "app/transfer.h"
 #include "app/userdialogs.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
@@ -43,7 +54,10 @@ struct Session {
         window->show();
         // The first detection, at the first show, has to find the module first.
         ready = QTest::qWaitFor(
-            [&] { return window->State().DetectedOutPort >= 0 && !window->TransferRunning(); },
+            [&] {
+                return window->State().DetectedOutPort >= 0 &&
+                       !window->Transfer().TransferRunning();
+            },
             5000);
     }
     ~Session() {

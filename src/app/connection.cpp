@@ -9,9 +9,14 @@
 
 #include <atomic>
 
-#include "app/mainform.h"
+#include "app/connection.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
 #include "app/midithru.h"
+#include "app/pages.h"
 #include "app/pause.h"
+#include "app/transfer.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -28,47 +33,48 @@ std::atomic_ref<int8_t> AtomicInPort(int8_t &field) {
 }
 } // namespace
 
-void TMainForm::CheckGroupInputMIDIItemClick(int index) {
+TConnection::TConnection(const TConnectionParts &parts)
+    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
+      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer) {}
+
+void TConnection::CheckGroupInputMIDIItemClick(int index) {
     if (midi_.CheckGroupInputMIDI->Checked(index))
         tw::MidiInput().OpenPort(index);
     else
         tw::MidiInput().ClosePort(index);
 }
 
-void TMainForm::CheckGroupOutputMIDIItemClick(int index) {
+void TConnection::CheckGroupOutputMIDIItemClick(int index) {
     if (midi_.CheckGroupOutputMIDI->Checked(index))
         tw::MidiOutput().OpenPort(index);
     else
         tw::MidiOutput().ClosePort(index);
 }
 
-void TMainForm::ButtonDetectMIDIconnectionClick() {
+void TConnection::ButtonDetectMIDIconnectionClick() {
     // Not inside an operation that is waiting for its reply (it would read the probe's answer
     // as its own). A transfer that waits in the event loop, such as the download, is given up:
     // the detection's state replaces its own, so its remaining dumps are stored nowhere.
-    if (TransferHolds > 0 || ControlsHeldByCaller)
+    if (transfer_.TransferHolds() > 0 || transfer_.ControlsHeldByCaller())
         return;
     timers_.TimerMIDImelody->SetEnabled(false);
     DetectMidiConnection();
 }
 
-void TMainForm::DetectMidiConnection() {
+void TConnection::DetectMidiConnection() {
     timers_.TimerMIDImelody->SetEnabled(false);
     tw::TMidiOutput &out = tw::MidiOutput();
     const int outputs = out.Count();
 
-    struct Hold {
-        TMainForm &form;
-        explicit Hold(TMainForm &f) : form(f) { form.HoldTransfer(); }
-        ~Hold() { form.ReleaseTransfer(); }
-    } hold(*this);
+    TTransferHold hold(transfer_);
 
     // The controls are locked at once, but the timeout starts only when the probes go out: on
     // a slow machine it could run out while the ports are opened and events handled, before
     // the detection waits for its answer, and leave it waiting for good. A timeout left from
     // an earlier transfer is not this one's.
     timers_.TimerTimeout->SetEnabled(false);
-    EnableEditControls(false);
+    transfer_.EnableEditControls(false);
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
     state_.SysExExpected = tw::SYSEX_msg_NONE;
@@ -81,7 +87,7 @@ void TMainForm::DetectMidiConnection() {
     }
     tw::WaitAndProcessEvents(0);
 
-    BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+    transfer_.BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
     state_.DetectingConnection = true;
     state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
     for (int port = 0; port < outputs; ++port) {
@@ -98,7 +104,7 @@ void TMainForm::DetectMidiConnection() {
     tw::PauseMs(tw::ProbeSettleMs(outputs));
 }
 
-void TMainForm::WMMidiIODetected() {
+void TConnection::WMMidiIODetected() {
     bottom_.EditMidiMonIn->setText(
         QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
         QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
@@ -109,7 +115,7 @@ void TMainForm::WMMidiIODetected() {
     }
 }
 
-void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
+void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
     tw::TMidiThru &thru = tw::MidiThru();
     const tw::TMidiThru::Decision d =
         thru.Receive(port, status, data1, data2, AtomicInPort(state_.DetectedInPort).load());
@@ -134,14 +140,14 @@ void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint
     }
 }
 
-void TMainForm::SpinEdit_MIDIchannelChange() {
+void TConnection::SpinEdit_MIDIchannelChange() {
     state_.MidiChannel = static_cast<uint8_t>(top_.SpinEdit_MIDIchannel->value() - 1);
     tw::SetStoredDumpChannels(*state_.SXMem, state_.MidiChannel);
 }
 
-void TMainForm::ConnectConnectionHandlers() {
+void TConnection::ConnectHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
     tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
     connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-            [this] { Guard([this] { SpinEdit_MIDIchannelChange(); }); });
+            [this] { Guard(dialogs_, [this] { SpinEdit_MIDIchannelChange(); }); });
 }

@@ -12,41 +12,39 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/mainform.h"
+#include "app/filemanagement.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
+#include "app/pages.h"
+#include "app/patchnaming.h"
+#include "app/transfer.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
 
 namespace {
 
-// Hands every mouse press in the patch tree to the window before the tree sees it. A right
-// press is the window's alone: it opens the rename menu and leaves the tree's selection as
-// it is, so that it starts no transfer.
-class TPatchTreePressFilter : public QObject {
-  public:
-    TPatchTreePressFilter(TMainForm *form, QObject *parent) : QObject(parent), form_(form) {}
-
-  protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() != QEvent::MouseButtonPress)
-            return false;
-        const auto *press = static_cast<QMouseEvent *>(event);
-        const QPoint at = press->position().toPoint();
-        form_->Guard([&] {
-            form_->TreeViewPatchesMouseDown(press->button(), press->modifiers(), at.x(), at.y());
-        });
-        return press->button() == Qt::RightButton;
-    }
-
-  private:
-    TMainForm *form_;
-};
-
 constexpr int kPatchTreeWidth = 128;
 
 } // namespace
 
-void TMainForm::ShellTreeView1Change(const QString &folder) {
+TFileManagement::TFileManagement(const TFileManagementParts &parts)
+    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom),
+      dialogs_(parts.Dialogs), transfer_(parts.Transfer), patchNaming_(parts.PatchNaming),
+      programFolder_(parts.ProgramFolder) {}
+
+bool TFileManagement::eventFilter(QObject *, QEvent *event) {
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    const auto *press = static_cast<QMouseEvent *>(event);
+    const QPoint at = press->position().toPoint();
+    Guard(dialogs_,
+          [&] { TreeViewPatchesMouseDown(press->button(), press->modifiers(), at.x(), at.y()); });
+    return press->button() == Qt::RightButton;
+}
+
+void TFileManagement::ShellTreeView1Change(const QString &folder) {
     if (folder.isEmpty())
         return;
     file_.FileListBox1->SetDirectory(folder);
@@ -56,12 +54,12 @@ void TMainForm::ShellTreeView1Change(const QString &folder) {
     FileListBox1Change();
 }
 
-void TMainForm::FileListBox1Change() {
+void TFileManagement::FileListBox1Change() {
     file_.Button_Load_SYX_file->setEnabled(
         !QFileInfo(file_.FileListBox1->FileName()).fileName().isEmpty());
 }
 
-QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
+QPersistentModelIndex TFileManagement::OpenShellTreeAtProgramFolder(bool *rootFound) {
     // The folder tree of this platform has a single root, "/", where a drive letter's tree
     // has one root per drive: the walk starts at the root the program folder's path begins
     // with and then follows the path's folder names, one level at a time. A folder missing on
@@ -69,7 +67,7 @@ QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
     if (rootFound)
         *rootFound = false;
     QFileSystemModel *model = file_.ShellTreeView1->Model();
-    const QString path = QDir::cleanPath(QFileInfo(ProgramFolder()).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(programFolder_).absoluteFilePath());
     QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current;
     if (path.startsWith(QLatin1Char('/'))) {
@@ -100,7 +98,7 @@ QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
     return QPersistentModelIndex(node);
 }
 
-void TMainForm::TreeView_SetParentToFileManagement() {
+void TFileManagement::TreeView_SetParentToFileManagement() {
     file_.TreeViewPatches->setParent(notebook_.TabSheet_FileManagement);
     file_.TreeViewPatches->setGeometry(
         file_.MemoSYSEXDataBlock->x() + file_.MemoSYSEXDataBlock->width() + 4,
@@ -111,7 +109,7 @@ void TMainForm::TreeView_SetParentToFileManagement() {
     file_.TreeViewPatches->clearSelection();
 }
 
-void TMainForm::TreeView_SetParentToCopyROMtoRAM() {
+void TFileManagement::TreeView_SetParentToCopyROMtoRAM() {
     file_.TreeViewPatches->setParent(notebook_.TabSheet_CopyFromROM);
     const int left = rom_.DBGridROMpatches->x() + rom_.DBGridROMpatches->width() + 5;
     file_.TreeViewPatches->setGeometry(left, rom_.DBGridROMpatches->y(),
@@ -122,10 +120,10 @@ void TMainForm::TreeView_SetParentToCopyROMtoRAM() {
     file_.TreeViewPatches->show();
 }
 
-void TMainForm::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x,
-                                         int y) {
+void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x,
+                                               int y) {
     if (button == Qt::RightButton) {
-        TreeViewPatchesRightMouseDown(QPoint(x, y));
+        patchNaming_.TreeViewPatchesRightMouseDown(QPoint(x, y));
         return;
     }
     if (button != Qt::LeftButton || !file_.TreeViewPatches->isEnabled())
@@ -141,31 +139,30 @@ void TMainForm::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardMod
     const QTreeWidgetItem *pressed = file_.TreeViewPatches->itemAt(x, y);
     if (pressed && pressed != selected.front())
         return;
-    SendProgramChange(state_.MidiChannel, state_.CurrentPatchNr);
+    transfer_.SendProgramChange(state_.MidiChannel, state_.CurrentPatchNr);
     rom_.StaticTextPatchNumber->setText(QString::number(state_.CurrentPatchNr));
 }
 
-void TMainForm::MemoSYSEXDataBlockDblClick() {}
+void TFileManagement::MemoSYSEXDataBlockDblClick() {}
 
-void TMainForm::ConnectFileManagementHandlers() {
+void TFileManagement::ConnectHandlers() {
     connect(file_.ShellTreeView1, &TShellTreeView::Change, this, [this](const QString &folder) {
-        Guard([this, folder] { ShellTreeView1Change(folder); });
+        Guard(dialogs_, [this, folder] { ShellTreeView1Change(folder); });
     });
     connect(file_.FileListBox1, &TFileListBox::Change, this,
-            [this] { Guard([this] { FileListBox1Change(); }); });
+            [this] { Guard(dialogs_, [this] { FileListBox1Change(); }); });
     // The file list starts at the program folder.
-    file_.FileListBox1->SetDirectory(ProgramFolder());
+    file_.FileListBox1->SetDirectory(programFolder_);
 
     // The rename menu opens from the press itself, at its own place, with its own caption.
     file_.TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);
-    file_.TreeViewPatches->viewport()->installEventFilter(
-        new TPatchTreePressFilter(this, file_.TreeViewPatches));
+    file_.TreeViewPatches->viewport()->installEventFilter(this);
 
     connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
         QWidget *page = notebook_.ExtendedNotebookMain->widget(index);
         if (page == notebook_.TabSheet_FileManagement)
-            Guard([this] { TreeView_SetParentToFileManagement(); });
+            Guard(dialogs_, [this] { TreeView_SetParentToFileManagement(); });
         if (page == notebook_.TabSheet_CopyFromROM)
-            Guard([this] { TreeView_SetParentToCopyROMtoRAM(); });
+            Guard(dialogs_, [this] { TreeView_SetParentToCopyROMtoRAM(); });
     });
 }

@@ -20,6 +20,8 @@
 #include <algorithm>
 
 #include "app/mainform.h"
+
+#include "app/liveediting.h"
 #include "app/parameterlayout.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
@@ -539,7 +541,7 @@ void TMainForm::BuildParameterPages() {
     params_.HeaderFilter1 =
         MakeHeader(params_.Filter1, "Panel14", 6, 16, QStringLiteral("Filter Section"), false);
     params_.ImageFilterType =
-        MakeRowPicture(params_.Filter1, "ImageFilterType", 42, ControlDensity());
+        MakeRowPicture(params_.Filter1, "ImageFilterType", 42, liveEditing_->ControlDensity());
     params_.Panel_Filter1ADSR =
         MakeRightPanel(params_.TabSheet_Filter1ADSR, "Panel_Filter1ADSR", 498);
     params_.HeaderFilter1ModSources =
@@ -564,8 +566,8 @@ void TMainForm::BuildParameterPages() {
                                         QStringLiteral("Auxiliary Envelope ADSR"), false);
     params_.HeaderLfo12 =
         MakeHeader(params_.TabSheet_LFO12, "Panel22", 6, 16, QStringLiteral("LFO"), false);
-    params_.ImageWaveshapeType =
-        MakeRowPicture(params_.TabSheet_LFO12, "ImageWaveshapeType", 136, ControlDensity());
+    params_.ImageWaveshapeType = MakeRowPicture(params_.TabSheet_LFO12, "ImageWaveshapeType", 136,
+                                                liveEditing_->ControlDensity());
     const QString lfoNote =
         QStringLiteral("The unit contains two LFOs assignable as any modulation source");
     params_.LfoNote12 = MakeLabel(params_.TabSheet_LFO12, "Label22", 8, 616, lfoNote, Px(12, true));

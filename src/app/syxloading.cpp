@@ -10,8 +10,14 @@
 
 #include <stdexcept>
 
-#include "app/mainform.h"
+#include "app/syxloading.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
+#include "app/liveediting.h"
+#include "app/pages.h"
 #include "app/pause.h"
+#include "app/transfer.h"
 #include "app/userdialogs.h"
 #include "app/widgets/shellviews.h"
 #include "files/datetime.h"
@@ -38,35 +44,39 @@ constexpr qint64 kSubfolderListingWaitMs = 2000;
 
 } // namespace
 
-void TMainForm::ShowFileMessage(const std::string &text) {
-    Dialogs().ShowMessage(ShownText(text));
+TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
+    : state_(parts.State), file_(parts.File), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
+      liveEditing_(parts.LiveEditing), programFolder_(parts.ProgramFolder) {}
+
+void TSyxLoading::ShowFileMessage(const std::string &text) {
+    dialogs_.ShowMessage(ShownText(text));
 }
 
-void TMainForm::FileListBox1DblClick() {
+void TSyxLoading::FileListBox1DblClick() {
     if (file_.FileListBox1->FileName().isEmpty())
         return;
     state_.PatchEdited = false;
     Button_Load_SYX_fileClick();
 }
 
-void TMainForm::Button_Load_SYX_fileClick() {
+void TSyxLoading::Button_Load_SYX_fileClick() {
     const QString file = file_.FileListBox1->FileName();
-    if (file.isEmpty() || LoadingSyx)
+    if (file.isEmpty() || loadingSyx_)
         return;
-    LoadingSyx = true;
+    loadingSyx_ = true;
     // Cleared on every way out; the controls, once locked, come back the same way.
     bool locked = false;
     struct Done {
-        TMainForm *form;
+        TSyxLoading &loading;
         bool &locked;
         ~Done() {
             if (locked)
-                form->EnableEditControls(true);
-            form->LoadingSyx = false;
+                loading.transfer_.EnableEditControls(true);
+            loading.loadingSyx_ = false;
         }
-    } done{this, locked};
+    } done{*this, locked};
     auto lock = [&] {
-        EnableEditControls(false);
+        transfer_.EnableEditControls(false);
         locked = true;
     };
 
@@ -86,13 +96,13 @@ void TMainForm::Button_Load_SYX_fileClick() {
         ShowFileMessage(load.message);
         lock();
         const tw::SplitResult split = tw::SplitMultiPatchSyxFile(
-            PathOf(ProgramFolder()), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
+            PathOf(programFolder_), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
         // The message before has promised the files; say so when they could not all be written.
         if (!split.message.empty())
             ShowFileMessage(split.message);
         if (split.code == 0 || !split.files.empty())
             SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
-        EnableEditControls(true);
+        transfer_.EnableEditControls(true);
         locked = false;
         // Focus goes to the folder tree once it is enabled again.
         if (state_.ProgramFolderNode.isValid())
@@ -118,12 +128,12 @@ void TMainForm::Button_Load_SYX_fileClick() {
     for (int port = 0; port < out.Count(); ++port)
         if (out.IsPortOpen(port))
             out.SendSysExStream(port, state_.SXMem->Slot(n));
-    ShowPatchInControls(n);
+    liveEditing_.ShowPatchInControls(n);
     state_.PatchEdited = false;
     file_.MemoSYSEXDataBlock->clear();
 }
 
-void TMainForm::SelectSplitSubfolder(const QString &subfolderName) {
+void TSyxLoading::SelectSplitSubfolder(const QString &subfolderName) {
     if (!state_.ProgramFolderNode.isValid())
         return;
     QFileSystemModel *model = file_.ShellTreeView1->Model();
@@ -157,28 +167,28 @@ void TMainForm::SelectSplitSubfolder(const QString &subfolderName) {
     }
 }
 
-void TMainForm::ButtonSaveAsSYXfilesClick() {
+void TSyxLoading::ButtonSaveAsSYXfilesClick() {
     file_.ButtonSaveAsSYXfiles->setEnabled(false);
     struct Done {
-        TMainForm *form;
+        TFilePage &file;
         ~Done() {
             tw::PauseMs(kAfterSaveMs);
-            form->FilePage().ButtonSaveAsSYXfiles->setEnabled(true);
+            file.ButtonSaveAsSYXfiles->setEnabled(true);
         }
-    } done{this};
+    } done{file_};
     const tw::SaveAllResult result = tw::SaveAllRamPatchesAsSyx(
-        PathOf(ProgramFolder()), state_.FamilyID, state_.SXMem.get(), tw::CurrentLocalDateTime());
+        PathOf(programFolder_), state_.FamilyID, state_.SXMem.get(), tw::CurrentLocalDateTime());
     for (const std::string &message : result.messages)
         ShowFileMessage(message);
 }
 
-void TMainForm::ConnectSyxLoadingHandlers() {
+void TSyxLoading::ConnectHandlers() {
     connect(file_.Button_Load_SYX_file, &QPushButton::clicked, this,
-            [this] { Guard([this] { Button_Load_SYX_fileClick(); }); });
+            [this] { Guard(dialogs_, [this] { Button_Load_SYX_fileClick(); }); });
     connect(file_.FileListBox1, &TFileListBox::DblClick, this,
-            [this] { Guard([this] { FileListBox1DblClick(); }); });
+            [this] { Guard(dialogs_, [this] { FileListBox1DblClick(); }); });
     connect(file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonSaveAsSYXfilesClick(); }); });
+            [this] { Guard(dialogs_, [this] { ButtonSaveAsSYXfilesClick(); }); });
     connect(file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonSaveAsMIDIfileClick(); }); });
+            [this] { Guard(dialogs_, [this] { ButtonSaveAsMIDIfileClick(); }); });
 }

@@ -20,8 +20,13 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/mainform.h"
+#include "app/transfer.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
+#include "app/liveediting.h"
 #include "app/midithru.h"
+#include "app/pages.h"
 #include "app/pause.h"
 #include "app/userdialogs.h"
 #include "app/widgets/checkgroup.h"
@@ -46,51 +51,84 @@ QString Text(const std::string &s) {
     return QString::fromStdString(s);
 }
 
-// Keeps the window from closing while a transfer runs; it closes once the transfer ends.
-class TCloseDuringTransferFilter : public QObject {
-  public:
-    explicit TCloseDuringTransferFilter(TMainForm *form) : QObject(form), form_(form) {}
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == form_ && event->type() == QEvent::Close && form_->TransferRunning()) {
-            form_->CloseAfterTransfer = true;
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    TMainForm *form_;
-};
-
-// A blocking operation of the window: while it waits, completions leave the controls alone;
-// when it ends, by any way, the controls come back if its transfer has ended meanwhile.
-class TTransferHold {
-  public:
-    explicit TTransferHold(TMainForm &form) : form_(form) { form_.HoldTransfer(); }
-    ~TTransferHold() { form_.ReleaseTransfer(); }
-    TTransferHold(const TTransferHold &) = delete;
-    TTransferHold &operator=(const TTransferHold &) = delete;
-
-  private:
-    TMainForm &form_;
-};
-
 } // namespace
+
+TTransfer::TTransfer(const TTransferParts &parts)
+    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), bottom_(parts.Bottom),
+      notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom), midi_(parts.Midi),
+      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      liveEditing_(parts.LiveEditing), window_(parts.Window),
+      singlePatchMem_(std::make_unique<tw::MemoryStream>()),
+      bufferMem_(std::make_unique<tw::MemoryStream>()) {}
+
+TTransfer::~TTransfer() = default;
+
+void TTransfer::ReceiveFromMidiInput() {
+    // Runs on the MIDI thread: copies the message into the inbox and posts one call that
+    // takes it out on the GUI thread. The call is posted by name and carries nothing, so the
+    // bytes pass between the threads through the inbox alone, under the program's own lock
+    // (which ThreadSanitizer sees; the event queue of Qt, not built with it, it cannot).
+    tw::MidiInput().SetOnSysExMessage([this](int port, tw::MemoryStream &stream) {
+        {
+            std::lock_guard<std::mutex> guard(sysExInboxLock_);
+            sysExInbox_.emplace_back(port, stream.Bytes());
+        }
+        QMetaObject::invokeMethod(this, "TakeHandedOverSysEx", Qt::QueuedConnection);
+    });
+}
+
+void TTransfer::TakeHandedOverSysEx() {
+    // One message per call, oldest first: a receipt that handles events meanwhile takes the
+    // next message in a call of its own, as each message was posted by itself.
+    std::pair<int, std::vector<uint8_t>> message;
+    {
+        std::lock_guard<std::mutex> guard(sysExInboxLock_);
+        if (sysExInbox_.empty())
+            return;
+        message = std::move(sysExInbox_.front());
+        sysExInbox_.pop_front();
+    }
+    Guard(dialogs_, [&] { MidiInSysExReceived(message.first, message.second); });
+}
+
+bool TTransfer::ReceiveHandedOverBeforeTimeout() {
+    // The window may have been kept busy (a loaded machine) while the port went on
+    // delivering: the silence the timeout stands for is the port's, not the window's queue's.
+    // Only what is waiting now is taken, so a flood arriving meanwhile cannot keep it here.
+    if (!transferActive_)
+        return false;
+    size_t waiting = 0;
+    {
+        std::lock_guard<std::mutex> guard(sysExInboxLock_);
+        waiting = sysExInbox_.size();
+    }
+    const uint64_t answers = sysExAnswers_;
+    for (size_t i = 0; i < waiting; ++i)
+        TakeHandedOverSysEx();
+    return sysExAnswers_ != answers;
+}
+
+bool TTransfer::eventFilter(QObject *watched, QEvent *event) {
+    // Keeps the window from closing while a transfer runs; it closes once the transfer ends.
+    if (watched == &window_ && event->type() == QEvent::Close && TransferRunning()) {
+        closeAfterTransfer_ = true;
+        event->ignore();
+        return true;
+    }
+    return false;
+}
 
 // ---------------------------------------------------------------------------------------
 // Handlers
 // ---------------------------------------------------------------------------------------
 
-void TMainForm::ButtonLoadAllPatchesClick() {
+void TTransfer::ButtonLoadAllPatchesClick() {
     if (TransferRunning())
         return;
     timers_.TimerMIDImelody->SetEnabled(false);
     ShowInfoBackground(true);
     BeginTransfer(tw::kDownloadAllTimeoutMs);
-    OwedAnswers.DownloadStarted();
+    owedAnswers_.DownloadStarted();
     state_.PatchEdited = false;
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port) {
@@ -104,7 +142,7 @@ void TMainForm::ButtonLoadAllPatchesClick() {
     }
 }
 
-void TMainForm::TreeViewPatchesSelectionChanged() {
+void TTransfer::TreeViewPatchesSelectionChanged() {
     if (!file_.TreeViewPatches->isEnabled() || TransferRunning())
         return;
     const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
@@ -131,7 +169,7 @@ void TMainForm::TreeViewPatchesSelectionChanged() {
         state_.SXMem->GetPatchName(static_cast<uint16_t>(n), name);
         if (node)
             node->setText(0, Text(tw::LoadedNodeText(n, name)));
-        ShowPatchInControls(n);
+        liveEditing_.ShowPatchInControls(n);
         bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
     } else if (node) {
         node->setText(0, Text(tw::StillEmptyNodeText(n)));
@@ -140,7 +178,7 @@ void TMainForm::TreeViewPatchesSelectionChanged() {
     state_.PatchEdited = false;
 }
 
-void TMainForm::ButtonSysExDumpRequestSinglePatchClick() {
+void TTransfer::ButtonSysExDumpRequestSinglePatchClick() {
     if (TransferRunning())
         return;
     timers_.TimerMIDImelody->SetEnabled(false);
@@ -148,26 +186,26 @@ void TMainForm::ButtonSysExDumpRequestSinglePatchClick() {
     SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
 }
 
-void TMainForm::ButtonTestSysExDumpRequestEditBufferClick() {
+void TTransfer::ButtonTestSysExDumpRequestEditBufferClick() {
     if (TransferRunning())
         return;
     SendSYSEXdumpRequestEditBuffer(state_.MidiChannel);
 }
 
-void TMainForm::TimerCountdownOnEventDo() {
+void TTransfer::TimerCountdownOnEventDo() {
     if (ReceiveHandedOverBeforeTimeout())
         return;
     // What the transfer waited for may still come; it must not pass for a later answer. A
     // timeout that fires after its transfer has ended owes nothing.
-    if (TransferActive)
-        OwedAnswers.TimedOut(state_.SysExExpected, state_.DetectingConnection,
-                             state_.RequestedPatchNr, tw::MidiOutput().Count());
+    if (transferActive_)
+        owedAnswers_.TimedOut(state_.SysExExpected, state_.DetectingConnection,
+                              state_.RequestedPatchNr, tw::MidiOutput().Count());
     // A detection or a download that runs out stops waiting, so a late answer is not stored.
     state_.SysExExpected =
         tw::ExpectedAfterTimeout(state_.DetectingConnection, state_.SysExExpected);
     state_.DetectingConnection = false;
     timers_.TimerTimeout->SetEnabled(false);
-    TransferActive = false;
+    transferActive_ = false;
     EndTransferStep();
 }
 
@@ -184,7 +222,7 @@ template <class F> void ForEachOpenOutput(F &&f) {
 }
 } // namespace
 
-void TMainForm::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
+void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
     try {
         state_.PatchEdited = false;
         state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
@@ -193,12 +231,11 @@ void TMainForm::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
             tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, channel, patchNr);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
-        Dialogs().ShowMessage(
-            QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
+        dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
     }
 }
 
-void TMainForm::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
+void TTransfer::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
     try {
         state_.PatchEdited = false;
         state_.SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
@@ -206,12 +243,12 @@ void TMainForm::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
         const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(state_.FamilyID, channel);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
-        Dialogs().ShowMessage(
+        dialogs_.ShowMessage(
             QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()"));
     }
 }
 
-void TMainForm::SendSYSEXsaveEditBuffer(uint8_t channel) {
+void TTransfer::SendSYSEXsaveEditBuffer(uint8_t channel) {
     try {
         state_.PatchEdited = false;
         state_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
@@ -219,17 +256,17 @@ void TMainForm::SendSYSEXsaveEditBuffer(uint8_t channel) {
         const std::string text = tw::SYSEXstr_SaveEditBuffer(state_.FamilyID, channel);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
-        Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
+        dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
     }
 }
 
-void TMainForm::SendProgramChange(uint8_t channel, uint8_t patchNr) {
+void TTransfer::SendProgramChange(uint8_t channel, uint8_t patchNr) {
     state_.PatchEdited = false;
     ForEachOpenOutput(
         [&](tw::TMidiOutput &, int port) { SendBankAndProgramChange(port, channel, patchNr); });
 }
 
-void TMainForm::SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr) {
+void TTransfer::SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr) {
     tw::TMidiOutput &out = tw::MidiOutput();
     if (!out.IsPortOpen(port))
         return;
@@ -238,7 +275,7 @@ void TMainForm::SendBankAndProgramChange(int port, uint8_t channel, uint16_t pat
         tw::SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
 }
 
-void TMainForm::SelectPatch(int patchNr) {
+void TTransfer::SelectPatch(int patchNr) {
     // The editor's patch and the copy target follow the selection even without any output,
     // so that a file load or a rename lands in the slot the tree shows.
     state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
@@ -250,7 +287,7 @@ void TMainForm::SelectPatch(int patchNr) {
             SendBankAndProgramChange(port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
 }
 
-void TMainForm::LogSysExOut(const QString &text) {
+void TTransfer::LogSysExOut(const QString &text) {
     bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
 }
 
@@ -258,13 +295,13 @@ void TMainForm::LogSysExOut(const QString &text) {
 // Receipt and completion
 // ---------------------------------------------------------------------------------------
 
-void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
+void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
     state_.SysExReceived = true;
     const bool detecting = state_.DetectingConnection;
     tw::SysExContext context;
     context.FamilyID = state_.FamilyID;
     context.RequestedPatchNr = state_.RequestedPatchNr;
-    context.Owed = &OwedAnswers;
+    context.Owed = &owedAnswers_;
     const tw::SysExDecision d =
         tw::ClassifySysEx(state_.SysExExpected, detecting, message, context);
     state_.SysExExpected = d.NextExpected;
@@ -274,14 +311,14 @@ void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     case tw::SysExAction::DropBankDump:
     case tw::SysExAction::KeepSinglePatch:
     case tw::SysExAction::AppendEditBuffer:
-        ++SysExAnswers;
+        ++sysExAnswers_;
         break;
     default:
         break;
     }
-    OwedAnswers.Received(message);
+    owedAnswers_.Received(message);
     // The download's timeout counts from its last dump.
-    if (d.RestartTimeoutMs > 0 && TransferActive && timers_.TimerTimeout->Enabled())
+    if (d.RestartTimeoutMs > 0 && transferActive_ && timers_.TimerTimeout->Enabled())
         timers_.TimerTimeout->SetInterval(d.RestartTimeoutMs);
 
     if (d.LogLine) {
@@ -292,18 +329,18 @@ void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
             debug_.MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
         else
             debug_.MemoDataInputLog->appendPlainText(
-                Text(tw::UnexpectedSysExLogLine(BufferMem->Size())));
+                Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));
     }
 
     switch (d.Action) {
     case tw::SysExAction::ProbeAnswer: {
         state_.DetectingConnection = false;
-        TransferActive = false;
+        transferActive_ = false;
         EndTransferStep();
         std::atomic_ref<int8_t>(state_.DetectedInPort).store(static_cast<int8_t>(port));
         state_.DetectedOutPort = static_cast<int8_t>(d.PatchNr);
         QMetaObject::invokeMethod(
-            this, [this] { Guard([this] { WMMidiIODetected(); }); }, Qt::QueuedConnection);
+            this, [this] { emit MidiIODetected(); }, Qt::QueuedConnection);
         break;
     }
     case tw::SysExAction::StoreBankDump: {
@@ -317,12 +354,12 @@ void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
         break;
     }
     case tw::SysExAction::KeepSinglePatch:
-        SinglePatchMem->Assign(message);
+        singlePatchMem_->Assign(message);
         break;
     case tw::SysExAction::AppendEditBuffer:
-        BufferMem->Seek(BufferMem->Size());
-        BufferMem->Write(message.data(), message.size());
-        BufferMem->Seek(0);
+        bufferMem_->Seek(bufferMem_->Size());
+        bufferMem_->Write(message.data(), message.size());
+        bufferMem_->Seek(0);
         break;
     default:
         break;
@@ -339,12 +376,12 @@ void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
                 ? (state_.RequestedPatchNr >= 0 ? state_.RequestedPatchNr : state_.CurrentPatchNr)
                 : 0;
         QMetaObject::invokeMethod(
-            this, [this, kind, patch] { Guard([&] { WMSysExReceived(kind, patch); }); },
+            this, [this, kind, patch] { Guard(dialogs_, [&] { WMSysExReceived(kind, patch); }); },
             Qt::QueuedConnection);
     }
 }
 
-void TMainForm::WMSysExReceived(int kind, int patchNr) {
+void TTransfer::WMSysExReceived(int kind, int patchNr) {
     // A completion posted for a step that has ended meanwhile (its wait ran out, and a new
     // transfer of another kind has begun) is not the new transfer's: it would store the last
     // single patch received, of whatever device, into a slot, and end the new wait.
@@ -355,7 +392,7 @@ void TMainForm::WMSysExReceived(int kind, int patchNr) {
         patchNr < state_.SXMem->PatchCount()) {
         const uint16_t n = static_cast<uint16_t>(patchNr);
         state_.SXMem->ClearSlot(n);
-        state_.SXMem->FillSlot(n, SinglePatchMem->Bytes());
+        state_.SXMem->FillSlot(n, singlePatchMem_->Bytes());
         std::string name;
         state_.SXMem->GetPatchName(n, name);
         if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
@@ -366,8 +403,8 @@ void TMainForm::WMSysExReceived(int kind, int patchNr) {
     }
     state_.SysExExpected = tw::SYSEX_msg_NONE;
     state_.RequestedPatchNr = -1;
-    TransferActive = false;
-    ++SysExCompletions;
+    transferActive_ = false;
+    ++sysExCompletions_;
     EndTransferStep();
 }
 
@@ -375,47 +412,47 @@ void TMainForm::WMSysExReceived(int kind, int patchNr) {
 // Controls during a transfer
 // ---------------------------------------------------------------------------------------
 
-void TMainForm::BeginTransfer(unsigned timeoutMs) {
+void TTransfer::BeginTransfer(unsigned timeoutMs) {
     // A reply still owed to an earlier request must not land in the patch this one targets.
     state_.RequestedPatchNr = -1;
     if (timeoutMs > 0) {
         timers_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
         timers_.TimerTimeout->SetEnabled(true);
-        TransferActive = true;
+        transferActive_ = true;
     } else {
-        ControlsHeldByCaller = true;
+        controlsHeldByCaller_ = true;
     }
     EnableEditControls(false);
 }
 
-bool TMainForm::TransferRunning() const {
-    return TransferHolds > 0 || ControlsHeldByCaller || TransferActive;
+bool TTransfer::TransferRunning() const {
+    return transferHolds_ > 0 || controlsHeldByCaller_ || transferActive_;
 }
 
-void TMainForm::HoldTransfer() {
-    ++TransferHolds;
+void TTransfer::HoldTransfer() {
+    ++transferHolds_;
 }
 
-void TMainForm::ReleaseTransfer() {
-    if (TransferHolds > 0)
-        --TransferHolds;
-    if (TransferHolds == 0 && EnableAfterHold) {
-        EnableAfterHold = false;
+void TTransfer::ReleaseTransfer() {
+    if (transferHolds_ > 0)
+        --transferHolds_;
+    if (transferHolds_ == 0 && enableAfterHold_) {
+        enableAfterHold_ = false;
         EndTransferStep();
     }
 }
 
-void TMainForm::EndTransferStep() {
-    if (TransferHolds > 0) {
-        EnableAfterHold = true;
+void TTransfer::EndTransferStep() {
+    if (transferHolds_ > 0) {
+        enableAfterHold_ = true;
         return;
     }
-    if (ControlsHeldByCaller)
+    if (controlsHeldByCaller_)
         return;
     EnableEditControls(true);
 }
 
-void TMainForm::ShowInfoBackground(bool info) {
+void TTransfer::ShowInfoBackground(bool info) {
     const QColor color =
         QApplication::palette().color(info ? QPalette::ToolTipBase : QPalette::Base);
     for (QWidget *w :
@@ -428,9 +465,9 @@ void TMainForm::ShowInfoBackground(bool info) {
     }
 }
 
-void TMainForm::EnableEditControls(bool enable) {
+void TTransfer::EnableEditControls(bool enable) {
     if (enable)
-        ControlsHeldByCaller = false;
+        controlsHeldByCaller_ = false;
 
     menu_.Menu_File_Close->setEnabled(enable);
     for (QWidget *w : std::initializer_list<QWidget *>{
@@ -456,7 +493,7 @@ void TMainForm::EnableEditControls(bool enable) {
     ShowInfoBackground(!enable);
 
     const QCursor cursor(enable ? Qt::ArrowCursor : Qt::WaitCursor);
-    setCursor(cursor);
+    window_.setCursor(cursor);
     auto directChildren = [&](QWidget *parent) {
         for (QWidget *child :
              parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -466,7 +503,7 @@ void TMainForm::EnableEditControls(bool enable) {
             child->setCursor(cursor);
         }
     };
-    directChildren(this);
+    directChildren(&window_);
     for (int i = 0; i < notebook_.ExtendedNotebookMain->count(); ++i)
         notebook_.ExtendedNotebookMain->widget(i)->setCursor(cursor);
     directChildren(notebook_.TabSheet_FileManagement);
@@ -476,31 +513,31 @@ void TMainForm::EnableEditControls(bool enable) {
     file_.ShellTreeView1->setCursor(cursor);
     file_.FileListBox1->setCursor(cursor);
 
-    if (enable && CloseAfterTransfer && !TransferRunning()) {
-        CloseAfterTransfer = false;
+    if (enable && closeAfterTransfer_ && !TransferRunning()) {
+        closeAfterTransfer_ = false;
         QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+            this, [this] { window_.close(); }, Qt::QueuedConnection);
     }
 }
 
-bool TMainForm::WaitForSysExCompletion(int ms) {
+bool TTransfer::WaitForSysExCompletion(int ms) {
     constexpr int kSliceMs = 10;
-    const uint64_t start = SysExCompletions;
-    for (int waited = 0; SysExCompletions == start && waited < ms; waited += kSliceMs)
+    const uint64_t start = sysExCompletions_;
+    for (int waited = 0; sysExCompletions_ == start && waited < ms; waited += kSliceMs)
         tw::WaitAndProcessEvents(std::min(kSliceMs, ms - waited));
-    return SysExCompletions != start;
+    return sysExCompletions_ != start;
 }
 
-void TMainForm::ConnectTransferHandlers() {
-    installEventFilter(new TCloseDuringTransferFilter(this));
+void TTransfer::ConnectHandlers() {
+    window_.installEventFilter(this);
     connect(file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonLoadAllPatchesClick(); }); });
+            [this] { Guard(dialogs_, [this] { ButtonLoadAllPatchesClick(); }); });
     connect(file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
-            [this] { Guard([this] { TreeViewPatchesSelectionChanged(); }); });
+            [this] { Guard(dialogs_, [this] { TreeViewPatchesSelectionChanged(); }); });
     connect(debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
+            [this] { Guard(dialogs_, [this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
     connect(debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
+            [this] { Guard(dialogs_, [this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
     connect(timers_.TimerTimeout, &TEventTimer::Timer, this,
-            [this] { Guard([this] { TimerCountdownOnEventDo(); }); });
+            [this] { Guard(dialogs_, [this] { TimerCountdownOnEventDo(); }); });
 }

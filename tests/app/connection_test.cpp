@@ -233,7 +233,7 @@ TEST_F(ConnectionTest, ChannelChangeRewritesEveryStoredDumpAndSendsNothing) {
     EXPECT_TRUE(service->Sent(module->OutputIndex()).empty());
 
     // Requests go out on the new channel (and the module, on channel 1, does not answer).
-    w.SendSYSEXdumpRequestSingle(w.State().MidiChannel, 3);
+    w.Transfer().SendSYSEXdumpRequestSingle(w.State().MidiChannel, 3);
     EXPECT_EQ(service->Sent(module->OutputIndex()),
               (Messages{{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x04, 0x01, 0x03, 0xF7}}));
 }

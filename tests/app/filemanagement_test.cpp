@@ -88,7 +88,7 @@ TEST_F(FileManagementTest, LoadButtonFollowsTheChosenFile) {
 
 TEST_F(FileManagementTest, DoubleClickOnAFileLoadsItUnlessALoadIsRunning) {
     TMainForm &w = OpenOnModule();
-    w.SelectPatch(4);
+    w.Transfer().SelectPatch(4);
     settle();
     ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("patches")));
     const Bytes dump = tw::GeneratedPatch(0, 90);
@@ -100,14 +100,14 @@ TEST_F(FileManagementTest, DoubleClickOnAFileLoadsItUnlessALoadIsRunning) {
     const QPoint at = w.FilePage().FileListBox1->visualRect(file).center();
     service->ClearSent();
 
-    w.LoadingSyx = true; // a load that has not ended yet
+    w.SyxLoading().SetLoadingSyx(true); // a load that has not ended yet
     QTest::mouseClick(w.FilePage().FileListBox1->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(w.FilePage().FileListBox1->viewport(), Qt::LeftButton, {}, at);
     settle();
     EXPECT_TRUE(ToModule().empty());
     EXPECT_TRUE(w.State().SXMem->Slot(4).empty());
 
-    w.LoadingSyx = false;
+    w.SyxLoading().SetLoadingSyx(false);
     w.State().PatchEdited = true;
     QTest::mouseDClick(w.FilePage().FileListBox1->viewport(), Qt::LeftButton, {}, at);
     settle();
@@ -123,7 +123,7 @@ TEST_F(FileManagementTest, FolderTreeOpensDownToTheProgramFolderWithoutChoosingI
     w.FilePage().ShellTreeView1->setCurrentIndex(QModelIndex());
     const QString before = w.FilePage().FileListBox1->Directory();
 
-    const QPersistentModelIndex node = w.OpenShellTreeAtProgramFolder();
+    const QPersistentModelIndex node = w.FileManagement().OpenShellTreeAtProgramFolder();
     ASSERT_TRUE(node.isValid());
     EXPECT_EQ(w.FilePage().ShellTreeView1->PathOf(node), QDir::cleanPath(folder.path()));
     // One root, "/", and every folder on the way is open.
@@ -194,6 +194,6 @@ TEST_F(FileManagementTest, LeftPressOnTheCurrentPatchSelectsItOnEveryOpenOutputA
     // A disabled tree takes no press.
     service->ClearSent();
     w.FilePage().TreeViewPatches->setEnabled(false);
-    w.TreeViewPatchesMouseDown(Qt::LeftButton, {}, 1, 1);
+    w.FileManagement().TreeViewPatchesMouseDown(Qt::LeftButton, {}, 1, 1);
     EXPECT_TRUE(ToModule().empty());
 }

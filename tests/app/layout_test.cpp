@@ -46,7 +46,8 @@ TEST_F(WindowTest, FilterTypePictureSitsBesideItsSliderAndCoversNothing) {
         SCOPED_TRACE(c.row);
         ASSERT_EQ(c.picture->parentWidget(), c.page);
         const QRect picture = c.picture->geometry();
-        const QRect slider = w.ParameterControls[static_cast<size_t>(c.row)].Slider->geometry();
+        const QRect slider =
+            w.LiveEditing().ParameterControls()[static_cast<size_t>(c.row)].Slider->geometry();
         EXPECT_GT(picture.left(), slider.right());
         EXPECT_LE(picture.left() - slider.right(), tw::Scaled(20, w.logicalDpiX()));
         EXPECT_GE(picture.center().y(), slider.top());

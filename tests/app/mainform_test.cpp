@@ -334,7 +334,7 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
     service->AddOutputPort("Out A");
     TMainForm &w = Open();
     WaitForDetection();
-    TMyECSlider *osc1Wave = w.ParameterControls[0].Slider;
+    TMyECSlider *osc1Wave = w.LiveEditing().ParameterControls()[0].Slider;
     ASSERT_NE(osc1Wave, nullptr);
     osc1Wave->SetPosition(100);
     w.State().SXMem->FillSlot(5, SomeDump(5));
@@ -362,7 +362,8 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
     for (int row : {0, 17, 179, 196})
-        EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 77) << row;
+        EXPECT_EQ(w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider->Max(), 77)
+            << row;
     EXPECT_EQ(osc1Wave->Position(), 77);
     // A new detection asks for a dump under the Bass II family.
     const std::vector<uint8_t> probe{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x0E, 0x00, 0x01, 0x00, 0xF7};
@@ -374,7 +375,8 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
     EXPECT_EQ(w.State().FamilyID, "0209");
     EXPECT_EQ(w.State().NoteOffset, 0);
     for (int row : {0, 17, 179, 196})
-        EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 123) << row;
+        EXPECT_EQ(w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider->Max(), 123)
+            << row;
 }
 
 // Qt reports a pick of the item already shown as a choice as well: only a real change of the

@@ -76,7 +76,8 @@ class PresetWritingTest : public WindowTest {
 
 TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     TMainForm &w = OpenOnModule();
-    w.TrackBar_SendSysEx(0, 20, 5); // the user moves a slider: the module's sound is edited
+    w.LiveEditing().TrackBar_SendSysEx(0, 20,
+                                       5); // the user moves a slider: the module's sound is edited
     settle();
     ASSERT_TRUE(module->Module().EditBufferEdited());
     const Bytes edited = module->Module().EditBufferDump();
@@ -123,11 +124,11 @@ TEST_F(PresetWritingTest, SaveEditedSoundIsEnabledOnlyByAnEdit) {
     ASSERT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the single request";
 
-    TMyECSlider *slider = w.ParameterControls[1].Slider;
+    TMyECSlider *slider = w.LiveEditing().ParameterControls()[1].Slider;
     slider->SetPosition(slider->Value() == 5 ? 6 : 5);
     EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after an edit";
     // An edit is still an edit after a transfer that does not touch the edit buffer.
-    w.BeginTransfer(1000);
+    w.Transfer().BeginTransfer(1000);
     emit w.Timers().TimerTimeout->Timer();
     EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
 }
@@ -138,7 +139,7 @@ TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {
     patch5[8] = 5;
     w.State().SXMem->FillSlot(5, patch5);
     w.State().CurrentPatchNr = 5;
-    w.EnableEditControls(true);
+    w.Transfer().EnableEditControls(true);
     ASSERT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
     w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
     QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
@@ -156,7 +157,7 @@ TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {
     // Without a patch in the current slot nothing is sent and nothing changes.
     service->ClearSent();
     w.State().CurrentPatchNr = 6;
-    w.ButtonSendRAMpatchToPresetNrClick();
+    w.PresetWriting().ButtonSendRAMpatchToPresetNrClick();
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith(QStringLiteral("ERROR:\n\nplease first load")));
     EXPECT_TRUE(ToModule().empty());
@@ -208,7 +209,7 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
     EXPECT_FALSE(w.State().PatchEdited);
     EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
-    EXPECT_FALSE(w.TransferRunning());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 TEST_F(PresetWritingTest, ASecondOutputGetsOnlyItsOwnPassOfTheRomCopy) {
@@ -255,7 +256,7 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
               QStringList{QStringLiteral("Error:  no Patch Data received from PEAVEY Spectrum "
                                          "Synth \n\nPlease check Your MIDI connection !")});
     EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
-    EXPECT_FALSE(w.TransferRunning());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 // The copy makes its target current to receive its dump. When nothing comes, the patch the
@@ -309,7 +310,7 @@ TEST_F(PresetWritingTest, RomCopyOfNoRomPatchNumberSendsNothing) {
     for (const char *text : {"000", "", "63", "256"}) {
         dialogs.Clear();
         w.RomPage().Edit_CopyFromROM->setText(QString::fromLatin1(text));
-        w.ButtonCopyFromROMtoRAMClick();
+        w.PresetWriting().ButtonCopyFromROMtoRAMClick();
         EXPECT_EQ(dialogs.Messages.size(), 1) << text;
         EXPECT_TRUE(service->Sent(0).empty()) << text;
         EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled()) << text;
@@ -326,20 +327,20 @@ TEST_F(PresetWritingTest, NoneOfTheThreeStartsInsideARunningDownload) {
     w.State().SXMem->FillSlot(5, patch);
     w.State().CurrentPatchNr = 5;
     w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.ButtonLoadAllPatchesClick();
+    w.Transfer().ButtonLoadAllPatchesClick();
     service->SetRecording(true);
     dialogs.Clear();
 
-    w.ButtonSaveSoundToPresetNrClick();
-    w.ButtonSendRAMpatchToPresetNrClick();
-    w.ButtonCopyFromROMtoRAMClick();
+    w.PresetWriting().ButtonSaveSoundToPresetNrClick();
+    w.PresetWriting().ButtonSendRAMpatchToPresetNrClick();
+    w.PresetWriting().ButtonCopyFromROMtoRAMClick();
 
     EXPECT_TRUE(service->Sent(0).empty());
     EXPECT_EQ(w.State().SysExExpected,
               tw::SYSEX_msg_ALL_RAM_PATCHES); // the download still waits for its dumps
     EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_TRUE(w.TransferRunning());
+    EXPECT_TRUE(w.Transfer().TransferRunning());
 }
 
 TEST_F(PresetWritingTest, RomCopyWithoutAnyInputPortShowsTheMidiSettings) {
@@ -349,7 +350,7 @@ TEST_F(PresetWritingTest, RomCopyWithoutAnyInputPortShowsTheMidiSettings) {
     EndDetection(w);
     service->ClearSent();
     dialogs.Clear();
-    w.ButtonCopyFromROMtoRAMClick();
+    w.PresetWriting().ButtonCopyFromROMtoRAMClick();
 
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith(

@@ -91,7 +91,7 @@ TEST_F(RenamePatchTest, RightPressOpensTheMenuNamedAfterTheNodeAndStartsNoTransf
     EXPECT_TRUE(w.FilePage().PopupMenuTreeView->isVisible());
     EXPECT_EQ(w.FilePage().MenuItemRenamePatch->text(),
               QStringLiteral("rename Patch \"3 - Strings\""));
-    EXPECT_EQ(w.RightClickedNode.row(), 3);
+    EXPECT_EQ(w.PatchNaming().RightClickedNode().row(), 3);
     // The press selects nothing in the tree, so no patch is fetched or selected yet.
     EXPECT_TRUE(w.FilePage().TreeViewPatches->selectedItems().isEmpty());
     EXPECT_TRUE(ToModule().empty());

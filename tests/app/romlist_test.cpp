@@ -71,7 +71,7 @@ TEST_F(RomListTest, RowClickSelectsTheRomPatchAndShowsIt) {
                   QStringLiteral("Program-Change %1").arg(patch));
         EXPECT_EQ(w.RomPage().EditROMpatchName->text(),
                   QString::fromStdString(tw::RomPatchName(0, patch)));
-        EXPECT_EQ(w.RomRecordNo, c.row + 1);
+        EXPECT_EQ(w.RomList().RomRecordNo(), c.row + 1);
         // The poll finds the row already handled.
         service->ClearSent();
         Poll(w);
@@ -87,7 +87,7 @@ TEST_F(RomListTest, PollAuditionsKeyboardAndNavigatorMovesOnlyOnTheRomPage) {
     w.RomPage().DBGridROMpatches->SetCurrentRow(3);
     Poll(w);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_EQ(w.RomRecordNo, 0);
+    EXPECT_EQ(w.RomList().RomRecordNo(), 0);
 
     w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
     Poll(w);
@@ -146,8 +146,8 @@ TEST_F(RomListTest, RecordsBeyondTheRomPatchesAndAMissingTableDoNothing) {
     TMainForm &w = OpenOnModule();
     w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
     Poll(w);
-    w.DBGridROMpatchesCellClick(0);
+    w.RomList().DBGridROMpatchesCellClick(0);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_EQ(w.RomRecordNo, 0);
+    EXPECT_EQ(w.RomList().RomRecordNo(), 0);
     EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QStringLiteral("64"));
 }

@@ -59,7 +59,7 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
     TMainForm &w = OpenOnModule();
     tw::MidiOutput().OpenPort(second);
     ASSERT_TRUE(tw::MidiOutput().IsPortOpen(second));
-    w.SelectPatch(5);
+    w.Transfer().SelectPatch(5);
     settle();
     service->ClearSent();
 
@@ -83,11 +83,12 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
     EXPECT_EQ(w.FilePage().TreeViewPatches->selectedItems().front(),
               w.FilePage().TreeViewPatches->topLevelItem(5));
     for (int row : {0, 20, 150})
-        EXPECT_EQ(w.ParameterControls[row].Slider->Value(), tw::ParameterValue(expected, row))
+        EXPECT_EQ(w.LiveEditing().ParameterControls()[row].Slider->Value(),
+                  tw::ParameterValue(expected, row))
             << row;
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
-    EXPECT_FALSE(w.LoadingSyx);
+    EXPECT_FALSE(w.SyxLoading().LoadingSyx());
     EXPECT_FALSE(w.State().PatchEdited);
     EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
@@ -95,7 +96,7 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
 
 TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
     TMainForm &w = OpenOnModule();
-    w.SelectPatch(5);
+    w.Transfer().SelectPatch(5);
     settle();
     const Bytes a = tw::GeneratedPatch(0, 70), b = tw::GeneratedPatch(0, 71),
                 c = tw::GeneratedPatch(0, 72);
@@ -122,7 +123,7 @@ TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
             WriteFile(QString::fromLatin1(k.name) + QStringLiteral(".syx"), k.bytes);
         Load(w, path);
 
-        EXPECT_FALSE(w.LoadingSyx);
+        EXPECT_FALSE(w.SyxLoading().LoadingSyx());
         EXPECT_TRUE(
             w.FilePage().Button_Load_SYX_file->isEnabled()); // the next load can start at once
         if (k.loads) {
@@ -175,7 +176,7 @@ TEST_F(SyxLoadingTest, BassIIFileIsRefusedWhileTheSynthIsChosen) {
 
 TEST_F(SyxLoadingTest, UnreadableFileIsReportedAndTheStoreKeepsItsPatch) {
     TMainForm &w = OpenOnModule();
-    w.SelectPatch(5);
+    w.Transfer().SelectPatch(5);
     settle();
     const Bytes kept = tw::GeneratedPatch(0, 5);
     w.State().SXMem->FillSlot(5, kept);
@@ -190,7 +191,7 @@ TEST_F(SyxLoadingTest, UnreadableFileIsReportedAndTheStoreKeepsItsPatch) {
     EXPECT_TRUE(dialogs.Exceptions[0].contains(path)) << dialogs.Exceptions[0].toStdString();
     EXPECT_EQ(w.State().SXMem->Slot(5), kept);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_FALSE(w.LoadingSyx);
+    EXPECT_FALSE(w.SyxLoading().LoadingSyx());
 
     // Back on disk, the same file loads at the next press.
     Load(w, WriteFile(QStringLiteral("gone.syx"), other));
@@ -214,7 +215,7 @@ TEST_F(SyxLoadingTest, SplitThatCannotWriteItsFolderSaysSo) {
         << dialogs.Messages[1].toStdString();
     EXPECT_EQ(w.State().SXMem->Slot(0), kept);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_FALSE(w.LoadingSyx);
+    EXPECT_FALSE(w.SyxLoading().LoadingSyx());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     UnblockProgramFolder();
     EXPECT_EQ(ReadFile(path).size(), 2u * 670u); // the source file is untouched

@@ -140,7 +140,7 @@ class ThruTest : public WindowTest {
 
     void DownloadFillsEverySlot(TMainForm &w) {
         QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-        for (int i = 0; i < 100 && w.TransferRunning(); ++i)
+        for (int i = 0; i < 100 && w.Transfer().TransferRunning(); ++i)
             Settle();
         for (uint16_t n = 0; n < 64; ++n)
             EXPECT_EQ(w.State().SXMem->Slot(n), module->Module().PatchDump(n)) << n;
@@ -329,7 +329,7 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         TMainForm &w = *window;
         tw::SetPauseHandler(nullptr); // real waits: everything travels through the server
         w.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 5000));
 
         // Other programs' ports may be on the server too: only the three here stay open as
         // inputs, and the detection finds the module among all outputs.
@@ -341,10 +341,10 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         for (int i = 0; i < ins.size(); ++i) {
             w.MidiSettingsPage().CheckGroupInputMIDI->SetChecked(i, i == moduleIn || i == loopIn ||
                                                                         i == keysIn);
-            w.CheckGroupInputMIDIItemClick(i);
+            w.Connection().CheckGroupInputMIDIItemClick(i);
         }
         QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 5000));
         ASSERT_EQ(w.State().DetectedInPort, moduleIn);
         ASSERT_EQ(w.State().DetectedOutPort, moduleOut);
         // The answer's window message closes the other outputs; the user ticks the loopback's
@@ -355,7 +355,7 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         ASSERT_TRUE(tw::MidiOutput().IsPortOpen(loopOut));
 
         QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 20000));
         for (uint16_t n = 0; n < 64; ++n)
             EXPECT_EQ(w.State().SXMem->Slot(n), tw::GeneratedPatch(0, n)) << n;
 

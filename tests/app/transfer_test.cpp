@@ -210,24 +210,24 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
 // handed over but not yet received. Those are received first, and the download goes on.
 TEST_F(TransferTest, ATimeoutThatFindsDumpsWaitingLetsTheDownloadGoOn) {
     TMainForm &w = OpenOnSilentPorts();
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
     for (int n = 0; n < 10; ++n)
         service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
     service->WaitIdle(); // handed over to the window, which has not taken them yet
-    emit w.TimerTimeout->Timer();
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
-    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_TRUE(w.TimerTimeout->Enabled());
+    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
     for (int n = 0; n < 10; ++n)
-        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
 
     for (int n = 10; n < 64; ++n)
         service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
     Settle();
     for (int n = 0; n < 64; ++n)
-        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
 TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere) {
@@ -395,7 +395,8 @@ TEST_F(TransferTest, ACompletionOfAnEndedStepNeitherStoresNorEndsTheNextFetch) {
     Bytes piece = tw::GeneratedPatch(1, 70);
     piece.resize(300);
     piece.push_back(0xF7);
-    w.MidiInSysExReceived(module->InputIndex(), piece); // posts the edit buffer's completion
+    w.Transfer().MidiInSysExReceived(module->InputIndex(),
+                                     piece); // posts the edit buffer's completion
     Select(w, 9);
 
     EXPECT_TRUE(w.State().SXMem->Slot(0).empty());
@@ -439,7 +440,7 @@ TEST_F(TransferTest, UnexpectedMessagesAreOnlyLoggedAndTheEditBufferStreamKeepsG
         ASSERT_TRUE(Pump([&] { return w.State().SysExExpected == tw::SYSEX_msg_NONE; }));
     }
     EXPECT_EQ(ToModule(), Messages(2, FromText("F000001B02090010F7")));
-    EXPECT_EQ(w.BufferMem->Size(), 2 * tw::DumpSize);
+    EXPECT_EQ(w.Transfer().BufferMem().Size(), 2 * tw::DumpSize);
     Feed(module->InputIndex(), FromText("F000001B0209000700F7"));
     EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).back(),
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =1340)"));
@@ -457,7 +458,7 @@ TEST_F(TransferTest, AnEchoedRequestIsNotTakenForTheModulesAnswer) {
     ASSERT_EQ(w.State().DetectedOutPort, module->OutputIndex())
         << "the echo does not end the detection";
     w.MidiSettingsPage().CheckGroupOutputMIDI->SetChecked(echoOut, true);
-    w.CheckGroupOutputMIDIItemClick(echoOut);
+    w.Connection().CheckGroupOutputMIDIItemClick(echoOut);
 
     Select(w, 5);
     EXPECT_EQ(w.State().SXMem->Slot(5), module->Module().PatchDump(5));
@@ -477,9 +478,9 @@ TEST_F(TransferTest, ProgramChangeGoesToEveryOpenOutput) {
     silentOut = service->AddOutputPort("Silent Out");
     TMainForm &w = OpenOnModule();
     w.MidiSettingsPage().CheckGroupOutputMIDI->SetChecked(silentOut, true);
-    w.CheckGroupOutputMIDIItemClick(silentOut);
+    w.Connection().CheckGroupOutputMIDIItemClick(silentOut);
     w.State().PatchEdited = true;
-    w.SendProgramChange(0, 200);
+    w.Transfer().SendProgramChange(0, 200);
     const Messages expected{{0xB0, 0x00, 0x00}, {0xB0, 0x20, 0x01}, {0xC0, 0x48}};
     EXPECT_EQ(ToModule(), expected);
     EXPECT_EQ(service->Sent(silentOut), expected);
@@ -488,9 +489,9 @@ TEST_F(TransferTest, ProgramChangeGoesToEveryOpenOutput) {
     // A closed port gets nothing.
     service->ClearSent();
     w.MidiSettingsPage().CheckGroupOutputMIDI->SetChecked(silentOut, false);
-    w.CheckGroupOutputMIDIItemClick(silentOut);
-    w.SendBankAndProgramChange(silentOut, 3, 7);
-    w.SendBankAndProgramChange(module->OutputIndex(), 3, 7);
+    w.Connection().CheckGroupOutputMIDIItemClick(silentOut);
+    w.Transfer().SendBankAndProgramChange(silentOut, 3, 7);
+    w.Transfer().SendBankAndProgramChange(module->OutputIndex(), 3, 7);
     EXPECT_TRUE(service->Sent(silentOut).empty());
     EXPECT_EQ(ToModule(), ProgramSelection(3, 7));
 }
@@ -499,7 +500,7 @@ TEST_F(TransferTest, WithoutAnyOutputSelectingStillMakesThePatchCurrent) {
     TMainForm &w = Open();
     emit w.Timers().TimerTimeout->Timer();
     ASSERT_EQ(w.MidiSettingsPage().CheckGroupOutputMIDI->Count(), 0);
-    w.SelectPatch(7);
+    w.Transfer().SelectPatch(7);
     EXPECT_EQ(w.State().CurrentPatchNr, 7);
     EXPECT_EQ(w.RomPage().SpinEdit_CopyToRAM->value(), 7);
 }
@@ -511,11 +512,11 @@ TEST_F(TransferTest, SendersShowTheirOwnExceptionText) {
         uint8_t state;
     };
     const Case cases[] = {
-        {[](TMainForm &w) { w.SendSYSEXdumpRequestSingle(0, 1); },
+        {[](TMainForm &w) { w.Transfer().SendSYSEXdumpRequestSingle(0, 1); },
          "EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()", tw::SYSEX_msg_SINGLE_PATCH},
-        {[](TMainForm &w) { w.SendSYSEXdumpRequestEditBuffer(0); },
+        {[](TMainForm &w) { w.Transfer().SendSYSEXdumpRequestEditBuffer(0); },
          "EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()", tw::SYSEX_msg_EDIT_BUFFER},
-        {[](TMainForm &w) { w.SendSYSEXsaveEditBuffer(0); },
+        {[](TMainForm &w) { w.Transfer().SendSYSEXsaveEditBuffer(0); },
          "EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()", tw::SYSEX_msg_SAVE_EDIT_BUFFER},
     };
     TMainForm &w = OpenOnModule();
@@ -554,7 +555,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
     const QColor info = QApplication::palette().color(QPalette::ToolTipBase);
     const QColor window = QApplication::palette().color(QPalette::Base);
 
-    w.BeginTransfer(1000);
+    w.Transfer().BeginTransfer(1000);
     for (QWidget *c : listed)
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_FALSE(w.MenuBar().Menu_File_Close->isEnabled());
@@ -577,7 +578,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
     EXPECT_EQ(w.FilePage().FileListBox1->cursor().shape(), Qt::ArrowCursor);
 
     w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-    w.EnableEditControls(true);
+    w.Transfer().EnableEditControls(true);
     EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
 }
 
@@ -585,26 +586,26 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
 // from an earlier transfer, must not give the controls back in the middle of it.
 TEST_F(TransferTest, ATransferRunByItsCallerKeepsTheControlsUntilItEnds) {
     TMainForm &w = OpenOnModule();
-    w.BeginTransfer(0);
+    w.Transfer().BeginTransfer(0);
     w.State().CurrentPatchNr = 7;
     w.State().SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
     tw::MidiOutput().SendSysExText(module->OutputIndex(),
                                    tw::SYSEXstr_DumpRequest_singleRAMpatch("0209", 0, 7));
-    EXPECT_TRUE(w.WaitForSysExCompletion(1200));
+    EXPECT_TRUE(w.Transfer().WaitForSysExCompletion(1200));
     EXPECT_EQ(w.State().SXMem->Slot(7), module->Module().PatchDump(7));
     emit w.Timers().TimerTimeout->Timer();
     EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_FALSE(w.FilePage().TreeViewPatches->isEnabled());
-    EXPECT_TRUE(w.TransferRunning());
+    EXPECT_TRUE(w.Transfer().TransferRunning());
 
     // Nor does it wait longer than it must: nothing more comes, the wait runs out.
     pauses.clear();
-    EXPECT_FALSE(w.WaitForSysExCompletion(1200));
+    EXPECT_FALSE(w.Transfer().WaitForSysExCompletion(1200));
     EXPECT_EQ(WaitedMs(), 1200);
 
-    w.EnableEditControls(true);
+    w.Transfer().EnableEditControls(true);
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-    EXPECT_FALSE(w.TransferRunning());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 TEST_F(TransferTest, NoSecondTransferDeviceSwitchOrCloseStartsInsideARunningOne) {
@@ -612,9 +613,9 @@ TEST_F(TransferTest, NoSecondTransferDeviceSwitchOrCloseStartsInsideARunningOne)
     std::vector<bool> enabledDuringWait;
     duringWait = [&] {
         enabledDuringWait.push_back(w.FilePage().ButtonLoadAllPatches->isEnabled());
-        w.ButtonLoadAllPatchesClick();
-        w.ButtonDetectMIDIconnectionClick();
-        w.ButtonSysExDumpRequestSinglePatchClick();
+        w.Transfer().ButtonLoadAllPatchesClick();
+        w.Connection().ButtonDetectMIDIconnectionClick();
+        w.Transfer().ButtonSysExDumpRequestSinglePatchClick();
         w.close();
     };
     Select(w, 5);
@@ -673,22 +674,22 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     TMainForm &w = *window;
     window->show();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, kStuckMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kStuckMs))
         << "the first detection did not end";
     // Other programs' ports may be on the server as well: only the module's stay open.
     for (int i = 0; i < w.MidiSettingsPage().CheckGroupOutputMIDI->Count(); ++i) {
         w.MidiSettingsPage().CheckGroupOutputMIDI->SetChecked(
             i, w.MidiSettingsPage().CheckGroupOutputMIDI->Items()[i].contains(name));
-        w.CheckGroupOutputMIDIItemClick(i);
+        w.Connection().CheckGroupOutputMIDIItemClick(i);
     }
     for (int i = 0; i < w.MidiSettingsPage().CheckGroupInputMIDI->Count(); ++i) {
         w.MidiSettingsPage().CheckGroupInputMIDI->SetChecked(
             i, w.MidiSettingsPage().CheckGroupInputMIDI->Items()[i].contains(name));
-        w.CheckGroupInputMIDIItemClick(i);
+        w.Connection().CheckGroupInputMIDIItemClick(i);
     }
 
     QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, kStuckMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kStuckMs));
     EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE)
         << "the dump of patch 63 ended the download";
     for (int n = 0; n < 64; ++n)

@@ -143,7 +143,7 @@ class WindowSoak : public WindowTest {
 
     bool ControlsBack() const {
         TMainForm &w = *window;
-        return !w.TransferRunning() && !w.State().DetectingConnection &&
+        return !w.Transfer().TransferRunning() && !w.State().DetectingConnection &&
                w.FilePage().ButtonLoadAllPatches->isEnabled() &&
                w.FilePage().TreeViewPatches->isEnabled();
     }
@@ -201,9 +201,9 @@ class WindowSoak : public WindowTest {
             return QStringLiteral(
                        "the controls did not come back (holds %1, held by the caller %2, transfer "
                        "active %3, detecting %4, timeout running %5, download button %6, tree %7)")
-                .arg(w.TransferHolds)
-                .arg(w.ControlsHeldByCaller)
-                .arg(w.TransferActive)
+                .arg(w.Transfer().TransferHolds())
+                .arg(w.Transfer().ControlsHeldByCaller())
+                .arg(w.Transfer().TransferActive())
                 .arg(w.State().DetectingConnection)
                 .arg(w.Timers().TimerTimeout->Enabled())
                 .arg(w.FilePage().ButtonLoadAllPatches->isEnabled())
@@ -265,9 +265,10 @@ class WindowSoak : public WindowTest {
             Click(w.FilePage().TreeViewPatches, node, Qt::LeftButton);
         } else if (pick < 42) {
             int row = r.Below(274);
-            while (!w.ParameterControls[static_cast<size_t>(row)].Slider)
+            while (!w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider)
                 row = (row + 1) % 274;
-            TMyECSlider *slider = w.ParameterControls[static_cast<size_t>(row)].Slider;
+            TMyECSlider *slider =
+                w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider;
             const int value = slider->Min() + r.Below(slider->Max() - slider->Min() + 1);
             say << "slider " << row << " to " << value;
             slider->SetPosition(value);

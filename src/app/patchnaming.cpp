@@ -7,9 +7,14 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/mainform.h"
+#include "app/patchnaming.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
 #include "app/modalformeditpatchname.h"
+#include "app/pages.h"
 #include "app/pause.h"
+#include "app/transfer.h"
 #include "midi/mididevices.h"
 #include "synth/sysexmemory.h"
 
@@ -18,38 +23,42 @@ namespace {
 constexpr int kAfterNamedDumpMs = 700;
 } // namespace
 
-QPoint TMainForm::RenameMenuPoint(int y) const {
+TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
+    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
+      dialogs_(parts.Dialogs), transfer_(parts.Transfer), window_(parts.Window) {}
+
+QPoint TPatchNaming::RenameMenuPoint(int y) const {
     // Just below and right of the press, on whichever page the tree is shown.
     const QPoint page =
         notebook_.TabSheet_FileManagement->mapTo(notebook_.ExtendedNotebookMain, QPoint(0, 0));
-    const QPoint notebook = notebook_.ExtendedNotebookMain->mapTo(this, QPoint(0, 0));
+    const QPoint notebook = notebook_.ExtendedNotebookMain->mapTo(&window_, QPoint(0, 0));
     const QPoint client(file_.TreeViewPatches->x() + 22,
                         notebook.y() + page.y() + file_.TreeViewPatches->y() + y + 29);
-    return mapToGlobal(client);
+    return window_.mapToGlobal(client);
 }
 
-void TMainForm::TreeViewPatchesRightMouseDown(const QPoint &at) {
+void TPatchNaming::TreeViewPatchesRightMouseDown(const QPoint &at) {
     const QModelIndex node = file_.TreeViewPatches->indexAt(at);
-    RightClickedNode = QPersistentModelIndex(node);
+    rightClickedNode_ = QPersistentModelIndex(node);
     if (!node.isValid()) {
-        RightClickedNodeText.clear();
+        rightClickedNodeText_.clear();
         return;
     }
-    RightClickedNodeText = node.data().toString();
-    file_.MenuItemRenamePatch->setText(QStringLiteral("rename Patch \"") + RightClickedNodeText +
+    rightClickedNodeText_ = node.data().toString();
+    file_.MenuItemRenamePatch->setText(QStringLiteral("rename Patch \"") + rightClickedNodeText_ +
                                        QStringLiteral("\""));
     file_.PopupMenuTreeView->popup(RenameMenuPoint(at.y()));
 }
 
-void TMainForm::PopupMenuItemRenamePatchClick() {
-    if (!RightClickedNode.isValid())
+void TPatchNaming::PopupMenuItemRenamePatchClick() {
+    if (!rightClickedNode_.isValid())
         return;
-    const int patch = RightClickedNode.row();
+    const int patch = rightClickedNode_.row();
     if (patch < 0 || patch >= state_.SXMem->PatchCount())
         return;
 
-    TModalFormEditPatchName dialog(this);
-    SelectPatch(patch);
+    TModalFormEditPatchName dialog(&window_);
+    transfer_.SelectPatch(patch);
     const uint16_t n = state_.CurrentPatchNr;
     std::string oldName;
     state_.SXMem->GetPatchName(n, oldName);
@@ -57,16 +66,16 @@ void TMainForm::PopupMenuItemRenamePatchClick() {
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    EnableEditControls(false);
+    transfer_.EnableEditControls(false);
     // The controls come back on every way out, an error while sending included.
     struct Release {
-        TMainForm *form;
-        ~Release() { form->EnableEditControls(true); }
-    } release{this};
+        TTransfer &transfer;
+        ~Release() { transfer.EnableEditControls(true); }
+    } release{transfer_};
 
     const std::string newName = dialog.NewName.toStdString();
     state_.SXMem->SetPatchName(n, newName);
-    if (QTreeWidgetItem *item = file_.TreeViewPatches->topLevelItem(RightClickedNode.row()))
+    if (QTreeWidgetItem *item = file_.TreeViewPatches->topLevelItem(rightClickedNode_.row()))
         item->setText(0, QString::number(n) + QStringLiteral(" - ") + dialog.NewName);
     if (!state_.SXMem->HasDump(n))
         return;
@@ -79,7 +88,7 @@ void TMainForm::PopupMenuItemRenamePatchClick() {
     }
 }
 
-void TMainForm::ButtonTestWritePatchNameClick() {
+void TPatchNaming::ButtonTestWritePatchNameClick() {
     const uint16_t n = state_.CurrentPatchNr;
     state_.SXMem->SetPatchName(n,
                                "azAZ\xc3\xa4\xc3\xb6\xc3\xbc"); // "azAZäöü": 7 characters, 10 bytes
@@ -88,9 +97,9 @@ void TMainForm::ButtonTestWritePatchNameClick() {
     notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
 }
 
-void TMainForm::ConnectRenamePatchHandlers() {
+void TPatchNaming::ConnectHandlers() {
     connect(file_.MenuItemRenamePatch, &QAction::triggered, this,
-            [this] { Guard([this] { PopupMenuItemRenamePatchClick(); }); });
+            [this] { Guard(dialogs_, [this] { PopupMenuItemRenamePatchClick(); }); });
     connect(debug_.ButtonTestWritePatchName, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonTestWritePatchNameClick(); }); });
+            [this] { Guard(dialogs_, [this] { ButtonTestWritePatchNameClick(); }); });
 }
