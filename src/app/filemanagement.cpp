@@ -47,16 +47,16 @@ bool TFileManagement::eventFilter(QObject *, QEvent *event) {
 void TFileManagement::ShellTreeView1Change(const QString &folder) {
     if (folder.isEmpty())
         return;
-    file_.FileListBox1->SetDirectory(folder);
+    file_.SyxFileList->SetDirectory(folder);
     // A file chosen in the folder before is no longer in the list.
-    file_.FileListBox1->setCurrentIndex(QModelIndex());
-    file_.FileListBox1->clearSelection();
+    file_.SyxFileList->setCurrentIndex(QModelIndex());
+    file_.SyxFileList->clearSelection();
     FileListBox1Change();
 }
 
 void TFileManagement::FileListBox1Change() {
     file_.Button_Load_SYX_file->setEnabled(
-        !QFileInfo(file_.FileListBox1->FileName()).fileName().isEmpty());
+        !QFileInfo(file_.SyxFileList->FileName()).fileName().isEmpty());
 }
 
 QPersistentModelIndex TFileManagement::OpenShellTreeAtProgramFolder(bool *rootFound) {
@@ -66,7 +66,7 @@ QPersistentModelIndex TFileManagement::OpenShellTreeAtProgramFolder(bool *rootFo
     // the way stops the walk and leaves no node; a missing root is reported to the caller.
     if (rootFound)
         *rootFound = false;
-    QFileSystemModel *model = file_.ShellTreeView1->Model();
+    QFileSystemModel *model = file_.FolderTree->Model();
     const QString path = QDir::cleanPath(QFileInfo(programFolder_).absoluteFilePath());
     QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current;
@@ -82,7 +82,7 @@ QPersistentModelIndex TFileManagement::OpenShellTreeAtProgramFolder(bool *rootFo
         return {};
     if (rootFound)
         *rootFound = true;
-    file_.ShellTreeView1->expand(node);
+    file_.FolderTree->expand(node);
     for (const QString &name : names) {
         const QString next =
             current.endsWith(QLatin1Char('/')) ? current + name : current + QLatin1Char('/') + name;
@@ -93,7 +93,7 @@ QPersistentModelIndex TFileManagement::OpenShellTreeAtProgramFolder(bool *rootFo
             return {};
         node = child;
         current = next;
-        file_.ShellTreeView1->expand(node);
+        file_.FolderTree->expand(node);
     }
     return QPersistentModelIndex(node);
 }
@@ -146,13 +146,13 @@ void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::Keybo
 void TFileManagement::MemoSYSEXDataBlockDblClick() {}
 
 void TFileManagement::ConnectHandlers() {
-    connect(file_.ShellTreeView1, &TShellTreeView::Change, this, [this](const QString &folder) {
+    connect(file_.FolderTree, &TShellTreeView::Change, this, [this](const QString &folder) {
         Guard(dialogs_, [this, folder] { ShellTreeView1Change(folder); });
     });
-    connect(file_.FileListBox1, &TFileListBox::Change, this,
+    connect(file_.SyxFileList, &TFileListBox::Change, this,
             [this] { Guard(dialogs_, [this] { FileListBox1Change(); }); });
     // The file list starts at the program folder.
-    file_.FileListBox1->SetDirectory(programFolder_);
+    file_.SyxFileList->SetDirectory(programFolder_);
 
     // The rename menu opens from the press itself, at its own place, with its own caption.
     file_.TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);

@@ -373,16 +373,16 @@ void TMainForm::BuildFileManagementPage() {
     file_.FileSplitter->setObjectName(QStringLiteral("Splitter1"));
     file_.FileSplitter->setHandleWidth(4);
     file_.FileSplitter->setChildrenCollapsible(false);
-    file_.ShellTreeView1 = new TShellTreeView(file_.FileSplitter);
-    file_.ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
-    file_.ShellTreeView1->setMinimumWidth(20);
-    file_.FileListBox1 = new TFileListBox(file_.FileSplitter);
-    file_.FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    file_.FileListBox1->SetMask(QStringLiteral("*.syx"));
-    file_.FileListBox1->setToolTip(
+    file_.FolderTree = new TShellTreeView(file_.FileSplitter);
+    file_.FolderTree->setObjectName(QStringLiteral("ShellTreeView1"));
+    file_.FolderTree->setMinimumWidth(20);
+    file_.SyxFileList = new TFileListBox(file_.FileSplitter);
+    file_.SyxFileList->setObjectName(QStringLiteral("FileListBox1"));
+    file_.SyxFileList->SetMask(QStringLiteral("*.syx"));
+    file_.SyxFileList->setToolTip(
         QStringLiteral("double click on the File to load it into Your Peavey Synth !"));
-    file_.FileSplitter->addWidget(file_.ShellTreeView1);
-    file_.FileSplitter->addWidget(file_.FileListBox1);
+    file_.FileSplitter->addWidget(file_.FolderTree);
+    file_.FileSplitter->addWidget(file_.SyxFileList);
     file_.FileSplitter->setStretchFactor(1, 1);
     file_.Panel_FileManagement->FillWith(file_.FileSplitter);
     file_.FileSplitter->setSizes({385, 686 - 385 - 4});
@@ -437,11 +437,11 @@ void TMainForm::BuildCopyFromRomPage() {
                                              QStringLiteral("Copy ROM patch to Synth RAM .."));
     rom_.SpinEdit_CopyToRAM = MakeSpinEdit(page, "SpinEdit_CopyToRAM", 256, 49, 40, 23, 0, 63, 0);
     rom_.DBGridROMpatches = Make<TRomGrid>(page, "DBGridROMpatches", 19, 80, 277, 554);
-    rom_.DBNavigator1 = Make<TDBNavigator>(page, "DBNavigator1", 19, 640, 277, 24);
-    rom_.DBNavigator1->SetGrid(rom_.DBGridROMpatches);
+    rom_.RomNavigator = Make<TDBNavigator>(page, "DBNavigator1", 19, 640, 277, 24);
+    rom_.RomNavigator->SetGrid(rom_.DBGridROMpatches);
     // The window never edits the table: the edit buttons are gone from the start, whatever
     // becomes of the table.
-    rom_.DBNavigator1->SetVisibleButtons({TDBNavigator::First, TDBNavigator::Prior,
+    rom_.RomNavigator->SetVisibleButtons({TDBNavigator::First, TDBNavigator::Prior,
                                           TDBNavigator::Next, TDBNavigator::Last,
                                           TDBNavigator::Cancel, TDBNavigator::Refresh});
 
@@ -607,9 +607,9 @@ void TMainForm::BuildParameterPages() {
                    QStringLiteral("Filter Envelope Modulation Sources"), true);
     params_.HeaderFilter2Adsr = MakeHeader(params_.TabSheet_Filter2ADSR, "Panel16", 6, 16,
                                            QStringLiteral("Filter ADSR"), true);
-    params_.ImageDAHDSR1 =
+    params_.ImageDAHDSRFilter2 =
         Make<TPicture>(params_.TabSheet_Filter2ADSR, "ImageDAHDSR1", 16, 280, 454, 318);
-    params_.ImageDAHDSR1->Load(QStringLiteral(":/pictures/envelope.svg"));
+    params_.ImageDAHDSRFilter2->Load(QStringLiteral(":/pictures/envelope.svg"));
     params_.Panel_Amp2Env = MakeRightPanel(params_.TabSheet_Amp2Env, "Panel_Amp2Env", 498);
     params_.HeaderAmp2ModSources =
         MakeHeader(params_.Panel_Amp2Env, "Panel24", 6, 16,
@@ -657,13 +657,13 @@ void TMainForm::BuildDebugPage() {
     QWidget *page = notebook_.TabSheet_DEBUG;
     debug_.LabelInputLog =
         MakeLabel(page, "Label5", 3, 6, QStringLiteral("MemoDataInputLog"), Px(12));
-    debug_.ButtonClearMemo2 = MakeButton(page, "ButtonClearMemo2", 123, 4, 155, 17,
-                                         QStringLiteral("ButtonClearMemoInput"));
+    debug_.ButtonClearInputLog = MakeButton(page, "ButtonClearMemo2", 123, 4, 155, 17,
+                                            QStringLiteral("ButtonClearMemoInput"));
     debug_.MemoDataInputLog = MakeMemo(page, "MemoDataInputLog", 3, 24, 493, 577);
     debug_.LabelOutputLog =
         MakeLabel(page, "Label4", 504, 6, QStringLiteral("MemoDataOutputLog"), Px(12));
-    debug_.ButtonClearMemo1 = MakeButton(page, "ButtonClearMemo1", 629, 4, 155, 17,
-                                         QStringLiteral("ButtonClearMemoOutput"));
+    debug_.ButtonClearOutputLog = MakeButton(page, "ButtonClearMemo1", 629, 4, 155, 17,
+                                             QStringLiteral("ButtonClearMemoOutput"));
     debug_.MemoDataOutputLog = MakeMemo(page, "MemoDataOutputLog", 504, 24, 493, 638);
     debug_.ButtonTestSysExDumpRequestEditBuffer =
         MakeButton(page, "ButtonTestSysExDumpRequestEditBuffer", 3, 606, 245, 25,

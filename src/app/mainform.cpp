@@ -154,9 +154,9 @@ void TMainForm::ConnectShellHandlers() {
             [this] { Guard([this] { playback_->ButtonPlayMIDImelodyClick(); }); });
     connect(bottom_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
             [this] { Guard([this] { playback_->ButtonPlayMIDIchordsClick(); }); });
-    connect(debug_.ButtonClearMemo1, &QPushButton::clicked, this,
+    connect(debug_.ButtonClearOutputLog, &QPushButton::clicked, this,
             [this] { Guard([this] { auxCommands_->ButtonClearMemo1Click(); }); });
-    connect(debug_.ButtonClearMemo2, &QPushButton::clicked, this,
+    connect(debug_.ButtonClearInputLog, &QPushButton::clicked, this,
             [this] { Guard([this] { auxCommands_->ButtonClearMemo2Click(); }); });
     connect(debug_.ButtonRaiseTestException, &QPushButton::clicked, this,
             [this] { Guard([this] { auxCommands_->ButtonRaiseTestExceptionClick(); }); });

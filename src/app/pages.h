@@ -98,9 +98,9 @@ struct TFilePage {
     QPushButton *Button_Load_SYX_file = nullptr;
     QPushButton *ButtonLoadAllPatches = nullptr;
     TPanel *Panel_FileManagement = nullptr;
-    TShellTreeView *ShellTreeView1 = nullptr;
-    QSplitter *FileSplitter = nullptr; // objectName "Splitter1"
-    TFileListBox *FileListBox1 = nullptr;
+    TShellTreeView *FolderTree = nullptr; // objectName "ShellTreeView1"
+    QSplitter *FileSplitter = nullptr;    // objectName "Splitter1"
+    TFileListBox *SyxFileList = nullptr;  // objectName "FileListBox1"
     QPlainTextEdit *MemoSYSEXDataBlock = nullptr;
     QTreeWidget *TreeViewPatches = nullptr;
     TPanel *PanelWarning = nullptr;
@@ -121,7 +121,7 @@ struct TRomPage {
     QPushButton *ButtonCopyFromROMtoRAM = nullptr;
     QSpinBox *SpinEdit_CopyToRAM = nullptr;
     TRomGrid *DBGridROMpatches = nullptr;
-    TDBNavigator *DBNavigator1 = nullptr;
+    TDBNavigator *RomNavigator = nullptr; // objectName "DBNavigator1"
     QLabel *StaticTextPatchNumber = nullptr;
     QLabel *LabelRamMemory = nullptr;      // objectName "Label19"
     QPlainTextEdit *RomHelpText = nullptr; // objectName "Memo2"
@@ -180,7 +180,7 @@ struct TParameterPages {
     TPanel *Panel_Filter2ADSR = nullptr;
     TPanel *HeaderFilter2Adsr = nullptr;       // objectName "Panel16"
     TPanel *HeaderFilter2ModSources = nullptr; // objectName "Panel18"
-    TPicture *ImageDAHDSR1 = nullptr;
+    TPicture *ImageDAHDSRFilter2 = nullptr;    // objectName "ImageDAHDSR1"
     TPanel *Panel_Amp2Env = nullptr;
     TPanel *HeaderAmp2Adsr = nullptr;       // objectName "Panel21"
     TPanel *HeaderAmp2ModSources = nullptr; // objectName "Panel24"
@@ -208,11 +208,11 @@ struct TMidiSettingsPage {
 
 // Page 8, the debug page (its tab is hidden): the MIDI logs and the test buttons.
 struct TDebugPage {
-    QLabel *LabelInputLog = nullptr; // objectName "Label5"
-    QPushButton *ButtonClearMemo2 = nullptr;
+    QLabel *LabelInputLog = nullptr;            // objectName "Label5"
+    QPushButton *ButtonClearInputLog = nullptr; // objectName "ButtonClearMemo2"
     QPlainTextEdit *MemoDataInputLog = nullptr;
-    QLabel *LabelOutputLog = nullptr; // objectName "Label4"
-    QPushButton *ButtonClearMemo1 = nullptr;
+    QLabel *LabelOutputLog = nullptr;            // objectName "Label4"
+    QPushButton *ButtonClearOutputLog = nullptr; // objectName "ButtonClearMemo1"
     QPlainTextEdit *MemoDataOutputLog = nullptr;
     QPushButton *ButtonTestSysExDumpRequestEditBuffer = nullptr;
     QPushButton *ButtonTestWritePatchName = nullptr;

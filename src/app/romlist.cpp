@@ -36,24 +36,24 @@ TRomList::TRomList(const TRomListParts &parts)
 TRomList::~TRomList() = default;
 
 void TRomList::OpenRomTable(const QString &file) {
-    if (!dbf1_)
-        dbf1_ = std::make_unique<tw::TRomTable>();
-    dbf1_->Close();
+    if (!romTable_)
+        romTable_ = std::make_unique<tw::TRomTable>();
+    romTable_->Close();
     rom_.DBGridROMpatches->Model()->clear();
-    const tw::RomTableResult result = dbf1_->Open(std::filesystem::path(file.toStdString()));
+    const tw::RomTableResult result = romTable_->Open(std::filesystem::path(file.toStdString()));
     if (result.code != 0)
         throw std::runtime_error(result.message);
 
     // The grid shows every field of every record, titled with the field names.
     QStandardItemModel *model = rom_.DBGridROMpatches->Model();
     QStringList titles;
-    for (const std::string &name : dbf1_->FieldNames())
+    for (const std::string &name : romTable_->FieldNames())
         titles << QString::fromStdString(name);
     model->setColumnCount(static_cast<int>(titles.size()));
     model->setHorizontalHeaderLabels(titles);
-    for (int record = 1; record <= dbf1_->RecordCount(); ++record) {
+    for (int record = 1; record <= romTable_->RecordCount(); ++record) {
         QList<QStandardItem *> row;
-        for (const std::string &value : dbf1_->Record(record))
+        for (const std::string &value : romTable_->Record(record))
             row << new QStandardItem(QString::fromStdString(value));
         model->appendRow(row);
     }
@@ -82,7 +82,7 @@ void TRomList::SetUpRomGrid() {
 }
 
 int TRomList::RomCurrentRecordNo() const {
-    if (!dbf1_ || !dbf1_->IsOpen())
+    if (!romTable_ || !romTable_->IsOpen())
         return 0;
     return rom_.DBGridROMpatches->CurrentRow() + 1;
 }
@@ -117,10 +117,10 @@ void TRomList::DBNavigator1Click(int button) {
     // The moves are the navigator's own; the poll auditions the row they land on. Refresh
     // reads the table file again and keeps the current row; Cancel has nothing to undo in a
     // table the window never edits.
-    if (button != TDBNavigator::Refresh || !dbf1_ || !dbf1_->IsOpen())
+    if (button != TDBNavigator::Refresh || !romTable_ || !romTable_->IsOpen())
         return;
     const int row = rom_.DBGridROMpatches->CurrentRow();
-    const std::filesystem::path file = dbf1_->File();
+    const std::filesystem::path file = romTable_->File();
     OpenRomTable(QString::fromStdString(file.string()));
     SetUpRomGrid();
     rom_.DBGridROMpatches->SetCurrentRow(std::min(row, rom_.DBGridROMpatches->RowCount() - 1));
@@ -132,7 +132,7 @@ void TRomList::ConnectHandlers() {
     });
     connect(timers_.TimerDBF, &TEventTimer::Timer, this,
             [this] { Guard(dialogs_, [this] { TimerDBFTimer(); }); });
-    connect(rom_.DBNavigator1, &TDBNavigator::Clicked, this, [this](TDBNavigator::Button button) {
+    connect(rom_.RomNavigator, &TDBNavigator::Clicked, this, [this](TDBNavigator::Button button) {
         Guard(dialogs_, [this, button] { DBNavigator1Click(button); });
     });
 }

@@ -74,6 +74,6 @@ class TRomList : public QObject {
     TTransfer &transfer_;
 
     // The ROM table of the chosen device (the table component behind the grid).
-    std::unique_ptr<tw::TRomTable> dbf1_;
+    std::unique_ptr<tw::TRomTable> romTable_;
     int romRecordNo_ = 0;
 };

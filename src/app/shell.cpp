@@ -128,8 +128,8 @@ void TShell::FormShow() {
         return;
     // The program folder is the chosen folder, so the file list shows its files.
     if (state_.ProgramFolderNode.isValid()) {
-        file_.ShellTreeView1->setCurrentIndex(state_.ProgramFolderNode);
-        file_.ShellTreeView1->scrollTo(state_.ProgramFolderNode);
+        file_.FolderTree->setCurrentIndex(state_.ProgramFolderNode);
+        file_.FolderTree->scrollTo(state_.ProgramFolderNode);
     }
 
     top_.ComboBoxDevice->setCurrentIndex(0);

@@ -53,14 +53,14 @@ void TSyxLoading::ShowFileMessage(const std::string &text) {
 }
 
 void TSyxLoading::FileListBox1DblClick() {
-    if (file_.FileListBox1->FileName().isEmpty())
+    if (file_.SyxFileList->FileName().isEmpty())
         return;
     state_.PatchEdited = false;
     Button_Load_SYX_fileClick();
 }
 
 void TSyxLoading::Button_Load_SYX_fileClick() {
-    const QString file = file_.FileListBox1->FileName();
+    const QString file = file_.SyxFileList->FileName();
     if (file.isEmpty() || loadingSyx_)
         return;
     loadingSyx_ = true;
@@ -106,7 +106,7 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
         locked = false;
         // Focus goes to the folder tree once it is enabled again.
         if (state_.ProgramFolderNode.isValid())
-            file_.ShellTreeView1->setFocus();
+            file_.FolderTree->setFocus();
         return;
     }
     case tw::SyxLoadKind::Patch:
@@ -136,11 +136,11 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
 void TSyxLoading::SelectSplitSubfolder(const QString &subfolderName) {
     if (!state_.ProgramFolderNode.isValid())
         return;
-    QFileSystemModel *model = file_.ShellTreeView1->Model();
+    QFileSystemModel *model = file_.FolderTree->Model();
     const QPersistentModelIndex folder = state_.ProgramFolderNode;
-    file_.ShellTreeView1->setCurrentIndex(folder);
-    file_.ShellTreeView1->collapse(folder);
-    file_.ShellTreeView1->expand(folder);
+    file_.FolderTree->setCurrentIndex(folder);
+    file_.FolderTree->collapse(folder);
+    file_.FolderTree->expand(folder);
     // The folder model lists a new folder only once its background reader has seen it; an
     // index asked for by path before that points at another row when the listing arrives,
     // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
@@ -162,8 +162,8 @@ void TSyxLoading::SelectSplitSubfolder(const QString &subfolderName) {
         child = listedChild();
     }
     if (child.isValid()) {
-        file_.ShellTreeView1->setCurrentIndex(child);
-        file_.ShellTreeView1->scrollTo(child);
+        file_.FolderTree->setCurrentIndex(child);
+        file_.FolderTree->scrollTo(child);
     }
 }
 
@@ -185,7 +185,7 @@ void TSyxLoading::ButtonSaveAsSYXfilesClick() {
 void TSyxLoading::ConnectHandlers() {
     connect(file_.Button_Load_SYX_file, &QPushButton::clicked, this,
             [this] { Guard(dialogs_, [this] { Button_Load_SYX_fileClick(); }); });
-    connect(file_.FileListBox1, &TFileListBox::DblClick, this,
+    connect(file_.SyxFileList, &TFileListBox::DblClick, this,
             [this] { Guard(dialogs_, [this] { FileListBox1DblClick(); }); });
     connect(file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
             [this] { Guard(dialogs_, [this] { ButtonSaveAsSYXfilesClick(); }); });

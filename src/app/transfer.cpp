@@ -477,8 +477,8 @@ void TTransfer::EnableEditControls(bool enable) {
              debug_.ButtonRaiseTestException, debug_.ButtonTestSysExDumpRequestEditBuffer,
              top_.EditRAMnumber, top_.SpinEdit_TargetPatchNumber, top_.ButtonSendRAMpatchToPresetNr,
              file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles, top_.ButtonSaveSoundToPresetNr,
-             file_.Button_Load_SYX_file, notebook_.ExtendedNotebookMain, file_.ShellTreeView1,
-             rom_.ButtonCopyFromROMtoRAM, rom_.DBGridROMpatches, rom_.DBNavigator1,
+             file_.Button_Load_SYX_file, notebook_.ExtendedNotebookMain, file_.FolderTree,
+             rom_.ButtonCopyFromROMtoRAM, rom_.DBGridROMpatches, rom_.RomNavigator,
              file_.TreeViewPatches,
              // A device switch clears the store and starts a detection: not inside a transfer.
              top_.ComboBoxDevice})
@@ -510,8 +510,8 @@ void TTransfer::EnableEditControls(bool enable) {
     directChildren(bottom_.Panel_Bottom);
     directChildren(file_.PanelWarning);
     notebook_.ExtendedNotebookMain->setCursor(cursor);
-    file_.ShellTreeView1->setCursor(cursor);
-    file_.FileListBox1->setCursor(cursor);
+    file_.FolderTree->setCursor(cursor);
+    file_.SyxFileList->setCursor(cursor);
 
     if (enable && closeAfterTransfer_ && !TransferRunning()) {
         closeAfterTransfer_ = false;

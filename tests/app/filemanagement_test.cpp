@@ -28,7 +28,7 @@ class FileManagementTest : public FilePageTest {
   protected:
     // The file list reads its folder in the background.
     static QStringList Listed(TMainForm &w, int expected) {
-        TFileListBox *list = w.FilePage().FileListBox1;
+        TFileListBox *list = w.FilePage().SyxFileList;
         QDeadlineTimer deadline(kStuckMs);
         QStringList names;
         do {
@@ -43,7 +43,7 @@ class FileManagementTest : public FilePageTest {
     }
 
     static void ChooseFolder(TMainForm &w, const QString &path) {
-        w.FilePage().ShellTreeView1->setCurrentIndex(w.FilePage().ShellTreeView1->NodeOf(path));
+        w.FilePage().FolderTree->setCurrentIndex(w.FilePage().FolderTree->NodeOf(path));
     }
 
     void LeftPress(TMainForm &w, int node) {
@@ -70,19 +70,19 @@ TEST_F(FileManagementTest, LoadButtonFollowsTheChosenFile) {
     ASSERT_TRUE(QDir(patches).mkdir(QStringLiteral("inner.syx"))); // a folder, not a file
 
     ChooseFolder(w, none);
-    EXPECT_EQ(w.FilePage().FileListBox1->Directory(), none);
+    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), none);
     EXPECT_EQ(Listed(w, 0), QStringList{});
     EXPECT_FALSE(w.FilePage().Button_Load_SYX_file->isEnabled());
 
     ChooseFolder(w, patches);
     EXPECT_EQ(Listed(w, 2), (QStringList{QStringLiteral("a.syx"), QStringLiteral("b.syx")}));
     EXPECT_FALSE(w.FilePage().Button_Load_SYX_file->isEnabled());
-    w.FilePage().FileListBox1->setCurrentIndex(
-        w.FilePage().FileListBox1->Model()->index(patches + QStringLiteral("/a.syx")));
+    w.FilePage().SyxFileList->setCurrentIndex(
+        w.FilePage().SyxFileList->Model()->index(patches + QStringLiteral("/a.syx")));
     EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
 
     ChooseFolder(w, none);
-    EXPECT_TRUE(w.FilePage().FileListBox1->FileName().isEmpty());
+    EXPECT_TRUE(w.FilePage().SyxFileList->FileName().isEmpty());
     EXPECT_FALSE(w.FilePage().Button_Load_SYX_file->isEnabled());
 }
 
@@ -96,20 +96,20 @@ TEST_F(FileManagementTest, DoubleClickOnAFileLoadsItUnlessALoadIsRunning) {
     ChooseFolder(w, files.path() + QStringLiteral("/patches"));
     ASSERT_EQ(Listed(w, 1), QStringList{QStringLiteral("a.syx")});
     const QModelIndex file =
-        w.FilePage().FileListBox1->Model()->index(0, 0, w.FilePage().FileListBox1->rootIndex());
-    const QPoint at = w.FilePage().FileListBox1->visualRect(file).center();
+        w.FilePage().SyxFileList->Model()->index(0, 0, w.FilePage().SyxFileList->rootIndex());
+    const QPoint at = w.FilePage().SyxFileList->visualRect(file).center();
     service->ClearSent();
 
     w.SyxLoading().SetLoadingSyx(true); // a load that has not ended yet
-    QTest::mouseClick(w.FilePage().FileListBox1->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.FilePage().FileListBox1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
     settle();
     EXPECT_TRUE(ToModule().empty());
     EXPECT_TRUE(w.State().SXMem->Slot(4).empty());
 
     w.SyxLoading().SetLoadingSyx(false);
     w.State().PatchEdited = true;
-    QTest::mouseDClick(w.FilePage().FileListBox1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
     settle();
     ASSERT_EQ(ToModule().size(), 1u);
     EXPECT_EQ(w.State().SXMem->Slot(4)[8], 4);
@@ -119,23 +119,23 @@ TEST_F(FileManagementTest, DoubleClickOnAFileLoadsItUnlessALoadIsRunning) {
 
 TEST_F(FileManagementTest, FolderTreeOpensDownToTheProgramFolderWithoutChoosingIt) {
     TMainForm &w = OpenOnModule();
-    w.FilePage().ShellTreeView1->collapseAll();
-    w.FilePage().ShellTreeView1->setCurrentIndex(QModelIndex());
-    const QString before = w.FilePage().FileListBox1->Directory();
+    w.FilePage().FolderTree->collapseAll();
+    w.FilePage().FolderTree->setCurrentIndex(QModelIndex());
+    const QString before = w.FilePage().SyxFileList->Directory();
 
     const QPersistentModelIndex node = w.FileManagement().OpenShellTreeAtProgramFolder();
     ASSERT_TRUE(node.isValid());
-    EXPECT_EQ(w.FilePage().ShellTreeView1->PathOf(node), QDir::cleanPath(folder.path()));
+    EXPECT_EQ(w.FilePage().FolderTree->PathOf(node), QDir::cleanPath(folder.path()));
     // One root, "/", and every folder on the way is open.
     QModelIndex up = node;
     while (up.parent().isValid()) {
         up = up.parent();
-        EXPECT_TRUE(w.FilePage().ShellTreeView1->isExpanded(up))
-            << w.FilePage().ShellTreeView1->PathOf(up).toStdString();
+        EXPECT_TRUE(w.FilePage().FolderTree->isExpanded(up))
+            << w.FilePage().FolderTree->PathOf(up).toStdString();
     }
-    EXPECT_EQ(w.FilePage().ShellTreeView1->PathOf(up), QStringLiteral("/"));
-    EXPECT_FALSE(w.FilePage().ShellTreeView1->currentIndex().isValid());
-    EXPECT_EQ(w.FilePage().FileListBox1->Directory(), before);
+    EXPECT_EQ(w.FilePage().FolderTree->PathOf(up), QStringLiteral("/"));
+    EXPECT_FALSE(w.FilePage().FolderTree->currentIndex().isValid());
+    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), before);
 }
 
 TEST_F(FileManagementTest, PatchTreeMovesBetweenTheFileAndTheRomPage) {

@@ -144,10 +144,10 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
     // The navigator browses only; the table is never edited from the window.
     for (auto b :
          {TDBNavigator::Insert, TDBNavigator::Delete, TDBNavigator::Edit, TDBNavigator::Post})
-        EXPECT_TRUE(w.RomPage().DBNavigator1->ButtonOf(b)->isHidden()) << b;
+        EXPECT_TRUE(w.RomPage().RomNavigator->ButtonOf(b)->isHidden()) << b;
     for (auto b :
          {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next, TDBNavigator::Last})
-        EXPECT_FALSE(w.RomPage().DBNavigator1->ButtonOf(b)->isHidden()) << b;
+        EXPECT_FALSE(w.RomPage().RomNavigator->ButtonOf(b)->isHidden()) << b;
 
     struct TimerCase {
         TEventTimer *timer;
@@ -455,7 +455,7 @@ TEST_F(WindowTest, MissingOrUnreadableSynthTableAtFirstShowIsReportedWithItsReas
             const bool browses =
                 b <= TDBNavigator::Last || b == TDBNavigator::Cancel || b == TDBNavigator::Refresh;
             EXPECT_EQ(w.RomPage()
-                          .DBNavigator1->ButtonOf(static_cast<TDBNavigator::Button>(b))
+                          .RomNavigator->ButtonOf(static_cast<TDBNavigator::Button>(b))
                           ->isHidden(),
                       !browses)
                 << b;
@@ -495,10 +495,10 @@ TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
     EXPECT_EQ(dialogs.Exceptions, QStringList{QStringLiteral("Raising a Exception, testwise ..")});
 
     // Each clear button empties its own log only.
-    QTest::mouseClick(w.DebugPage().ButtonClearMemo1, Qt::LeftButton);
+    QTest::mouseClick(w.DebugPage().ButtonClearOutputLog, Qt::LeftButton);
     EXPECT_TRUE(w.DebugPage().MemoDataOutputLog->toPlainText().isEmpty());
     EXPECT_FALSE(w.DebugPage().MemoDataInputLog->toPlainText().isEmpty());
-    QTest::mouseClick(w.DebugPage().ButtonClearMemo2, Qt::LeftButton);
+    QTest::mouseClick(w.DebugPage().ButtonClearInputLog, Qt::LeftButton);
     EXPECT_TRUE(w.DebugPage().MemoDataInputLog->toPlainText().isEmpty());
     EXPECT_TRUE(w.isVisible());
 }

@@ -106,7 +106,7 @@ TEST_F(RomListTest, PollAuditionsKeyboardAndNavigatorMovesOnlyOnTheRomPage) {
     for (const Move &m : {Move{TDBNavigator::Last, 255}, Move{TDBNavigator::Prior, 254},
                           Move{TDBNavigator::First, 64}, Move{TDBNavigator::Next, 65}}) {
         service->ClearSent();
-        QTest::mouseClick(w.RomPage().DBNavigator1->ButtonOf(m.button), Qt::LeftButton);
+        QTest::mouseClick(w.RomPage().RomNavigator->ButtonOf(m.button), Qt::LeftButton);
         Poll(w);
         EXPECT_EQ(ToModule(), Selection(0, m.patch)) << m.button;
         EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QString::number(m.patch));
@@ -114,7 +114,7 @@ TEST_F(RomListTest, PollAuditionsKeyboardAndNavigatorMovesOnlyOnTheRomPage) {
 
     // Refresh reads the table again and stays on its row: nothing new to audition.
     service->ClearSent();
-    QTest::mouseClick(w.RomPage().DBNavigator1->ButtonOf(TDBNavigator::Refresh), Qt::LeftButton);
+    QTest::mouseClick(w.RomPage().RomNavigator->ButtonOf(TDBNavigator::Refresh), Qt::LeftButton);
     Poll(w);
     EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 192);
     EXPECT_EQ(w.RomPage().DBGridROMpatches->CurrentRow(), 1);

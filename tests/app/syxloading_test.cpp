@@ -156,8 +156,8 @@ TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
             EXPECT_EQ(ReadFile(sub + QLatin1Char('/') + expectedFiles[i]),
                       Bytes(k.bytes.begin() + i * 670, k.bytes.begin() + (i + 1) * 670));
         // The new subfolder is chosen in the folder tree, and its files are listed.
-        EXPECT_EQ(w.FilePage().ShellTreeView1->SelectedPath().toStdString(), sub.toStdString());
-        EXPECT_EQ(w.FilePage().FileListBox1->Directory(), sub);
+        EXPECT_EQ(w.FilePage().FolderTree->SelectedPath().toStdString(), sub.toStdString());
+        EXPECT_EQ(w.FilePage().SyxFileList->Directory(), sub);
     }
 }
 

@@ -546,10 +546,10 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
                          w.FilePage().ButtonSaveAsSYXfiles,
                          w.FilePage().Button_Load_SYX_file,
                          w.Notebook().ExtendedNotebookMain,
-                         w.FilePage().ShellTreeView1,
+                         w.FilePage().FolderTree,
                          w.RomPage().ButtonCopyFromROMtoRAM,
                          w.RomPage().DBGridROMpatches,
-                         w.RomPage().DBNavigator1,
+                         w.RomPage().RomNavigator,
                          w.FilePage().TreeViewPatches,
                          w.TopStrip().ComboBoxDevice};
     const QColor info = QApplication::palette().color(QPalette::ToolTipBase);
@@ -564,7 +564,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
     EXPECT_EQ(w.FilePage().TreeViewPatches->palette().color(QPalette::Base), info);
     EXPECT_EQ(w.RomPage().DBGridROMpatches->palette().color(QPalette::Base), info);
     EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(w.FilePage().FileListBox1->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(w.FilePage().SyxFileList->cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(w.BottomStrip().ButtonClose->cursor().shape(), Qt::WaitCursor);
 
     emit w.Timers().TimerTimeout->Timer();
@@ -575,7 +575,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
     EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "nothing is edited";
     EXPECT_EQ(w.FilePage().TreeViewPatches->palette().color(QPalette::Base), window);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(w.FilePage().FileListBox1->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(w.FilePage().SyxFileList->cursor().shape(), Qt::ArrowCursor);
 
     w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
     w.Transfer().EnableEditControls(true);

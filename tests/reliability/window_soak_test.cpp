@@ -303,9 +303,9 @@ class WindowSoak : public WindowTest {
             }
             const QString file = WriteSyx(QStringLiteral("soak%1.syx").arg(kind), bytes);
             say << "load a .syx file of kind " << kind;
-            w.FilePage().FileListBox1->SetDirectory(files.path());
-            w.FilePage().FileListBox1->setCurrentIndex(
-                w.FilePage().FileListBox1->Model()->index(file));
+            w.FilePage().SyxFileList->SetDirectory(files.path());
+            w.FilePage().SyxFileList->setCurrentIndex(
+                w.FilePage().SyxFileList->Model()->index(file));
             QTest::mouseClick(w.FilePage().Button_Load_SYX_file, Qt::LeftButton);
             // A file of the other device, cut short or holding two patches is refused or
             // split, and says so.
@@ -357,8 +357,8 @@ class WindowSoak : public WindowTest {
             QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
         } else if (pick < 89) {
             say << "clear the logs";
-            w.DebugPage().ButtonClearMemo1->click();
-            w.DebugPage().ButtonClearMemo2->click();
+            w.DebugPage().ButtonClearOutputLog->click();
+            w.DebugPage().ButtonClearInputLog->click();
         } else if (pick < 91) {
             // The user closes the program and starts it again; now and then the window goes
             // without a close event, with the noise still arriving.
