@@ -14,7 +14,18 @@
 #include <atomic>
 #include <memory>
 
+#include "app/auxcommands.h"
+#include "app/connection.h"
+#include "app/filemanagement.h"
+#include "app/liveediting.h"
 #include "app/mainform.h"
+#include "app/patchnaming.h"
+#include "app/playback.h"
+#include "app/presetwriting.h"
+#include "app/romlist.h"
+#include "app/shell.h"
+#include "app/syxloading.h"
+#include "app/transfer.h"
 #include "app/userdialogs.h"
 #include "app/widgets/myecslider.h"
 #include "emulator/virtualmodule.h"
@@ -59,7 +70,7 @@ struct Window {
         options.Dialogs = &dialogs;
         options.ProgramFolder = folder.path(); // no ROM tables: the device stays as built
         form = std::make_unique<TMainForm>(options);
-        form->FamilyID = "0209";
+        form->State().FamilyID = "0209";
         form->show();
         QCoreApplication::processEvents();
         tw::MidiOutput().OpenPort(0);
@@ -87,11 +98,11 @@ std::vector<uint8_t> PatchVariant(int variant) {
 
 void BM_ShowPatchInControls(benchmark::State &state) {
     Window w;
-    w.form->SXMem->FillSlot(0, PatchVariant(0));
-    w.form->SXMem->FillSlot(1, PatchVariant(1));
+    w.form->State().SXMem->FillSlot(0, PatchVariant(0));
+    w.form->State().SXMem->FillSlot(1, PatchVariant(1));
     int patch = 0;
     for (auto _ : state) {
-        w.form->ShowPatchInControls(patch);
+        w.form->LiveEditing().ShowPatchInControls(patch);
         patch ^= 1;
     }
     if (w.service->messages.load() != 0)
@@ -105,7 +116,7 @@ BENCHMARK(BM_ShowPatchInControls)
 
 void BM_SliderChangeToPort(benchmark::State &state) {
     Window w;
-    TMyECSlider *slider = w.form->ParameterControls[1].Slider;
+    TMyECSlider *slider = w.form->LiveEditing().ParameterControls()[1].Slider;
     int value = -24;
     for (auto _ : state) {
         slider->SetPosition(value);

@@ -17,7 +17,18 @@
 #include <chrono>
 #include <memory>
 
+#include "app/auxcommands.h"
+#include "app/connection.h"
+#include "app/filemanagement.h"
+#include "app/liveediting.h"
 #include "app/mainform.h"
+#include "app/patchnaming.h"
+#include "app/playback.h"
+#include "app/presetwriting.h"
+#include "app/romlist.h"
+#include "app/shell.h"
+#include "app/syxloading.h"
+#include "app/transfer.h"
 #include "app/userdialogs.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
@@ -43,7 +54,11 @@ struct Session {
         window->show();
         // The first detection, at the first show, has to find the module first.
         ready = QTest::qWaitFor(
-            [&] { return window->DetectedOutPort >= 0 && !window->TransferRunning(); }, 5000);
+            [&] {
+                return window->State().DetectedOutPort >= 0 &&
+                       !window->Transfer().TransferRunning();
+            },
+            5000);
     }
     ~Session() {
         window.reset();
@@ -53,10 +68,10 @@ struct Session {
 
     // Milliseconds from the click to the enabled controls; -1 when they did not come back.
     double Download() {
-        window->SXMem->ClearAll();
+        window->State().SXMem->ClearAll();
         const auto start = clock_type::now();
-        QTest::mouseClick(window->ButtonLoadAllPatches, Qt::LeftButton);
-        while (!window->ButtonLoadAllPatches->isEnabled()) {
+        QTest::mouseClick(window->FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+        while (!window->FilePage().ButtonLoadAllPatches->isEnabled()) {
             // As the window's own event loop does: sleep until the next event.
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (clock_type::now() - start > std::chrono::seconds(30))
@@ -65,7 +80,7 @@ struct Session {
         const double ms =
             std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
         for (uint16_t n = 0; n < 64; ++n)
-            if (!window->SXMem->HasDump(n))
+            if (!window->State().SXMem->HasDump(n))
                 return -1;
         return ms;
     }

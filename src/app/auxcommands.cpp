@@ -5,7 +5,9 @@
 
 #include <stdexcept>
 
-#include "app/mainform.h"
+#include "app/auxcommands.h"
+
+#include "app/pages.h"
 #include "app/userdialogs.h"
 #include "synth/devices.h"
 
@@ -16,27 +18,30 @@
 #define TONEWRIGHT_DONATION_URL "https://tonewright.example/donate"
 #endif
 
-void TMainForm::ActionHelpExecute() {
-    Dialogs().ShowMessage(
+TAuxCommands::TAuxCommands(TDebugPage &debug, TUserDialogs &dialogs)
+    : debug_(debug), dialogs_(dialogs) {}
+
+void TAuxCommands::ActionHelpExecute() {
+    dialogs_.ShowMessage(
         QString::fromLatin1(tw::kAppTitle) + QStringLiteral("  ") +
         QString::fromLatin1(tw::kVersion) +
         QStringLiteral("  \n\n    If You have any questions\n    please mail to ") +
         QStringLiteral(TONEWRIGHT_SUPPORT_EMAIL));
 }
 
-void TMainForm::ButtonPaypalClick() {
+void TAuxCommands::ButtonPaypalClick() {
     // A browser that cannot be started is not worth a message.
-    Dialogs().OpenUrl(QUrl(QStringLiteral(TONEWRIGHT_DONATION_URL)));
+    dialogs_.OpenUrl(QUrl(QStringLiteral(TONEWRIGHT_DONATION_URL)));
 }
 
-void TMainForm::ButtonClearMemo1Click() {
-    MemoDataOutputLog->clear();
+void TAuxCommands::ButtonClearMemo1Click() {
+    debug_.MemoDataOutputLog->clear();
 }
 
-void TMainForm::ButtonClearMemo2Click() {
-    MemoDataInputLog->clear();
+void TAuxCommands::ButtonClearMemo2Click() {
+    debug_.MemoDataInputLog->clear();
 }
 
-void TMainForm::ButtonRaiseTestExceptionClick() {
+void TAuxCommands::ButtonRaiseTestExceptionClick() {
     throw std::runtime_error("Raising a Exception, testwise ..");
 }

@@ -9,9 +9,14 @@
 
 #include <atomic>
 
-#include "app/mainform.h"
+#include "app/connection.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
 #include "app/midithru.h"
+#include "app/pages.h"
 #include "app/pause.h"
+#include "app/transfer.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -28,93 +33,98 @@ std::atomic_ref<int8_t> AtomicInPort(int8_t &field) {
 }
 } // namespace
 
-void TMainForm::CheckGroupInputMIDIItemClick(int index) {
-    if (CheckGroupInputMIDI->Checked(index))
+TConnection::TConnection(const TConnectionParts &parts)
+    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
+      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer) {}
+
+void TConnection::CheckGroupInputMIDIItemClick(int index) {
+    if (midi_.CheckGroupInputMIDI->Checked(index))
         tw::MidiInput().OpenPort(index);
     else
         tw::MidiInput().ClosePort(index);
 }
 
-void TMainForm::CheckGroupOutputMIDIItemClick(int index) {
-    if (CheckGroupOutputMIDI->Checked(index))
+void TConnection::CheckGroupOutputMIDIItemClick(int index) {
+    if (midi_.CheckGroupOutputMIDI->Checked(index))
         tw::MidiOutput().OpenPort(index);
     else
         tw::MidiOutput().ClosePort(index);
 }
 
-void TMainForm::ButtonDetectMIDIconnectionClick() {
+void TConnection::ButtonDetectMIDIconnectionClick() {
     // Not inside an operation that is waiting for its reply (it would read the probe's answer
     // as its own). A transfer that waits in the event loop, such as the download, is given up:
     // the detection's state replaces its own, so its remaining dumps are stored nowhere.
-    if (TransferHolds > 0 || ControlsHeldByCaller)
+    if (transfer_.TransferHolds() > 0 || transfer_.ControlsHeldByCaller())
         return;
-    TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(false);
     DetectMidiConnection();
 }
 
-void TMainForm::DetectMidiConnection() {
-    TimerMIDImelody->SetEnabled(false);
+void TConnection::DetectMidiConnection() {
+    timers_.TimerMIDImelody->SetEnabled(false);
     tw::TMidiOutput &out = tw::MidiOutput();
     const int outputs = out.Count();
 
-    struct Hold {
-        TMainForm &form;
-        explicit Hold(TMainForm &f) : form(f) { form.HoldTransfer(); }
-        ~Hold() { form.ReleaseTransfer(); }
-    } hold(*this);
+    TTransferHold hold(transfer_);
 
     // The controls are locked at once, but the timeout starts only when the probes go out: on
     // a slow machine it could run out while the ports are opened and events handled, before
     // the detection waits for its answer, and leave it waiting for good. A timeout left from
     // an earlier transfer is not this one's.
-    TimerTimeout->SetEnabled(false);
-    EnableEditControls(false);
+    timers_.TimerTimeout->SetEnabled(false);
+    transfer_.EnableEditControls(false);
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
-    SysExExpected = tw::SYSEX_msg_NONE;
-    RequestedPatchNr = -1;
-    AtomicInPort(DetectedInPort).store(-1);
-    DetectedOutPort = -1;
-    for (int i = 0; i < CheckGroupOutputMIDI->Count(); ++i) {
-        CheckGroupOutputMIDI->SetChecked(i, true);
+    state_.SysExExpected = tw::SYSEX_msg_NONE;
+    state_.RequestedPatchNr = -1;
+    AtomicInPort(state_.DetectedInPort).store(-1);
+    state_.DetectedOutPort = -1;
+    for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
+        midi_.CheckGroupOutputMIDI->SetChecked(i, true);
         CheckGroupOutputMIDIItemClick(i);
     }
     tw::WaitAndProcessEvents(0);
 
-    BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
-    DetectingConnection = true;
-    SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+    transfer_.BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+    state_.DetectingConnection = true;
+    state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
     for (int port = 0; port < outputs; ++port) {
         if (!out.IsPortOpen(port))
             continue;
-        out.SendSysExText(port, tw::SYSEXstr_DumpRequest_singleRAMpatch(
-                                    FamilyID, MidiChannel, static_cast<uint8_t>(port)));
-        if (!DetectingConnection)
+        out.SendSysExText(
+            port, tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, state_.MidiChannel,
+                                                          static_cast<uint8_t>(port)));
+        if (!state_.DetectingConnection)
             break;
         tw::WaitAndProcessEvents(0);
     }
-    MemoDataOutputLog->appendPlainText(QString());
+    debug_.MemoDataOutputLog->appendPlainText(QString());
     tw::PauseMs(tw::ProbeSettleMs(outputs));
 }
 
-void TMainForm::WMMidiIODetected() {
-    EditMidiMonIn->setText(QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
-                           QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
-    for (int port : tw::OutputsToClose(CheckGroupOutputMIDI->Count(), DetectedOutPort)) {
-        CheckGroupOutputMIDI->SetChecked(port, false);
+void TConnection::WMMidiIODetected() {
+    bottom_.EditMidiMonIn->setText(
+        QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
+        QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+    for (int port :
+         tw::OutputsToClose(midi_.CheckGroupOutputMIDI->Count(), state_.DetectedOutPort)) {
+        midi_.CheckGroupOutputMIDI->SetChecked(port, false);
         CheckGroupOutputMIDIItemClick(port);
     }
 }
 
-void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
+void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
     tw::TMidiThru &thru = tw::MidiThru();
     const tw::TMidiThru::Decision d =
-        thru.Receive(port, status, data1, data2, AtomicInPort(DetectedInPort).load());
+        thru.Receive(port, status, data1, data2, AtomicInPort(state_.DetectedInPort).load());
     if (d.FirstEcho) {
         const QString line =
             QString::fromStdString(tw::EchoLogLine(tw::MidiInput().DeviceList()[port]));
         QMetaObject::invokeMethod(
-            this, [this, line] { MemoDataInputLog->appendPlainText(line); }, Qt::QueuedConnection);
+            this, [this, line] { debug_.MemoDataInputLog->appendPlainText(line); },
+            Qt::QueuedConnection);
     }
     if (!d.Forward)
         return;
@@ -130,14 +140,14 @@ void TMainForm::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint
     }
 }
 
-void TMainForm::SpinEdit_MIDIchannelChange() {
-    MidiChannel = static_cast<uint8_t>(SpinEdit_MIDIchannel->value() - 1);
-    tw::SetStoredDumpChannels(*SXMem, MidiChannel);
+void TConnection::SpinEdit_MIDIchannelChange() {
+    state_.MidiChannel = static_cast<uint8_t>(top_.SpinEdit_MIDIchannel->value() - 1);
+    tw::SetStoredDumpChannels(*state_.SXMem, state_.MidiChannel);
 }
 
-void TMainForm::ConnectConnectionHandlers() {
+void TConnection::ConnectHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
     tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
-    connect(SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-            [this] { Guard([this] { SpinEdit_MIDIchannelChange(); }); });
+    connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+            [this] { Guard(dialogs_, [this] { SpinEdit_MIDIchannelChange(); }); });
 }

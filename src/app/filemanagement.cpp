@@ -12,63 +12,62 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/mainform.h"
+#include "app/filemanagement.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
+#include "app/pages.h"
+#include "app/patchnaming.h"
+#include "app/transfer.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
 
 namespace {
 
-// Hands every mouse press in the patch tree to the window before the tree sees it. A right
-// press is the window's alone: it opens the rename menu and leaves the tree's selection as
-// it is, so that it starts no transfer.
-class TPatchTreePressFilter : public QObject {
-  public:
-    TPatchTreePressFilter(TMainForm *form, QObject *parent) : QObject(parent), form_(form) {}
-
-  protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() != QEvent::MouseButtonPress)
-            return false;
-        const auto *press = static_cast<QMouseEvent *>(event);
-        const QPoint at = press->position().toPoint();
-        form_->Guard([&] {
-            form_->TreeViewPatchesMouseDown(press->button(), press->modifiers(), at.x(), at.y());
-        });
-        return press->button() == Qt::RightButton;
-    }
-
-  private:
-    TMainForm *form_;
-};
-
 constexpr int kPatchTreeWidth = 128;
 
 } // namespace
 
-void TMainForm::ShellTreeView1Change(const QString &folder) {
+TFileManagement::TFileManagement(const TFileManagementParts &parts)
+    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom),
+      dialogs_(parts.Dialogs), transfer_(parts.Transfer), patchNaming_(parts.PatchNaming),
+      programFolder_(parts.ProgramFolder) {}
+
+bool TFileManagement::eventFilter(QObject *, QEvent *event) {
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    const auto *press = static_cast<QMouseEvent *>(event);
+    const QPoint at = press->position().toPoint();
+    Guard(dialogs_,
+          [&] { TreeViewPatchesMouseDown(press->button(), press->modifiers(), at.x(), at.y()); });
+    return press->button() == Qt::RightButton;
+}
+
+void TFileManagement::ShellTreeView1Change(const QString &folder) {
     if (folder.isEmpty())
         return;
-    FileListBox1->SetDirectory(folder);
+    file_.SyxFileList->SetDirectory(folder);
     // A file chosen in the folder before is no longer in the list.
-    FileListBox1->setCurrentIndex(QModelIndex());
-    FileListBox1->clearSelection();
+    file_.SyxFileList->setCurrentIndex(QModelIndex());
+    file_.SyxFileList->clearSelection();
     FileListBox1Change();
 }
 
-void TMainForm::FileListBox1Change() {
-    Button_Load_SYX_file->setEnabled(!QFileInfo(FileListBox1->FileName()).fileName().isEmpty());
+void TFileManagement::FileListBox1Change() {
+    file_.Button_Load_SYX_file->setEnabled(
+        !QFileInfo(file_.SyxFileList->FileName()).fileName().isEmpty());
 }
 
-QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
+QPersistentModelIndex TFileManagement::OpenShellTreeAtProgramFolder(bool *rootFound) {
     // The folder tree of this platform has a single root, "/", where a drive letter's tree
     // has one root per drive: the walk starts at the root the program folder's path begins
     // with and then follows the path's folder names, one level at a time. A folder missing on
     // the way stops the walk and leaves no node; a missing root is reported to the caller.
     if (rootFound)
         *rootFound = false;
-    QFileSystemModel *model = ShellTreeView1->Model();
-    const QString path = QDir::cleanPath(QFileInfo(ProgramFolder()).absoluteFilePath());
+    QFileSystemModel *model = file_.FolderTree->Model();
+    const QString path = QDir::cleanPath(QFileInfo(programFolder_).absoluteFilePath());
     QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current;
     if (path.startsWith(QLatin1Char('/'))) {
@@ -83,7 +82,7 @@ QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
         return {};
     if (rootFound)
         *rootFound = true;
-    ShellTreeView1->expand(node);
+    file_.FolderTree->expand(node);
     for (const QString &name : names) {
         const QString next =
             current.endsWith(QLatin1Char('/')) ? current + name : current + QLatin1Char('/') + name;
@@ -94,75 +93,76 @@ QPersistentModelIndex TMainForm::OpenShellTreeAtProgramFolder(bool *rootFound) {
             return {};
         node = child;
         current = next;
-        ShellTreeView1->expand(node);
+        file_.FolderTree->expand(node);
     }
     return QPersistentModelIndex(node);
 }
 
-void TMainForm::TreeView_SetParentToFileManagement() {
-    TreeViewPatches->setParent(TabSheet_FileManagement);
-    TreeViewPatches->setGeometry(MemoSYSEXDataBlock->x() + MemoSYSEXDataBlock->width() + 4,
-                                 Panel_FileManagement->y(), kPatchTreeWidth,
-                                 TreeViewPatches->height());
-    TreeViewPatches->setToolTip(QStringLiteral("Click on a patch to load it from Your Synth !"));
-    TreeViewPatches->show();
-    TreeViewPatches->clearSelection();
+void TFileManagement::TreeView_SetParentToFileManagement() {
+    file_.TreeViewPatches->setParent(notebook_.TabSheet_FileManagement);
+    file_.TreeViewPatches->setGeometry(
+        file_.MemoSYSEXDataBlock->x() + file_.MemoSYSEXDataBlock->width() + 4,
+        file_.Panel_FileManagement->y(), kPatchTreeWidth, file_.TreeViewPatches->height());
+    file_.TreeViewPatches->setToolTip(
+        QStringLiteral("Click on a patch to load it from Your Synth !"));
+    file_.TreeViewPatches->show();
+    file_.TreeViewPatches->clearSelection();
 }
 
-void TMainForm::TreeView_SetParentToCopyROMtoRAM() {
-    TreeViewPatches->setParent(TabSheet_CopyFromROM);
-    const int left = DBGridROMpatches->x() + DBGridROMpatches->width() + 5;
-    TreeViewPatches->setGeometry(left, DBGridROMpatches->y(), Memo2->x() - left - 5,
-                                 TreeViewPatches->height());
-    TreeViewPatches->setToolTip(
+void TFileManagement::TreeView_SetParentToCopyROMtoRAM() {
+    file_.TreeViewPatches->setParent(notebook_.TabSheet_CopyFromROM);
+    const int left = rom_.DBGridROMpatches->x() + rom_.DBGridROMpatches->width() + 5;
+    file_.TreeViewPatches->setGeometry(left, rom_.DBGridROMpatches->y(),
+                                       rom_.RomHelpText->x() - left - 5,
+                                       file_.TreeViewPatches->height());
+    file_.TreeViewPatches->setToolTip(
         QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
-    TreeViewPatches->show();
+    file_.TreeViewPatches->show();
 }
 
-void TMainForm::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x,
-                                         int y) {
+void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x,
+                                               int y) {
     if (button == Qt::RightButton) {
-        TreeViewPatchesRightMouseDown(QPoint(x, y));
+        patchNaming_.TreeViewPatchesRightMouseDown(QPoint(x, y));
         return;
     }
-    if (button != Qt::LeftButton || !TreeViewPatches->isEnabled())
+    if (button != Qt::LeftButton || !file_.TreeViewPatches->isEnabled())
         return;
-    const QList<QTreeWidgetItem *> selected = TreeViewPatches->selectedItems();
+    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
     if (selected.isEmpty())
         return;
-    const int index = TreeViewPatches->indexOfTopLevelItem(selected.front());
-    if (index != CurrentPatchNr)
+    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
+    if (index != state_.CurrentPatchNr)
         return;
     // A press on another node moves the selection, and the selection change selects that
     // patch; this one is for a press on the current patch, which changes no selection.
-    const QTreeWidgetItem *pressed = TreeViewPatches->itemAt(x, y);
+    const QTreeWidgetItem *pressed = file_.TreeViewPatches->itemAt(x, y);
     if (pressed && pressed != selected.front())
         return;
-    SendProgramChange(MidiChannel, CurrentPatchNr);
-    StaticTextPatchNumber->setText(QString::number(CurrentPatchNr));
+    transfer_.SendProgramChange(state_.MidiChannel, state_.CurrentPatchNr);
+    rom_.StaticTextPatchNumber->setText(QString::number(state_.CurrentPatchNr));
 }
 
-void TMainForm::MemoSYSEXDataBlockDblClick() {}
+void TFileManagement::MemoSYSEXDataBlockDblClick() {}
 
-void TMainForm::ConnectFileManagementHandlers() {
-    connect(ShellTreeView1, &TShellTreeView::Change, this, [this](const QString &folder) {
-        Guard([this, folder] { ShellTreeView1Change(folder); });
+void TFileManagement::ConnectHandlers() {
+    connect(file_.FolderTree, &TShellTreeView::Change, this, [this](const QString &folder) {
+        Guard(dialogs_, [this, folder] { ShellTreeView1Change(folder); });
     });
-    connect(FileListBox1, &TFileListBox::Change, this,
-            [this] { Guard([this] { FileListBox1Change(); }); });
+    connect(file_.SyxFileList, &TFileListBox::Change, this,
+            [this] { Guard(dialogs_, [this] { FileListBox1Change(); }); });
     // The file list starts at the program folder.
-    FileListBox1->SetDirectory(ProgramFolder());
+    file_.SyxFileList->SetDirectory(programFolder_);
 
     // The rename menu opens from the press itself, at its own place, with its own caption.
-    TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);
-    TreeViewPatches->viewport()->installEventFilter(
-        new TPatchTreePressFilter(this, TreeViewPatches));
+    file_.TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);
+    file_.TreeViewPatches->viewport()->installEventFilter(this);
 
-    connect(ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
-        QWidget *page = ExtendedNotebookMain->widget(index);
-        if (page == TabSheet_FileManagement)
-            Guard([this] { TreeView_SetParentToFileManagement(); });
-        if (page == TabSheet_CopyFromROM)
-            Guard([this] { TreeView_SetParentToCopyROMtoRAM(); });
+    connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget *page = notebook_.ExtendedNotebookMain->widget(index);
+        if (page == notebook_.TabSheet_FileManagement)
+            Guard(dialogs_, [this] { TreeView_SetParentToFileManagement(); });
+        if (page == notebook_.TabSheet_CopyFromROM)
+            Guard(dialogs_, [this] { TreeView_SetParentToCopyROMtoRAM(); });
     });
 }

@@ -20,6 +20,8 @@
 #include <algorithm>
 
 #include "app/mainform.h"
+
+#include "app/liveediting.h"
 #include "app/parameterlayout.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
@@ -188,24 +190,30 @@ void TMainForm::BuildLayout() {
     BuildMenu();
     BuildStrips();
 
-    ExtendedNotebookMain = Make<QTabWidget>(client, "ExtendedNotebookMain", 8, 56, 1010, 696);
-    ExtendedNotebookMain->setFont(Px(12));
-    TabSheetInfo = AddPage(ExtendedNotebookMain, "TabSheetInfo", QStringLiteral("Info"));
-    TabSheet_FileManagement =
-        AddPage(ExtendedNotebookMain, "TabSheet_FileManagement", QStringLiteral("File Management"));
-    TabSheet_CopyFromROM = AddPage(ExtendedNotebookMain, "TabSheet_CopyFromROM",
-                                   QStringLiteral("Copy ROM Patch to RAM"));
-    TabSheet_General =
-        AddPage(ExtendedNotebookMain, "TabSheet_General", QStringLiteral("General Settings"));
-    TabSheetOSC12 = AddPage(ExtendedNotebookMain, "TabSheetOSC12", QStringLiteral("OSC 1 + OSC 2"));
-    TabSheetOSC34 = AddPage(ExtendedNotebookMain, "TabSheetOSC34", QStringLiteral("OSC 3 + OSC 4"));
-    TabSheet_Reserved =
-        AddPage(ExtendedNotebookMain, "TabSheet_Reserved", QStringLiteral("Reserved"));
-    TabSheetSettings =
-        AddPage(ExtendedNotebookMain, "TabSheetSettings", QStringLiteral("MIDI Settings"));
-    TabSheet_DEBUG =
-        AddPage(ExtendedNotebookMain, "TabSheet_DEBUG", QStringLiteral("TabSheet_DEBUG"));
-    TabSheet1 = AddPage(ExtendedNotebookMain, "TabSheet1", QStringLiteral("About"));
+    notebook_.ExtendedNotebookMain =
+        Make<QTabWidget>(client, "ExtendedNotebookMain", 8, 56, 1010, 696);
+    notebook_.ExtendedNotebookMain->setFont(Px(12));
+    notebook_.TabSheetInfo =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheetInfo", QStringLiteral("Info"));
+    notebook_.TabSheet_FileManagement =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheet_FileManagement",
+                QStringLiteral("File Management"));
+    notebook_.TabSheet_CopyFromROM = AddPage(notebook_.ExtendedNotebookMain, "TabSheet_CopyFromROM",
+                                             QStringLiteral("Copy ROM Patch to RAM"));
+    notebook_.TabSheet_General = AddPage(notebook_.ExtendedNotebookMain, "TabSheet_General",
+                                         QStringLiteral("General Settings"));
+    notebook_.TabSheetOSC12 =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheetOSC12", QStringLiteral("OSC 1 + OSC 2"));
+    notebook_.TabSheetOSC34 =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheetOSC34", QStringLiteral("OSC 3 + OSC 4"));
+    notebook_.TabSheet_Reserved =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheet_Reserved", QStringLiteral("Reserved"));
+    notebook_.TabSheetSettings = AddPage(notebook_.ExtendedNotebookMain, "TabSheetSettings",
+                                         QStringLiteral("MIDI Settings"));
+    notebook_.TabSheet_DEBUG =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheet_DEBUG", QStringLiteral("TabSheet_DEBUG"));
+    notebook_.TabSheetAbout =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheet1", QStringLiteral("About"));
 
     BuildInfoPage();
     BuildFileManagementPage();
@@ -220,102 +228,113 @@ void TMainForm::BuildLayout() {
 }
 
 void TMainForm::BuildMenu() {
-    ActionMainForm_Close = new QAction(QStringLiteral("ActionMainForm_Close"), this);
-    ActionMainForm_Close->setObjectName(QStringLiteral("ActionMainForm_Close"));
-    ActionHelp = new QAction(QStringLiteral("ActionHelp"), this);
-    ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
+    menu_.ActionMainForm_Close = new QAction(QStringLiteral("ActionMainForm_Close"), this);
+    menu_.ActionMainForm_Close->setObjectName(QStringLiteral("ActionMainForm_Close"));
+    menu_.ActionHelp = new QAction(QStringLiteral("ActionHelp"), this);
+    menu_.ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
-    Menu_File = bar->addMenu(QStringLiteral("File"));
-    Menu_File->setObjectName(QStringLiteral("Menu_File"));
-    Menu_File_Close = Menu_File->addAction(QStringLiteral("Close"));
-    Menu_File_Close->setObjectName(QStringLiteral("Menu_File_Close"));
-    Menu_File_Close->setToolTip(QStringLiteral("Close Application"));
-    Menu_File_Close->setStatusTip(QStringLiteral("Close Application"));
-    connect(Menu_File_Close, &QAction::triggered, ActionMainForm_Close, &QAction::trigger);
+    menu_.Menu_File = bar->addMenu(QStringLiteral("File"));
+    menu_.Menu_File->setObjectName(QStringLiteral("Menu_File"));
+    menu_.Menu_File_Close = menu_.Menu_File->addAction(QStringLiteral("Close"));
+    menu_.Menu_File_Close->setObjectName(QStringLiteral("Menu_File_Close"));
+    menu_.Menu_File_Close->setToolTip(QStringLiteral("Close Application"));
+    menu_.Menu_File_Close->setStatusTip(QStringLiteral("Close Application"));
+    connect(menu_.Menu_File_Close, &QAction::triggered, menu_.ActionMainForm_Close,
+            &QAction::trigger);
 
-    Menu_Help = bar->addMenu(QStringLiteral("Help"));
-    Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
-    Menu_Help_About = Menu_Help->addAction(ActionHelp->text());
-    Menu_Help_About->setObjectName(QStringLiteral("Menu_Help_About"));
-    connect(Menu_Help_About, &QAction::triggered, ActionHelp, &QAction::trigger);
+    menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
+    menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
+    menu_.Menu_Help_About = menu_.Menu_Help->addAction(menu_.ActionHelp->text());
+    menu_.Menu_Help_About->setObjectName(QStringLiteral("Menu_Help_About"));
+    connect(menu_.Menu_Help_About, &QAction::triggered, menu_.ActionHelp, &QAction::trigger);
 }
 
 void TMainForm::BuildStrips() {
     QWidget *client = centralWidget();
 
-    Panel_Bottom = Make<TPanel>(client, "Panel_Bottom", 0, kClientHeight - 36, kClientWidth, 36);
-    Panel_Bottom->SetColor(palette().color(QPalette::Window));
-    Panel_Bottom->setFont(Px(12));
-    ButtonClose = MakeButton(Panel_Bottom, "ButtonClose", 6, 6, 90, 25, QStringLiteral("Close"));
-    ButtonSendMIDINote = MakeButton(Panel_Bottom, "ButtonSendMIDINote", 104, 6, 112, 25,
-                                    QStringLiteral("send MIDI Note"));
-    ButtonPlayMIDImelody = MakeButton(Panel_Bottom, "ButtonPlayMIDImelody", 224, 6, 90, 25,
-                                      QStringLiteral("play Melody"));
-    ButtonPlayMIDIchords = MakeButton(Panel_Bottom, "ButtonPlayMIDIchords", 321, 6, 90, 25,
-                                      QStringLiteral("play Chords"));
-    EditMidiMonIn = MakeReadOnlyEdit(Panel_Bottom, "EditMidiMonIn", 418, 7, 291, 23);
-    EditMidiMonOut = MakeReadOnlyEdit(Panel_Bottom, "EditMidiMonOut", 716, 7, 300, 23);
+    bottom_.Panel_Bottom =
+        Make<TPanel>(client, "Panel_Bottom", 0, kClientHeight - 36, kClientWidth, 36);
+    bottom_.Panel_Bottom->SetColor(palette().color(QPalette::Window));
+    bottom_.Panel_Bottom->setFont(Px(12));
+    bottom_.ButtonClose =
+        MakeButton(bottom_.Panel_Bottom, "ButtonClose", 6, 6, 90, 25, QStringLiteral("Close"));
+    bottom_.ButtonSendMIDINote = MakeButton(bottom_.Panel_Bottom, "ButtonSendMIDINote", 104, 6, 112,
+                                            25, QStringLiteral("send MIDI Note"));
+    bottom_.ButtonPlayMIDImelody = MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDImelody", 224, 6,
+                                              90, 25, QStringLiteral("play Melody"));
+    bottom_.ButtonPlayMIDIchords = MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDIchords", 321, 6,
+                                              90, 25, QStringLiteral("play Chords"));
+    bottom_.EditMidiMonIn =
+        MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonIn", 418, 7, 291, 23);
+    bottom_.EditMidiMonOut =
+        MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonOut", 716, 7, 300, 23);
 
-    Panel_Top = Make<TPanel>(client, "Panel_Top", 6, 8, 1010, 42);
-    Panel_Top->SetColor(palette().color(QPalette::Window));
-    Panel_Top->SetBevel(TPanel::Bevel::Raised);
-    Panel_Top->setFont(Px(12));
-    ComboBoxDevice = Make<QComboBox>(Panel_Top, "ComboBoxDevice", 8, 8, 106, 23);
-    ComboBoxDevice->addItems({QStringLiteral("Synth"), QStringLiteral("Bass II")});
-    ComboBoxDevice->setCurrentIndex(0);
-    Label1 = MakeLabel(Panel_Top, "Label1", 128, 13, QStringLiteral("MIDI Channel"), Px(12));
-    SpinEdit_MIDIchannel =
-        MakeSpinEdit(Panel_Top, "SpinEdit_MIDIchannel", 208, 8, 32, 23, 1, 16, 1);
-    Label2 = MakeLabel(Panel_Top, "Label2", 264, 13, QStringLiteral("RAM Preset Number"), Px(12));
+    top_.Panel_Top = Make<TPanel>(client, "Panel_Top", 6, 8, 1010, 42);
+    top_.Panel_Top->SetColor(palette().color(QPalette::Window));
+    top_.Panel_Top->SetBevel(TPanel::Bevel::Raised);
+    top_.Panel_Top->setFont(Px(12));
+    top_.ComboBoxDevice = Make<QComboBox>(top_.Panel_Top, "ComboBoxDevice", 8, 8, 106, 23);
+    top_.ComboBoxDevice->addItems({QStringLiteral("Synth"), QStringLiteral("Bass II")});
+    top_.ComboBoxDevice->setCurrentIndex(0);
+    top_.LabelMidiChannel =
+        MakeLabel(top_.Panel_Top, "Label1", 128, 13, QStringLiteral("MIDI Channel"), Px(12));
+    top_.SpinEdit_MIDIchannel =
+        MakeSpinEdit(top_.Panel_Top, "SpinEdit_MIDIchannel", 208, 8, 32, 23, 1, 16, 1);
+    top_.LabelRamPresetNumber =
+        MakeLabel(top_.Panel_Top, "Label2", 264, 13, QStringLiteral("RAM Preset Number"), Px(12));
     // Channels 10-16 must show both digits: the box takes the width of its own size hint (the
     // widest value, the arrows and the frame in the box's font and style), growing to the right
     // from its designed place and stopping short of the label beside it.
-    SpinEdit_MIDIchannel->resize(
-        std::min(std::max(SpinEdit_MIDIchannel->width(), SpinEdit_MIDIchannel->sizeHint().width()),
-                 Label2->x() - SpinEdit_MIDIchannel->x() - 4),
-        SpinEdit_MIDIchannel->height());
-    EditRAMnumber = MakeReadOnlyEdit(Panel_Top, "EditRAMnumber", 384, 8, 32, 23);
-    ButtonSendRAMpatchToPresetNr =
-        MakeButton(Panel_Top, "ButtonSendRAMpatchToPresetNr", 448, 8, 200, 24,
+    top_.SpinEdit_MIDIchannel->resize(
+        std::min(std::max(top_.SpinEdit_MIDIchannel->width(),
+                          top_.SpinEdit_MIDIchannel->sizeHint().width()),
+                 top_.LabelRamPresetNumber->x() - top_.SpinEdit_MIDIchannel->x() - 4),
+        top_.SpinEdit_MIDIchannel->height());
+    top_.EditRAMnumber = MakeReadOnlyEdit(top_.Panel_Top, "EditRAMnumber", 384, 8, 32, 23);
+    top_.ButtonSendRAMpatchToPresetNr =
+        MakeButton(top_.Panel_Top, "ButtonSendRAMpatchToPresetNr", 448, 8, 200, 24,
                    QStringLiteral("Send / copy actual RAM preset to .."));
-    ButtonSendRAMpatchToPresetNr->setEnabled(false);
-    SpinEdit_TargetPatchNumber =
-        MakeSpinEdit(Panel_Top, "SpinEdit_TargetPatchNumber", 656, 8, 38, 23, 0, 63, 0);
-    ButtonSaveSoundToPresetNr =
-        MakeButton(Panel_Top, "ButtonSaveSoundToPresetNr", 720, 8, 226, 24,
+    top_.ButtonSendRAMpatchToPresetNr->setEnabled(false);
+    top_.SpinEdit_TargetPatchNumber =
+        MakeSpinEdit(top_.Panel_Top, "SpinEdit_TargetPatchNumber", 656, 8, 38, 23, 0, 63, 0);
+    top_.ButtonSaveSoundToPresetNr =
+        MakeButton(top_.Panel_Top, "ButtonSaveSoundToPresetNr", 720, 8, 226, 24,
                    QStringLiteral("Save edited Sound to RAM Preset No. .."));
-    SpinEdit_EditBuffer = MakeSpinEdit(Panel_Top, "SpinEdit_EditBuffer", 952, 8, 40, 23, 0, 63, 63);
+    top_.SpinEdit_EditBuffer =
+        MakeSpinEdit(top_.Panel_Top, "SpinEdit_EditBuffer", 952, 8, 40, 23, 0, 63, 63);
 }
 
 void TMainForm::BuildInfoPage() {
-    QWidget *page = TabSheetInfo;
-    ImageSynthFrontpanel = Make<TPicture>(page, "ImageSynthFrontpanel", 6, 16, 986, 90);
+    QWidget *page = notebook_.TabSheetInfo;
+    info_.ImageSynthFrontpanel = Make<TPicture>(page, "ImageSynthFrontpanel", 6, 16, 986, 90);
 
-    Memo1 = Make<QPlainTextEdit>(page, "Memo1", 152, 128, 680, 48);
-    Memo1->setReadOnly(true);
-    Memo1->setFrameStyle(QFrame::NoFrame);
-    Memo1->setFont(Px(12, true));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setPlainText(
+    info_.InfoText = Make<QPlainTextEdit>(page, "Memo1", 152, 128, 680, 48);
+    info_.InfoText->setReadOnly(true);
+    info_.InfoText->setFrameStyle(QFrame::NoFrame);
+    info_.InfoText->setFont(Px(12, true));
+    info_.InfoText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    info_.InfoText->setPlainText(
         QStringLiteral("A compact sound module built on sampled analog and digital waveforms: four "
                        "oscillators per patch "
                        "in two pairs, each pair through its own resonant filter, shaped by "
                        "envelopes, two LFOs and a "
                        "sample & hold, for fat basses, sweeping pads and bright leads."));
-    Memo1->viewport()->setAutoFillBackground(false);
-    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    info_.InfoText->viewport()->setAutoFillBackground(false);
+    info_.InfoText->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
 
-    Panel1 = Make<TPanel>(page, "Panel1", 6, 208, 986, 448);
-    Panel1->SetColor(kSilver);
-    StaticText1 = MakeLabel(Panel1, "StaticText1", 520, 3,
-                            QStringLiteral("Peavey Spectrum Synth  architecture"), Px(12, true));
-    Image2 = Make<TPicture>(Panel1, "Image2", 266, 20, 713, 422);
-    Image2->Load(QStringLiteral(":/pictures/block_diagram.svg"));
-    StaticText5 = MakeLabel(Panel1, "StaticText5", 120, 3, QStringLiteral("Specs"), Px(12, true));
-    Panel2 = Make<TPanel>(Panel1, "Panel2", 6, 20, 258, 423);
-    Panel2->SetColor(kCream);
+    info_.ArchitecturePanel = Make<TPanel>(page, "Panel1", 6, 208, 986, 448);
+    info_.ArchitecturePanel->SetColor(kSilver);
+    info_.ArchitectureCaption =
+        MakeLabel(info_.ArchitecturePanel, "StaticText1", 520, 3,
+                  QStringLiteral("Peavey Spectrum Synth  architecture"), Px(12, true));
+    info_.ImageBlockDiagram = Make<TPicture>(info_.ArchitecturePanel, "Image2", 266, 20, 713, 422);
+    info_.ImageBlockDiagram->Load(QStringLiteral(":/pictures/block_diagram.svg"));
+    info_.SpecsCaption = MakeLabel(info_.ArchitecturePanel, "StaticText5", 120, 3,
+                                   QStringLiteral("Specs"), Px(12, true));
+    info_.SpecsPanel = Make<TPanel>(info_.ArchitecturePanel, "Panel2", 6, 20, 258, 423);
+    info_.SpecsPanel->SetColor(kCream);
     const std::array<QString, 8> deviceFacts{
         QStringLiteral("2 MB of classic analog and digital waveforms"),
         QStringLiteral("192 ROM patches, 64 RAM patches (16 Bit)"),
@@ -328,111 +347,116 @@ void TMainForm::BuildInfoPage() {
     };
     for (size_t i = 0; i < deviceFacts.size(); ++i) {
         const QByteArray name = "LabelSpec" + QByteArray::number(static_cast<int>(i) + 1);
-        SpecLabels[i] = MakeLabel(Panel2, name.constData(), 8, 10 + 24 * static_cast<int>(i),
-                                  deviceFacts[i], Px(12));
+        info_.SpecLabels[i] = MakeLabel(info_.SpecsPanel, name.constData(), 8,
+                                        10 + 24 * static_cast<int>(i), deviceFacts[i], Px(12));
     }
 }
 
 void TMainForm::BuildFileManagementPage() {
-    QWidget *page = TabSheet_FileManagement;
-    Label3 = Make<QLabel>(page, "Label3", 10, 6, 398, 12);
-    Label3->setFont(Px(9));
-    Label3->setText(QStringLiteral("Select a File, then a Patch target in the right TreeView, then "
-                                   "press Button to load Your Sound from file  !"));
+    QWidget *page = notebook_.TabSheet_FileManagement;
+    file_.FileHelpText = Make<QLabel>(page, "Label3", 10, 6, 398, 12);
+    file_.FileHelpText->setFont(Px(9));
+    file_.FileHelpText->setText(
+        QStringLiteral("Select a File, then a Patch target in the right TreeView, then "
+                       "press Button to load Your Sound from file  !"));
     // Wide enough for the whole sentence; it still ends before the button beside it.
-    Label3->resize(std::min(Label3->sizeHint().width(), 472 - 10 - 4), 12);
-    Button_Load_SYX_file =
+    file_.FileHelpText->resize(std::min(file_.FileHelpText->sizeHint().width(), 472 - 10 - 4), 12);
+    file_.Button_Load_SYX_file =
         MakeButton(page, "Button_Load_SYX_file", 472, 3, 288, 22,
                    QStringLiteral("Load up this SYX Patch into Peavey Spectrum Synth"));
-    Button_Load_SYX_file->setEnabled(false);
-    ButtonLoadAllPatches = MakeButton(page, "ButtonLoadAllPatches", 770, 3, 222, 22,
-                                      QStringLiteral("Load down all RAM Patches from Synth"));
+    file_.Button_Load_SYX_file->setEnabled(false);
+    file_.ButtonLoadAllPatches = MakeButton(page, "ButtonLoadAllPatches", 770, 3, 222, 22,
+                                            QStringLiteral("Load down all RAM Patches from Synth"));
 
-    Panel_FileManagement = Make<TPanel>(page, "Panel_FileManagement", 10, 28, 686, 584);
-    Splitter1 = new QSplitter(Qt::Horizontal, Panel_FileManagement);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(4);
-    Splitter1->setChildrenCollapsible(false);
-    ShellTreeView1 = new TShellTreeView(Splitter1);
-    ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
-    ShellTreeView1->setMinimumWidth(20);
-    FileListBox1 = new TFileListBox(Splitter1);
-    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    FileListBox1->SetMask(QStringLiteral("*.syx"));
-    FileListBox1->setToolTip(
+    file_.Panel_FileManagement = Make<TPanel>(page, "Panel_FileManagement", 10, 28, 686, 584);
+    file_.FileSplitter = new QSplitter(Qt::Horizontal, file_.Panel_FileManagement);
+    file_.FileSplitter->setObjectName(QStringLiteral("Splitter1"));
+    file_.FileSplitter->setHandleWidth(4);
+    file_.FileSplitter->setChildrenCollapsible(false);
+    file_.FolderTree = new TShellTreeView(file_.FileSplitter);
+    file_.FolderTree->setObjectName(QStringLiteral("ShellTreeView1"));
+    file_.FolderTree->setMinimumWidth(20);
+    file_.SyxFileList = new TFileListBox(file_.FileSplitter);
+    file_.SyxFileList->setObjectName(QStringLiteral("FileListBox1"));
+    file_.SyxFileList->SetMask(QStringLiteral("*.syx"));
+    file_.SyxFileList->setToolTip(
         QStringLiteral("double click on the File to load it into Your Peavey Synth !"));
-    Splitter1->addWidget(ShellTreeView1);
-    Splitter1->addWidget(FileListBox1);
-    Splitter1->setStretchFactor(1, 1);
-    Panel_FileManagement->FillWith(Splitter1);
-    Splitter1->setSizes({385, 686 - 385 - 4});
+    file_.FileSplitter->addWidget(file_.FolderTree);
+    file_.FileSplitter->addWidget(file_.SyxFileList);
+    file_.FileSplitter->setStretchFactor(1, 1);
+    file_.Panel_FileManagement->FillWith(file_.FileSplitter);
+    file_.FileSplitter->setSizes({385, 686 - 385 - 4});
 
-    MemoSYSEXDataBlock = MakeMemo(page, "MemoSYSEXDataBlock", 704, 28, 154, 584);
-    MemoSYSEXDataBlock->setToolTip(QStringLiteral("DoubleClick to save Diff File"));
+    file_.MemoSYSEXDataBlock = MakeMemo(page, "MemoSYSEXDataBlock", 704, 28, 154, 584);
+    file_.MemoSYSEXDataBlock->setToolTip(QStringLiteral("DoubleClick to save Diff File"));
 
-    TreeViewPatches = Make<QTreeWidget>(page, "TreeViewPatches", 864, 28, 128, 584);
-    TreeViewPatches->setFont(Px(11));
-    TreeViewPatches->setHeaderHidden(true);
-    TreeViewPatches->setRootIsDecorated(true);
-    TreeViewPatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeViewPatches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TreeViewPatches->setToolTip(QStringLiteral("Click on a patch to load it from Your Synth !"));
-    TreeViewPatches->setEnabled(false);
+    file_.TreeViewPatches = Make<QTreeWidget>(page, "TreeViewPatches", 864, 28, 128, 584);
+    file_.TreeViewPatches->setFont(Px(11));
+    file_.TreeViewPatches->setHeaderHidden(true);
+    file_.TreeViewPatches->setRootIsDecorated(true);
+    file_.TreeViewPatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    file_.TreeViewPatches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    file_.TreeViewPatches->setToolTip(
+        QStringLiteral("Click on a patch to load it from Your Synth !"));
+    file_.TreeViewPatches->setEnabled(false);
 
-    PanelWarning = Make<TPanel>(page, "PanelWarning", 10, 616, 688, 47);
-    PanelWarning->SetColor(Qt::red);
-    PanelWarning->SetBevel(TPanel::Bevel::Raised);
-    Label6 = MakeLabel(PanelWarning, "Label6", 16, 14,
-                       QStringLiteral("DANGER for the patches on Your Synth :"), Px(15, true));
-    Label6->resize(std::min(Label6->width(), 312 - 16 - 4), Label6->height()); // ends before Label7
-    FitText(Label6);
-    Label7 = MakeLabel(PanelWarning, "Label7", 312, 6,
-                       QStringLiteral("You directly OVERWRITE the patch(es) in Your Synthesizer"),
-                       Px(13));
-    Label8 = MakeLabel(
-        PanelWarning, "Label8", 312, 24,
+    file_.PanelWarning = Make<TPanel>(page, "PanelWarning", 10, 616, 688, 47);
+    file_.PanelWarning->SetColor(Qt::red);
+    file_.PanelWarning->SetBevel(TPanel::Bevel::Raised);
+    file_.WarningTitle =
+        MakeLabel(file_.PanelWarning, "Label6", 16, 14,
+                  QStringLiteral("DANGER for the patches on Your Synth :"), Px(15, true));
+    file_.WarningTitle->resize(std::min(file_.WarningTitle->width(), 312 - 16 - 4),
+                               file_.WarningTitle->height()); // ends before WarningLine1
+    FitText(file_.WarningTitle);
+    file_.WarningLine1 = MakeLabel(
+        file_.PanelWarning, "Label7", 312, 6,
+        QStringLiteral("You directly OVERWRITE the patch(es) in Your Synthesizer"), Px(13));
+    file_.WarningLine2 = MakeLabel(
+        file_.PanelWarning, "Label8", 312, 24,
         QStringLiteral("if You press the \"Load up ..\" Button or DoubleClick a FileName !"),
         Px(13));
-    ButtonSaveAsMIDIfile = MakeButton(page, "ButtonSaveAsMIDIfile", 706, 616, 288, 22,
-                                      QStringLiteral("Save all RAM Patches as MIDI file"));
-    ButtonSaveAsSYXfiles = MakeButton(page, "ButtonSaveAsSYXfiles", 706, 641, 288, 22,
-                                      QStringLiteral("Save all RAM Patches as SYX files"));
+    file_.ButtonSaveAsMIDIfile = MakeButton(page, "ButtonSaveAsMIDIfile", 706, 616, 288, 22,
+                                            QStringLiteral("Save all RAM Patches as MIDI file"));
+    file_.ButtonSaveAsSYXfiles = MakeButton(page, "ButtonSaveAsSYXfiles", 706, 641, 288, 22,
+                                            QStringLiteral("Save all RAM Patches as SYX files"));
 }
 
 void TMainForm::BuildCopyFromRomPage() {
-    QWidget *page = TabSheet_CopyFromROM;
-    Label10 = Make<QLabel>(page, "Label10", 24, 6, 254, 15);
-    Label10->setText(QStringLiteral("Load a ROM patch and save it to RAM Patch xx :"));
-    FitText(Label10);
-    EditROMpatchName = MakeReadOnlyEdit(page, "EditROMpatchName", 19, 24, 277, 23);
-    EditROMpatchName->setAlignment(Qt::AlignCenter);
-    EditROMpatchName->setFont(Px(12, true));
-    Edit_CopyFromROM = MakeReadOnlyEdit(page, "Edit_CopyFromROM", 19, 49, 40, 23);
-    Edit_CopyFromROM->setText(QStringLiteral("000"));
-    ButtonCopyFromROMtoRAM = MakeButton(page, "ButtonCopyFromROMtoRAM", 58, 48, 198, 25,
-                                        QStringLiteral("Copy ROM patch to Synth RAM .."));
-    SpinEdit_CopyToRAM = MakeSpinEdit(page, "SpinEdit_CopyToRAM", 256, 49, 40, 23, 0, 63, 0);
-    DBGridROMpatches = Make<TRomGrid>(page, "DBGridROMpatches", 19, 80, 277, 554);
-    DBNavigator1 = Make<TDBNavigator>(page, "DBNavigator1", 19, 640, 277, 24);
-    DBNavigator1->SetGrid(DBGridROMpatches);
+    QWidget *page = notebook_.TabSheet_CopyFromROM;
+    rom_.LabelCopyFromRom = Make<QLabel>(page, "Label10", 24, 6, 254, 15);
+    rom_.LabelCopyFromRom->setText(
+        QStringLiteral("Load a ROM patch and save it to RAM Patch xx :"));
+    FitText(rom_.LabelCopyFromRom);
+    rom_.EditROMpatchName = MakeReadOnlyEdit(page, "EditROMpatchName", 19, 24, 277, 23);
+    rom_.EditROMpatchName->setAlignment(Qt::AlignCenter);
+    rom_.EditROMpatchName->setFont(Px(12, true));
+    rom_.Edit_CopyFromROM = MakeReadOnlyEdit(page, "Edit_CopyFromROM", 19, 49, 40, 23);
+    rom_.Edit_CopyFromROM->setText(QStringLiteral("000"));
+    rom_.ButtonCopyFromROMtoRAM = MakeButton(page, "ButtonCopyFromROMtoRAM", 58, 48, 198, 25,
+                                             QStringLiteral("Copy ROM patch to Synth RAM .."));
+    rom_.SpinEdit_CopyToRAM = MakeSpinEdit(page, "SpinEdit_CopyToRAM", 256, 49, 40, 23, 0, 63, 0);
+    rom_.DBGridROMpatches = Make<TRomGrid>(page, "DBGridROMpatches", 19, 80, 277, 554);
+    rom_.RomNavigator = Make<TDBNavigator>(page, "DBNavigator1", 19, 640, 277, 24);
+    rom_.RomNavigator->SetGrid(rom_.DBGridROMpatches);
     // The window never edits the table: the edit buttons are gone from the start, whatever
     // becomes of the table.
-    DBNavigator1->SetVisibleButtons({TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next,
-                                     TDBNavigator::Last, TDBNavigator::Cancel,
-                                     TDBNavigator::Refresh});
+    rom_.RomNavigator->SetVisibleButtons({TDBNavigator::First, TDBNavigator::Prior,
+                                          TDBNavigator::Next, TDBNavigator::Last,
+                                          TDBNavigator::Cancel, TDBNavigator::Refresh});
 
-    StaticTextPatchNumber = Make<QLabel>(page, "StaticTextPatchNumber", 328, 10, 93, 47);
-    StaticTextPatchNumber->setAlignment(Qt::AlignCenter);
-    StaticTextPatchNumber->setFrameStyle(QFrame::Box | QFrame::Plain);
-    StaticTextPatchNumber->setFont(Px(27, true));
-    SetTextColor(StaticTextPatchNumber, kNavy);
-    StaticTextPatchNumber->setText(QStringLiteral("000"));
-    Label19 =
+    rom_.StaticTextPatchNumber = Make<QLabel>(page, "StaticTextPatchNumber", 328, 10, 93, 47);
+    rom_.StaticTextPatchNumber->setAlignment(Qt::AlignCenter);
+    rom_.StaticTextPatchNumber->setFrameStyle(QFrame::Box | QFrame::Plain);
+    rom_.StaticTextPatchNumber->setFont(Px(27, true));
+    SetTextColor(rom_.StaticTextPatchNumber, kNavy);
+    rom_.StaticTextPatchNumber->setText(QStringLiteral("000"));
+    rom_.LabelRamMemory =
         MakeLabel(page, "Label19", 306, 62, QStringLiteral("Peavey RAM memory"), Px(12, true));
 
-    Memo2 = Make<QPlainTextEdit>(page, "Memo2", 472, 80, 312, 584);
-    Memo2->setReadOnly(true);
-    Memo2->setFont(Px(12));
+    rom_.RomHelpText = Make<QPlainTextEdit>(page, "Memo2", 472, 80, 312, 584);
+    rom_.RomHelpText->setReadOnly(true);
+    rom_.RomHelpText->setFont(Px(12));
     const char *const lines[] = {
         "Peavey Spectrum Synth ROM Presets",
         "---------------------------------------",
@@ -474,169 +498,199 @@ void TMainForm::BuildCopyFromRomPage() {
     QStringList text;
     for (const char *line : lines)
         text << QString::fromLatin1(line);
-    Memo2->setPlainText(text.join(QLatin1Char('\n')));
+    rom_.RomHelpText->setPlainText(text.join(QLatin1Char('\n')));
 }
 
 void TMainForm::BuildParameterPages() {
     // General Settings
-    Panel_General = MakeRightPanel(TabSheet_General, "Panel_General", 498);
-    Panel11 = MakeHeader(Panel_General, "Panel11", 6, 16, QStringLiteral("Sample & Hold"), false);
-    Panel8 =
-        MakeHeader(TabSheet_General, "Panel8", 6, 16, QStringLiteral("Global Parameters"), false);
-    Panel9 = MakeHeader(TabSheet_General, "Panel9", 6, 192, QStringLiteral("Portamento"), false);
-    Panel10 = MakeHeader(TabSheet_General, "Panel10", 6, 366, QStringLiteral("X-Fade"), false);
+    params_.Panel_General = MakeRightPanel(notebook_.TabSheet_General, "Panel_General", 498);
+    params_.HeaderSampleHold =
+        MakeHeader(params_.Panel_General, "Panel11", 6, 16, QStringLiteral("Sample & Hold"), false);
+    params_.HeaderGlobal = MakeHeader(notebook_.TabSheet_General, "Panel8", 6, 16,
+                                      QStringLiteral("Global Parameters"), false);
+    params_.HeaderPortamento = MakeHeader(notebook_.TabSheet_General, "Panel9", 6, 192,
+                                          QStringLiteral("Portamento"), false);
+    params_.HeaderXFade =
+        MakeHeader(notebook_.TabSheet_General, "Panel10", 6, 366, QStringLiteral("X-Fade"), false);
 
     // OSC 1 + OSC 2
-    ExtendedNotebookSub1 = Make<QTabWidget>(TabSheetOSC12, "ExtendedNotebookSub1", 3, 0, 997, 666);
-    TabSheet_OSC12_Main = AddPage(ExtendedNotebookSub1, "TabSheet_OSC12_Main",
-                                  QStringLiteral("OSC1/2 main parameters"));
-    TabSheet_OSC12 =
-        AddPage(ExtendedNotebookSub1, "TabSheet_OSC12", QStringLiteral("OSC + DCA 1/2"));
-    Filter1 = AddPage(ExtendedNotebookSub1, "Filter1", QStringLiteral("Filter OSC1/2"));
-    TabSheet_Filter1ADSR =
-        AddPage(ExtendedNotebookSub1, "TabSheet_Filter1ADSR", QStringLiteral("Filter 1 ADSR"));
-    TabSheet_Amp1Env =
-        AddPage(ExtendedNotebookSub1, "TabSheet_Amp1Env", QStringLiteral("Amp1EnvBlk"));
-    TabSheet_AuxEnv1Blk =
-        AddPage(ExtendedNotebookSub1, "TabSheet_AuxEnv1Blk", QStringLiteral("Aux Env 1"));
-    TabSheet_LFO12 = AddPage(ExtendedNotebookSub1, "TabSheet_LFO12", QStringLiteral("LFO"));
+    params_.ExtendedNotebookSub1 =
+        Make<QTabWidget>(notebook_.TabSheetOSC12, "ExtendedNotebookSub1", 3, 0, 997, 666);
+    params_.TabSheet_OSC12_Main = AddPage(params_.ExtendedNotebookSub1, "TabSheet_OSC12_Main",
+                                          QStringLiteral("OSC1/2 main parameters"));
+    params_.TabSheet_OSC12 =
+        AddPage(params_.ExtendedNotebookSub1, "TabSheet_OSC12", QStringLiteral("OSC + DCA 1/2"));
+    params_.Filter1 =
+        AddPage(params_.ExtendedNotebookSub1, "Filter1", QStringLiteral("Filter OSC1/2"));
+    params_.TabSheet_Filter1ADSR = AddPage(params_.ExtendedNotebookSub1, "TabSheet_Filter1ADSR",
+                                           QStringLiteral("Filter 1 ADSR"));
+    params_.TabSheet_Amp1Env =
+        AddPage(params_.ExtendedNotebookSub1, "TabSheet_Amp1Env", QStringLiteral("Amp1EnvBlk"));
+    params_.TabSheet_AuxEnv1Blk =
+        AddPage(params_.ExtendedNotebookSub1, "TabSheet_AuxEnv1Blk", QStringLiteral("Aux Env 1"));
+    params_.TabSheet_LFO12 =
+        AddPage(params_.ExtendedNotebookSub1, "TabSheet_LFO12", QStringLiteral("LFO"));
 
-    Panel12 =
-        MakeHeader(TabSheet_OSC12_Main, "Panel12", 6, 16, QStringLiteral("Volume + Pan"), false);
-    Panel_OSC12 = MakeRightPanel(TabSheet_OSC12, "Panel_OSC12", 498);
-    Panel5 =
-        MakeHeader(Panel_OSC12, "Panel5", 6, 402, QStringLiteral("DCA section of OSC 2"), false);
-    Panel4 =
-        MakeHeader(TabSheet_OSC12, "Panel4", 6, 402, QStringLiteral("DCA section of OSC 1"), false);
-    Panel14 = MakeHeader(Filter1, "Panel14", 6, 16, QStringLiteral("Filter Section"), false);
-    ImageFilterType = MakeRowPicture(Filter1, "ImageFilterType", 42, ControlDensity());
-    Panel_Filter1ADSR = MakeRightPanel(TabSheet_Filter1ADSR, "Panel_Filter1ADSR", 498);
-    Panel19 = MakeHeader(Panel_Filter1ADSR, "Panel19", 6, 16,
-                         QStringLiteral("Filter Envelope Modulation Sources"), false);
-    Panel17 =
-        MakeHeader(TabSheet_Filter1ADSR, "Panel17", 6, 16, QStringLiteral("Filter ADSR"), false);
-    ImageDAHDSR = Make<TPicture>(TabSheet_Filter1ADSR, "ImageDAHDSR", 16, 280, 454, 318);
-    ImageDAHDSR->Load(QStringLiteral(":/pictures/envelope.svg"));
-    Panel_Amp1Env = MakeRightPanel(TabSheet_Amp1Env, "Panel_Amp1Env", 498);
-    Panel25 = MakeHeader(Panel_Amp1Env, "Panel25", 6, 16,
-                         QStringLiteral("Amplitude Envelope Modulation Sources"), false);
-    Panel20 = MakeHeader(TabSheet_Amp1Env, "Panel20", 6, 16,
-                         QStringLiteral("Amplitude Envelope ADSR"), false);
-    Panel_AuxEnv1Blk = MakeRightPanel(TabSheet_AuxEnv1Blk, "Panel_AuxEnv1Blk", 498);
-    Panel28 = MakeHeader(Panel_AuxEnv1Blk, "Panel28", 6, 16,
-                         QStringLiteral("Auxiliary Envelope Modulation Sources"), false);
-    Panel26 = MakeHeader(TabSheet_AuxEnv1Blk, "Panel26", 6, 16,
-                         QStringLiteral("Auxiliary Envelope ADSR"), false);
-    Panel22 = MakeHeader(TabSheet_LFO12, "Panel22", 6, 16, QStringLiteral("LFO"), false);
-    ImageWaveshapeType =
-        MakeRowPicture(TabSheet_LFO12, "ImageWaveshapeType", 136, ControlDensity());
+    params_.HeaderVolumePan12 = MakeHeader(params_.TabSheet_OSC12_Main, "Panel12", 6, 16,
+                                           QStringLiteral("Volume + Pan"), false);
+    params_.Panel_OSC12 = MakeRightPanel(params_.TabSheet_OSC12, "Panel_OSC12", 498);
+    params_.HeaderDca2 = MakeHeader(params_.Panel_OSC12, "Panel5", 6, 402,
+                                    QStringLiteral("DCA section of OSC 2"), false);
+    params_.HeaderDca1 = MakeHeader(params_.TabSheet_OSC12, "Panel4", 6, 402,
+                                    QStringLiteral("DCA section of OSC 1"), false);
+    params_.HeaderFilter1 =
+        MakeHeader(params_.Filter1, "Panel14", 6, 16, QStringLiteral("Filter Section"), false);
+    params_.ImageFilterType =
+        MakeRowPicture(params_.Filter1, "ImageFilterType", 42, liveEditing_->ControlDensity());
+    params_.Panel_Filter1ADSR =
+        MakeRightPanel(params_.TabSheet_Filter1ADSR, "Panel_Filter1ADSR", 498);
+    params_.HeaderFilter1ModSources =
+        MakeHeader(params_.Panel_Filter1ADSR, "Panel19", 6, 16,
+                   QStringLiteral("Filter Envelope Modulation Sources"), false);
+    params_.HeaderFilter1Adsr = MakeHeader(params_.TabSheet_Filter1ADSR, "Panel17", 6, 16,
+                                           QStringLiteral("Filter ADSR"), false);
+    params_.ImageDAHDSR =
+        Make<TPicture>(params_.TabSheet_Filter1ADSR, "ImageDAHDSR", 16, 280, 454, 318);
+    params_.ImageDAHDSR->Load(QStringLiteral(":/pictures/envelope.svg"));
+    params_.Panel_Amp1Env = MakeRightPanel(params_.TabSheet_Amp1Env, "Panel_Amp1Env", 498);
+    params_.HeaderAmp1ModSources =
+        MakeHeader(params_.Panel_Amp1Env, "Panel25", 6, 16,
+                   QStringLiteral("Amplitude Envelope Modulation Sources"), false);
+    params_.HeaderAmp1Adsr = MakeHeader(params_.TabSheet_Amp1Env, "Panel20", 6, 16,
+                                        QStringLiteral("Amplitude Envelope ADSR"), false);
+    params_.Panel_AuxEnv1Blk = MakeRightPanel(params_.TabSheet_AuxEnv1Blk, "Panel_AuxEnv1Blk", 498);
+    params_.HeaderAux1ModSources =
+        MakeHeader(params_.Panel_AuxEnv1Blk, "Panel28", 6, 16,
+                   QStringLiteral("Auxiliary Envelope Modulation Sources"), false);
+    params_.HeaderAux1Adsr = MakeHeader(params_.TabSheet_AuxEnv1Blk, "Panel26", 6, 16,
+                                        QStringLiteral("Auxiliary Envelope ADSR"), false);
+    params_.HeaderLfo12 =
+        MakeHeader(params_.TabSheet_LFO12, "Panel22", 6, 16, QStringLiteral("LFO"), false);
+    params_.ImageWaveshapeType = MakeRowPicture(params_.TabSheet_LFO12, "ImageWaveshapeType", 136,
+                                                liveEditing_->ControlDensity());
     const QString lfoNote =
         QStringLiteral("The unit contains two LFOs assignable as any modulation source");
-    Label22 = MakeLabel(TabSheet_LFO12, "Label22", 8, 616, lfoNote, Px(12, true));
-    SetTextColor(Label22, kNavy);
+    params_.LfoNote12 = MakeLabel(params_.TabSheet_LFO12, "Label22", 8, 616, lfoNote, Px(12, true));
+    SetTextColor(params_.LfoNote12, kNavy);
 
     // OSC 3 + OSC 4: the same sub-pages, headers in navy
-    ExtendedNotebookSub2 = Make<QTabWidget>(TabSheetOSC34, "ExtendedNotebookSub2", 3, 0, 997, 666);
-    TabSheet_OSC34_Main = AddPage(ExtendedNotebookSub2, "TabSheet_OSC34_Main",
-                                  QStringLiteral("OSC3/4 main parameters"));
-    TabSheet_OSC34 =
-        AddPage(ExtendedNotebookSub2, "TabSheet_OSC34", QStringLiteral("OSC + DCA 3/4"));
-    Filter2 = AddPage(ExtendedNotebookSub2, "Filter2", QStringLiteral("Filter OSC3/4"));
-    TabSheet_Filter2ADSR =
-        AddPage(ExtendedNotebookSub2, "TabSheet_Filter2ADSR", QStringLiteral("Filter 2 ADSR"));
-    TabSheet_Amp2Env =
-        AddPage(ExtendedNotebookSub2, "TabSheet_Amp2Env", QStringLiteral("Amp2EnvBlk"));
-    TabSheet_AuxEnv2Blk =
-        AddPage(ExtendedNotebookSub2, "TabSheet_AuxEnv2Blk", QStringLiteral("Aux Env 2"));
-    TabSheet_LFO34 = AddPage(ExtendedNotebookSub2, "TabSheet_LFO34", QStringLiteral("LFO"));
+    params_.ExtendedNotebookSub2 =
+        Make<QTabWidget>(notebook_.TabSheetOSC34, "ExtendedNotebookSub2", 3, 0, 997, 666);
+    params_.TabSheet_OSC34_Main = AddPage(params_.ExtendedNotebookSub2, "TabSheet_OSC34_Main",
+                                          QStringLiteral("OSC3/4 main parameters"));
+    params_.TabSheet_OSC34 =
+        AddPage(params_.ExtendedNotebookSub2, "TabSheet_OSC34", QStringLiteral("OSC + DCA 3/4"));
+    params_.Filter2 =
+        AddPage(params_.ExtendedNotebookSub2, "Filter2", QStringLiteral("Filter OSC3/4"));
+    params_.TabSheet_Filter2ADSR = AddPage(params_.ExtendedNotebookSub2, "TabSheet_Filter2ADSR",
+                                           QStringLiteral("Filter 2 ADSR"));
+    params_.TabSheet_Amp2Env =
+        AddPage(params_.ExtendedNotebookSub2, "TabSheet_Amp2Env", QStringLiteral("Amp2EnvBlk"));
+    params_.TabSheet_AuxEnv2Blk =
+        AddPage(params_.ExtendedNotebookSub2, "TabSheet_AuxEnv2Blk", QStringLiteral("Aux Env 2"));
+    params_.TabSheet_LFO34 =
+        AddPage(params_.ExtendedNotebookSub2, "TabSheet_LFO34", QStringLiteral("LFO"));
 
-    Panel13 =
-        MakeHeader(TabSheet_OSC34_Main, "Panel13", 6, 16, QStringLiteral("Volume + Pan"), true);
-    Panel_OSC34 = MakeRightPanel(TabSheet_OSC34, "Panel_OSC34", 498);
-    Panel7 =
-        MakeHeader(Panel_OSC34, "Panel7", 6, 402, QStringLiteral("DCA section of OSC 4"), true);
-    Panel6 =
-        MakeHeader(TabSheet_OSC34, "Panel6", 6, 402, QStringLiteral("DCA section of OSC 3"), true);
-    Panel15 = MakeHeader(Filter2, "Panel15", 6, 16, QStringLiteral("Filter Section"), true);
-    Panel_Filter2ADSR = MakeRightPanel(TabSheet_Filter2ADSR, "Panel_Filter2ADSR", 498);
-    Panel18 = MakeHeader(Panel_Filter2ADSR, "Panel18", 6, 16,
-                         QStringLiteral("Filter Envelope Modulation Sources"), true);
-    Panel16 =
-        MakeHeader(TabSheet_Filter2ADSR, "Panel16", 6, 16, QStringLiteral("Filter ADSR"), true);
-    ImageDAHDSR1 = Make<TPicture>(TabSheet_Filter2ADSR, "ImageDAHDSR1", 16, 280, 454, 318);
-    ImageDAHDSR1->Load(QStringLiteral(":/pictures/envelope.svg"));
-    Panel_Amp2Env = MakeRightPanel(TabSheet_Amp2Env, "Panel_Amp2Env", 498);
-    Panel24 = MakeHeader(Panel_Amp2Env, "Panel24", 6, 16,
-                         QStringLiteral("Amplitude Envelope Modulation Sources"), true);
-    Panel21 = MakeHeader(TabSheet_Amp2Env, "Panel21", 6, 16,
-                         QStringLiteral("Amplitude Envelope ADSR"), true);
-    Panel_AuxEnv2Blk = MakeRightPanel(TabSheet_AuxEnv2Blk, "Panel_AuxEnv2Blk", 498);
-    Panel29 = MakeHeader(Panel_AuxEnv2Blk, "Panel29", 6, 16,
-                         QStringLiteral("Auxiliary Envelope Modulation Sources"), true);
-    Panel27 = MakeHeader(TabSheet_AuxEnv2Blk, "Panel27", 6, 16,
-                         QStringLiteral("Auxiliary Envelope ADSR"), true);
-    Panel23 = MakeHeader(TabSheet_LFO34, "Panel23", 6, 16, QStringLiteral("LFO"), true);
-    Label23 = MakeLabel(TabSheet_LFO34, "Label23", 8, 616, lfoNote, Px(12, true));
-    SetTextColor(Label23, kNavy);
+    params_.HeaderVolumePan34 = MakeHeader(params_.TabSheet_OSC34_Main, "Panel13", 6, 16,
+                                           QStringLiteral("Volume + Pan"), true);
+    params_.Panel_OSC34 = MakeRightPanel(params_.TabSheet_OSC34, "Panel_OSC34", 498);
+    params_.HeaderDca4 = MakeHeader(params_.Panel_OSC34, "Panel7", 6, 402,
+                                    QStringLiteral("DCA section of OSC 4"), true);
+    params_.HeaderDca3 = MakeHeader(params_.TabSheet_OSC34, "Panel6", 6, 402,
+                                    QStringLiteral("DCA section of OSC 3"), true);
+    params_.HeaderFilter2 =
+        MakeHeader(params_.Filter2, "Panel15", 6, 16, QStringLiteral("Filter Section"), true);
+    params_.Panel_Filter2ADSR =
+        MakeRightPanel(params_.TabSheet_Filter2ADSR, "Panel_Filter2ADSR", 498);
+    params_.HeaderFilter2ModSources =
+        MakeHeader(params_.Panel_Filter2ADSR, "Panel18", 6, 16,
+                   QStringLiteral("Filter Envelope Modulation Sources"), true);
+    params_.HeaderFilter2Adsr = MakeHeader(params_.TabSheet_Filter2ADSR, "Panel16", 6, 16,
+                                           QStringLiteral("Filter ADSR"), true);
+    params_.ImageDAHDSRFilter2 =
+        Make<TPicture>(params_.TabSheet_Filter2ADSR, "ImageDAHDSR1", 16, 280, 454, 318);
+    params_.ImageDAHDSRFilter2->Load(QStringLiteral(":/pictures/envelope.svg"));
+    params_.Panel_Amp2Env = MakeRightPanel(params_.TabSheet_Amp2Env, "Panel_Amp2Env", 498);
+    params_.HeaderAmp2ModSources =
+        MakeHeader(params_.Panel_Amp2Env, "Panel24", 6, 16,
+                   QStringLiteral("Amplitude Envelope Modulation Sources"), true);
+    params_.HeaderAmp2Adsr = MakeHeader(params_.TabSheet_Amp2Env, "Panel21", 6, 16,
+                                        QStringLiteral("Amplitude Envelope ADSR"), true);
+    params_.Panel_AuxEnv2Blk = MakeRightPanel(params_.TabSheet_AuxEnv2Blk, "Panel_AuxEnv2Blk", 498);
+    params_.HeaderAux2ModSources =
+        MakeHeader(params_.Panel_AuxEnv2Blk, "Panel29", 6, 16,
+                   QStringLiteral("Auxiliary Envelope Modulation Sources"), true);
+    params_.HeaderAux2Adsr = MakeHeader(params_.TabSheet_AuxEnv2Blk, "Panel27", 6, 16,
+                                        QStringLiteral("Auxiliary Envelope ADSR"), true);
+    params_.HeaderLfo34 =
+        MakeHeader(params_.TabSheet_LFO34, "Panel23", 6, 16, QStringLiteral("LFO"), true);
+    params_.LfoNote34 = MakeLabel(params_.TabSheet_LFO34, "Label23", 8, 616, lfoNote, Px(12, true));
+    SetTextColor(params_.LfoNote34, kNavy);
 
     // Reserved
     const QString reserved =
         QStringLiteral("This are the \"reserved\" parmeters, not in use at all ..");
-    Panel_Reserved = MakeRightPanel(TabSheet_Reserved, "Panel_Reserved", 510);
-    Panel31 = MakeHeader(Panel_Reserved, "Panel31", 6, 16, reserved, false);
-    Panel30 = MakeHeader(TabSheet_Reserved, "Panel30", 6, 16, reserved, false);
+    params_.Panel_Reserved = MakeRightPanel(notebook_.TabSheet_Reserved, "Panel_Reserved", 510);
+    params_.HeaderReservedRight =
+        MakeHeader(params_.Panel_Reserved, "Panel31", 6, 16, reserved, false);
+    params_.HeaderReserved =
+        MakeHeader(notebook_.TabSheet_Reserved, "Panel30", 6, 16, reserved, false);
 }
 
 void TMainForm::BuildMidiSettingsPage() {
-    QWidget *page = TabSheetSettings;
-    ButtonDetectMIDIconnection = MakeButton(page, "ButtonDetectMIDIconnection", 6, 8, 202, 24,
-                                            QStringLiteral("Detect the MIDI connection"));
-    ButtonDetectMIDIconnection->setToolTip(
+    QWidget *page = notebook_.TabSheetSettings;
+    midi_.ButtonDetectMIDIconnection = MakeButton(page, "ButtonDetectMIDIconnection", 6, 8, 202, 24,
+                                                  QStringLiteral("Detect the MIDI connection"));
+    midi_.ButtonDetectMIDIconnection->setToolTip(
         QStringLiteral("reduce open MIDI connections to the ones You really need !"));
-    Label11 = MakeLabel(
+    midi_.DetectHelpText = MakeLabel(
         page, "Label11", 232, 12,
         QStringLiteral("Search for the MIDI Output where You've connected Your Peavey Device"),
         Px(12));
-    CheckGroupInputMIDI = Make<TCheckGroup>(page, "CheckGroupInputMIDI", 3, 88, 490, 574);
-    CheckGroupInputMIDI->setTitle(QStringLiteral("MIDI Inputs"));
-    CheckGroupOutputMIDI = Make<TCheckGroup>(page, "CheckGroupOutputMIDI", 504, 88, 490, 574);
-    CheckGroupOutputMIDI->setTitle(QStringLiteral("MIDI Outputs"));
+    midi_.CheckGroupInputMIDI = Make<TCheckGroup>(page, "CheckGroupInputMIDI", 3, 88, 490, 574);
+    midi_.CheckGroupInputMIDI->setTitle(QStringLiteral("MIDI Inputs"));
+    midi_.CheckGroupOutputMIDI = Make<TCheckGroup>(page, "CheckGroupOutputMIDI", 504, 88, 490, 574);
+    midi_.CheckGroupOutputMIDI->setTitle(QStringLiteral("MIDI Outputs"));
 }
 
 void TMainForm::BuildDebugPage() {
-    QWidget *page = TabSheet_DEBUG;
-    Label5 = MakeLabel(page, "Label5", 3, 6, QStringLiteral("MemoDataInputLog"), Px(12));
-    ButtonClearMemo2 = MakeButton(page, "ButtonClearMemo2", 123, 4, 155, 17,
-                                  QStringLiteral("ButtonClearMemoInput"));
-    MemoDataInputLog = MakeMemo(page, "MemoDataInputLog", 3, 24, 493, 577);
-    Label4 = MakeLabel(page, "Label4", 504, 6, QStringLiteral("MemoDataOutputLog"), Px(12));
-    ButtonClearMemo1 = MakeButton(page, "ButtonClearMemo1", 629, 4, 155, 17,
-                                  QStringLiteral("ButtonClearMemoOutput"));
-    MemoDataOutputLog = MakeMemo(page, "MemoDataOutputLog", 504, 24, 493, 638);
-    ButtonTestSysExDumpRequestEditBuffer =
+    QWidget *page = notebook_.TabSheet_DEBUG;
+    debug_.LabelInputLog =
+        MakeLabel(page, "Label5", 3, 6, QStringLiteral("MemoDataInputLog"), Px(12));
+    debug_.ButtonClearInputLog = MakeButton(page, "ButtonClearMemo2", 123, 4, 155, 17,
+                                            QStringLiteral("ButtonClearMemoInput"));
+    debug_.MemoDataInputLog = MakeMemo(page, "MemoDataInputLog", 3, 24, 493, 577);
+    debug_.LabelOutputLog =
+        MakeLabel(page, "Label4", 504, 6, QStringLiteral("MemoDataOutputLog"), Px(12));
+    debug_.ButtonClearOutputLog = MakeButton(page, "ButtonClearMemo1", 629, 4, 155, 17,
+                                             QStringLiteral("ButtonClearMemoOutput"));
+    debug_.MemoDataOutputLog = MakeMemo(page, "MemoDataOutputLog", 504, 24, 493, 638);
+    debug_.ButtonTestSysExDumpRequestEditBuffer =
         MakeButton(page, "ButtonTestSysExDumpRequestEditBuffer", 3, 606, 245, 25,
                    QStringLiteral("SysEx Dump Request - Edit Buffer"));
-    ButtonTestWritePatchName = MakeButton(page, "ButtonTestWritePatchName", 256, 606, 240, 25,
-                                          QStringLiteral("testwise write PatchName"));
-    ButtonSysExDumpRequestSinglePatch =
+    debug_.ButtonTestWritePatchName = MakeButton(page, "ButtonTestWritePatchName", 256, 606, 240,
+                                                 25, QStringLiteral("testwise write PatchName"));
+    debug_.ButtonSysExDumpRequestSinglePatch =
         MakeButton(page, "ButtonSysExDumpRequestSinglePatch", 3, 638, 245, 25,
                    QStringLiteral("SysEx Dump Request - single Patch"));
-    ButtonRaiseTestException = MakeButton(page, "ButtonRaiseTestException", 256, 638, 240, 25,
-                                          QStringLiteral("raise Test Exception testwise"));
+    debug_.ButtonRaiseTestException =
+        MakeButton(page, "ButtonRaiseTestException", 256, 638, 240, 25,
+                   QStringLiteral("raise Test Exception testwise"));
 }
 
 void TMainForm::BuildAboutPage() {
-    QWidget *page = TabSheet1;
-    Panel3 = Make<TPanel>(page, "Panel3", 280, 192, 432, 216);
-    Panel3->SetColor(QColor(252, 252, 252));
-    Panel3->SetBevel(TPanel::Bevel::Lowered);
-    Label9 = MakeLabel(Panel3, "Label9", 168, 8, QStringLiteral("Software written by"),
-                       Px(12, false, QStringLiteral("Arial")));
-    Image1 = Make<TPicture>(Panel3, "Image1", 24, 26, 381, 57);
-    Image1->Load(QStringLiteral(":/pictures/logo.svg"));
+    QWidget *page = notebook_.TabSheetAbout;
+    about_.CreditsPanel = Make<TPanel>(page, "Panel3", 280, 192, 432, 216);
+    about_.CreditsPanel->SetColor(QColor(252, 252, 252));
+    about_.CreditsPanel->SetBevel(TPanel::Bevel::Lowered);
+    about_.LabelWrittenBy =
+        MakeLabel(about_.CreditsPanel, "Label9", 168, 8, QStringLiteral("Software written by"),
+                  Px(12, false, QStringLiteral("Arial")));
+    about_.ImageLogo = Make<TPicture>(about_.CreditsPanel, "Image1", 24, 26, 381, 57);
+    about_.ImageLogo->Load(QStringLiteral(":/pictures/logo.svg"));
 
     auto centred = [&](const char *name, int x, int y, int w, int h, const QString &text) {
-        auto *label = Make<QLabel>(Panel3, name, x, y, w, h);
+        auto *label = Make<QLabel>(about_.CreditsPanel, name, x, y, w, h);
         label->setFont(Px(12));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
@@ -644,45 +698,45 @@ void TMainForm::BuildAboutPage() {
         FitText(label);
         return label;
     };
-    StaticText2 = centred(
+    about_.DonateText = centred(
         "StaticText2", 227, 96, 158, 48,
         QStringLiteral(
             "This software is free so please donate to help support the software and site costs."));
-    StaticText3 =
+    about_.SupportCaption =
         centred("StaticText3", 227, 144, 156, 16, QStringLiteral("For support and questions"));
-    StaticText4 =
+    about_.SupportAddress =
         centred("StaticText4", 216, 160, 173, 34,
                 QStringLiteral("please write to ") + QStringLiteral(TONEWRIGHT_SUPPORT_EMAIL));
     // The address is text to copy, not a link.
-    StaticText4->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Image3 = Make<TPicture>(Panel3, "Image3", 24, 96, 168, 96);
-    Image3->Load(QStringLiteral(":/pictures/donate.svg"));
-    Image3->setCursor(Qt::PointingHandCursor);
+    about_.SupportAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    about_.ImageDonate = Make<TPicture>(about_.CreditsPanel, "Image3", 24, 96, 168, 96);
+    about_.ImageDonate->Load(QStringLiteral(":/pictures/donate.svg"));
+    about_.ImageDonate->setCursor(Qt::PointingHandCursor);
 
-    StaticTextProgramName =
+    about_.StaticTextProgramName =
         MakeLabel(page, "StaticTextProgramName", 456, 152, QStringLiteral("ProgramName"), Px(13));
-    StaticTextProgramName->setAlignment(Qt::AlignCenter);
+    about_.StaticTextProgramName->setAlignment(Qt::AlignCenter);
 }
 
 void TMainForm::BuildComponents() {
-    TimerMIDImelody = new TEventTimer(this);
-    TimerMIDImelody->setObjectName(QStringLiteral("TimerMIDImelody"));
-    TimerMIDImelody->SetInterval(250);
-    TimerMIDIchords = new TEventTimer(this);
-    TimerMIDIchords->setObjectName(QStringLiteral("TimerMIDIchords"));
-    TimerMIDIchords->SetInterval(120);
-    TimerTimeout = new TEventTimer(this);
-    TimerTimeout->setObjectName(QStringLiteral("TimerTimeout"));
-    TimerTimeout->SetInterval(20000);
-    TimerDBF = new TEventTimer(this);
-    TimerDBF->setObjectName(QStringLiteral("TimerDBF"));
-    TimerDBF->SetInterval(200);
-    TimerDBF->SetEnabled(true);
+    timers_.TimerMIDImelody = new TEventTimer(this);
+    timers_.TimerMIDImelody->setObjectName(QStringLiteral("TimerMIDImelody"));
+    timers_.TimerMIDImelody->SetInterval(250);
+    timers_.TimerMIDIchords = new TEventTimer(this);
+    timers_.TimerMIDIchords->setObjectName(QStringLiteral("TimerMIDIchords"));
+    timers_.TimerMIDIchords->SetInterval(120);
+    timers_.TimerTimeout = new TEventTimer(this);
+    timers_.TimerTimeout->setObjectName(QStringLiteral("TimerTimeout"));
+    timers_.TimerTimeout->SetInterval(20000);
+    timers_.TimerDBF = new TEventTimer(this);
+    timers_.TimerDBF->setObjectName(QStringLiteral("TimerDBF"));
+    timers_.TimerDBF->SetInterval(200);
+    timers_.TimerDBF->SetEnabled(true);
 
-    PopupMenuTreeView = new QMenu(this);
-    PopupMenuTreeView->setObjectName(QStringLiteral("PopupMenuTreeView"));
-    MenuItemRenamePatch = PopupMenuTreeView->addAction(QStringLiteral("rename Patch"));
-    MenuItemRenamePatch->setObjectName(QStringLiteral("MenuItemRenamePatch"));
+    file_.PopupMenuTreeView = new QMenu(this);
+    file_.PopupMenuTreeView->setObjectName(QStringLiteral("PopupMenuTreeView"));
+    file_.MenuItemRenamePatch = file_.PopupMenuTreeView->addAction(QStringLiteral("rename Patch"));
+    file_.MenuItemRenamePatch->setObjectName(QStringLiteral("MenuItemRenamePatch"));
 
     QStringList filters, shapes;
     for (int i = 0; i < 4; ++i)
@@ -691,15 +745,15 @@ void TMainForm::BuildComponents() {
         shapes << QStringLiteral(":/pictures/lfo_%1.svg").arg(i);
     imageListFilter_ = std::make_unique<TImageList>(QSize(48, 24), filters);
     imageListWaveshapes_ = std::make_unique<TImageList>(QSize(48, 24), shapes);
-    ImageListFilter = imageListFilter_.get();
-    ImageListWaveshapes = imageListWaveshapes_.get();
+    params_.ImageListFilter = imageListFilter_.get();
+    params_.ImageListWaveshapes = imageListWaveshapes_.get();
 }
 
 void TMainForm::ShowPage(QWidget *page) {
-    ExtendedNotebookMain->setCurrentWidget(page);
+    notebook_.ExtendedNotebookMain->setCurrentWidget(page);
 }
 
 bool TMainForm::IsTabVisible(QWidget *page) const {
-    const int index = ExtendedNotebookMain->indexOf(page);
-    return index >= 0 && ExtendedNotebookMain->isTabVisible(index);
+    const int index = notebook_.ExtendedNotebookMain->indexOf(page);
+    return index >= 0 && notebook_.ExtendedNotebookMain->isTabVisible(index);
 }

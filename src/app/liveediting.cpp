@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/mainform.h"
+#include "app/liveediting.h"
+
+#include "app/editorstate.h"
+#include "app/pages.h"
 #include "app/userdialogs.h"
 #include "app/widgets/myecslider.h"
 #include "midi/mididevices.h"
@@ -35,79 +38,83 @@ void SetEditText(QLineEdit *edit, const QString &text) {
 
 } // namespace
 
-void TMainForm::ShowOscillatorPages(int programType) {
+void TLiveEditing::ShowOscillatorPages(int programType) {
     // Program type 0 plays oscillator pair 1 only, 1 pair 2 only; the others play both.
     const bool showPair1 = programType != 1;
     const bool showPair2 = programType != 0;
-    ExtendedNotebookMain->setTabVisible(ExtendedNotebookMain->indexOf(TabSheetOSC12), showPair1);
-    ExtendedNotebookMain->setTabVisible(ExtendedNotebookMain->indexOf(TabSheetOSC34), showPair2);
+    notebook_.ExtendedNotebookMain->setTabVisible(
+        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheetOSC12), showPair1);
+    notebook_.ExtendedNotebookMain->setTabVisible(
+        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheetOSC34), showPair2);
 }
 
-void TMainForm::ParameterSliderChange(TMyECSlider *slider) {
+void TLiveEditing::ParameterSliderChange(TMyECSlider *slider) {
     if (!slider)
         return;
     const int row = slider->ParameterIndex;
     if (row < 0 || row >= tw::ParameterCount)
         return;
-    PatchEdited = true;
+    state_.PatchEdited = true;
     const int8_t v = ValueByteOf(slider);
-    SetEditText(ParameterControls[static_cast<size_t>(row)].ValueEdit, QString::number(v));
+    SetEditText(parameterControls_[static_cast<size_t>(row)].ValueEdit, QString::number(v));
     UpdateValueLabel(row);
     UpdateTypeImage(row);
-    if (SendEnabled)
-        TrackBar_SendSysEx(MidiChannel, tw::ParameterNumber(row), static_cast<uint8_t>(v));
+    if (sendEnabled_)
+        TrackBar_SendSysEx(state_.MidiChannel, tw::ParameterNumber(row), static_cast<uint8_t>(v));
     if (row == kProgramTypeRow)
         ShowOscillatorPages(slider->Value());
 }
 
-void TMainForm::ModSource2SliderChange(TMyECSlider *slider) {
+void TLiveEditing::ModSource2SliderChange(TMyECSlider *slider) {
     if (!slider)
         return;
     const int row = slider->ParameterIndex;
     if (row < 0 || row >= tw::ModSource2Count)
         return;
-    PatchEdited = true;
+    state_.PatchEdited = true;
     const int8_t v = ValueByteOf(slider);
-    SetEditText(ModSource2Controls[static_cast<size_t>(row)].ValueEdit, QString::number(v));
+    SetEditText(modSource2Controls_[static_cast<size_t>(row)].ValueEdit, QString::number(v));
     const uint16_t number = tw::ModSource2ParameterNumber(row);
-    if (SendEnabled)
-        TrackBar_SendSysEx(MidiChannel, number, static_cast<uint8_t>(v));
+    if (sendEnabled_)
+        TrackBar_SendSysEx(state_.MidiChannel, number, static_cast<uint8_t>(v));
     UpdateValueLabel(number);
-    MemoDataInputLog->appendPlainText(QStringLiteral("TTrackBarExtChange value = ") +
-                                      QString::number(v));
+    debug_.MemoDataInputLog->appendPlainText(QStringLiteral("TTrackBarExtChange value = ") +
+                                             QString::number(v));
 }
 
-void TMainForm::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte) {
+void TLiveEditing::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber,
+                                      uint8_t valueByte) {
     const auto value = static_cast<int8_t>(valueByte);
     try {
         tw::TMidiOutput &out = tw::MidiOutput();
         for (int port = 0; port < out.Count(); ++port) {
             if (!out.IsPortOpen(port))
                 continue;
-            out.SendSysExText(
-                port, tw::SYSEXstr_ParameterChange(FamilyID, channel, parameterNumber, value));
-            EditMidiMonOut->setText(QStringLiteral("SysEx $") +
-                                    QString::fromStdString(tw::ShortintToNibbleStr(value)));
+            out.SendSysExText(port, tw::SYSEXstr_ParameterChange(state_.FamilyID, channel,
+                                                                 parameterNumber, value));
+            bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx $") +
+                                            QString::fromStdString(tw::ShortintToNibbleStr(value)));
         }
     } catch (...) {
         // The rest of this one change is dropped; the control keeps its new value and the next
         // movement tries again.
-        Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
+        dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
     }
 }
 
-void TMainForm::UpdateValueLabel(int parameterNumber) {
-    ButtonSaveSoundToPresetNr->setEnabled(PatchEdited);
+void TLiveEditing::UpdateValueLabel(int parameterNumber) {
+    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited);
     TParameterControlSet *set = nullptr;
     if (parameterNumber >= 0 && parameterNumber < tw::ParameterCount)
-        set = &ParameterControls[static_cast<size_t>(parameterNumber)];
+        set = &parameterControls_[static_cast<size_t>(parameterNumber)];
     else if (parameterNumber >= tw::ModSource2FirstNumber &&
              parameterNumber < tw::ModSource2FirstNumber + tw::ModSource2Count)
-        set = &ModSource2Controls[static_cast<size_t>(parameterNumber - tw::ModSource2FirstNumber)];
+        set =
+            &modSource2Controls_[static_cast<size_t>(parameterNumber - tw::ModSource2FirstNumber)];
     if (!set || !set->Slider || !set->ValueLabel)
         return;
     const std::optional<std::string> text = tw::UpdatedValueLabelText(
-        parameterNumber, set->Slider->Value(), ComboBoxDevice->currentIndex());
+        parameterNumber, set->Slider->Value(), top_.ComboBoxDevice->currentIndex());
     if (!text)
         return;
     const QString caption = QString::fromStdString(*text);
@@ -117,32 +124,32 @@ void TMainForm::UpdateValueLabel(int parameterNumber) {
     set->ValueLabel->adjustSize();
 }
 
-void TMainForm::ShowPatchInControls(int patchNr) {
+void TLiveEditing::ShowPatchInControls(int patchNr) {
     // Only a slot holding one complete dump is shown; anything else leaves the rows as they are.
-    if (!SXMem || patchNr < 0 || patchNr >= SXMem->PatchCount())
+    if (!state_.SXMem || patchNr < 0 || patchNr >= state_.SXMem->PatchCount())
         return;
-    if (!SXMem->HasDump(static_cast<uint16_t>(patchNr)))
+    if (!state_.SXMem->HasDump(static_cast<uint16_t>(patchNr)))
         return;
-    const std::vector<uint8_t> dump = SXMem->Slot(static_cast<uint16_t>(patchNr));
+    const std::vector<uint8_t> dump = state_.SXMem->Slot(static_cast<uint16_t>(patchNr));
 
     // The handlers that run while the rows are set send nothing; window updates wait for the end.
     struct Suspend {
-        TMainForm *form;
+        TLiveEditing &editing;
         bool updates;
-        explicit Suspend(TMainForm *f) : form(f), updates(f->updatesEnabled()) {
-            form->SendEnabled = false;
-            form->setUpdatesEnabled(false);
+        explicit Suspend(TLiveEditing &e) : editing(e), updates(e.window_.updatesEnabled()) {
+            editing.sendEnabled_ = false;
+            editing.window_.setUpdatesEnabled(false);
         }
         ~Suspend() {
-            form->SendEnabled = true;
-            form->setUpdatesEnabled(updates);
+            editing.sendEnabled_ = true;
+            editing.window_.setUpdatesEnabled(updates);
         }
-    } suspend(this);
+    } suspend(*this);
 
     for (int i = 0; i < tw::ParameterCount; ++i) {
         const size_t offset = tw::DumpOffset(i);
         const int8_t v = tw::NibblePairToShortint(dump[offset], dump[offset + 1]);
-        TParameterControlSet &set = ParameterControls[static_cast<size_t>(i)];
+        TParameterControlSet &set = parameterControls_[static_cast<size_t>(i)];
         SetEditText(set.ValueEdit, QString::number(v));
         if (i == kProgramTypeRow) {
             set.Slider->SetPosition(v);
@@ -150,7 +157,7 @@ void TMainForm::ShowPatchInControls(int patchNr) {
         }
         if (i == tw::CoupledModSourceRow) {
             set.Slider->SetPosition(tw::ModSource1OfValue(v));
-            ModSource2Controls[tw::CoupledModSource2Row].Slider->SetPosition(
+            modSource2Controls_[tw::CoupledModSource2Row].Slider->SetPosition(
                 tw::ModSource2OfValue(v));
         } else if (tw::IsLowNibbleRow(i)) {
             set.Slider->SetPosition(v & 0x0F);
@@ -162,7 +169,7 @@ void TMainForm::ShowPatchInControls(int patchNr) {
     }
     // The rows now show the stored patch as it is: the handlers that ran while they were set
     // edited nothing, so the edited-sound state and its button start afresh.
-    PatchEdited = false;
-    ButtonSaveSoundToPresetNr->setEnabled(false);
-    ExtendedNotebookSub1->setCurrentWidget(TabSheet_OSC12_Main);
+    state_.PatchEdited = false;
+    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
+    params_.ExtendedNotebookSub1->setCurrentWidget(params_.TabSheet_OSC12_Main);
 }

@@ -26,11 +26,11 @@ TModalFormEditPatchName::TModalFormEditPatchName(QWidget *owner) : QDialog(owner
     if (owner)
         move(owner->mapToGlobal(QPoint(227, 110)));
 
-    Label1 = new QLabel(QStringLiteral("Old name :"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(10, 15, 59, 15);
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setFont(TwelvePixels(true));
+    LabelOldName = new QLabel(QStringLiteral("Old name :"), this);
+    LabelOldName->setObjectName(QStringLiteral("Label1"));
+    LabelOldName->setGeometry(10, 15, 59, 15);
+    LabelOldName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelOldName->setFont(TwelvePixels(true));
 
     EditOldName = new QLineEdit(this);
     EditOldName->setObjectName(QStringLiteral("EditOldName"));
@@ -41,20 +41,21 @@ TModalFormEditPatchName::TModalFormEditPatchName(QWidget *owner) : QDialog(owner
     silver.setColor(QPalette::Base, QColor(192, 192, 192));
     EditOldName->setPalette(silver);
 
-    Label2 = new QLabel(QStringLiteral("New name :"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(6, 41, 66, 15);
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2->setFont(TwelvePixels(true));
+    LabelNewName = new QLabel(QStringLiteral("New name :"), this);
+    LabelNewName->setObjectName(QStringLiteral("Label2"));
+    LabelNewName->setGeometry(6, 41, 66, 15);
+    LabelNewName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelNewName->setFont(TwelvePixels(true));
 
     EditNewName = new QLineEdit(this);
     EditNewName->setObjectName(QStringLiteral("EditNewName"));
     EditNewName->setGeometry(77, 38, 233, 23);
     EditNewName->setMaxLength(39);
 
-    Label3 = new QLabel(QStringLiteral("The max length of the patch name is 39 chars !"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(64, 60, 245, 15);
+    LabelMaxLength =
+        new QLabel(QStringLiteral("The max length of the patch name is 39 chars !"), this);
+    LabelMaxLength->setObjectName(QStringLiteral("Label3"));
+    LabelMaxLength->setGeometry(64, 60, 245, 15);
 
     ButtonOK = new QPushButton(QStringLiteral("Ok"), this);
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
@@ -67,19 +68,20 @@ TModalFormEditPatchName::TModalFormEditPatchName(QWidget *owner) : QDialog(owner
 
     // The design's sizes fit its texts in the design's font; where this system's font is
     // wider, the labels grow to their text and the edits and the form move along with them.
-    const int labelGrowth = std::max({0, Label1->sizeHint().width() - Label1->width(),
-                                      Label2->sizeHint().width() - Label2->width()});
+    const int labelGrowth = std::max({0, LabelOldName->sizeHint().width() - LabelOldName->width(),
+                                      LabelNewName->sizeHint().width() - LabelNewName->width()});
     if (labelGrowth > 0) {
-        for (QLabel *label : {Label1, Label2})
+        for (QLabel *label : {LabelOldName, LabelNewName})
             label->setGeometry(label->geometry().adjusted(0, 0, labelGrowth, 0));
         for (QWidget *edit :
              {static_cast<QWidget *>(EditOldName), static_cast<QWidget *>(EditNewName)})
             edit->move(edit->x() + labelGrowth, edit->y());
     }
-    Label3->move(Label3->x() + labelGrowth, Label3->y());
-    Label3->resize(std::max(Label3->width(), Label3->sizeHint().width()), Label3->height());
-    const int width =
-        std::max({318, EditNewName->geometry().right() + 9, Label3->geometry().right() + 9});
+    LabelMaxLength->move(LabelMaxLength->x() + labelGrowth, LabelMaxLength->y());
+    LabelMaxLength->resize(std::max(LabelMaxLength->width(), LabelMaxLength->sizeHint().width()),
+                           LabelMaxLength->height());
+    const int width = std::max(
+        {318, EditNewName->geometry().right() + 9, LabelMaxLength->geometry().right() + 9});
     if (width > 318) {
         setFixedSize(width, 102);
         ButtonCancel->move(width - 8 - ButtonCancel->width(), ButtonCancel->y());

@@ -22,11 +22,11 @@ class TModalFormEditPatchName : public QDialog {
     // The new name once the dialog has ended with OK.
     QString NewName;
 
-    QLabel *Label1 = nullptr;
+    QLabel *LabelOldName = nullptr; // objectName "Label1"
     QLineEdit *EditOldName = nullptr;
-    QLabel *Label2 = nullptr;
+    QLabel *LabelNewName = nullptr; // objectName "Label2"
     QLineEdit *EditNewName = nullptr;
-    QLabel *Label3 = nullptr;
+    QLabel *LabelMaxLength = nullptr; // objectName "Label3"
     QPushButton *ButtonOK = nullptr;
     QPushButton *ButtonCancel = nullptr;
 };

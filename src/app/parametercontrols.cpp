@@ -10,7 +10,11 @@
 #include <QPalette>
 #include <QTabWidget>
 
-#include "app/mainform.h"
+#include "app/liveediting.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
+#include "app/pages.h"
 #include "app/parameterlayout.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/myecslider.h"
@@ -75,75 +79,79 @@ void SetUpSlider(TMyECSlider *slider, const tw::RowRect &r, int dpi) {
 
 } // namespace
 
-int TMainForm::ControlDensity() const {
+TLiveEditing::TLiveEditing(const TLiveEditingParts &parts)
+    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
+      params_(parts.Params), debug_(parts.Debug), dialogs_(parts.Dialogs), window_(parts.Window) {}
+
+int TLiveEditing::ControlDensity() const {
     // Qt places widgets in device-independent pixels and draws the whole window at the
     // screen's device pixel ratio, so this is 96 unless the platform reports another density
     // for those coordinates.
-    const int dpi = logicalDpiX();
+    const int dpi = window_.logicalDpiX();
     return dpi > 0 ? dpi : 96;
 }
 
-QWidget *TMainForm::ParameterRowContainer(int container) const {
+QWidget *TLiveEditing::ParameterRowContainer(int container) const {
     using C = tw::RowContainer;
     switch (static_cast<C>(container)) {
     case C::TabSheet_OSC12:
-        return TabSheet_OSC12;
+        return params_.TabSheet_OSC12;
     case C::Panel_OSC12:
-        return Panel_OSC12;
+        return params_.Panel_OSC12;
     case C::Filter1:
-        return Filter1;
+        return params_.Filter1;
     case C::TabSheet_OSC12_Main:
-        return TabSheet_OSC12_Main;
+        return params_.TabSheet_OSC12_Main;
     case C::TabSheet_Filter1ADSR:
-        return TabSheet_Filter1ADSR;
+        return params_.TabSheet_Filter1ADSR;
     case C::Panel_Filter1ADSR:
-        return Panel_Filter1ADSR;
+        return params_.Panel_Filter1ADSR;
     case C::TabSheet_Amp1Env:
-        return TabSheet_Amp1Env;
+        return params_.TabSheet_Amp1Env;
     case C::Panel_Amp1Env:
-        return Panel_Amp1Env;
+        return params_.Panel_Amp1Env;
     case C::TabSheet_AuxEnv1Blk:
-        return TabSheet_AuxEnv1Blk;
+        return params_.TabSheet_AuxEnv1Blk;
     case C::Panel_AuxEnv1Blk:
-        return Panel_AuxEnv1Blk;
+        return params_.Panel_AuxEnv1Blk;
     case C::TabSheet_AuxEnv2Blk:
-        return TabSheet_AuxEnv2Blk;
+        return params_.TabSheet_AuxEnv2Blk;
     case C::Panel_AuxEnv2Blk:
-        return Panel_AuxEnv2Blk;
+        return params_.Panel_AuxEnv2Blk;
     case C::TabSheet_LFO12:
-        return TabSheet_LFO12;
+        return params_.TabSheet_LFO12;
     case C::TabSheet_LFO34:
-        return TabSheet_LFO34;
+        return params_.TabSheet_LFO34;
     case C::Panel_General:
-        return Panel_General;
+        return params_.Panel_General;
     case C::TabSheet_General:
-        return TabSheet_General;
+        return notebook_.TabSheet_General;
     case C::TabSheet_OSC34:
-        return TabSheet_OSC34;
+        return params_.TabSheet_OSC34;
     case C::Panel_OSC34:
-        return Panel_OSC34;
+        return params_.Panel_OSC34;
     case C::TabSheet_OSC34_Main:
-        return TabSheet_OSC34_Main;
+        return params_.TabSheet_OSC34_Main;
     case C::Filter2:
-        return Filter2;
+        return params_.Filter2;
     case C::TabSheet_Filter2ADSR:
-        return TabSheet_Filter2ADSR;
+        return params_.TabSheet_Filter2ADSR;
     case C::Panel_Filter2ADSR:
-        return Panel_Filter2ADSR;
+        return params_.Panel_Filter2ADSR;
     case C::TabSheet_Amp2Env:
-        return TabSheet_Amp2Env;
+        return params_.TabSheet_Amp2Env;
     case C::Panel_Amp2Env:
-        return Panel_Amp2Env;
+        return params_.Panel_Amp2Env;
     case C::TabSheet_Reserved:
-        return TabSheet_Reserved;
+        return notebook_.TabSheet_Reserved;
     case C::Panel_Reserved:
-        return Panel_Reserved;
+        return params_.Panel_Reserved;
     }
     return nullptr;
 }
 
-void TMainForm::CreateParameterRows(std::array<TParameterControlSet, 274> &controls, int first,
-                                    int last, int top, QWidget *container) {
+void TLiveEditing::CreateParameterRows(std::array<TParameterControlSet, 274> &controls, int first,
+                                       int last, int top, QWidget *container) {
     const int dpi = ControlDensity();
     for (int i = first; i <= last; ++i) {
         if (i < 0 || i >= tw::ParameterCount)
@@ -189,7 +197,7 @@ void TMainForm::CreateParameterRows(std::array<TParameterControlSet, 274> &contr
         slider->setToolTip(HintText(tw::SliderHintOf(i)));
         slider->setAccessibleName(description);
         connect(slider, &TMyECSlider::OnChange, this, [this](TMyECSlider *sender) {
-            Guard([this, sender] { ParameterSliderChange(sender); });
+            Guard(dialogs_, [this, sender] { ParameterSliderChange(sender); });
         });
         if (tw::IsSliderHidden(i))
             slider->hide();
@@ -208,8 +216,8 @@ void TMainForm::CreateParameterRows(std::array<TParameterControlSet, 274> &contr
     }
 }
 
-void TMainForm::CreateModSource2Row(std::array<TParameterControlSet, 14> &controls, int row,
-                                    int top, QWidget *container) {
+void TLiveEditing::CreateModSource2Row(std::array<TParameterControlSet, 14> &controls, int row,
+                                       int top, QWidget *container) {
     if (row < 0 || row >= tw::ModSource2Count)
         return;
     const int dpi = ControlDensity();
@@ -229,7 +237,7 @@ void TMainForm::CreateModSource2Row(std::array<TParameterControlSet, 14> &contro
     slider->setToolTip(HintText(tw::ModSource2Hint(row)));
     slider->setAccessibleName(description);
     connect(slider, &TMyECSlider::OnChange, this, [this](TMyECSlider *sender) {
-        Guard([this, sender] { ModSource2SliderChange(sender); });
+        Guard(dialogs_, [this, sender] { ModSource2SliderChange(sender); });
     });
     set.Slider = slider;
 
@@ -268,42 +276,43 @@ void TMainForm::CreateModSource2Row(std::array<TParameterControlSet, 14> &contro
     set.ValueLabel = value;
 }
 
-void TMainForm::CreateParameterControls() {
+void TLiveEditing::CreateParameterControls() {
     for (const tw::ParameterRun &run : tw::ParameterLayout)
-        CreateParameterRows(ParameterControls, run.first, run.last, run.top,
+        CreateParameterRows(parameterControls_, run.first, run.last, run.top,
                             ParameterRowContainer(static_cast<int>(run.container)));
 }
 
-void TMainForm::CreateModSource2Controls() {
+void TLiveEditing::CreateModSource2Controls() {
     for (int row = 0; row < tw::ModSource2Count; ++row) {
         const tw::ModSource2Place &place = tw::ModSource2Layout[static_cast<size_t>(row)];
-        CreateModSource2Row(ModSource2Controls, row, place.top,
+        CreateModSource2Row(modSource2Controls_, row, place.top,
                             ParameterRowContainer(static_cast<int>(place.container)));
     }
 }
 
-void TMainForm::SetWaveshapeLimits(int deviceIndex) {
+void TLiveEditing::SetWaveshapeLimits(int deviceIndex) {
     // Lowering the maximum clamps a slider standing above it; its change handler then sends
     // the clamped value to the module. No device chosen leaves the maxima as they are.
     if (!tw::DeviceByIndex(deviceIndex))
         return;
     for (int row : tw::WaveshapeRows) {
-        TMyECSlider *slider = ParameterControls[static_cast<size_t>(row)].Slider;
+        TMyECSlider *slider = parameterControls_[static_cast<size_t>(row)].Slider;
         if (slider)
             slider->SetMax(tw::RowMax(row, deviceIndex));
     }
 }
 
-void TMainForm::UpdateTypeImage(int row) {
+void TLiveEditing::UpdateTypeImage(int row) {
     if (row != 42 && row != 136)
         return;
-    TMyECSlider *slider = ParameterControls[static_cast<size_t>(row)].Slider;
+    TMyECSlider *slider = parameterControls_[static_cast<size_t>(row)].Slider;
     if (!slider)
         return;
     const int x = slider->Value();
-    if (row == 42 && x >= 0 && x <= 3 && ImageListFilter && ImageFilterType) {
-        ImageFilterType->Load(ImageListFilter->Resource(x));
-    } else if (row == 136 && x >= 0 && x <= 4 && ImageListWaveshapes && ImageWaveshapeType) {
-        ImageWaveshapeType->Load(ImageListWaveshapes->Resource(x));
+    if (row == 42 && x >= 0 && x <= 3 && params_.ImageListFilter && params_.ImageFilterType) {
+        params_.ImageFilterType->Load(params_.ImageListFilter->Resource(x));
+    } else if (row == 136 && x >= 0 && x <= 4 && params_.ImageListWaveshapes &&
+               params_.ImageWaveshapeType) {
+        params_.ImageWaveshapeType->Load(params_.ImageListWaveshapes->Resource(x));
     }
 }

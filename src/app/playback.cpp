@@ -3,8 +3,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/mainform.h"
+#include "app/playback.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
 #include "app/midithru.h"
+#include "app/pages.h"
 #include "app/pause.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -33,99 +37,111 @@ void SendAll(int port, const std::vector<tw::ShortMessage> &messages) {
 
 } // namespace
 
-void TMainForm::ButtonSendMIDINoteClick() {
-    const uint8_t note = TestNotes().NextNote(NoteOffset);
-    const tw::ShortMessage on = tw::NoteOn(MidiChannel, note, 127);
+TPlayback::TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers,
+                     TUserDialogs &dialogs)
+    : state_(state), bottom_(bottom), timers_(timers), dialogs_(dialogs) {}
+
+void TPlayback::ButtonSendMIDINoteClick() {
+    const uint8_t note = TestNotes().NextNote(state_.NoteOffset);
+    const tw::ShortMessage on = tw::NoteOn(state_.MidiChannel, note, 127);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
         tw::SendShortMessage(port, on.status, on.data1, on.data2);
         LogMidiOut(port, on.status, on.data1, on.data2);
     });
     QMetaObject::invokeMethod(
-        this, [this, note] { Guard([&] { WMMidiNoteOff(note); }); }, Qt::QueuedConnection);
+        this, [this, note] { Guard(dialogs_, [&] { WMMidiNoteOff(note); }); },
+        Qt::QueuedConnection);
 }
 
-void TMainForm::WMMidiNoteOff(uint8_t note) {
+void TPlayback::WMMidiNoteOff(uint8_t note) {
     tw::PauseMs(tw::kTestNoteLengthMs);
     // The channel valid now, which the user may have changed since the note-on.
-    const tw::ShortMessage off = tw::NoteOff(MidiChannel, note, 0);
+    const tw::ShortMessage off = tw::NoteOff(state_.MidiChannel, note, 0);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
         tw::SendShortMessage(port, off.status, off.data1, off.data2);
     });
 }
 
-void TMainForm::LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2) {
-    EditMidiMonOut->setText(QString::fromStdString(
-        tw::AppendMidiOutLog(EditMidiMonOut->text().toStdString(), port, status, data1, data2)));
+void TPlayback::LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2) {
+    bottom_.EditMidiMonOut->setText(QString::fromStdString(tw::AppendMidiOutLog(
+        bottom_.EditMidiMonOut->text().toStdString(), port, status, data1, data2)));
 }
 
-void TMainForm::ButtonPlayMIDImelodyClick() {
-    if (TimerMIDIchords->Enabled())
-        TimerMIDIchords->SetEnabled(false);
-    TimerMIDImelody->SetEnabled(!TimerMIDImelody->Enabled());
+void TPlayback::ButtonPlayMIDImelodyClick() {
+    if (timers_.TimerMIDIchords->Enabled())
+        timers_.TimerMIDIchords->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(!timers_.TimerMIDImelody->Enabled());
 }
 
-void TMainForm::ButtonPlayMIDIchordsClick() {
-    if (TimerMIDImelody->Enabled())
-        TimerMIDImelody->SetEnabled(false);
-    TimerMIDIchords->SetEnabled(!TimerMIDIchords->Enabled());
+void TPlayback::ButtonPlayMIDIchordsClick() {
+    if (timers_.TimerMIDImelody->Enabled())
+        timers_.TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDIchords->SetEnabled(!timers_.TimerMIDIchords->Enabled());
 }
 
-void TMainForm::TimerMIDImelodyStartTimer() {
-    ButtonPlayMIDImelody->setText(QStringLiteral("stop Melody"));
+void TPlayback::StopSequences() {
+    if (timers_.TimerMIDImelody->Enabled())
+        ButtonPlayMIDImelodyClick();
+    if (timers_.TimerMIDIchords->Enabled())
+        ButtonPlayMIDIchordsClick();
 }
 
-void TMainForm::TimerMIDImelodyStopTimer() {
-    ButtonPlayMIDImelody->setText(QStringLiteral("start Melody"));
+void TPlayback::TimerMIDImelodyStartTimer() {
+    bottom_.ButtonPlayMIDImelody->setText(QStringLiteral("stop Melody"));
+}
+
+void TPlayback::TimerMIDImelodyStopTimer() {
+    bottom_.ButtonPlayMIDImelody->setText(QStringLiteral("start Melody"));
     SilenceTestSequence();
 }
 
-void TMainForm::TimerMIDIchordsStartTimer() {
-    ButtonPlayMIDIchords->setText(QStringLiteral("stop Chords"));
+void TPlayback::TimerMIDIchordsStartTimer() {
+    bottom_.ButtonPlayMIDIchords->setText(QStringLiteral("stop Chords"));
 }
 
-void TMainForm::TimerMIDIchordsStopTimer() {
-    ButtonPlayMIDIchords->setText(QStringLiteral("start Chords"));
+void TPlayback::TimerMIDIchordsStopTimer() {
+    bottom_.ButtonPlayMIDIchords->setText(QStringLiteral("start Chords"));
     SilenceTestSequence();
 }
 
-void TMainForm::SilenceTestSequence() {
-    PlayStep = 1;
-    const std::vector<tw::ShortMessage> offs = tw::SequenceStopNoteOffs(MidiChannel);
+void TPlayback::SilenceTestSequence() {
+    playStep_ = 1;
+    const std::vector<tw::ShortMessage> offs = tw::SequenceStopNoteOffs(state_.MidiChannel);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
         SendAll(port, offs);
         tw::PauseMs(tw::kSequenceStopPauseMs);
         // All Sound Off, then System Reset.
-        tw::SendShortMessage(port, static_cast<uint8_t>(0xB0 | MidiChannel), 0x78, 0x00);
+        tw::SendShortMessage(port, static_cast<uint8_t>(0xB0 | state_.MidiChannel), 0x78, 0x00);
         tw::SendShortMessage(port, 0xFF, 0, 0);
     });
 }
 
-void TMainForm::TimerMIDImelodyTimer() {
+void TPlayback::TimerMIDImelodyTimer() {
     const std::vector<tw::ShortMessage> step =
-        tw::MelodyStepMessages(PlayStep, MidiChannel, NoteOffset);
+        tw::MelodyStepMessages(playStep_, state_.MidiChannel, state_.NoteOffset);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
-    PlayStep = tw::NextPlayStep(PlayStep, tw::kMelodySteps);
+    playStep_ = tw::NextPlayStep(playStep_, tw::kMelodySteps);
 }
 
-void TMainForm::TimerMIDIchordsTimer() {
-    const std::vector<tw::ShortMessage> step = tw::ChordStepMessages(PlayStep, MidiChannel);
+void TPlayback::TimerMIDIchordsTimer() {
+    const std::vector<tw::ShortMessage> step = tw::ChordStepMessages(playStep_, state_.MidiChannel);
     ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
-    PlayStep = tw::NextPlayStep(PlayStep, tw::kChordSteps);
+    playStep_ = tw::NextPlayStep(playStep_, tw::kChordSteps);
 }
 
-void TMainForm::ConnectPlaybackHandlers() {
-    connect(ButtonSendMIDINote, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonSendMIDINoteClick(); }); });
-    connect(TimerMIDImelody, &TEventTimer::StartTimer, this,
-            [this] { Guard([this] { TimerMIDImelodyStartTimer(); }); });
-    connect(TimerMIDImelody, &TEventTimer::StopTimer, this,
-            [this] { Guard([this] { TimerMIDImelodyStopTimer(); }); });
-    connect(TimerMIDImelody, &TEventTimer::Timer, this,
-            [this] { Guard([this] { TimerMIDImelodyTimer(); }); });
-    connect(TimerMIDIchords, &TEventTimer::StartTimer, this,
-            [this] { Guard([this] { TimerMIDIchordsStartTimer(); }); });
-    connect(TimerMIDIchords, &TEventTimer::StopTimer, this,
-            [this] { Guard([this] { TimerMIDIchordsStopTimer(); }); });
-    connect(TimerMIDIchords, &TEventTimer::Timer, this,
-            [this] { Guard([this] { TimerMIDIchordsTimer(); }); });
+void TPlayback::ConnectHandlers() {
+    connect(bottom_.ButtonSendMIDINote, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSendMIDINoteClick(); }); });
+    connect(timers_.TimerMIDImelody, &TEventTimer::StartTimer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDImelodyStartTimer(); }); });
+    connect(timers_.TimerMIDImelody, &TEventTimer::StopTimer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDImelodyStopTimer(); }); });
+    connect(timers_.TimerMIDImelody, &TEventTimer::Timer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDImelodyTimer(); }); });
+    connect(timers_.TimerMIDIchords, &TEventTimer::StartTimer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDIchordsStartTimer(); }); });
+    connect(timers_.TimerMIDIchords, &TEventTimer::StopTimer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDIchordsStopTimer(); }); });
+    connect(timers_.TimerMIDIchords, &TEventTimer::Timer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDIchordsTimer(); }); });
 }

@@ -10,8 +10,15 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/mainform.h"
+#include "app/presetwriting.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
+#include "app/liveediting.h"
+#include "app/pages.h"
 #include "app/pause.h"
+#include "app/playback.h"
+#include "app/transfer.h"
 #include "app/userdialogs.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -57,13 +64,13 @@ std::vector<int> OpenOutputs() {
 // Gives the controls back however the operation ends, an error included.
 class TEnableControlsAtEnd {
   public:
-    explicit TEnableControlsAtEnd(TMainForm &form) : form_(form) {}
-    ~TEnableControlsAtEnd() { form_.EnableEditControls(true); }
+    explicit TEnableControlsAtEnd(TTransfer &transfer) : transfer_(transfer) {}
+    ~TEnableControlsAtEnd() { transfer_.EnableEditControls(true); }
     TEnableControlsAtEnd(const TEnableControlsAtEnd &) = delete;
     TEnableControlsAtEnd &operator=(const TEnableControlsAtEnd &) = delete;
 
   private:
-    TMainForm &form_;
+    TTransfer &transfer_;
 };
 
 // The ROM copy's view of the window. Every message goes to the one port named: a second
@@ -74,178 +81,191 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
     // The copy makes its target the current patch to receive its dump. Unless a copied patch
     // has been shown (which selects its node), the end of the copy, by whatever way, makes the
     // patch current again that the tree shows and the user chose.
-    explicit TWindowRomCopyHost(TMainForm &form) : f_(form), chosenPatch_(form.CurrentPatchNr) {}
+    explicit TWindowRomCopyHost(const TPresetWritingParts &parts)
+        : f_(parts), chosenPatch_(parts.State.CurrentPatchNr) {}
     ~TWindowRomCopyHost() override {
         if (!copiedPatchShown_)
-            f_.CurrentPatchNr = chosenPatch_;
+            f_.State.CurrentPatchNr = chosenPatch_;
     }
     TWindowRomCopyHost(const TWindowRomCopyHost &) = delete;
     TWindowRomCopyHost &operator=(const TWindowRomCopyHost &) = delete;
 
     void SendBankAndProgramChange(int port, int patch) override {
-        f_.SendBankAndProgramChange(port, f_.MidiChannel, static_cast<uint16_t>(patch));
+        f_.Transfer.SendBankAndProgramChange(port, f_.State.MidiChannel,
+                                             static_cast<uint16_t>(patch));
     }
 
     void SendParameterChange(int port, uint16_t parameterNumber, int8_t value) override {
         try {
             tw::MidiOutput().SendSysExText(
-                port,
-                tw::SYSEXstr_ParameterChange(f_.FamilyID, f_.MidiChannel, parameterNumber, value));
-            f_.EditMidiMonOut->setText(QStringLiteral("SysEx $") +
-                                       QString::fromStdString(tw::ShortintToNibbleStr(value)));
+                port, tw::SYSEXstr_ParameterChange(f_.State.FamilyID, f_.State.MidiChannel,
+                                                   parameterNumber, value));
+            f_.Bottom.EditMidiMonOut->setText(
+                QStringLiteral("SysEx $") + QString::fromStdString(tw::ShortintToNibbleStr(value)));
         } catch (...) {
-            f_.Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
+            f_.Dialogs.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
         }
     }
 
     void SendStoreEditBuffer(int port) override {
         try {
-            f_.PatchEdited = false;
-            f_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-            f_.RequestedPatchNr = -1;
+            f_.State.PatchEdited = false;
+            f_.State.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+            f_.State.RequestedPatchNr = -1;
             tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_SaveEditBuffer(f_.FamilyID, f_.MidiChannel));
+                port, tw::SYSEXstr_SaveEditBuffer(f_.State.FamilyID, f_.State.MidiChannel));
         } catch (...) {
-            f_.Dialogs().ShowMessage(
+            f_.Dialogs.ShowMessage(
                 QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
         }
     }
 
     void RequestSinglePatch(int port, uint8_t patch) override {
         try {
-            f_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-            f_.RequestedPatchNr = patch;
+            f_.State.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+            f_.State.RequestedPatchNr = patch;
             tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_DumpRequest_singleRAMpatch(f_.FamilyID, f_.MidiChannel, patch));
+                port, tw::SYSEXstr_DumpRequest_singleRAMpatch(f_.State.FamilyID,
+                                                              f_.State.MidiChannel, patch));
         } catch (...) {
-            f_.Dialogs().ShowMessage(
+            f_.Dialogs.ShowMessage(
                 QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
         }
-        f_.LogSysExOut(QStringLiteral("SYSEXstr_DumpRequest_singleRAMpatch Nr. ") +
-                       QString::number(patch));
+        f_.Transfer.LogSysExOut(QStringLiteral("SYSEXstr_DumpRequest_singleRAMpatch Nr. ") +
+                                QString::number(patch));
     }
 
     void WaitForReply(int ms) override {
         // No timeout of its own ends this wait: a reply that has not come by now is owed.
-        if (!f_.WaitForSysExCompletion(ms))
-            f_.OwedAnswers.Add(f_.RequestedPatchNr);
+        if (!f_.Transfer.WaitForSysExCompletion(ms))
+            f_.Transfer.OwedAnswers().Add(f_.State.RequestedPatchNr);
     }
 
     void SendDump(int port, const std::vector<uint8_t> &dump) override {
-        f_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        f_.State.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
         tw::MidiOutput().SendSysExStream(port, dump);
     }
 
-    void SetCurrentPatch(uint8_t patch) override { f_.CurrentPatchNr = patch; }
-    bool SysExReceived() const override { return f_.SysExReceived; }
-    void ClearSysExReceived() override { f_.SysExReceived = false; }
+    void SetCurrentPatch(uint8_t patch) override { f_.State.CurrentPatchNr = patch; }
+    bool SysExReceived() const override { return f_.State.SysExReceived; }
+    void ClearSysExReceived() override { f_.State.SysExReceived = false; }
 
     // The copied preset becomes the selected node, and everything a selection of it shows
     // follows: the tree's own handler stays out of a running transfer.
     void ShowCopiedPatch(uint8_t patch, const std::string &name) override {
         copiedPatchShown_ = true;
-        QTreeWidgetItem *node = f_.TreeViewPatches->topLevelItem(patch);
+        QTreeWidgetItem *node = f_.File.TreeViewPatches->topLevelItem(patch);
         if (node) {
             node->setText(0, QString::number(patch) + QStringLiteral(" - ") +
                                  QString::fromStdString(name));
-            f_.TreeViewPatches->setCurrentItem(node);
+            f_.File.TreeViewPatches->setCurrentItem(node);
         }
-        f_.SelectPatch(patch);
+        f_.Transfer.SelectPatch(patch);
         std::string stored;
-        f_.SXMem->GetPatchName(patch, stored);
+        f_.State.SXMem->GetPatchName(patch, stored);
         if (node)
             node->setText(0, QString::fromStdString(tw::LoadedNodeText(patch, stored)));
-        f_.StaticTextPatchNumber->setText(QString::number(patch));
-        f_.ShowPatchInControls(patch);
-        f_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(patch));
-        f_.EditRAMnumber->setText(QString::number(patch));
-        f_.PatchEdited = false;
+        f_.Rom.StaticTextPatchNumber->setText(QString::number(patch));
+        f_.LiveEditing.ShowPatchInControls(patch);
+        f_.Bottom.EditMidiMonOut->setText(QStringLiteral("Program-Change ") +
+                                          QString::number(patch));
+        f_.Top.EditRAMnumber->setText(QString::number(patch));
+        f_.State.PatchEdited = false;
     }
 
-    void ShowCurrentPatchInControls() override { f_.ShowPatchInControls(f_.CurrentPatchNr); }
-    void ClearPatchEdited() override { f_.PatchEdited = false; }
+    void ShowCurrentPatchInControls() override {
+        f_.LiveEditing.ShowPatchInControls(f_.State.CurrentPatchNr);
+    }
+    void ClearPatchEdited() override { f_.State.PatchEdited = false; }
     void Pause(int ms) override { tw::PauseMs(ms); }
     void Wait(int ms) override { tw::WaitAndProcessEvents(ms); }
 
   private:
-    TMainForm &f_;
+    const TPresetWritingParts &f_;
     const uint8_t chosenPatch_;
     bool copiedPatchShown_ = false;
 };
 
 } // namespace
 
-void TMainForm::ButtonSaveSoundToPresetNrClick() {
+TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
+    : parts_(parts), state_(parts.State), top_(parts.Top), notebook_(parts.Notebook),
+      file_(parts.File), rom_(parts.Rom), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), playback_(parts.Playback) {}
+
+void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     // The store command would end the state a running transfer waits in.
-    if (TransferRunning())
+    if (transfer_.TransferRunning())
         return;
-    TimerMIDImelody->SetEnabled(false);
-    EnableEditControls(false);
-    TEnableControlsAtEnd enableAtEnd(*this);
-    SendProgramChange(MidiChannel, static_cast<uint8_t>(SpinEdit_EditBuffer->value()));
-    SendSYSEXsaveEditBuffer(MidiChannel);
+    timers_.TimerMIDImelody->SetEnabled(false);
+    transfer_.EnableEditControls(false);
+    TEnableControlsAtEnd enableAtEnd(transfer_);
+    transfer_.SendProgramChange(state_.MidiChannel,
+                                static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value()));
+    transfer_.SendSYSEXsaveEditBuffer(state_.MidiChannel);
 }
 
-void TMainForm::ButtonSendRAMpatchToPresetNrClick() {
-    if (TransferRunning())
+void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
+    if (transfer_.TransferRunning())
         return;
-    const int target = SpinEdit_TargetPatchNumber->value();
-    const int result = tw::SendPatchToPreset(*SXMem, CurrentPatchNr, static_cast<uint16_t>(target),
-                                             [](const std::vector<uint8_t> &dump) {
-                                                 for (int port : OpenOutputs())
-                                                     tw::MidiOutput().SendSysExStream(port, dump);
-                                             });
+    const int target = top_.SpinEdit_TargetPatchNumber->value();
+    const int result =
+        tw::SendPatchToPreset(*state_.SXMem, state_.CurrentPatchNr, static_cast<uint16_t>(target),
+                              [](const std::vector<uint8_t> &dump) {
+                                  for (int port : OpenOutputs())
+                                      tw::MidiOutput().SendSysExStream(port, dump);
+                              });
     if (result == tw::PRESETWRITE_NO_PATCH) {
-        Dialogs().ShowMessage(kNoSourcePatchText);
+        dialogs_.ShowMessage(kNoSourcePatchText);
         return;
     }
     if (result != tw::PRESETWRITE_OK)
         return;
-    if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(target))
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(target))
         node->setText(0, QStringLiteral("Patch ") + QString::number(target));
 }
 
-void TMainForm::ButtonCopyFromROMtoRAMClick() {
-    if (TransferRunning())
+void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
+    if (transfer_.TransferRunning())
         return;
     if (tw::MidiInput().Count() == 0) {
-        ExtendedNotebookMain->setCurrentWidget(TabSheetSettings);
+        notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheetSettings);
         QApplication::beep();
-        Dialogs().ShowMessage(kNoInputPortText);
+        dialogs_.ShowMessage(kNoInputPortText);
         return;
     }
     bool isNumber = false;
-    const int rom = Edit_CopyFromROM->text().trimmed().toInt(&isNumber);
+    const int rom = rom_.Edit_CopyFromROM->text().trimmed().toInt(&isNumber);
     if (!isNumber || rom < tw::kFirstRomPatch || rom > tw::kLastRomPatch) {
-        Dialogs().ShowMessage(kNoRomPatchText);
+        dialogs_.ShowMessage(kNoRomPatchText);
         return;
     }
 
-    BeginTransfer(0);
-    TEnableControlsAtEnd enableAtEnd(*this);
-    if (TimerMIDImelody->Enabled())
-        ButtonPlayMIDImelodyClick();
+    transfer_.BeginTransfer(0);
+    TEnableControlsAtEnd enableAtEnd(transfer_);
+    if (timers_.TimerMIDImelody->Enabled())
+        playback_.ButtonPlayMIDImelodyClick();
     QCoreApplication::processEvents();
     tw::PauseMs(100);
 
     tw::RomCopyRequest request;
     request.romPatch = rom;
-    request.target = static_cast<uint8_t>(SpinEdit_CopyToRAM->value());
-    request.name = tw::RomPatchName(ComboBoxDevice->currentIndex(), rom);
+    request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
+    request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
     bool copied = false;
     {
-        TWindowRomCopyHost host(*this);
-        copied = tw::CopyRomPatchToRam(host, *SXMem, OpenOutputs(), request);
+        TWindowRomCopyHost host(parts_);
+        copied = tw::CopyRomPatchToRam(host, *state_.SXMem, OpenOutputs(), request);
     }
     if (!copied)
-        Dialogs().ShowMessage(kNoPatchReceivedText);
+        dialogs_.ShowMessage(kNoPatchReceivedText);
 }
 
-void TMainForm::ConnectPresetWritingHandlers() {
-    connect(ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonSaveSoundToPresetNrClick(); }); });
-    connect(ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonSendRAMpatchToPresetNrClick(); }); });
-    connect(ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonCopyFromROMtoRAMClick(); }); });
+void TPresetWriting::ConnectHandlers() {
+    connect(top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSaveSoundToPresetNrClick(); }); });
+    connect(top_.ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSendRAMpatchToPresetNrClick(); }); });
+    connect(rom_.ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonCopyFromROMtoRAMClick(); }); });
 }

@@ -1,18 +1,20 @@
 // The export of the RAM patches as a Standard MIDI File: one file, or one file per patch.
 
-#include "app/mainform.h"
+#include "app/syxloading.h"
+
+#include "app/editorstate.h"
 #include "app/userdialogs.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/smf.h"
 #include "synth/sysexmemory.h"
 
-void TMainForm::ButtonSaveAsMIDIfileClick() {
-    PatchEdited = false;
+void TSyxLoading::ButtonSaveAsMIDIfileClick() {
+    state_.PatchEdited = false;
     const tw::SmfWriteResult result = tw::SaveStoreAsMidiFile(
-        tw::PathFromText(ProgramFolder().toStdString()), *SXMem,
+        tw::PathFromText(programFolder_.toStdString()), *state_.SXMem,
         tw::SmfExportSubfolderName(tw::CurrentLocalDateTime()),
-        [this] { return Dialogs().AskYesNo(QString::fromUtf8(tw::kSmfExportQuestion)); });
+        [this] { return dialogs_.AskYesNo(QString::fromUtf8(tw::kSmfExportQuestion)); });
     if (!result.message.empty())
         ShowFileMessage(result.message);
 }

@@ -10,8 +10,14 @@
 
 #include <stdexcept>
 
-#include "app/mainform.h"
+#include "app/syxloading.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
+#include "app/liveediting.h"
+#include "app/pages.h"
 #include "app/pause.h"
+#include "app/transfer.h"
 #include "app/userdialogs.h"
 #include "app/widgets/shellviews.h"
 #include "files/datetime.h"
@@ -38,40 +44,44 @@ constexpr qint64 kSubfolderListingWaitMs = 2000;
 
 } // namespace
 
-void TMainForm::ShowFileMessage(const std::string &text) {
-    Dialogs().ShowMessage(ShownText(text));
+TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
+    : state_(parts.State), file_(parts.File), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
+      liveEditing_(parts.LiveEditing), programFolder_(parts.ProgramFolder) {}
+
+void TSyxLoading::ShowFileMessage(const std::string &text) {
+    dialogs_.ShowMessage(ShownText(text));
 }
 
-void TMainForm::FileListBox1DblClick() {
-    if (FileListBox1->FileName().isEmpty())
+void TSyxLoading::FileListBox1DblClick() {
+    if (file_.SyxFileList->FileName().isEmpty())
         return;
-    PatchEdited = false;
+    state_.PatchEdited = false;
     Button_Load_SYX_fileClick();
 }
 
-void TMainForm::Button_Load_SYX_fileClick() {
-    const QString file = FileListBox1->FileName();
-    if (file.isEmpty() || LoadingSyx)
+void TSyxLoading::Button_Load_SYX_fileClick() {
+    const QString file = file_.SyxFileList->FileName();
+    if (file.isEmpty() || loadingSyx_)
         return;
-    LoadingSyx = true;
+    loadingSyx_ = true;
     // Cleared on every way out; the controls, once locked, come back the same way.
     bool locked = false;
     struct Done {
-        TMainForm *form;
+        TSyxLoading &loading;
         bool &locked;
         ~Done() {
             if (locked)
-                form->EnableEditControls(true);
-            form->LoadingSyx = false;
+                loading.transfer_.EnableEditControls(true);
+            loading.loadingSyx_ = false;
         }
-    } done{this, locked};
+    } done{*this, locked};
     auto lock = [&] {
-        EnableEditControls(false);
+        transfer_.EnableEditControls(false);
         locked = true;
     };
 
-    const uint8_t n = CurrentPatchNr;
-    tw::SyxLoad load = tw::ReadSyxFile(PathOf(file), FamilyID, n, MidiChannel);
+    const uint8_t n = state_.CurrentPatchNr;
+    tw::SyxLoad load = tw::ReadSyxFile(PathOf(file), state_.FamilyID, n, state_.MidiChannel);
     switch (load.kind) {
     case tw::SyxLoadKind::Unreadable:
         // Reported as any error that leaves a handler; nothing was changed.
@@ -86,17 +96,17 @@ void TMainForm::Button_Load_SYX_fileClick() {
         ShowFileMessage(load.message);
         lock();
         const tw::SplitResult split = tw::SplitMultiPatchSyxFile(
-            PathOf(ProgramFolder()), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
+            PathOf(programFolder_), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
         // The message before has promised the files; say so when they could not all be written.
         if (!split.message.empty())
             ShowFileMessage(split.message);
         if (split.code == 0 || !split.files.empty())
             SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
-        EnableEditControls(true);
+        transfer_.EnableEditControls(true);
         locked = false;
         // Focus goes to the folder tree once it is enabled again.
-        if (ProgramFolderNode.isValid())
-            ShellTreeView1->setFocus();
+        if (state_.ProgramFolderNode.isValid())
+            file_.FolderTree->setFocus();
         return;
     }
     case tw::SyxLoadKind::Patch:
@@ -106,31 +116,31 @@ void TMainForm::Button_Load_SYX_fileClick() {
     // The dump is this device's and already carries the target preset in byte 8 and the
     // module's channel in byte 6.
     lock();
-    SXMem->ClearSlot(n);
-    SXMem->FillSlot(n, load.bytes);
-    if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(n)) {
-        TreeViewPatches->setCurrentItem(node);
+    state_.SXMem->ClearSlot(n);
+    state_.SXMem->FillSlot(n, load.bytes);
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n)) {
+        file_.TreeViewPatches->setCurrentItem(node);
         std::string name;
-        SXMem->GetPatchName(n, name);
+        state_.SXMem->GetPatchName(n, name);
         node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
     }
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port)
         if (out.IsPortOpen(port))
-            out.SendSysExStream(port, SXMem->Slot(n));
-    ShowPatchInControls(n);
-    PatchEdited = false;
-    MemoSYSEXDataBlock->clear();
+            out.SendSysExStream(port, state_.SXMem->Slot(n));
+    liveEditing_.ShowPatchInControls(n);
+    state_.PatchEdited = false;
+    file_.MemoSYSEXDataBlock->clear();
 }
 
-void TMainForm::SelectSplitSubfolder(const QString &subfolderName) {
-    if (!ProgramFolderNode.isValid())
+void TSyxLoading::SelectSplitSubfolder(const QString &subfolderName) {
+    if (!state_.ProgramFolderNode.isValid())
         return;
-    QFileSystemModel *model = ShellTreeView1->Model();
-    const QPersistentModelIndex folder = ProgramFolderNode;
-    ShellTreeView1->setCurrentIndex(folder);
-    ShellTreeView1->collapse(folder);
-    ShellTreeView1->expand(folder);
+    QFileSystemModel *model = file_.FolderTree->Model();
+    const QPersistentModelIndex folder = state_.ProgramFolderNode;
+    file_.FolderTree->setCurrentIndex(folder);
+    file_.FolderTree->collapse(folder);
+    file_.FolderTree->expand(folder);
     // The folder model lists a new folder only once its background reader has seen it; an
     // index asked for by path before that points at another row when the listing arrives,
     // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
@@ -152,33 +162,33 @@ void TMainForm::SelectSplitSubfolder(const QString &subfolderName) {
         child = listedChild();
     }
     if (child.isValid()) {
-        ShellTreeView1->setCurrentIndex(child);
-        ShellTreeView1->scrollTo(child);
+        file_.FolderTree->setCurrentIndex(child);
+        file_.FolderTree->scrollTo(child);
     }
 }
 
-void TMainForm::ButtonSaveAsSYXfilesClick() {
-    ButtonSaveAsSYXfiles->setEnabled(false);
+void TSyxLoading::ButtonSaveAsSYXfilesClick() {
+    file_.ButtonSaveAsSYXfiles->setEnabled(false);
     struct Done {
-        TMainForm *form;
+        TFilePage &file;
         ~Done() {
             tw::PauseMs(kAfterSaveMs);
-            form->ButtonSaveAsSYXfiles->setEnabled(true);
+            file.ButtonSaveAsSYXfiles->setEnabled(true);
         }
-    } done{this};
+    } done{file_};
     const tw::SaveAllResult result = tw::SaveAllRamPatchesAsSyx(
-        PathOf(ProgramFolder()), FamilyID, SXMem.get(), tw::CurrentLocalDateTime());
+        PathOf(programFolder_), state_.FamilyID, state_.SXMem.get(), tw::CurrentLocalDateTime());
     for (const std::string &message : result.messages)
         ShowFileMessage(message);
 }
 
-void TMainForm::ConnectSyxLoadingHandlers() {
-    connect(Button_Load_SYX_file, &QPushButton::clicked, this,
-            [this] { Guard([this] { Button_Load_SYX_fileClick(); }); });
-    connect(FileListBox1, &TFileListBox::DblClick, this,
-            [this] { Guard([this] { FileListBox1DblClick(); }); });
-    connect(ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonSaveAsSYXfilesClick(); }); });
-    connect(ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonSaveAsMIDIfileClick(); }); });
+void TSyxLoading::ConnectHandlers() {
+    connect(file_.Button_Load_SYX_file, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { Button_Load_SYX_fileClick(); }); });
+    connect(file_.SyxFileList, &TFileListBox::DblClick, this,
+            [this] { Guard(dialogs_, [this] { FileListBox1DblClick(); }); });
+    connect(file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSaveAsSYXfilesClick(); }); });
+    connect(file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSaveAsMIDIfileClick(); }); });
 }

@@ -20,8 +20,13 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/mainform.h"
+#include "app/transfer.h"
+
+#include "app/editorstate.h"
+#include "app/guard.h"
+#include "app/liveediting.h"
 #include "app/midithru.h"
+#include "app/pages.h"
 #include "app/pause.h"
 #include "app/userdialogs.h"
 #include "app/widgets/checkgroup.h"
@@ -46,126 +51,161 @@ QString Text(const std::string &s) {
     return QString::fromStdString(s);
 }
 
-// Keeps the window from closing while a transfer runs; it closes once the transfer ends.
-class TCloseDuringTransferFilter : public QObject {
-  public:
-    explicit TCloseDuringTransferFilter(TMainForm *form) : QObject(form), form_(form) {}
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == form_ && event->type() == QEvent::Close && form_->TransferRunning()) {
-            form_->CloseAfterTransfer = true;
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    TMainForm *form_;
-};
-
-// A blocking operation of the window: while it waits, completions leave the controls alone;
-// when it ends, by any way, the controls come back if its transfer has ended meanwhile.
-class TTransferHold {
-  public:
-    explicit TTransferHold(TMainForm &form) : form_(form) { form_.HoldTransfer(); }
-    ~TTransferHold() { form_.ReleaseTransfer(); }
-    TTransferHold(const TTransferHold &) = delete;
-    TTransferHold &operator=(const TTransferHold &) = delete;
-
-  private:
-    TMainForm &form_;
-};
-
 } // namespace
+
+TTransfer::TTransfer(const TTransferParts &parts)
+    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), bottom_(parts.Bottom),
+      notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom), midi_(parts.Midi),
+      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      liveEditing_(parts.LiveEditing), window_(parts.Window),
+      singlePatchMem_(std::make_unique<tw::MemoryStream>()),
+      bufferMem_(std::make_unique<tw::MemoryStream>()) {}
+
+TTransfer::~TTransfer() = default;
+
+void TTransfer::ReceiveFromMidiInput() {
+    // Runs on the MIDI thread: copies the message into the inbox and posts one call that
+    // takes it out on the GUI thread. The call is posted by name and carries nothing, so the
+    // bytes pass between the threads through the inbox alone, under the program's own lock
+    // (which ThreadSanitizer sees; the event queue of Qt, not built with it, it cannot).
+    tw::MidiInput().SetOnSysExMessage([this](int port, tw::MemoryStream &stream) {
+        {
+            std::lock_guard<std::mutex> guard(sysExInboxLock_);
+            sysExInbox_.emplace_back(port, stream.Bytes());
+        }
+        QMetaObject::invokeMethod(this, "TakeHandedOverSysEx", Qt::QueuedConnection);
+    });
+}
+
+void TTransfer::TakeHandedOverSysEx() {
+    // One message per call, oldest first: a receipt that handles events meanwhile takes the
+    // next message in a call of its own, as each message was posted by itself.
+    std::pair<int, std::vector<uint8_t>> message;
+    {
+        std::lock_guard<std::mutex> guard(sysExInboxLock_);
+        if (sysExInbox_.empty())
+            return;
+        message = std::move(sysExInbox_.front());
+        sysExInbox_.pop_front();
+    }
+    Guard(dialogs_, [&] { MidiInSysExReceived(message.first, message.second); });
+}
+
+bool TTransfer::ReceiveHandedOverBeforeTimeout() {
+    // The window may have been kept busy (a loaded machine) while the port went on
+    // delivering: the silence the timeout stands for is the port's, not the window's queue's.
+    // Only what is waiting now is taken, so a flood arriving meanwhile cannot keep it here.
+    if (!transferActive_)
+        return false;
+    size_t waiting = 0;
+    {
+        std::lock_guard<std::mutex> guard(sysExInboxLock_);
+        waiting = sysExInbox_.size();
+    }
+    const uint64_t answers = sysExAnswers_;
+    for (size_t i = 0; i < waiting; ++i)
+        TakeHandedOverSysEx();
+    return sysExAnswers_ != answers;
+}
+
+bool TTransfer::eventFilter(QObject *watched, QEvent *event) {
+    // Keeps the window from closing while a transfer runs; it closes once the transfer ends.
+    if (watched == &window_ && event->type() == QEvent::Close && TransferRunning()) {
+        closeAfterTransfer_ = true;
+        event->ignore();
+        return true;
+    }
+    return false;
+}
 
 // ---------------------------------------------------------------------------------------
 // Handlers
 // ---------------------------------------------------------------------------------------
 
-void TMainForm::ButtonLoadAllPatchesClick() {
+void TTransfer::ButtonLoadAllPatchesClick() {
     if (TransferRunning())
         return;
-    TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(false);
     ShowInfoBackground(true);
     BeginTransfer(tw::kDownloadAllTimeoutMs);
-    OwedAnswers.DownloadStarted();
-    PatchEdited = false;
+    owedAnswers_.DownloadStarted();
+    state_.PatchEdited = false;
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port) {
         if (!out.IsPortOpen(port))
             continue;
-        SysExExpected = tw::SYSEX_msg_ALL_RAM_PATCHES;
-        RequestedPatchNr = -1;
-        out.SendSysExText(port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(FamilyID, MidiChannel));
+        state_.SysExExpected = tw::SYSEX_msg_ALL_RAM_PATCHES;
+        state_.RequestedPatchNr = -1;
+        out.SendSysExText(
+            port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(state_.FamilyID, state_.MidiChannel));
         LogSysExOut("SYSEXstr_DumpRequest_All_64_RAMpatches");
     }
 }
 
-void TMainForm::TreeViewPatchesSelectionChanged() {
-    if (!TreeViewPatches->isEnabled() || TransferRunning())
+void TTransfer::TreeViewPatchesSelectionChanged() {
+    if (!file_.TreeViewPatches->isEnabled() || TransferRunning())
         return;
-    const QList<QTreeWidgetItem *> selected = TreeViewPatches->selectedItems();
+    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
     if (selected.isEmpty())
         return;
-    const int index = TreeViewPatches->indexOfTopLevelItem(selected.front());
+    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
     if (index < 0)
         return;
 
     TTransferHold hold(*this);
     SelectPatch(index);
-    const int n = CurrentPatchNr;
-    if (SXMem->Slot(CurrentPatchNr).empty()) {
-        SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        TimerMIDImelody->SetEnabled(false);
+    const int n = state_.CurrentPatchNr;
+    if (state_.SXMem->Slot(state_.CurrentPatchNr).empty()) {
+        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        timers_.TimerMIDImelody->SetEnabled(false);
         BeginTransfer(tw::kSelectFetchTimeoutMs);
-        SendSYSEXdumpRequestSingle(MidiChannel, CurrentPatchNr);
+        SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
         WaitForSysExCompletion(tw::kSelectFetchWaitMs);
     }
-    QTreeWidgetItem *node = TreeViewPatches->topLevelItem(n);
-    if (!SXMem->Slot(n).empty()) {
-        StaticTextPatchNumber->setText(QString::number(n));
+    QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n);
+    if (!state_.SXMem->Slot(n).empty()) {
+        rom_.StaticTextPatchNumber->setText(QString::number(n));
         std::string name;
-        SXMem->GetPatchName(static_cast<uint16_t>(n), name);
+        state_.SXMem->GetPatchName(static_cast<uint16_t>(n), name);
         if (node)
             node->setText(0, Text(tw::LoadedNodeText(n, name)));
-        ShowPatchInControls(n);
-        EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
+        liveEditing_.ShowPatchInControls(n);
+        bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
     } else if (node) {
         node->setText(0, Text(tw::StillEmptyNodeText(n)));
     }
-    EditRAMnumber->setText(QString::number(n));
-    PatchEdited = false;
+    top_.EditRAMnumber->setText(QString::number(n));
+    state_.PatchEdited = false;
 }
 
-void TMainForm::ButtonSysExDumpRequestSinglePatchClick() {
+void TTransfer::ButtonSysExDumpRequestSinglePatchClick() {
     if (TransferRunning())
         return;
-    TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(false);
     BeginTransfer(tw::kDebugSingleTimeoutMs);
-    SendSYSEXdumpRequestSingle(MidiChannel, CurrentPatchNr);
+    SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
 }
 
-void TMainForm::ButtonTestSysExDumpRequestEditBufferClick() {
+void TTransfer::ButtonTestSysExDumpRequestEditBufferClick() {
     if (TransferRunning())
         return;
-    SendSYSEXdumpRequestEditBuffer(MidiChannel);
+    SendSYSEXdumpRequestEditBuffer(state_.MidiChannel);
 }
 
-void TMainForm::TimerCountdownOnEventDo() {
+void TTransfer::TimerCountdownOnEventDo() {
     if (ReceiveHandedOverBeforeTimeout())
         return;
     // What the transfer waited for may still come; it must not pass for a later answer. A
     // timeout that fires after its transfer has ended owes nothing.
-    if (TransferActive)
-        OwedAnswers.TimedOut(SysExExpected, DetectingConnection, RequestedPatchNr,
-                             tw::MidiOutput().Count());
+    if (transferActive_)
+        owedAnswers_.TimedOut(state_.SysExExpected, state_.DetectingConnection,
+                              state_.RequestedPatchNr, tw::MidiOutput().Count());
     // A detection or a download that runs out stops waiting, so a late answer is not stored.
-    SysExExpected = tw::ExpectedAfterTimeout(DetectingConnection, SysExExpected);
-    DetectingConnection = false;
-    TimerTimeout->SetEnabled(false);
-    TransferActive = false;
+    state_.SysExExpected =
+        tw::ExpectedAfterTimeout(state_.DetectingConnection, state_.SysExExpected);
+    state_.DetectingConnection = false;
+    timers_.TimerTimeout->SetEnabled(false);
+    transferActive_ = false;
     EndTransferStep();
 }
 
@@ -182,52 +222,51 @@ template <class F> void ForEachOpenOutput(F &&f) {
 }
 } // namespace
 
-void TMainForm::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
+void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
     try {
-        PatchEdited = false;
-        SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        RequestedPatchNr = patchNr;
+        state_.PatchEdited = false;
+        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        state_.RequestedPatchNr = patchNr;
         const std::string text =
-            tw::SYSEXstr_DumpRequest_singleRAMpatch(FamilyID, channel, patchNr);
+            tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, channel, patchNr);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
-        Dialogs().ShowMessage(
-            QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
+        dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
     }
 }
 
-void TMainForm::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
+void TTransfer::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
     try {
-        PatchEdited = false;
-        SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
-        RequestedPatchNr = -1;
-        const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(FamilyID, channel);
+        state_.PatchEdited = false;
+        state_.SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
+        state_.RequestedPatchNr = -1;
+        const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(state_.FamilyID, channel);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
-        Dialogs().ShowMessage(
+        dialogs_.ShowMessage(
             QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()"));
     }
 }
 
-void TMainForm::SendSYSEXsaveEditBuffer(uint8_t channel) {
+void TTransfer::SendSYSEXsaveEditBuffer(uint8_t channel) {
     try {
-        PatchEdited = false;
-        SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-        RequestedPatchNr = -1;
-        const std::string text = tw::SYSEXstr_SaveEditBuffer(FamilyID, channel);
+        state_.PatchEdited = false;
+        state_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+        state_.RequestedPatchNr = -1;
+        const std::string text = tw::SYSEXstr_SaveEditBuffer(state_.FamilyID, channel);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
-        Dialogs().ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
+        dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
     }
 }
 
-void TMainForm::SendProgramChange(uint8_t channel, uint8_t patchNr) {
-    PatchEdited = false;
+void TTransfer::SendProgramChange(uint8_t channel, uint8_t patchNr) {
+    state_.PatchEdited = false;
     ForEachOpenOutput(
         [&](tw::TMidiOutput &, int port) { SendBankAndProgramChange(port, channel, patchNr); });
 }
 
-void TMainForm::SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr) {
+void TTransfer::SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr) {
     tw::TMidiOutput &out = tw::MidiOutput();
     if (!out.IsPortOpen(port))
         return;
@@ -236,132 +275,136 @@ void TMainForm::SendBankAndProgramChange(int port, uint8_t channel, uint16_t pat
         tw::SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
 }
 
-void TMainForm::SelectPatch(int patchNr) {
+void TTransfer::SelectPatch(int patchNr) {
     // The editor's patch and the copy target follow the selection even without any output,
     // so that a file load or a rename lands in the slot the tree shows.
-    CurrentPatchNr = static_cast<uint8_t>(patchNr);
-    SpinEdit_CopyToRAM->setValue(patchNr);
-    if (CheckGroupOutputMIDI->Count() == 0)
+    state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
+    rom_.SpinEdit_CopyToRAM->setValue(patchNr);
+    if (midi_.CheckGroupOutputMIDI->Count() == 0)
         return;
-    for (int port = CheckGroupOutputMIDI->Count() - 1; port >= 0; --port)
-        if (CheckGroupOutputMIDI->Checked(port))
-            SendBankAndProgramChange(port, MidiChannel, static_cast<uint16_t>(patchNr));
+    for (int port = midi_.CheckGroupOutputMIDI->Count() - 1; port >= 0; --port)
+        if (midi_.CheckGroupOutputMIDI->Checked(port))
+            SendBankAndProgramChange(port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
 }
 
-void TMainForm::LogSysExOut(const QString &text) {
-    EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
+void TTransfer::LogSysExOut(const QString &text) {
+    bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
 }
 
 // ---------------------------------------------------------------------------------------
 // Receipt and completion
 // ---------------------------------------------------------------------------------------
 
-void TMainForm::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
-    SysExReceived = true;
-    const bool detecting = DetectingConnection;
+void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
+    state_.SysExReceived = true;
+    const bool detecting = state_.DetectingConnection;
     tw::SysExContext context;
-    context.FamilyID = FamilyID;
-    context.RequestedPatchNr = RequestedPatchNr;
-    context.Owed = &OwedAnswers;
-    const tw::SysExDecision d = tw::ClassifySysEx(SysExExpected, detecting, message, context);
-    SysExExpected = d.NextExpected;
+    context.FamilyID = state_.FamilyID;
+    context.RequestedPatchNr = state_.RequestedPatchNr;
+    context.Owed = &owedAnswers_;
+    const tw::SysExDecision d =
+        tw::ClassifySysEx(state_.SysExExpected, detecting, message, context);
+    state_.SysExExpected = d.NextExpected;
     switch (d.Action) {
     case tw::SysExAction::ProbeAnswer:
     case tw::SysExAction::StoreBankDump:
     case tw::SysExAction::DropBankDump:
     case tw::SysExAction::KeepSinglePatch:
     case tw::SysExAction::AppendEditBuffer:
-        ++SysExAnswers;
+        ++sysExAnswers_;
         break;
     default:
         break;
     }
-    OwedAnswers.Received(message);
+    owedAnswers_.Received(message);
     // The download's timeout counts from its last dump.
-    if (d.RestartTimeoutMs > 0 && TransferActive && TimerTimeout->Enabled())
-        TimerTimeout->SetInterval(d.RestartTimeoutMs);
+    if (d.RestartTimeoutMs > 0 && transferActive_ && timers_.TimerTimeout->Enabled())
+        timers_.TimerTimeout->SetInterval(d.RestartTimeoutMs);
 
     if (d.LogLine) {
         if (d.Action == tw::SysExAction::DropBankDump)
-            MemoDataInputLog->appendPlainText(
+            debug_.MemoDataInputLog->appendPlainText(
                 Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
         else if (d.Action == tw::SysExAction::LateSinglePatch)
-            MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
+            debug_.MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
         else
-            MemoDataInputLog->appendPlainText(Text(tw::UnexpectedSysExLogLine(BufferMem->Size())));
+            debug_.MemoDataInputLog->appendPlainText(
+                Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));
     }
 
     switch (d.Action) {
     case tw::SysExAction::ProbeAnswer: {
-        DetectingConnection = false;
-        TransferActive = false;
+        state_.DetectingConnection = false;
+        transferActive_ = false;
         EndTransferStep();
-        std::atomic_ref<int8_t>(DetectedInPort).store(static_cast<int8_t>(port));
-        DetectedOutPort = static_cast<int8_t>(d.PatchNr);
+        std::atomic_ref<int8_t>(state_.DetectedInPort).store(static_cast<int8_t>(port));
+        state_.DetectedOutPort = static_cast<int8_t>(d.PatchNr);
         QMetaObject::invokeMethod(
-            this, [this] { Guard([this] { WMMidiIODetected(); }); }, Qt::QueuedConnection);
+            this, [this] { emit MidiIODetected(); }, Qt::QueuedConnection);
         break;
     }
     case tw::SysExAction::StoreBankDump: {
-        SXMem->FillSlotByPatchNumber(message);
+        state_.SXMem->FillSlotByPatchNumber(message);
         std::string name;
-        SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
-        if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(d.PatchNr))
+        state_.SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.PatchNr))
             node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
-        if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(d.SelectNode))
-            TreeViewPatches->setCurrentItem(node);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.SelectNode))
+            file_.TreeViewPatches->setCurrentItem(node);
         break;
     }
     case tw::SysExAction::KeepSinglePatch:
-        SinglePatchMem->Assign(message);
+        singlePatchMem_->Assign(message);
         break;
     case tw::SysExAction::AppendEditBuffer:
-        BufferMem->Seek(BufferMem->Size());
-        BufferMem->Write(message.data(), message.size());
-        BufferMem->Seek(0);
+        bufferMem_->Seek(bufferMem_->Size());
+        bufferMem_->Write(message.data(), message.size());
+        bufferMem_->Seek(0);
         break;
     default:
         break;
     }
     // What arrives during the detection is never used further.
     if (detecting)
-        SysExReceived = false;
+        state_.SysExReceived = false;
 
     if (d.CompletionKind != 0) {
         const int kind = d.CompletionKind;
         // A single patch goes into the slot that was asked for, even if the selection has moved on.
-        const int patch = kind == tw::SYSEX_msg_SINGLE_PATCH
-                              ? (RequestedPatchNr >= 0 ? RequestedPatchNr : CurrentPatchNr)
-                              : 0;
+        const int patch =
+            kind == tw::SYSEX_msg_SINGLE_PATCH
+                ? (state_.RequestedPatchNr >= 0 ? state_.RequestedPatchNr : state_.CurrentPatchNr)
+                : 0;
         QMetaObject::invokeMethod(
-            this, [this, kind, patch] { Guard([&] { WMSysExReceived(kind, patch); }); },
+            this, [this, kind, patch] { Guard(dialogs_, [&] { WMSysExReceived(kind, patch); }); },
             Qt::QueuedConnection);
     }
 }
 
-void TMainForm::WMSysExReceived(int kind, int patchNr) {
+void TTransfer::WMSysExReceived(int kind, int patchNr) {
     // A completion posted for a step that has ended meanwhile (its wait ran out, and a new
     // transfer of another kind has begun) is not the new transfer's: it would store the last
     // single patch received, of whatever device, into a slot, and end the new wait.
-    if (tw::CompletionIsStale(kind, SysExExpected))
+    if (tw::CompletionIsStale(kind, state_.SysExExpected))
         return;
-    EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
-    if (tw::CompletionStoresSinglePatch(SysExExpected) && patchNr >= 0 &&
-        patchNr < SXMem->PatchCount()) {
+    bottom_.EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
+    if (tw::CompletionStoresSinglePatch(state_.SysExExpected) && patchNr >= 0 &&
+        patchNr < state_.SXMem->PatchCount()) {
         const uint16_t n = static_cast<uint16_t>(patchNr);
-        SXMem->ClearSlot(n);
-        SXMem->FillSlot(n, SinglePatchMem->Bytes());
+        state_.SXMem->ClearSlot(n);
+        state_.SXMem->FillSlot(n, singlePatchMem_->Bytes());
         std::string name;
-        SXMem->GetPatchName(n, name);
-        if (QTreeWidgetItem *node = TreeViewPatches->topLevelItem(patchNr))
+        state_.SXMem->GetPatchName(n, name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
             node->setText(0, Text(tw::SinglePatchNodeText(patchNr, name)));
-        EditMidiMonIn->setText(QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
-                               QString::number(patchNr));
+        bottom_.EditMidiMonIn->setText(
+            QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
+            QString::number(patchNr));
     }
-    SysExExpected = tw::SYSEX_msg_NONE;
-    RequestedPatchNr = -1;
-    TransferActive = false;
-    ++SysExCompletions;
+    state_.SysExExpected = tw::SYSEX_msg_NONE;
+    state_.RequestedPatchNr = -1;
+    transferActive_ = false;
+    ++sysExCompletions_;
     EndTransferStep();
 }
 
@@ -369,50 +412,51 @@ void TMainForm::WMSysExReceived(int kind, int patchNr) {
 // Controls during a transfer
 // ---------------------------------------------------------------------------------------
 
-void TMainForm::BeginTransfer(unsigned timeoutMs) {
+void TTransfer::BeginTransfer(unsigned timeoutMs) {
     // A reply still owed to an earlier request must not land in the patch this one targets.
-    RequestedPatchNr = -1;
+    state_.RequestedPatchNr = -1;
     if (timeoutMs > 0) {
-        TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
-        TimerTimeout->SetEnabled(true);
-        TransferActive = true;
+        timers_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
+        timers_.TimerTimeout->SetEnabled(true);
+        transferActive_ = true;
     } else {
-        ControlsHeldByCaller = true;
+        controlsHeldByCaller_ = true;
     }
     EnableEditControls(false);
 }
 
-bool TMainForm::TransferRunning() const {
-    return TransferHolds > 0 || ControlsHeldByCaller || TransferActive;
+bool TTransfer::TransferRunning() const {
+    return transferHolds_ > 0 || controlsHeldByCaller_ || transferActive_;
 }
 
-void TMainForm::HoldTransfer() {
-    ++TransferHolds;
+void TTransfer::HoldTransfer() {
+    ++transferHolds_;
 }
 
-void TMainForm::ReleaseTransfer() {
-    if (TransferHolds > 0)
-        --TransferHolds;
-    if (TransferHolds == 0 && EnableAfterHold) {
-        EnableAfterHold = false;
+void TTransfer::ReleaseTransfer() {
+    if (transferHolds_ > 0)
+        --transferHolds_;
+    if (transferHolds_ == 0 && enableAfterHold_) {
+        enableAfterHold_ = false;
         EndTransferStep();
     }
 }
 
-void TMainForm::EndTransferStep() {
-    if (TransferHolds > 0) {
-        EnableAfterHold = true;
+void TTransfer::EndTransferStep() {
+    if (transferHolds_ > 0) {
+        enableAfterHold_ = true;
         return;
     }
-    if (ControlsHeldByCaller)
+    if (controlsHeldByCaller_)
         return;
     EnableEditControls(true);
 }
 
-void TMainForm::ShowInfoBackground(bool info) {
+void TTransfer::ShowInfoBackground(bool info) {
     const QColor color =
         QApplication::palette().color(info ? QPalette::ToolTipBase : QPalette::Base);
-    for (QWidget *w : std::initializer_list<QWidget *>{TreeViewPatches, DBGridROMpatches}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{file_.TreeViewPatches, rom_.DBGridROMpatches}) {
         QPalette p = w->palette();
         for (QPalette::ColorGroup group :
              {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -421,33 +465,35 @@ void TMainForm::ShowInfoBackground(bool info) {
     }
 }
 
-void TMainForm::EnableEditControls(bool enable) {
+void TTransfer::EnableEditControls(bool enable) {
     if (enable)
-        ControlsHeldByCaller = false;
+        controlsHeldByCaller_ = false;
 
-    Menu_File_Close->setEnabled(enable);
+    menu_.Menu_File_Close->setEnabled(enable);
     for (QWidget *w : std::initializer_list<QWidget *>{
-             ButtonClose, ButtonSendMIDINote, ButtonSysExDumpRequestSinglePatch,
-             ButtonLoadAllPatches, ButtonPlayMIDImelody, ButtonPlayMIDIchords,
-             ButtonRaiseTestException, ButtonTestSysExDumpRequestEditBuffer, EditRAMnumber,
-             SpinEdit_TargetPatchNumber, ButtonSendRAMpatchToPresetNr, ButtonSaveAsMIDIfile,
-             ButtonSaveAsSYXfiles, ButtonSaveSoundToPresetNr, Button_Load_SYX_file,
-             ExtendedNotebookMain, ShellTreeView1, ButtonCopyFromROMtoRAM, DBGridROMpatches,
-             DBNavigator1, TreeViewPatches,
+             bottom_.ButtonClose, bottom_.ButtonSendMIDINote,
+             debug_.ButtonSysExDumpRequestSinglePatch, file_.ButtonLoadAllPatches,
+             bottom_.ButtonPlayMIDImelody, bottom_.ButtonPlayMIDIchords,
+             debug_.ButtonRaiseTestException, debug_.ButtonTestSysExDumpRequestEditBuffer,
+             top_.EditRAMnumber, top_.SpinEdit_TargetPatchNumber, top_.ButtonSendRAMpatchToPresetNr,
+             file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles, top_.ButtonSaveSoundToPresetNr,
+             file_.Button_Load_SYX_file, notebook_.ExtendedNotebookMain, file_.FolderTree,
+             rom_.ButtonCopyFromROMtoRAM, rom_.DBGridROMpatches, rom_.RomNavigator,
+             file_.TreeViewPatches,
              // A device switch clears the store and starts a detection: not inside a transfer.
-             ComboBoxDevice})
+             top_.ComboBoxDevice})
         w->setEnabled(enable);
-    const bool currentHoldsData =
-        CurrentPatchNr < SXMem->PatchCount() && !SXMem->Slot(CurrentPatchNr).empty();
-    ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
+    const bool currentHoldsData = state_.CurrentPatchNr < state_.SXMem->PatchCount() &&
+                                  !state_.SXMem->Slot(state_.CurrentPatchNr).empty();
+    top_.ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
     // Storing the edit buffer follows the edit: with nothing edited it would write a preset
     // over with the sound the module last selected.
-    ButtonSaveSoundToPresetNr->setEnabled(PatchEdited && enable);
+    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && enable);
 
     ShowInfoBackground(!enable);
 
     const QCursor cursor(enable ? Qt::ArrowCursor : Qt::WaitCursor);
-    setCursor(cursor);
+    window_.setCursor(cursor);
     auto directChildren = [&](QWidget *parent) {
         for (QWidget *child :
              parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -457,41 +503,41 @@ void TMainForm::EnableEditControls(bool enable) {
             child->setCursor(cursor);
         }
     };
-    directChildren(this);
-    for (int i = 0; i < ExtendedNotebookMain->count(); ++i)
-        ExtendedNotebookMain->widget(i)->setCursor(cursor);
-    directChildren(TabSheet_FileManagement);
-    directChildren(Panel_Bottom);
-    directChildren(PanelWarning);
-    ExtendedNotebookMain->setCursor(cursor);
-    ShellTreeView1->setCursor(cursor);
-    FileListBox1->setCursor(cursor);
+    directChildren(&window_);
+    for (int i = 0; i < notebook_.ExtendedNotebookMain->count(); ++i)
+        notebook_.ExtendedNotebookMain->widget(i)->setCursor(cursor);
+    directChildren(notebook_.TabSheet_FileManagement);
+    directChildren(bottom_.Panel_Bottom);
+    directChildren(file_.PanelWarning);
+    notebook_.ExtendedNotebookMain->setCursor(cursor);
+    file_.FolderTree->setCursor(cursor);
+    file_.SyxFileList->setCursor(cursor);
 
-    if (enable && CloseAfterTransfer && !TransferRunning()) {
-        CloseAfterTransfer = false;
+    if (enable && closeAfterTransfer_ && !TransferRunning()) {
+        closeAfterTransfer_ = false;
         QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+            this, [this] { window_.close(); }, Qt::QueuedConnection);
     }
 }
 
-bool TMainForm::WaitForSysExCompletion(int ms) {
+bool TTransfer::WaitForSysExCompletion(int ms) {
     constexpr int kSliceMs = 10;
-    const uint64_t start = SysExCompletions;
-    for (int waited = 0; SysExCompletions == start && waited < ms; waited += kSliceMs)
+    const uint64_t start = sysExCompletions_;
+    for (int waited = 0; sysExCompletions_ == start && waited < ms; waited += kSliceMs)
         tw::WaitAndProcessEvents(std::min(kSliceMs, ms - waited));
-    return SysExCompletions != start;
+    return sysExCompletions_ != start;
 }
 
-void TMainForm::ConnectTransferHandlers() {
-    installEventFilter(new TCloseDuringTransferFilter(this));
-    connect(ButtonLoadAllPatches, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonLoadAllPatchesClick(); }); });
-    connect(TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
-            [this] { Guard([this] { TreeViewPatchesSelectionChanged(); }); });
-    connect(ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
-    connect(ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
-            [this] { Guard([this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
-    connect(TimerTimeout, &TEventTimer::Timer, this,
-            [this] { Guard([this] { TimerCountdownOnEventDo(); }); });
+void TTransfer::ConnectHandlers() {
+    window_.installEventFilter(this);
+    connect(file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonLoadAllPatchesClick(); }); });
+    connect(file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
+            [this] { Guard(dialogs_, [this] { TreeViewPatchesSelectionChanged(); }); });
+    connect(debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
+    connect(debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
+    connect(timers_.TimerTimeout, &TEventTimer::Timer, this,
+            [this] { Guard(dialogs_, [this] { TimerCountdownOnEventDo(); }); });
 }

@@ -63,35 +63,35 @@ TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
     // The answer was handled after the request on output 1: the loop sends on output 2 and
     // then sees it.
     EXPECT_EQ(service->Sent(2), Messages{Probe(2)});
-    EXPECT_EQ(w.TimerTimeout->Interval(), 3 * 75 + 100 + 250);
+    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 3 * 75 + 100 + 250);
 
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(2));
-    EXPECT_FALSE(w.CheckGroupOutputMIDI->Checked(0));
-    EXPECT_TRUE(w.CheckGroupOutputMIDI->Checked(1));
-    EXPECT_FALSE(w.CheckGroupOutputMIDI->Checked(2));
+    EXPECT_FALSE(w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(0));
+    EXPECT_TRUE(w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(1));
+    EXPECT_FALSE(w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(2));
     EXPECT_TRUE(tw::MidiInput().IsPortOpen(keyboardIn)) << "the inputs stay as they are";
-    EXPECT_EQ(w.DetectedOutPort, 1);
-    EXPECT_EQ(w.DetectedInPort, module->InputIndex());
-    EXPECT_FALSE(w.DetectingConnection);
-    EXPECT_FALSE(w.SysExReceived);
-    EXPECT_TRUE(
-        w.EditMidiMonIn->text().startsWith(QStringLiteral("WM_MIDI_IO_DETECTED received at ")));
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.State().DetectedOutPort, 1);
+    EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
+    EXPECT_FALSE(w.State().DetectingConnection);
+    EXPECT_FALSE(w.State().SysExReceived);
+    EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->text().startsWith(
+        QStringLiteral("WM_MIDI_IO_DETECTED received at ")));
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     for (uint16_t n = 0; n < 64; ++n)
-        EXPECT_TRUE(w.SXMem->Slot(n).empty()) << "the answer is not stored";
+        EXPECT_TRUE(w.State().SXMem->Slot(n).empty()) << "the answer is not stored";
     EXPECT_EQ(pauses.back(), (std::pair<tw::PauseKind, int>{tw::PauseKind::Sleep, 75}));
 
     // A later answer (a second module on the same request) is no patch for the store.
     service->FeedInput(module->InputIndex(), tw::GeneratedPatch(0, 1));
     Settle();
-    EXPECT_TRUE(w.SXMem->Slot(w.CurrentPatchNr).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(w.State().CurrentPatchNr).empty());
 
     // The lists stay the user's: unticking closes at once, ticking opens again.
-    ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
+    ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(0));
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
-    ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
+    ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(0));
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
 }
 
@@ -111,17 +111,17 @@ TEST_F(ConnectionTest, ADumpOfTheOtherDeviceIsNoAnswerOfTheDetection) {
     Settle();
     ASSERT_EQ(tw::GeneratedPatch(1, 0)[5], 0x0E) << "a Bass II dump";
     ASSERT_EQ(tw::GeneratedPatch(1, 0)[8], 0) << "naming output 0";
-    EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
-    EXPECT_EQ(w.DetectedInPort, module->InputIndex());
+    EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
+    EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(module->OutputIndex()));
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(interfaceOut));
-    EXPECT_EQ(w.MemoDataInputLog->toPlainText(),
+    EXPECT_EQ(w.DebugPage().MemoDataInputLog->toPlainText(),
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
 }
 
 TEST_F(ConnectionTest, ThruForwardsOtherInputsToTheOpenOutputsButNeverTheModulesOwn) {
     TMainForm &w = OpenThreeOutputs();
-    ASSERT_EQ(w.DetectedInPort, module->InputIndex());
+    ASSERT_EQ(w.State().DetectedInPort, module->InputIndex());
     service->ClearSent();
 
     service->FeedInput(keyboardIn, {0x90, 0x3C, 0x64});
@@ -143,19 +143,19 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     TMainForm &w = Open();
     Settle();
     // Nothing answers: the detection waits, the controls locked, until its timeout comes.
-    EXPECT_TRUE(w.DetectingConnection);
-    EXPECT_TRUE(w.TimerTimeout->Enabled());
-    EXPECT_EQ(w.TimerTimeout->Interval(), 2 * 75 + 100 + 250);
-    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-    emit w.TimerTimeout->Timer();
-    EXPECT_FALSE(w.DetectingConnection);
-    EXPECT_FALSE(w.TimerTimeout->Enabled());
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_EQ(w.DetectedInPort, -1);
-    EXPECT_EQ(w.DetectedOutPort, -1);
+    EXPECT_TRUE(w.State().DetectingConnection);
+    EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
+    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 2 * 75 + 100 + 250);
+    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_FALSE(w.State().DetectingConnection);
+    EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.State().DetectedInPort, -1);
+    EXPECT_EQ(w.State().DetectedOutPort, -1);
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
 
     service->ClearSent();
     service->FeedInput(in0, {0x90, 0x3C, 0x64});
@@ -163,8 +163,8 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     Settle();
     EXPECT_TRUE(service->Sent(0).empty());
     EXPECT_TRUE(service->Sent(1).empty());
-    EXPECT_TRUE(w.SXMem->Slot(0).empty());
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_TRUE(w.State().SXMem->Slot(0).empty());
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
 }
 
 // A machine so slow that the timeout runs out at every chance it gets. The timeout starts
@@ -179,24 +179,24 @@ TEST_F(ConnectionTest, ATimeoutRunningOutAtItsFirstChanceStillEndsTheDetection) 
         if (kind != tw::PauseKind::ProcessEvents)
             return;
         Deliver();
-        if (window && window->TimerTimeout->Enabled())
-            emit window->TimerTimeout->Timer();
+        if (window && window->Timers().TimerTimeout->Enabled())
+            emit window->Timers().TimerTimeout->Timer();
         QCoreApplication::processEvents();
     });
     TMainForm &w = Open();
     Settle();
-    EXPECT_FALSE(w.DetectingConnection);
-    EXPECT_FALSE(w.TimerTimeout->Enabled());
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_FALSE(w.State().DetectingConnection);
+    EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
     EXPECT_FALSE(service->Sent(0).empty()) << "the probes went out";
 
     service->FeedInput(in0, tw::GeneratedPatch(0, 1));
     Settle();
-    EXPECT_EQ(w.DetectedOutPort, -1);
+    EXPECT_EQ(w.State().DetectedOutPort, -1);
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
 }
 
 TEST_F(ConnectionTest, AnEchoedProbeDoesNotEndTheDetection) {
@@ -209,10 +209,10 @@ TEST_F(ConnectionTest, AnEchoedProbeDoesNotEndTheDetection) {
     AttachModule(0);
     TMainForm &w = Open();
     Settle();
-    EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
-    EXPECT_EQ(w.DetectedInPort, module->InputIndex());
+    EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
+    EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(echoOut));
-    EXPECT_EQ(w.MemoDataInputLog->toPlainText(),
+    EXPECT_EQ(w.DebugPage().MemoDataInputLog->toPlainText(),
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
 }
 
@@ -220,20 +220,20 @@ TEST_F(ConnectionTest, ChannelChangeRewritesEveryStoredDumpAndSendsNothing) {
     AttachModule(0);
     TMainForm &w = Open();
     Settle();
-    w.SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-    w.SXMem->FillSlot(17, tw::GeneratedPatch(0, 17));
+    w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
+    w.State().SXMem->FillSlot(17, tw::GeneratedPatch(0, 17));
     service->ClearSent();
 
-    w.SpinEdit_MIDIchannel->setValue(5);
-    EXPECT_EQ(w.MidiChannel, 4);
-    EXPECT_EQ(w.SXMem->Slot(0)[6], 0x04);
-    EXPECT_EQ(w.SXMem->Slot(17)[6], 0x04);
-    EXPECT_TRUE(w.SXMem->Slot(1).empty());
+    w.TopStrip().SpinEdit_MIDIchannel->setValue(5);
+    EXPECT_EQ(w.State().MidiChannel, 4);
+    EXPECT_EQ(w.State().SXMem->Slot(0)[6], 0x04);
+    EXPECT_EQ(w.State().SXMem->Slot(17)[6], 0x04);
+    EXPECT_TRUE(w.State().SXMem->Slot(1).empty());
     Settle();
     EXPECT_TRUE(service->Sent(module->OutputIndex()).empty());
 
     // Requests go out on the new channel (and the module, on channel 1, does not answer).
-    w.SendSYSEXdumpRequestSingle(w.MidiChannel, 3);
+    w.Transfer().SendSYSEXdumpRequestSingle(w.State().MidiChannel, 3);
     EXPECT_EQ(service->Sent(module->OutputIndex()),
               (Messages{{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x04, 0x01, 0x03, 0xF7}}));
 }

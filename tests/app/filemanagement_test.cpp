@@ -28,7 +28,7 @@ class FileManagementTest : public FilePageTest {
   protected:
     // The file list reads its folder in the background.
     static QStringList Listed(TMainForm &w, int expected) {
-        TFileListBox *list = w.FileListBox1;
+        TFileListBox *list = w.FilePage().SyxFileList;
         QDeadlineTimer deadline(kStuckMs);
         QStringList names;
         do {
@@ -43,11 +43,11 @@ class FileManagementTest : public FilePageTest {
     }
 
     static void ChooseFolder(TMainForm &w, const QString &path) {
-        w.ShellTreeView1->setCurrentIndex(w.ShellTreeView1->NodeOf(path));
+        w.FilePage().FolderTree->setCurrentIndex(w.FilePage().FolderTree->NodeOf(path));
     }
 
     void LeftPress(TMainForm &w, int node) {
-        QTreeWidget *tree = w.TreeViewPatches;
+        QTreeWidget *tree = w.FilePage().TreeViewPatches;
         QTreeWidgetItem *item = tree->topLevelItem(node);
         tree->scrollToItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
@@ -70,98 +70,100 @@ TEST_F(FileManagementTest, LoadButtonFollowsTheChosenFile) {
     ASSERT_TRUE(QDir(patches).mkdir(QStringLiteral("inner.syx"))); // a folder, not a file
 
     ChooseFolder(w, none);
-    EXPECT_EQ(w.FileListBox1->Directory(), none);
+    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), none);
     EXPECT_EQ(Listed(w, 0), QStringList{});
-    EXPECT_FALSE(w.Button_Load_SYX_file->isEnabled());
+    EXPECT_FALSE(w.FilePage().Button_Load_SYX_file->isEnabled());
 
     ChooseFolder(w, patches);
     EXPECT_EQ(Listed(w, 2), (QStringList{QStringLiteral("a.syx"), QStringLiteral("b.syx")}));
-    EXPECT_FALSE(w.Button_Load_SYX_file->isEnabled());
-    w.FileListBox1->setCurrentIndex(
-        w.FileListBox1->Model()->index(patches + QStringLiteral("/a.syx")));
-    EXPECT_TRUE(w.Button_Load_SYX_file->isEnabled());
+    EXPECT_FALSE(w.FilePage().Button_Load_SYX_file->isEnabled());
+    w.FilePage().SyxFileList->setCurrentIndex(
+        w.FilePage().SyxFileList->Model()->index(patches + QStringLiteral("/a.syx")));
+    EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
 
     ChooseFolder(w, none);
-    EXPECT_TRUE(w.FileListBox1->FileName().isEmpty());
-    EXPECT_FALSE(w.Button_Load_SYX_file->isEnabled());
+    EXPECT_TRUE(w.FilePage().SyxFileList->FileName().isEmpty());
+    EXPECT_FALSE(w.FilePage().Button_Load_SYX_file->isEnabled());
 }
 
 TEST_F(FileManagementTest, DoubleClickOnAFileLoadsItUnlessALoadIsRunning) {
     TMainForm &w = OpenOnModule();
-    w.SelectPatch(4);
+    w.Transfer().SelectPatch(4);
     settle();
     ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("patches")));
     const Bytes dump = tw::GeneratedPatch(0, 90);
     WriteFile(QStringLiteral("patches/a.syx"), dump);
     ChooseFolder(w, files.path() + QStringLiteral("/patches"));
     ASSERT_EQ(Listed(w, 1), QStringList{QStringLiteral("a.syx")});
-    const QModelIndex file = w.FileListBox1->Model()->index(0, 0, w.FileListBox1->rootIndex());
-    const QPoint at = w.FileListBox1->visualRect(file).center();
+    const QModelIndex file =
+        w.FilePage().SyxFileList->Model()->index(0, 0, w.FilePage().SyxFileList->rootIndex());
+    const QPoint at = w.FilePage().SyxFileList->visualRect(file).center();
     service->ClearSent();
 
-    w.LoadingSyx = true; // a load that has not ended yet
-    QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.FileListBox1->viewport(), Qt::LeftButton, {}, at);
+    w.SyxLoading().SetLoadingSyx(true); // a load that has not ended yet
+    QTest::mouseClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
     settle();
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_TRUE(w.SXMem->Slot(4).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(4).empty());
 
-    w.LoadingSyx = false;
-    w.PatchEdited = true;
-    QTest::mouseDClick(w.FileListBox1->viewport(), Qt::LeftButton, {}, at);
+    w.SyxLoading().SetLoadingSyx(false);
+    w.State().PatchEdited = true;
+    QTest::mouseDClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
     settle();
     ASSERT_EQ(ToModule().size(), 1u);
-    EXPECT_EQ(w.SXMem->Slot(4)[8], 4);
-    EXPECT_EQ(w.SXMem->Slot(4)[100], dump[100]);
-    EXPECT_FALSE(w.PatchEdited);
+    EXPECT_EQ(w.State().SXMem->Slot(4)[8], 4);
+    EXPECT_EQ(w.State().SXMem->Slot(4)[100], dump[100]);
+    EXPECT_FALSE(w.State().PatchEdited);
 }
 
 TEST_F(FileManagementTest, FolderTreeOpensDownToTheProgramFolderWithoutChoosingIt) {
     TMainForm &w = OpenOnModule();
-    w.ShellTreeView1->collapseAll();
-    w.ShellTreeView1->setCurrentIndex(QModelIndex());
-    const QString before = w.FileListBox1->Directory();
+    w.FilePage().FolderTree->collapseAll();
+    w.FilePage().FolderTree->setCurrentIndex(QModelIndex());
+    const QString before = w.FilePage().SyxFileList->Directory();
 
-    const QPersistentModelIndex node = w.OpenShellTreeAtProgramFolder();
+    const QPersistentModelIndex node = w.FileManagement().OpenShellTreeAtProgramFolder();
     ASSERT_TRUE(node.isValid());
-    EXPECT_EQ(w.ShellTreeView1->PathOf(node), QDir::cleanPath(folder.path()));
+    EXPECT_EQ(w.FilePage().FolderTree->PathOf(node), QDir::cleanPath(folder.path()));
     // One root, "/", and every folder on the way is open.
     QModelIndex up = node;
     while (up.parent().isValid()) {
         up = up.parent();
-        EXPECT_TRUE(w.ShellTreeView1->isExpanded(up)) << w.ShellTreeView1->PathOf(up).toStdString();
+        EXPECT_TRUE(w.FilePage().FolderTree->isExpanded(up))
+            << w.FilePage().FolderTree->PathOf(up).toStdString();
     }
-    EXPECT_EQ(w.ShellTreeView1->PathOf(up), QStringLiteral("/"));
-    EXPECT_FALSE(w.ShellTreeView1->currentIndex().isValid());
-    EXPECT_EQ(w.FileListBox1->Directory(), before);
+    EXPECT_EQ(w.FilePage().FolderTree->PathOf(up), QStringLiteral("/"));
+    EXPECT_FALSE(w.FilePage().FolderTree->currentIndex().isValid());
+    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), before);
 }
 
 TEST_F(FileManagementTest, PatchTreeMovesBetweenTheFileAndTheRomPage) {
     TMainForm &w = OpenOnModule();
-    QTreeWidget *tree = w.TreeViewPatches;
+    QTreeWidget *tree = w.FilePage().TreeViewPatches;
 
-    w.ShowPage(w.TabSheet_CopyFromROM);
-    EXPECT_EQ(tree->parentWidget(), w.TabSheet_CopyFromROM);
+    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
+    EXPECT_EQ(tree->parentWidget(), w.Notebook().TabSheet_CopyFromROM);
     EXPECT_EQ(tree->geometry(), QRect(301, 80, 166, 584));
     EXPECT_EQ(tree->toolTip(),
               QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
     EXPECT_TRUE(tree->isVisible());
     LeftPress(w, 7);
-    ASSERT_EQ(w.CurrentPatchNr, 7);
+    ASSERT_EQ(w.State().CurrentPatchNr, 7);
     ASSERT_EQ(tree->selectedItems().size(), 1);
 
-    w.ShowPage(w.TabSheet_FileManagement);
-    EXPECT_EQ(tree->parentWidget(), w.TabSheet_FileManagement);
+    w.ShowPage(w.Notebook().TabSheet_FileManagement);
+    EXPECT_EQ(tree->parentWidget(), w.Notebook().TabSheet_FileManagement);
     EXPECT_EQ(tree->geometry(), QRect(862, 28, 128, 584));
     EXPECT_EQ(tree->toolTip(), QStringLiteral("Click on a patch to load it from Your Synth !"));
     EXPECT_TRUE(tree->isVisible());
     EXPECT_TRUE(tree->selectedItems().isEmpty());
-    EXPECT_EQ(w.CurrentPatchNr, 7);
+    EXPECT_EQ(w.State().CurrentPatchNr, 7);
     EXPECT_EQ(tree->topLevelItemCount(), 64);
 
     // The selection stays when the tree goes back to the ROM page.
     LeftPress(w, 9);
-    w.ShowPage(w.TabSheet_CopyFromROM);
+    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
     ASSERT_EQ(tree->selectedItems().size(), 1);
     EXPECT_EQ(tree->selectedItems().front(), tree->topLevelItem(9));
 }
@@ -169,29 +171,29 @@ TEST_F(FileManagementTest, PatchTreeMovesBetweenTheFileAndTheRomPage) {
 TEST_F(FileManagementTest, LeftPressOnTheCurrentPatchSelectsItOnEveryOpenOutputAgain) {
     const int second = service->AddOutputPort("Second Output");
     TMainForm &w = OpenOnModule();
-    w.ShowPage(w.TabSheet_FileManagement);
+    w.ShowPage(w.Notebook().TabSheet_FileManagement);
     LeftPress(w, 7); // selected: fetched from the module
-    ASSERT_EQ(w.CurrentPatchNr, 7);
+    ASSERT_EQ(w.State().CurrentPatchNr, 7);
     tw::MidiOutput().OpenPort(second);
-    w.StaticTextPatchNumber->clear();
+    w.RomPage().StaticTextPatchNumber->clear();
     service->ClearSent();
 
     LeftPress(w, 7);
     EXPECT_EQ(ToModule(), Selection(7));
     EXPECT_EQ(service->Sent(second), Selection(7));
-    EXPECT_EQ(w.StaticTextPatchNumber->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("7"));
 
     // A press on another node is the selection change's: patch 7 is not selected once more.
     service->ClearSent();
     LeftPress(w, 9);
-    EXPECT_EQ(w.CurrentPatchNr, 9);
+    EXPECT_EQ(w.State().CurrentPatchNr, 9);
     const Messages sent = ToModule();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes{0xC0, 0x07}), 0);
     EXPECT_GE(std::count(sent.begin(), sent.end(), Bytes{0xC0, 0x09}), 1);
 
     // A disabled tree takes no press.
     service->ClearSent();
-    w.TreeViewPatches->setEnabled(false);
-    w.TreeViewPatchesMouseDown(Qt::LeftButton, {}, 1, 1);
+    w.FilePage().TreeViewPatches->setEnabled(false);
+    w.FileManagement().TreeViewPatchesMouseDown(Qt::LeftButton, {}, 1, 1);
     EXPECT_TRUE(ToModule().empty());
 }

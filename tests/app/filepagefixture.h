@@ -69,8 +69,8 @@ class FilePageTest : public WindowTest {
 
     // The file chosen in the file list, as a click on it would choose it.
     static void ChooseFile(TMainForm &w, const QString &path) {
-        w.FileListBox1->SetDirectory(QFileInfo(path).absolutePath());
-        w.FileListBox1->setCurrentIndex(w.FileListBox1->Model()->index(path));
+        w.FilePage().SyxFileList->SetDirectory(QFileInfo(path).absolutePath());
+        w.FilePage().SyxFileList->setCurrentIndex(w.FilePage().SyxFileList->Model()->index(path));
     }
 
     // Entries of a folder, sorted; folders end in "/".

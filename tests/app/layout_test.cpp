@@ -14,11 +14,11 @@
 TEST_F(WindowTest, MidiChannelBoxShowsEveryChannelWhole) {
     TMainForm &w = Open();
     WaitForDetection();
-    QSpinBox *box = w.SpinEdit_MIDIchannel;
+    QSpinBox *box = w.TopStrip().SpinEdit_MIDIchannel;
     // It keeps its place and height and stays short of the label beside it.
     EXPECT_EQ(box->pos(), QPoint(208, 8));
     EXPECT_EQ(box->height(), 23);
-    EXPECT_LT(box->geometry().right(), w.Label2->x());
+    EXPECT_LT(box->geometry().right(), w.TopStrip().LabelRamPresetNumber->x());
     // The box's own measure of the room its widest value needs, arrows and frame included.
     EXPECT_GE(box->width(), box->sizeHint().width());
     // And the text field beside the arrows holds every channel's digits with the field's
@@ -40,12 +40,14 @@ TEST_F(WindowTest, FilterTypePictureSitsBesideItsSliderAndCoversNothing) {
         TPicture *picture;
         QWidget *page;
         int row;
-    } cases[] = {{w.ImageFilterType, w.Filter1, 42}, {w.ImageWaveshapeType, w.TabSheet_LFO12, 136}};
+    } cases[] = {{w.ParameterPages().ImageFilterType, w.ParameterPages().Filter1, 42},
+                 {w.ParameterPages().ImageWaveshapeType, w.ParameterPages().TabSheet_LFO12, 136}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
         ASSERT_EQ(c.picture->parentWidget(), c.page);
         const QRect picture = c.picture->geometry();
-        const QRect slider = w.ParameterControls[static_cast<size_t>(c.row)].Slider->geometry();
+        const QRect slider =
+            w.LiveEditing().ParameterControls()[static_cast<size_t>(c.row)].Slider->geometry();
         EXPECT_GT(picture.left(), slider.right());
         EXPECT_LE(picture.left() - slider.right(), tw::Scaled(20, w.logicalDpiX()));
         EXPECT_GE(picture.center().y(), slider.top());
@@ -60,6 +62,6 @@ TEST_F(WindowTest, FilterTypePictureSitsBesideItsSliderAndCoversNothing) {
     }
     // The LFO shape keeps its designed place.
     if (w.logicalDpiX() == 96) {
-        EXPECT_EQ(w.ImageWaveshapeType->geometry(), QRect(371, 53, 38, 19));
+        EXPECT_EQ(w.ParameterPages().ImageWaveshapeType->geometry(), QRect(371, 53, 38, 19));
     }
 }

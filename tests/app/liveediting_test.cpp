@@ -98,25 +98,26 @@ TEST_F(LiveEditingTest, SliderMoveSendsOneParameterChangeOnEveryOpenPort) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
         ClearSent();
-        w.MidiChannel = c.channel;
-        const TParameterControlSet &set = c.modSource2
-                                              ? w.ModSource2Controls[static_cast<size_t>(c.row)]
-                                              : w.ParameterControls[static_cast<size_t>(c.row)];
+        w.State().MidiChannel = c.channel;
+        const TParameterControlSet &set =
+            c.modSource2 ? w.LiveEditing().ModSource2Controls()[static_cast<size_t>(c.row)]
+                         : w.LiveEditing().ParameterControls()[static_cast<size_t>(c.row)];
         set.Slider->SetPosition(c.value == set.Slider->Max() ? c.value - 1 : c.value + 1);
         ClearSent();
-        w.PatchEdited = false;
+        w.State().PatchEdited = false;
         set.Slider->SetPosition(c.value);
         const std::vector<Bytes> expected{Hex(c.bytes)};
         EXPECT_EQ(SentOn(portA), expected);
         EXPECT_EQ(SentOn(portB), expected);
         EXPECT_TRUE(SentOn(portClosed).empty());
         EXPECT_EQ(set.ValueEdit->text(), QString::fromLatin1(c.edit));
-        EXPECT_EQ(w.EditMidiMonOut->text(), QString::fromLatin1(c.monitor));
-        EXPECT_TRUE(w.PatchEdited);
-        EXPECT_TRUE(w.ButtonSaveSoundToPresetNr->isEnabled());
+        EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), QString::fromLatin1(c.monitor));
+        EXPECT_TRUE(w.State().PatchEdited);
+        EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
     }
-    EXPECT_EQ(w.ModSource2Controls[4].ValueLabel->text(), QStringLiteral("Mod Wheel"));
-    EXPECT_TRUE(w.MemoDataInputLog->toPlainText().endsWith(
+    EXPECT_EQ(w.LiveEditing().ModSource2Controls()[4].ValueLabel->text(),
+              QStringLiteral("Mod Wheel"));
+    EXPECT_TRUE(w.DebugPage().MemoDataInputLog->toPlainText().endsWith(
         QStringLiteral("TTrackBarExtChange value = 21")));
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
@@ -124,28 +125,28 @@ TEST_F(LiveEditingTest, SliderMoveSendsOneParameterChangeOnEveryOpenPort) {
 TEST_F(LiveEditingTest, WithNoPortOpenOnlyTheWindowChanges) {
     TMainForm &w = OpenWithPorts();
     tw::MidiOutput().CloseAllPorts();
-    w.EditMidiMonOut->setText(QStringLiteral("before"));
-    MoveTo(w.ParameterControls[2].Slider, -99);
-    EXPECT_EQ(w.ParameterControls[2].ValueEdit->text(), QStringLiteral("-99"));
-    EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("before"));
+    w.BottomStrip().EditMidiMonOut->setText(QStringLiteral("before"));
+    MoveTo(w.LiveEditing().ParameterControls()[2].Slider, -99);
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[2].ValueEdit->text(), QStringLiteral("-99"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), QStringLiteral("before"));
     EXPECT_TRUE(SentOn(portA).empty());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
 TEST_F(LiveEditingTest, AFailedSendShowsItsErrorAndTheNextMoveTriesAgain) {
     TMainForm &w = OpenWithPorts();
-    const std::string family = w.FamilyID;
-    w.FamilyID = "02G9"; // not hexadecimal: the message cannot be built into bytes
-    MoveTo(w.ParameterControls[12].Slider, 50);
+    const std::string family = w.State().FamilyID;
+    w.State().FamilyID = "02G9"; // not hexadecimal: the message cannot be built into bytes
+    MoveTo(w.LiveEditing().ParameterControls()[12].Slider, 50);
     EXPECT_EQ(dialogs.Messages,
               QStringList{QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()")});
     EXPECT_TRUE(SentOn(portA).empty());
     EXPECT_TRUE(SentOn(portB).empty());
-    EXPECT_EQ(w.ParameterControls[12].Slider->Value(), 50);
-    EXPECT_EQ(w.ParameterControls[12].ValueEdit->text(), QStringLiteral("50"));
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[12].Slider->Value(), 50);
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[12].ValueEdit->text(), QStringLiteral("50"));
 
-    w.FamilyID = family;
-    MoveTo(w.ParameterControls[12].Slider, 51);
+    w.State().FamilyID = family;
+    MoveTo(w.LiveEditing().ParameterControls()[12].Slider, 51);
     EXPECT_EQ(ParameterChangesOn(portA).size(), 1u);
     EXPECT_EQ(ParameterChangesOn(portB).size(), 1u);
     EXPECT_EQ(dialogs.Messages.size(), 1);
@@ -163,30 +164,31 @@ TEST_F(LiveEditingTest, ShowingAPatchSendsNothingAndSetsEveryRowFromTheDump) {
     tw::SetParameterValue(dump, 169, 2);
     dump[tw::DumpOffset(2)] = 0x1A; // the upper bits of a stored byte are ignored: A5 = -91
     dump[tw::DumpOffset(2) + 1] = 0x05;
-    ASSERT_TRUE(w.SXMem->FillSlot(3, dump));
-    ASSERT_EQ(w.ParameterControls[42].Slider->Value(), 0);
-    w.ExtendedNotebookSub1->setCurrentWidget(w.TabSheet_LFO12);
-    w.MemoDataInputLog->clear();
+    ASSERT_TRUE(w.State().SXMem->FillSlot(3, dump));
+    ASSERT_EQ(w.LiveEditing().ParameterControls()[42].Slider->Value(), 0);
+    w.ParameterPages().ExtendedNotebookSub1->setCurrentWidget(w.ParameterPages().TabSheet_LFO12);
+    w.DebugPage().MemoDataInputLog->clear();
 
-    w.ShowPatchInControls(3);
+    w.LiveEditing().ShowPatchInControls(3);
 
     EXPECT_TRUE(SentOn(portA).empty());
     EXPECT_TRUE(SentOn(portB).empty());
-    EXPECT_TRUE(w.SendEnabled);
-    EXPECT_FALSE(w.PatchEdited);
-    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled());
-    EXPECT_EQ(w.ExtendedNotebookSub1->currentWidget(), w.TabSheet_OSC12_Main);
+    EXPECT_TRUE(w.LiveEditing().SendEnabled());
+    EXPECT_FALSE(w.State().PatchEdited);
+    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
+    EXPECT_EQ(w.ParameterPages().ExtendedNotebookSub1->currentWidget(),
+              w.ParameterPages().TabSheet_OSC12_Main);
     EXPECT_TRUE(w.updatesEnabled());
 
-    auto row = [&](int i) { return w.ParameterControls[static_cast<size_t>(i)]; };
+    auto row = [&](int i) { return w.LiveEditing().ParameterControls()[static_cast<size_t>(i)]; };
     EXPECT_EQ(row(1).Slider->Value(), -24);
     EXPECT_EQ(row(1).ValueEdit->text(), QStringLiteral("-24"));
     EXPECT_EQ(row(2).Slider->Value(), -91);
     EXPECT_EQ(row(9).Slider->Value(), 12);
     EXPECT_EQ(row(9).ValueEdit->text(), QStringLiteral("12")); // rewritten by its handler
-    EXPECT_EQ(w.ModSource2Controls[0].Slider->Value(), 21);
-    EXPECT_EQ(w.ModSource2Controls[0].ValueEdit->text(), QStringLiteral("21"));
-    EXPECT_TRUE(w.MemoDataInputLog->toPlainText().contains(
+    EXPECT_EQ(w.LiveEditing().ModSource2Controls()[0].Slider->Value(), 21);
+    EXPECT_EQ(w.LiveEditing().ModSource2Controls()[0].ValueEdit->text(), QStringLiteral("21"));
+    EXPECT_TRUE(w.DebugPage().MemoDataInputLog->toPlainText().contains(
         QStringLiteral("TTrackBarExtChange value = 21")));
     EXPECT_EQ(row(13).Slider->Value(), 5);
     // Clamped: the slider moved, so its handler rewrote the edit with the clamped value ...
@@ -199,8 +201,8 @@ TEST_F(LiveEditingTest, ShowingAPatchSendsNothingAndSetsEveryRowFromTheDump) {
 
     // The first move afterwards is an edit again, and is sent.
     MoveTo(row(1).Slider, 5);
-    EXPECT_TRUE(w.PatchEdited);
-    EXPECT_TRUE(w.ButtonSaveSoundToPresetNr->isEnabled());
+    EXPECT_TRUE(w.State().PatchEdited);
+    EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
     EXPECT_EQ(ParameterChangesOn(portA).size(), 1u);
 }
 
@@ -212,26 +214,26 @@ TEST_F(LiveEditingTest, Row9HighNibbleIsModSource2PlusSixteen) {
         SCOPED_TRACE(byte);
         Bytes dump = Dump(7);
         tw::SetParameterValue(dump, 9, static_cast<int8_t>(byte));
-        ASSERT_TRUE(w.SXMem->FillSlot(7, dump));
-        w.ShowPatchInControls(7);
-        EXPECT_EQ(w.ParameterControls[9].Slider->Value(), expected.first);
-        EXPECT_EQ(w.ModSource2Controls[0].Slider->Value(), expected.second);
+        ASSERT_TRUE(w.State().SXMem->FillSlot(7, dump));
+        w.LiveEditing().ShowPatchInControls(7);
+        EXPECT_EQ(w.LiveEditing().ParameterControls()[9].Slider->Value(), expected.first);
+        EXPECT_EQ(w.LiveEditing().ModSource2Controls()[0].Slider->Value(), expected.second);
     }
     EXPECT_TRUE(SentOn(portA).empty());
 }
 
 TEST_F(LiveEditingTest, OnlyAFullDumpIsShown) {
     TMainForm &w = OpenWithPorts();
-    MoveTo(w.ParameterControls[1].Slider, 7);
+    MoveTo(w.LiveEditing().ParameterControls()[1].Slider, 7);
     Bytes shortDump = Dump(4);
     tw::SetParameterValue(shortDump, 1, -24);
     shortDump.pop_back();
-    ASSERT_TRUE(w.SXMem->FillSlot(4, shortDump));
-    w.PatchEdited = true;
+    ASSERT_TRUE(w.State().SXMem->FillSlot(4, shortDump));
+    w.State().PatchEdited = true;
     for (int patch : {4, 5 /* empty */, 64, -1}) {
-        w.ShowPatchInControls(patch);
-        EXPECT_EQ(w.ParameterControls[1].Slider->Value(), 7) << patch;
-        EXPECT_TRUE(w.PatchEdited);
+        w.LiveEditing().ShowPatchInControls(patch);
+        EXPECT_EQ(w.LiveEditing().ParameterControls()[1].Slider->Value(), 7) << patch;
+        EXPECT_TRUE(w.State().PatchEdited);
     }
 }
 
@@ -247,18 +249,18 @@ TEST_F(LiveEditingTest, ProgramTypeShowsTheOscillatorPairPagesItUses) {
         SCOPED_TRACE(c.programType);
         Bytes dump = Dump(9);
         tw::SetParameterValue(dump, 169, static_cast<int8_t>(c.programType));
-        ASSERT_TRUE(w.SXMem->FillSlot(9, dump));
-        w.ShowPatchInControls(9);
-        EXPECT_EQ(w.IsTabVisible(w.TabSheetOSC12), c.pair1);
-        EXPECT_EQ(w.IsTabVisible(w.TabSheetOSC34), c.pair2);
+        ASSERT_TRUE(w.State().SXMem->FillSlot(9, dump));
+        w.LiveEditing().ShowPatchInControls(9);
+        EXPECT_EQ(w.IsTabVisible(w.Notebook().TabSheetOSC12), c.pair1);
+        EXPECT_EQ(w.IsTabVisible(w.Notebook().TabSheetOSC34), c.pair2);
     }
     // Moving the slider does the same.
-    MoveTo(w.ParameterControls[169].Slider, 1);
-    EXPECT_FALSE(w.IsTabVisible(w.TabSheetOSC12));
-    EXPECT_TRUE(w.IsTabVisible(w.TabSheetOSC34));
-    MoveTo(w.ParameterControls[169].Slider, 4);
-    EXPECT_TRUE(w.IsTabVisible(w.TabSheetOSC12));
-    EXPECT_TRUE(w.IsTabVisible(w.TabSheetOSC34));
+    MoveTo(w.LiveEditing().ParameterControls()[169].Slider, 1);
+    EXPECT_FALSE(w.IsTabVisible(w.Notebook().TabSheetOSC12));
+    EXPECT_TRUE(w.IsTabVisible(w.Notebook().TabSheetOSC34));
+    MoveTo(w.LiveEditing().ParameterControls()[169].Slider, 4);
+    EXPECT_TRUE(w.IsTabVisible(w.Notebook().TabSheetOSC12));
+    EXPECT_TRUE(w.IsTabVisible(w.Notebook().TabSheetOSC34));
 }
 
 TEST_F(LiveEditingTest, ValueLabelsNameTheValueForEachKindOfRow) {
@@ -297,53 +299,58 @@ TEST_F(LiveEditingTest, ValueLabelsNameTheValueForEachKindOfRow) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         SCOPED_TRACE(c.text);
-        w.ComboBoxDevice->setCurrentIndex(c.device);
+        w.TopStrip().ComboBoxDevice->setCurrentIndex(c.device);
         const bool ms2 = c.number >= 330;
         const TParameterControlSet &set =
-            ms2 ? w.ModSource2Controls[static_cast<size_t>(c.number - 330)]
-                : w.ParameterControls[static_cast<size_t>(c.number)];
+            ms2 ? w.LiveEditing().ModSource2Controls()[static_cast<size_t>(c.number - 330)]
+                : w.LiveEditing().ParameterControls()[static_cast<size_t>(c.number)];
         MoveTo(set.Slider, c.value);
         EXPECT_EQ(set.ValueLabel->text(), QString::fromUtf8(c.text));
     }
     // A device change alone leaves the waveshape label as it is.
-    w.ComboBoxDevice->setCurrentIndex(0);
-    MoveTo(w.ParameterControls[0].Slider, 5);
-    ASSERT_EQ(w.ParameterControls[0].ValueLabel->text(), QStringLiteral("Saw"));
-    w.ComboBoxDevice->setCurrentIndex(1);
-    EXPECT_EQ(w.ParameterControls[0].ValueLabel->text(), QStringLiteral("Saw"));
+    w.TopStrip().ComboBoxDevice->setCurrentIndex(0);
+    MoveTo(w.LiveEditing().ParameterControls()[0].Slider, 5);
+    ASSERT_EQ(w.LiveEditing().ParameterControls()[0].ValueLabel->text(), QStringLiteral("Saw"));
+    w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[0].ValueLabel->text(), QStringLiteral("Saw"));
 }
 
 TEST_F(LiveEditingTest, FilterTypeAndLfoShapeShowTheirPictures) {
     TMainForm &w = OpenWithPorts();
-    MoveTo(w.ParameterControls[42].Slider, 2);
-    EXPECT_EQ(w.ImageFilterType->Resource(), QStringLiteral(":/pictures/filter_2.svg"));
-    EXPECT_FALSE(w.ImageFilterType->IsEmpty());
-    MoveTo(w.ParameterControls[136].Slider, 4);
-    EXPECT_EQ(w.ImageWaveshapeType->Resource(), QStringLiteral(":/pictures/lfo_4.svg"));
+    MoveTo(w.LiveEditing().ParameterControls()[42].Slider, 2);
+    EXPECT_EQ(w.ParameterPages().ImageFilterType->Resource(),
+              QStringLiteral(":/pictures/filter_2.svg"));
+    EXPECT_FALSE(w.ParameterPages().ImageFilterType->IsEmpty());
+    MoveTo(w.LiveEditing().ParameterControls()[136].Slider, 4);
+    EXPECT_EQ(w.ParameterPages().ImageWaveshapeType->Resource(),
+              QStringLiteral(":/pictures/lfo_4.svg"));
     // The second filter and LFO have no picture.
-    MoveTo(w.ParameterControls[225].Slider, 1);
-    MoveTo(w.ParameterControls[148].Slider, 1);
-    EXPECT_EQ(w.ImageFilterType->Resource(), QStringLiteral(":/pictures/filter_2.svg"));
-    EXPECT_EQ(w.ImageWaveshapeType->Resource(), QStringLiteral(":/pictures/lfo_4.svg"));
+    MoveTo(w.LiveEditing().ParameterControls()[225].Slider, 1);
+    MoveTo(w.LiveEditing().ParameterControls()[148].Slider, 1);
+    EXPECT_EQ(w.ParameterPages().ImageFilterType->Resource(),
+              QStringLiteral(":/pictures/filter_2.svg"));
+    EXPECT_EQ(w.ParameterPages().ImageWaveshapeType->Resource(),
+              QStringLiteral(":/pictures/lfo_4.svg"));
 }
 
 TEST_F(LiveEditingTest, BassIIClampsTheWaveshapesAndSendsTheClampedValues) {
     TMainForm &w = OpenWithPorts();
-    MoveTo(w.ParameterControls[0].Slider, 100);
-    MoveTo(w.ParameterControls[17].Slider, 50);
-    MoveTo(w.ParameterControls[179].Slider, 123);
-    MoveTo(w.ParameterControls[196].Slider, 77);
+    MoveTo(w.LiveEditing().ParameterControls()[0].Slider, 100);
+    MoveTo(w.LiveEditing().ParameterControls()[17].Slider, 50);
+    MoveTo(w.LiveEditing().ParameterControls()[179].Slider, 123);
+    MoveTo(w.LiveEditing().ParameterControls()[196].Slider, 77);
     ClearSent();
 
-    w.ComboBoxDevice->setCurrentIndex(1);
-    emit w.ComboBoxDevice->activated(1);
+    w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
+    emit w.TopStrip().ComboBoxDevice->activated(1);
 
     for (int row : {0, 17, 179, 196})
-        EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 77) << row;
-    EXPECT_EQ(w.ParameterControls[0].Slider->Value(), 77);
-    EXPECT_EQ(w.ParameterControls[0].ValueEdit->text(), QStringLiteral("77"));
-    EXPECT_EQ(w.ParameterControls[17].Slider->Value(), 50);
-    EXPECT_EQ(w.ParameterControls[179].Slider->Value(), 77);
+        EXPECT_EQ(w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider->Max(), 77)
+            << row;
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[0].Slider->Value(), 77);
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[0].ValueEdit->text(), QStringLiteral("77"));
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[17].Slider->Value(), 50);
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[179].Slider->Value(), 77);
     // Parameter number and value bytes of what went out: 0 and 179 at 77 (4D), nothing else.
     std::vector<Bytes> tails;
     for (const Bytes &m : ParameterChangesOn(portA))
@@ -353,10 +360,10 @@ TEST_F(LiveEditingTest, BassIIClampsTheWaveshapesAndSendsTheClampedValues) {
 
     // Back to the Synth: the maxima return to 123 and no slider moves.
     ClearSent();
-    w.ComboBoxDevice->setCurrentIndex(0);
-    emit w.ComboBoxDevice->activated(0);
-    EXPECT_EQ(w.ParameterControls[0].Slider->Max(), 123);
-    EXPECT_EQ(w.ParameterControls[0].Slider->Value(), 77);
+    w.TopStrip().ComboBoxDevice->setCurrentIndex(0);
+    emit w.TopStrip().ComboBoxDevice->activated(0);
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[0].Slider->Max(), 123);
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[0].Slider->Value(), 77);
     EXPECT_TRUE(ParameterChangesOn(portA).empty());
 }
 

@@ -38,8 +38,8 @@ std::vector<uint8_t> SomeDump(uint8_t patch) {
 
 QStringList TreeTexts(const TMainForm &w) {
     QStringList texts;
-    for (int i = 0; i < w.TreeViewPatches->topLevelItemCount(); ++i)
-        texts << w.TreeViewPatches->topLevelItem(i)->text(0);
+    for (int i = 0; i < w.FilePage().TreeViewPatches->topLevelItemCount(); ++i)
+        texts << w.FilePage().TreeViewPatches->topLevelItem(i)->text(0);
     return texts;
 }
 
@@ -51,8 +51,8 @@ QStringList EmptyTreeTexts() {
 }
 
 void ChooseDevice(TMainForm &w, int index) {
-    w.ComboBoxDevice->setCurrentIndex(index);
-    emit w.ComboBoxDevice->activated(index);
+    w.TopStrip().ComboBoxDevice->setCurrentIndex(index);
+    emit w.TopStrip().ComboBoxDevice->activated(index);
 }
 
 } // namespace
@@ -64,7 +64,7 @@ TEST_F(WindowTest, CaptionsCarryVersionAndBuildDateWhateverTheLocale) {
     WaitForDetection();
     QLocale::setDefault(previous);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tonewright  V 1.00  2021-01-17"));
-    EXPECT_EQ(w.StaticTextProgramName->text(), QStringLiteral("Tonewright  V 1.00  "));
+    EXPECT_EQ(w.AboutPage().StaticTextProgramName->text(), QStringLiteral("Tonewright  V 1.00  "));
 }
 
 TEST_F(WindowTest, FormCreateOpensEveryPortButTheWindowsSoftwareSynth) {
@@ -77,27 +77,28 @@ TEST_F(WindowTest, FormCreateOpensEveryPortButTheWindowsSoftwareSynth) {
     TMainForm &w = Create();
 
     const std::vector<bool> outputsOpen{true, false, true, true};
-    ASSERT_EQ(w.CheckGroupOutputMIDI->Count(), 4);
+    ASSERT_EQ(w.MidiSettingsPage().CheckGroupOutputMIDI->Count(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(service->IsOutputOpen(i), outputsOpen[static_cast<size_t>(i)]) << "output " << i;
-        EXPECT_EQ(w.CheckGroupOutputMIDI->Checked(i), outputsOpen[static_cast<size_t>(i)])
+        EXPECT_EQ(w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(i),
+                  outputsOpen[static_cast<size_t>(i)])
             << "output " << i;
     }
-    EXPECT_EQ(w.CheckGroupInputMIDI->Items(),
+    EXPECT_EQ(w.MidiSettingsPage().CheckGroupInputMIDI->Items(),
               (QStringList{QStringLiteral("In A"), QStringLiteral("In B")}));
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(service->IsInputOpen(i)) << "input " << i;
-        EXPECT_TRUE(w.CheckGroupInputMIDI->Checked(i)) << "input " << i;
+        EXPECT_TRUE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(i)) << "input " << i;
     }
 
     // From then on the lists are the user's: unticking closes, ticking opens again.
     w.show();
     WaitForDetection();
-    w.ShowPage(w.TabSheetSettings);
+    w.ShowPage(w.Notebook().TabSheetSettings);
     ASSERT_TRUE(service->IsOutputOpen(0));
-    ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
+    ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(0));
     EXPECT_FALSE(service->IsOutputOpen(0));
-    ClickItem(w.CheckGroupOutputMIDI->ItemBox(0));
+    ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(0));
     EXPECT_TRUE(service->IsOutputOpen(0));
 }
 
@@ -105,58 +106,61 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
     // FormCreate's adjustments of the designed window.
     TMainForm &w = Create();
     EXPECT_EQ(w.y(), 0);
-    EXPECT_EQ(w.ExtendedNotebookMain->currentWidget(), w.TabSheetInfo);
-    EXPECT_FALSE(w.IsTabVisible(w.TabSheet_DEBUG));
-    EXPECT_TRUE(w.IsTabVisible(w.TabSheet1));
-    EXPECT_TRUE(w.MemoSYSEXDataBlock->isHidden());
-    EXPECT_TRUE(w.MemoDataInputLog->isHidden());
-    EXPECT_TRUE(w.MemoDataOutputLog->isHidden());
-    EXPECT_EQ(w.Panel_FileManagement->width(), 848);
-    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled());
-    EXPECT_EQ(w.SpinEdit_MIDIchannel->value(), 1);
-    EXPECT_EQ(w.SpinEdit_EditBuffer->value(), 63);
-    EXPECT_EQ(w.FamilyID, "");
+    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(), w.Notebook().TabSheetInfo);
+    EXPECT_FALSE(w.IsTabVisible(w.Notebook().TabSheet_DEBUG));
+    EXPECT_TRUE(w.IsTabVisible(w.Notebook().TabSheetAbout));
+    EXPECT_TRUE(w.FilePage().MemoSYSEXDataBlock->isHidden());
+    EXPECT_TRUE(w.DebugPage().MemoDataInputLog->isHidden());
+    EXPECT_TRUE(w.DebugPage().MemoDataOutputLog->isHidden());
+    EXPECT_EQ(w.FilePage().Panel_FileManagement->width(), 848);
+    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
+    EXPECT_EQ(w.TopStrip().SpinEdit_MIDIchannel->value(), 1);
+    EXPECT_EQ(w.TopStrip().SpinEdit_EditBuffer->value(), 63);
+    EXPECT_EQ(w.State().FamilyID, "");
 
     // FormShow's.
-    w.ExtendedNotebookSub1->setCurrentIndex(3);
+    w.ParameterPages().ExtendedNotebookSub1->setCurrentIndex(3);
     w.show();
     WaitForDetection();
-    EXPECT_EQ(w.ExtendedNotebookSub1->currentWidget(), w.TabSheet_OSC12_Main);
-    EXPECT_EQ(w.ExtendedNotebookSub2->currentWidget(), w.TabSheet_OSC34_Main);
-    EXPECT_EQ(w.Edit_CopyFromROM->text(), QStringLiteral("64"));
+    EXPECT_EQ(w.ParameterPages().ExtendedNotebookSub1->currentWidget(),
+              w.ParameterPages().TabSheet_OSC12_Main);
+    EXPECT_EQ(w.ParameterPages().ExtendedNotebookSub2->currentWidget(),
+              w.ParameterPages().TabSheet_OSC34_Main);
+    EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QStringLiteral("64"));
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
 
     // The Synth is set up: family, offset, its heading and picture, its ROM table in the grid.
-    EXPECT_EQ(w.FamilyID, "0209");
-    EXPECT_EQ(w.NoteOffset, 0);
-    EXPECT_EQ(w.StaticText1->text(), QStringLiteral("Peavey Spectrum Synth  architecture"));
-    EXPECT_EQ(w.ImageSynthFrontpanel->Resource(),
+    EXPECT_EQ(w.State().FamilyID, "0209");
+    EXPECT_EQ(w.State().NoteOffset, 0);
+    EXPECT_EQ(w.InfoPage().ArchitectureCaption->text(),
+              QStringLiteral("Peavey Spectrum Synth  architecture"));
+    EXPECT_EQ(w.InfoPage().ImageSynthFrontpanel->Resource(),
               QStringLiteral(":/pictures/synth_frontpanel.svg"));
-    EXPECT_EQ(w.DBGridROMpatches->RowCount(), 192);
-    EXPECT_EQ(w.DBGridROMpatches->columnWidth(1), 130);
+    EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 192);
+    EXPECT_EQ(w.RomPage().DBGridROMpatches->columnWidth(1), 130);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_EQ(w.ProgramFolderNode.data().toString(), QDir(folder.path()).dirName());
+    EXPECT_EQ(w.State().ProgramFolderNode.data().toString(), QDir(folder.path()).dirName());
 
     // The navigator browses only; the table is never edited from the window.
     for (auto b :
          {TDBNavigator::Insert, TDBNavigator::Delete, TDBNavigator::Edit, TDBNavigator::Post})
-        EXPECT_TRUE(w.DBNavigator1->ButtonOf(b)->isHidden()) << b;
+        EXPECT_TRUE(w.RomPage().RomNavigator->ButtonOf(b)->isHidden()) << b;
     for (auto b :
          {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next, TDBNavigator::Last})
-        EXPECT_FALSE(w.DBNavigator1->ButtonOf(b)->isHidden()) << b;
+        EXPECT_FALSE(w.RomPage().RomNavigator->ButtonOf(b)->isHidden()) << b;
 
     struct TimerCase {
         TEventTimer *timer;
         int interval;
         bool enabled;
     };
-    for (const TimerCase &c :
-         {TimerCase{w.TimerMIDImelody, 250, false}, TimerCase{w.TimerMIDIchords, 120, false},
-          TimerCase{w.TimerDBF, 200, true}}) {
+    for (const TimerCase &c : {TimerCase{w.Timers().TimerMIDImelody, 250, false},
+                               TimerCase{w.Timers().TimerMIDIchords, 120, false},
+                               TimerCase{w.Timers().TimerDBF, 200, true}}) {
         EXPECT_EQ(c.timer->Interval(), c.interval) << c.timer->objectName().toStdString();
         EXPECT_EQ(c.timer->Enabled(), c.enabled) << c.timer->objectName().toStdString();
     }
-    EXPECT_FALSE(w.TimerTimeout->Enabled());
+    EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
 }
 
 TEST_F(WindowTest, WindowHasAFixedSizeAndNoMaximizeBox) {
@@ -321,42 +325,45 @@ TEST_F(WindowTest, EveryNamedControlExistsOnce) {
           "ActionHelp", "Menu_File_Close", "Menu_Help_About", "MenuItemRenamePatch"})
         EXPECT_EQ(w.findChildren<QObject *>(QString::fromLatin1(name)).size(), 1) << name;
     // The right-hand panels keep to the right edge of their pages.
-    EXPECT_EQ(w.Panel_Reserved->geometry().right(), w.TabSheet_Reserved->width() - 1);
-    EXPECT_EQ(w.Panel_Reserved->width(), 510);
+    EXPECT_EQ(w.ParameterPages().Panel_Reserved->geometry().right(),
+              w.Notebook().TabSheet_Reserved->width() - 1);
+    EXPECT_EQ(w.ParameterPages().Panel_Reserved->width(), 510);
 }
 
 TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
     service->AddOutputPort("Out A");
     TMainForm &w = Open();
     WaitForDetection();
-    TMyECSlider *osc1Wave = w.ParameterControls[0].Slider;
+    TMyECSlider *osc1Wave = w.LiveEditing().ParameterControls()[0].Slider;
     ASSERT_NE(osc1Wave, nullptr);
     osc1Wave->SetPosition(100);
-    w.SXMem->FillSlot(5, SomeDump(5));
-    w.TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Fat Bass"));
+    w.State().SXMem->FillSlot(5, SomeDump(5));
+    w.FilePage().TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Fat Bass"));
 
     // A running melody is stopped before the family changes.
     std::string familyAtStop;
-    QObject::connect(w.TimerMIDImelody, &TEventTimer::StopTimer,
-                     [&] { familyAtStop = w.FamilyID; });
-    w.ButtonPlayMIDImelodyClick();
-    ASSERT_TRUE(w.TimerMIDImelody->Enabled());
+    QObject::connect(w.Timers().TimerMIDImelody, &TEventTimer::StopTimer,
+                     [&] { familyAtStop = w.State().FamilyID; });
+    w.Playback().ButtonPlayMIDImelodyClick();
+    ASSERT_TRUE(w.Timers().TimerMIDImelody->Enabled());
 
     service->SetRecording(true);
     ChooseDevice(w, 1);
     WaitForDetection();
-    EXPECT_FALSE(w.TimerMIDImelody->Enabled());
+    EXPECT_FALSE(w.Timers().TimerMIDImelody->Enabled());
     EXPECT_EQ(familyAtStop, "0209");
-    EXPECT_EQ(w.FamilyID, "020E");
-    EXPECT_EQ(w.NoteOffset, 12);
-    EXPECT_EQ(w.StaticText1->text(), QStringLiteral("Peavey Spectrum Bass II  architecture"));
-    EXPECT_EQ(w.ImageSynthFrontpanel->Resource(),
+    EXPECT_EQ(w.State().FamilyID, "020E");
+    EXPECT_EQ(w.State().NoteOffset, 12);
+    EXPECT_EQ(w.InfoPage().ArchitectureCaption->text(),
+              QStringLiteral("Peavey Spectrum Bass II  architecture"));
+    EXPECT_EQ(w.InfoPage().ImageSynthFrontpanel->Resource(),
               QStringLiteral(":/pictures/bass2_frontpanel.svg"));
-    EXPECT_FALSE(w.SXMem->HasDump(5));
+    EXPECT_FALSE(w.State().SXMem->HasDump(5));
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
     for (int row : {0, 17, 179, 196})
-        EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 77) << row;
+        EXPECT_EQ(w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider->Max(), 77)
+            << row;
     EXPECT_EQ(osc1Wave->Position(), 77);
     // A new detection asks for a dump under the Bass II family.
     const std::vector<uint8_t> probe{0xF0, 0x00, 0x00, 0x1B, 0x02, 0x0E, 0x00, 0x01, 0x00, 0xF7};
@@ -365,10 +372,11 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
 
     ChooseDevice(w, 0);
     WaitForDetection();
-    EXPECT_EQ(w.FamilyID, "0209");
-    EXPECT_EQ(w.NoteOffset, 0);
+    EXPECT_EQ(w.State().FamilyID, "0209");
+    EXPECT_EQ(w.State().NoteOffset, 0);
     for (int row : {0, 17, 179, 196})
-        EXPECT_EQ(w.ParameterControls[static_cast<size_t>(row)].Slider->Max(), 123) << row;
+        EXPECT_EQ(w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider->Max(), 123)
+            << row;
 }
 
 // Qt reports a pick of the item already shown as a choice as well: only a real change of the
@@ -377,12 +385,12 @@ TEST_F(WindowTest, ChoosingTheDeviceAlreadyChosenKeepsThePatches) {
     AttachModule();
     TMainForm &w = Open();
     WaitForDetection();
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-    for (int i = 0; i < 4 && w.SysExExpected != tw::SYSEX_msg_NONE; ++i) {
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    for (int i = 0; i < 4 && w.State().SysExExpected != tw::SYSEX_msg_NONE; ++i) {
         Deliver();
         QCoreApplication::processEvents();
     }
-    ASSERT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE) << "the download ended";
+    ASSERT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE) << "the download ended";
     const QStringList loaded = TreeTexts(w);
     ASSERT_EQ(loaded.back(), QStringLiteral("63 - loaded"));
     service->SetRecording(true);
@@ -390,15 +398,15 @@ TEST_F(WindowTest, ChoosingTheDeviceAlreadyChosenKeepsThePatches) {
     ChooseDevice(w, 0);
     WaitForDetection();
     for (uint16_t n = 0; n < 64; ++n)
-        EXPECT_TRUE(w.SXMem->HasDump(n)) << n;
+        EXPECT_TRUE(w.State().SXMem->HasDump(n)) << n;
     EXPECT_EQ(TreeTexts(w), loaded);
     EXPECT_TRUE(service->Sent(module->OutputIndex()).empty()) << "no detection ran";
-    EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
+    EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
 
     ChooseDevice(w, 1);
     WaitForDetection();
-    EXPECT_EQ(w.FamilyID, "020E");
-    EXPECT_FALSE(w.SXMem->HasDump(0));
+    EXPECT_EQ(w.State().FamilyID, "020E");
+    EXPECT_FALSE(w.State().SXMem->HasDump(0));
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
 }
 
@@ -441,12 +449,14 @@ TEST_F(WindowTest, MissingOrUnreadableSynthTableAtFirstShowIsReportedWithItsReas
         EXPECT_EQ(dialogs.Messages.size(), 1);
         EXPECT_EQ(dialogs.Messages.value(0).toStdString(), c.message.toStdString());
         EXPECT_TRUE(dialogs.Exceptions.isEmpty());
-        EXPECT_EQ(w.FamilyID, "0209");
-        EXPECT_EQ(w.DBGridROMpatches->RowCount(), 0);
+        EXPECT_EQ(w.State().FamilyID, "0209");
+        EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 0);
         for (int b = 0; b < TDBNavigator::ButtonCount; ++b) {
             const bool browses =
                 b <= TDBNavigator::Last || b == TDBNavigator::Cancel || b == TDBNavigator::Refresh;
-            EXPECT_EQ(w.DBNavigator1->ButtonOf(static_cast<TDBNavigator::Button>(b))->isHidden(),
+            EXPECT_EQ(w.RomPage()
+                          .RomNavigator->ButtonOf(static_cast<TDBNavigator::Button>(b))
+                          ->isHidden(),
                       !browses)
                 << b;
         }
@@ -457,59 +467,60 @@ TEST_F(WindowTest, MissingTableOnDeviceSwitchStillForgetsTheOtherModulesPatches)
     ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumBass2Patches.dbf")));
     TMainForm &w = Open();
     WaitForDetection();
-    w.SXMem->FillSlot(7, SomeDump(7));
-    w.TreeViewPatches->topLevelItem(7)->setText(0, QStringLiteral("7 - Lead"));
+    w.State().SXMem->FillSlot(7, SomeDump(7));
+    w.FilePage().TreeViewPatches->topLevelItem(7)->setText(0, QStringLiteral("7 - Lead"));
 
     ChooseDevice(w, 1);
     WaitForDetection();
     ASSERT_EQ(dialogs.Exceptions.size(), 1);
     EXPECT_EQ(dialogs.Exceptions[0],
               QStringLiteral("Exception:  Database \"PeaveySpectrumBass2Patches.dbf\" not found"));
-    EXPECT_EQ(w.FamilyID, "020E");
+    EXPECT_EQ(w.State().FamilyID, "020E");
     // A Synth dump kept now would be saved and sent as a Bass II patch.
-    EXPECT_FALSE(w.SXMem->HasDump(7));
+    EXPECT_FALSE(w.State().SXMem->HasDump(7));
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
-    EXPECT_EQ(w.NoteOffset, 12);
+    EXPECT_EQ(w.State().NoteOffset, 12);
 }
 
 TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
     TMainForm &w = Open();
     WaitForDetection();
-    w.ShowPage(w.TabSheet_DEBUG);
-    w.MemoDataOutputLog->show();
-    w.MemoDataInputLog->show();
-    w.MemoDataOutputLog->setPlainText(QStringLiteral("90 3C 7F"));
-    w.MemoDataInputLog->setPlainText(QStringLiteral("F0 00 00 1B"));
+    w.ShowPage(w.Notebook().TabSheet_DEBUG);
+    w.DebugPage().MemoDataOutputLog->show();
+    w.DebugPage().MemoDataInputLog->show();
+    w.DebugPage().MemoDataOutputLog->setPlainText(QStringLiteral("90 3C 7F"));
+    w.DebugPage().MemoDataInputLog->setPlainText(QStringLiteral("F0 00 00 1B"));
 
-    QTest::mouseClick(w.ButtonRaiseTestException, Qt::LeftButton);
+    QTest::mouseClick(w.DebugPage().ButtonRaiseTestException, Qt::LeftButton);
     EXPECT_EQ(dialogs.Exceptions, QStringList{QStringLiteral("Raising a Exception, testwise ..")});
 
     // Each clear button empties its own log only.
-    QTest::mouseClick(w.ButtonClearMemo1, Qt::LeftButton);
-    EXPECT_TRUE(w.MemoDataOutputLog->toPlainText().isEmpty());
-    EXPECT_FALSE(w.MemoDataInputLog->toPlainText().isEmpty());
-    QTest::mouseClick(w.ButtonClearMemo2, Qt::LeftButton);
-    EXPECT_TRUE(w.MemoDataInputLog->toPlainText().isEmpty());
+    QTest::mouseClick(w.DebugPage().ButtonClearOutputLog, Qt::LeftButton);
+    EXPECT_TRUE(w.DebugPage().MemoDataOutputLog->toPlainText().isEmpty());
+    EXPECT_FALSE(w.DebugPage().MemoDataInputLog->toPlainText().isEmpty());
+    QTest::mouseClick(w.DebugPage().ButtonClearInputLog, Qt::LeftButton);
+    EXPECT_TRUE(w.DebugPage().MemoDataInputLog->toPlainText().isEmpty());
     EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(WindowTest, AboutAndDonation) {
     TMainForm &w = Open();
     WaitForDetection();
-    EXPECT_EQ(w.Menu_Help->actions().size(), 1);
-    EXPECT_EQ(w.Menu_Help_About->text(), QStringLiteral("ActionHelp"));
-    w.Menu_Help_About->trigger();
+    EXPECT_EQ(w.MenuBar().Menu_Help->actions().size(), 1);
+    EXPECT_EQ(w.MenuBar().Menu_Help_About->text(), QStringLiteral("ActionHelp"));
+    w.MenuBar().Menu_Help_About->trigger();
     EXPECT_EQ(dialogs.Messages,
               QStringList{QStringLiteral("Tonewright  V 1.00  \n\n    If You have any questions\n"
                                          "    please mail to " TONEWRIGHT_SUPPORT_EMAIL)});
-    EXPECT_EQ(w.StaticText4->text(), QStringLiteral("please write to " TONEWRIGHT_SUPPORT_EMAIL));
+    EXPECT_EQ(w.AboutPage().SupportAddress->text(),
+              QStringLiteral("please write to " TONEWRIGHT_SUPPORT_EMAIL));
 
-    w.ShowPage(w.TabSheet1);
-    QTest::mouseClick(w.StaticText2, Qt::LeftButton);
-    QTest::mouseClick(w.StaticText3, Qt::LeftButton);
+    w.ShowPage(w.Notebook().TabSheetAbout);
+    QTest::mouseClick(w.AboutPage().DonateText, Qt::LeftButton);
+    QTest::mouseClick(w.AboutPage().SupportCaption, Qt::LeftButton);
     EXPECT_TRUE(dialogs.Urls.isEmpty());
     dialogs.OpenUrlResult = false; // no browser: nothing is shown
-    QTest::mouseClick(w.Image3, Qt::LeftButton);
+    QTest::mouseClick(w.AboutPage().ImageDonate, Qt::LeftButton);
     EXPECT_EQ(dialogs.Urls, QStringList{QStringLiteral(TONEWRIGHT_DONATION_URL)});
     EXPECT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
@@ -521,10 +532,10 @@ TEST_F(WindowTest, CloseStopsPlaybackAndClosesEveryPort) {
     WaitForDetection();
     ASSERT_TRUE(service->IsOutputOpen(module->OutputIndex()));
     ASSERT_TRUE(service->IsInputOpen(module->InputIndex()));
-    w.ButtonPlayMIDIchordsClick();
-    QSignalSpy stopped(w.TimerMIDIchords, &TEventTimer::StopTimer);
+    w.Playback().ButtonPlayMIDIchordsClick();
+    QSignalSpy stopped(w.Timers().TimerMIDIchords, &TEventTimer::StopTimer);
 
-    w.Menu_File_Close->trigger();
+    w.MenuBar().Menu_File_Close->trigger();
     EXPECT_EQ(stopped.count(), 1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(service->IsOutputOpen(module->OutputIndex()));
@@ -544,8 +555,8 @@ TEST_F(WindowTest, ProgramFolderMissingFromTheFolderTreeLeavesItsNodeUnsetAndThe
     // The one root, "/", is there, so only the walk stops: no node, but the device is set up
     // (its ROM table is not in the missing folder: the message says so) and nothing stays
     // half-initialised.
-    EXPECT_FALSE(window->ProgramFolderNode.isValid());
-    EXPECT_EQ(window->FamilyID, "0209");
+    EXPECT_FALSE(window->State().ProgramFolderNode.isValid());
+    EXPECT_EQ(window->State().FamilyID, "0209");
     EXPECT_EQ(TreeTexts(*window), EmptyTreeTexts());
     EXPECT_EQ(dialogs.Messages,
               QStringList{QStringLiteral(

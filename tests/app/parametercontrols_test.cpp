@@ -262,13 +262,14 @@ QColor TextColour(const QWidget *w) {
 
 TEST_F(WindowTest, EveryRowIsBuiltOnItsContainerAndNamedForScreenReaders) {
     TMainForm &w = Open();
-    ASSERT_EQ(w.ControlDensity(), 96);
+    ASSERT_EQ(w.LiveEditing().ControlDensity(), 96);
     for (int row = 0; row < tw::ParameterCount; ++row) {
         SCOPED_TRACE(row);
-        const TParameterControlSet &set = w.ParameterControls[static_cast<size_t>(row)];
+        const TParameterControlSet &set =
+            w.LiveEditing().ParameterControls()[static_cast<size_t>(row)];
         ASSERT_TRUE(set.NameLabel && set.ValueLabel && set.ValueEdit && set.Slider);
         QWidget *container =
-            w.ParameterRowContainer(static_cast<int>(tw::RunOfRow(row)->container));
+            w.LiveEditing().ParameterRowContainer(static_cast<int>(tw::RunOfRow(row)->container));
         ASSERT_NE(container, nullptr);
         for (QWidget *c :
              {static_cast<QWidget *>(set.NameLabel), static_cast<QWidget *>(set.ValueLabel),
@@ -291,10 +292,11 @@ TEST_F(WindowTest, EveryRowIsBuiltOnItsContainerAndNamedForScreenReaders) {
     }
     for (int r = 0; r < tw::ModSource2Count; ++r) {
         SCOPED_TRACE(r);
-        const TParameterControlSet &set = w.ModSource2Controls[static_cast<size_t>(r)];
+        const TParameterControlSet &set =
+            w.LiveEditing().ModSource2Controls()[static_cast<size_t>(r)];
         ASSERT_TRUE(set.NameLabel && set.ValueLabel && set.ValueEdit && set.Slider);
         EXPECT_EQ(set.Slider->parentWidget(),
-                  w.ParameterRowContainer(
+                  w.LiveEditing().ParameterRowContainer(
                       static_cast<int>(tw::ModSource2Layout[static_cast<size_t>(r)].container)));
         EXPECT_EQ(set.Slider->ParameterIndex, r);
         EXPECT_EQ(set.Slider->Min(), 16);
@@ -310,8 +312,8 @@ TEST_F(WindowTest, EveryRowIsBuiltOnItsContainerAndNamedForScreenReaders) {
 
 TEST_F(WindowTest, Row1IsPlacedAsDesignedAt96Dpi) {
     TMainForm &w = Open();
-    const TParameterControlSet &set = w.ParameterControls[1];
-    EXPECT_EQ(set.NameLabel->parentWidget(), w.TabSheet_OSC12);
+    const TParameterControlSet &set = w.LiveEditing().ParameterControls()[1];
+    EXPECT_EQ(set.NameLabel->parentWidget(), w.ParameterPages().TabSheet_OSC12);
     EXPECT_EQ(set.NameLabel->pos(), QPoint(8, 53));
     EXPECT_EQ(set.NameLabel->text(), QStringLiteral("Osc 1 coarse tuning"));
     EXPECT_TRUE(set.NameLabel->font().bold());
@@ -333,7 +335,8 @@ TEST_F(WindowTest, ReservedRowsAreGreyWithAnEditAndNoSlider) {
     const QColor grey(153, 153, 153);
     for (int row = 0; row < tw::ParameterCount; ++row) {
         SCOPED_TRACE(row);
-        const TParameterControlSet &set = w.ParameterControls[static_cast<size_t>(row)];
+        const TParameterControlSet &set =
+            w.LiveEditing().ParameterControls()[static_cast<size_t>(row)];
         if (reservedRows.count(row)) {
             EXPECT_EQ(set.NameLabel->text(), QStringLiteral("Reserved"));
             EXPECT_EQ(TextColour(set.NameLabel), grey);
@@ -345,7 +348,7 @@ TEST_F(WindowTest, ReservedRowsAreGreyWithAnEditAndNoSlider) {
             EXPECT_FALSE(set.Slider->isHidden());
         }
     }
-    EXPECT_EQ(w.ParameterControls[94].ValueEdit->y(), 385 + 13);
+    EXPECT_EQ(w.LiveEditing().ParameterControls()[94].ValueEdit->y(), 385 + 13);
 }
 
 } // namespace

@@ -21,8 +21,8 @@ class PlaybackTest : public WindowTest {
         service->AddOutputPort("Out B");
         TMainForm &w = Open();
         EndDetection(w);
-        w.ComboBoxDevice->setCurrentIndex(deviceIndex);
-        emit w.ComboBoxDevice->activated(deviceIndex);
+        w.TopStrip().ComboBoxDevice->setCurrentIndex(deviceIndex);
+        emit w.TopStrip().ComboBoxDevice->activated(deviceIndex);
         EndDetection(w);
         for (int port = 0; port < 2; ++port)
             tw::MidiOutput().OpenPort(port);
@@ -35,8 +35,8 @@ class PlaybackTest : public WindowTest {
     // No module answers the port detection of the start-up and the device switch: its timeout
     // ends it, as it would after a moment.
     static void EndDetection(TMainForm &w) {
-        if (w.TimerTimeout->Enabled())
-            emit w.TimerTimeout->Timer();
+        if (w.Timers().TimerTimeout->Enabled())
+            emit w.Timers().TimerTimeout->Timer();
     }
 
     static Messages StopCleanUp(uint8_t channel) {
@@ -64,17 +64,17 @@ Messages Concat(std::initializer_list<Messages> parts) {
 
 TEST_F(PlaybackTest, MelodyOnTheBassIIPlaysAnOctaveDownAndStopsWithItsCleanUp) {
     TMainForm &w = OpenWithTwoOutputs(1);
-    QTest::mouseClick(w.ButtonPlayMIDImelody, Qt::LeftButton);
-    EXPECT_TRUE(w.TimerMIDImelody->Enabled());
-    EXPECT_EQ(w.ButtonPlayMIDImelody->text(), QStringLiteral("stop Melody"));
+    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+    EXPECT_TRUE(w.Timers().TimerMIDImelody->Enabled());
+    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDImelody->text(), QStringLiteral("stop Melody"));
 
     // The counter is 0 after start-up: the very first tick sends nothing.
-    emit w.TimerMIDImelody->Timer();
+    emit w.Timers().TimerMIDImelody->Timer();
     ExpectOnBothPorts({}, "first tick after start-up");
-    emit w.TimerMIDImelody->Timer();
+    emit w.Timers().TimerMIDImelody->Timer();
     ExpectOnBothPorts({{0x90, 54, 127}}, "step 1");
     for (int step = 2; step <= 8; ++step)
-        emit w.TimerMIDImelody->Timer();
+        emit w.Timers().TimerMIDImelody->Timer();
     ExpectOnBothPorts(Concat({{{0x80, 54, 127}, {0x90, 54, 127}},
                               {{0x80, 54, 127}, {0x90, 56, 127}},
                               {{0x80, 56, 127}, {0x90, 58, 127}},
@@ -84,37 +84,37 @@ TEST_F(PlaybackTest, MelodyOnTheBassIIPlaysAnOctaveDownAndStopsWithItsCleanUp) {
                               {{0x80, 66, 127}, {0x90, 63, 27}}}),
                       "steps 2-8");
     for (int step = 9; step <= 16; ++step)
-        emit w.TimerMIDImelody->Timer();
+        emit w.Timers().TimerMIDImelody->Timer();
     service->ClearSent();
-    emit w.TimerMIDImelody->Timer();
+    emit w.Timers().TimerMIDImelody->Timer();
     ExpectOnBothPorts({{0x90, 54, 127}}, "after step 16 the melody starts over");
 
-    QTest::mouseClick(w.ButtonPlayMIDImelody, Qt::LeftButton);
-    EXPECT_FALSE(w.TimerMIDImelody->Enabled());
-    EXPECT_EQ(w.ButtonPlayMIDImelody->text(), QStringLiteral("start Melody"));
-    EXPECT_EQ(w.ButtonPlayMIDIchords->text(), QStringLiteral("play Chords"));
+    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+    EXPECT_FALSE(w.Timers().TimerMIDImelody->Enabled());
+    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDImelody->text(), QStringLiteral("start Melody"));
+    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDIchords->text(), QStringLiteral("play Chords"));
     ExpectOnBothPorts(StopCleanUp(0), "stop");
     EXPECT_EQ(pauses, (std::vector<std::pair<tw::PauseKind, int>>{{tw::PauseKind::Sleep, 100},
                                                                   {tw::PauseKind::Sleep, 100}}));
-    EXPECT_EQ(w.PlayStep, 1);
+    EXPECT_EQ(w.Playback().PlayStep(), 1);
 }
 
 TEST_F(PlaybackTest, ChordsStartedDuringTheMelodyStopItFirstAndAreNotTransposed) {
     TMainForm &w = OpenWithTwoOutputs(1);
-    w.MidiChannel = 2;
-    QTest::mouseClick(w.ButtonPlayMIDImelody, Qt::LeftButton);
+    w.State().MidiChannel = 2;
+    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
     for (int i = 0; i < 5; ++i)
-        emit w.TimerMIDImelody->Timer();
+        emit w.Timers().TimerMIDImelody->Timer();
     service->ClearSent();
 
-    QTest::mouseClick(w.ButtonPlayMIDIchords, Qt::LeftButton);
-    EXPECT_FALSE(w.TimerMIDImelody->Enabled());
-    EXPECT_TRUE(w.TimerMIDIchords->Enabled());
-    EXPECT_EQ(w.ButtonPlayMIDImelody->text(), QStringLiteral("start Melody"));
-    EXPECT_EQ(w.ButtonPlayMIDIchords->text(), QStringLiteral("stop Chords"));
+    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDIchords, Qt::LeftButton);
+    EXPECT_FALSE(w.Timers().TimerMIDImelody->Enabled());
+    EXPECT_TRUE(w.Timers().TimerMIDIchords->Enabled());
+    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDImelody->text(), QStringLiteral("start Melody"));
+    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDIchords->text(), QStringLiteral("stop Chords"));
     ExpectOnBothPorts(StopCleanUp(2), "the melody's clean-up");
 
-    emit w.TimerMIDIchords->Timer();
+    emit w.Timers().TimerMIDIchords->Timer();
     ExpectOnBothPorts({{0x82, 61, 127},
                        {0x82, 65, 127},
                        {0x82, 68, 127},
@@ -123,21 +123,21 @@ TEST_F(PlaybackTest, ChordsStartedDuringTheMelodyStopItFirstAndAreNotTransposed)
                        {0x92, 73, 127}},
                       "chord step 1");
     for (int step = 2; step <= 32; ++step)
-        emit w.TimerMIDIchords->Timer();
+        emit w.Timers().TimerMIDIchords->Timer();
     service->ClearSent();
-    emit w.TimerMIDIchords->Timer();
+    emit w.Timers().TimerMIDIchords->Timer();
     EXPECT_EQ(service->Sent(0).size(), 6u) << "after step 32 the chords start over";
 
-    QTest::mouseClick(w.ButtonPlayMIDIchords, Qt::LeftButton);
-    EXPECT_FALSE(w.TimerMIDIchords->Enabled());
-    EXPECT_EQ(w.ButtonPlayMIDIchords->text(), QStringLiteral("start Chords"));
+    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDIchords, Qt::LeftButton);
+    EXPECT_FALSE(w.Timers().TimerMIDIchords->Enabled());
+    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDIchords->text(), QStringLiteral("start Chords"));
 }
 
 TEST_F(PlaybackTest, TestNoteOnChannel3ReachesBothPortsAndItsNoteOffFollows) {
     TMainForm &w = OpenWithTwoOutputs(1);
-    w.MidiChannel = 3;
-    w.EditMidiMonOut->clear();
-    QTest::mouseClick(w.ButtonSendMIDINote, Qt::LeftButton);
+    w.State().MidiChannel = 3;
+    w.BottomStrip().EditMidiMonOut->clear();
+    QTest::mouseClick(w.BottomStrip().ButtonSendMIDINote, Qt::LeftButton);
 
     ASSERT_EQ(service->Sent(0).size(), 1u);
     const Bytes on = service->Sent(0)[0];
@@ -148,8 +148,9 @@ TEST_F(PlaybackTest, TestNoteOnChannel3ReachesBothPortsAndItsNoteOffFollows) {
     EXPECT_LE(on[1], 64);
     EXPECT_EQ(on[2], 127);
     const QString note = QStringLiteral("%1").arg(on[1], 2, 16, QLatin1Char('0')).toUpper();
-    EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("0093") + note + QStringLiteral("7F 0193") +
-                                            note + QStringLiteral("7F"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), QStringLiteral("0093") + note +
+                                                          QStringLiteral("7F 0193") + note +
+                                                          QStringLiteral("7F"));
 
     service->ClearSent();
     QCoreApplication::processEvents(); // the posted note-off
@@ -161,19 +162,19 @@ TEST_F(PlaybackTest, WithoutAnOpenOutputNothingIsSentButTheSequenceStillAdvances
     TMainForm &w = OpenWithTwoOutputs(0);
     for (int port = 0; port < 2; ++port)
         tw::MidiOutput().ClosePort(port);
-    const QString monitor = w.EditMidiMonOut->text();
+    const QString monitor = w.BottomStrip().EditMidiMonOut->text();
 
-    QTest::mouseClick(w.ButtonSendMIDINote, Qt::LeftButton);
+    QTest::mouseClick(w.BottomStrip().ButtonSendMIDINote, Qt::LeftButton);
     QCoreApplication::processEvents();
-    QTest::mouseClick(w.ButtonPlayMIDImelody, Qt::LeftButton);
+    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
-        emit w.TimerMIDImelody->Timer();
-    EXPECT_EQ(w.PlayStep, 3);
-    QTest::mouseClick(w.ButtonPlayMIDImelody, Qt::LeftButton);
+        emit w.Timers().TimerMIDImelody->Timer();
+    EXPECT_EQ(w.Playback().PlayStep(), 3);
+    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
 
     EXPECT_TRUE(service->Sent(0).empty());
     EXPECT_TRUE(service->Sent(1).empty());
-    EXPECT_EQ(w.EditMidiMonOut->text(), monitor);
+    EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), monitor);
 }
 
 } // namespace

@@ -60,8 +60,8 @@ class PresetWritingTest : public WindowTest {
     // with the timeout's event where one does: both as they would after a moment.
     void EndDetection(TMainForm &w) {
         settle();
-        if (w.TimerTimeout->Enabled())
-            emit w.TimerTimeout->Timer();
+        if (w.Timers().TimerTimeout->Enabled())
+            emit w.Timers().TimerTimeout->Timer();
     }
 
     void settle() {
@@ -76,15 +76,16 @@ class PresetWritingTest : public WindowTest {
 
 TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     TMainForm &w = OpenOnModule();
-    w.TrackBar_SendSysEx(0, 20, 5); // the user moves a slider: the module's sound is edited
+    w.LiveEditing().TrackBar_SendSysEx(0, 20,
+                                       5); // the user moves a slider: the module's sound is edited
     settle();
     ASSERT_TRUE(module->Module().EditBufferEdited());
     const Bytes edited = module->Module().EditBufferDump();
     service->ClearSent();
 
-    w.ButtonSaveSoundToPresetNr->setEnabled(true); // as the edit enables it
-    ASSERT_EQ(w.SpinEdit_EditBuffer->value(), 63);
-    QTest::mouseClick(w.ButtonSaveSoundToPresetNr, Qt::LeftButton);
+    w.TopStrip().ButtonSaveSoundToPresetNr->setEnabled(true); // as the edit enables it
+    ASSERT_EQ(w.TopStrip().SpinEdit_EditBuffer->value(), 63);
+    QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
     settle();
 
     Messages expected = ProgramSelection(63);
@@ -94,9 +95,9 @@ TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     EXPECT_EQ(tw::ParameterValue(stored, 20), 5);
     stored[8] = edited[8];
     EXPECT_EQ(stored, edited);
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_SAVE_EDIT_BUFFER);
-    EXPECT_TRUE(w.SXMem->Slot(63).empty()); // nothing is fetched back
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_SAVE_EDIT_BUFFER);
+    EXPECT_TRUE(w.State().SXMem->Slot(63).empty()); // nothing is fetched back
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
 // "Save edited Sound to RAM Preset No. .." stores the module's edit buffer: with nothing
@@ -104,90 +105,91 @@ TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
 // no transfer's end enables it by itself.
 TEST_F(PresetWritingTest, SaveEditedSoundIsEnabledOnlyByAnEdit) {
     TMainForm &w = OpenOnModule();
-    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after the detection";
+    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the detection";
 
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-    for (int i = 0; i < 4 && w.SysExExpected != tw::SYSEX_msg_NONE; ++i)
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    for (int i = 0; i < 4 && w.State().SysExExpected != tw::SYSEX_msg_NONE; ++i)
         settle();
-    ASSERT_TRUE(w.SXMem->HasDump(63));
-    ASSERT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after the download";
+    ASSERT_TRUE(w.State().SXMem->HasDump(63));
+    ASSERT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the download";
 
-    w.SXMem->ClearSlot(5);
-    w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(5));
-    ASSERT_TRUE(w.SXMem->HasDump(5));
-    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after the fetch";
+    w.State().SXMem->ClearSlot(5);
+    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(5));
+    ASSERT_TRUE(w.State().SXMem->HasDump(5));
+    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the fetch";
 
-    QTest::mouseClick(w.ButtonSysExDumpRequestSinglePatch, Qt::LeftButton);
+    QTest::mouseClick(w.DebugPage().ButtonSysExDumpRequestSinglePatch, Qt::LeftButton);
     settle();
-    ASSERT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after the single request";
+    ASSERT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the single request";
 
-    TMyECSlider *slider = w.ParameterControls[1].Slider;
+    TMyECSlider *slider = w.LiveEditing().ParameterControls()[1].Slider;
     slider->SetPosition(slider->Value() == 5 ? 6 : 5);
-    EXPECT_TRUE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "after an edit";
+    EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after an edit";
     // An edit is still an edit after a transfer that does not touch the edit buffer.
-    w.BeginTransfer(1000);
-    emit w.TimerTimeout->Timer();
-    EXPECT_TRUE(w.ButtonSaveSoundToPresetNr->isEnabled());
+    w.Transfer().BeginTransfer(1000);
+    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
 }
 
 TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {
     TMainForm &w = OpenOnModule();
     Bytes patch5 = tw::GeneratedPatch(0, 150); // a sound the module does not hold in RAM yet
     patch5[8] = 5;
-    w.SXMem->FillSlot(5, patch5);
-    w.CurrentPatchNr = 5;
-    w.EnableEditControls(true);
-    ASSERT_TRUE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
-    w.SpinEdit_TargetPatchNumber->setValue(12);
-    QTest::mouseClick(w.ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+    w.State().SXMem->FillSlot(5, patch5);
+    w.State().CurrentPatchNr = 5;
+    w.Transfer().EnableEditControls(true);
+    ASSERT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
+    w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
+    QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
     settle();
 
     Bytes as12 = patch5;
     as12[8] = 0x0C;
     EXPECT_EQ(ToModule(), Messages{as12});
     EXPECT_EQ(module->Module().PatchDump(12), as12);
-    EXPECT_EQ(w.SXMem->Slot(12), as12);
-    EXPECT_EQ(w.SXMem->Slot(5), patch5);
-    EXPECT_EQ(w.TreeViewPatches->topLevelItem(12)->text(0), QStringLiteral("Patch 12"));
+    EXPECT_EQ(w.State().SXMem->Slot(12), as12);
+    EXPECT_EQ(w.State().SXMem->Slot(5), patch5);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(12)->text(0), QStringLiteral("Patch 12"));
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 
     // Without a patch in the current slot nothing is sent and nothing changes.
     service->ClearSent();
-    w.CurrentPatchNr = 6;
-    w.ButtonSendRAMpatchToPresetNrClick();
+    w.State().CurrentPatchNr = 6;
+    w.PresetWriting().ButtonSendRAMpatchToPresetNrClick();
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith(QStringLiteral("ERROR:\n\nplease first load")));
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_EQ(w.SXMem->Slot(12), as12);
+    EXPECT_EQ(w.State().SXMem->Slot(12), as12);
 }
 
 TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
     TMainForm &w = OpenOnModule();
     const std::string name = tw::RomPatchName(0, 100);
     ASSERT_FALSE(name.empty());
-    w.Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.SpinEdit_CopyToRAM->setValue(7);
+    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
     const Bytes rom100 = module->Module().PatchDump(100);
-    QTest::mouseClick(w.ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
     settle(); // the named dump sent last reaches the module on the service's thread
 
     EXPECT_TRUE(dialogs.Messages.isEmpty())
         << dialogs.Messages.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(w.TreeViewPatches->topLevelItem(7)->text(0),
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(7)->text(0),
               QStringLiteral("7 - ") + QString::fromStdString(name));
-    ASSERT_TRUE(w.SXMem->HasDump(7));
+    ASSERT_TRUE(w.State().SXMem->HasDump(7));
     std::string stored;
-    w.SXMem->GetPatchName(7, stored);
+    w.State().SXMem->GetPatchName(7, stored);
     EXPECT_EQ(stored, name);
-    EXPECT_EQ(w.SXMem->Slot(7)[8], 7);
+    EXPECT_EQ(w.State().SXMem->Slot(7)[8], 7);
     // The module holds the named dump: the ROM sound with its one touched parameter.
-    EXPECT_EQ(module->Module().PatchDump(7), w.SXMem->Slot(7));
+    EXPECT_EQ(module->Module().PatchDump(7), w.State().SXMem->Slot(7));
     for (int row : {0, 1, 2, 4, 100, 273})
-        EXPECT_EQ(tw::ParameterValue(w.SXMem->Slot(7), row), tw::ParameterValue(rom100, row))
+        EXPECT_EQ(tw::ParameterValue(w.State().SXMem->Slot(7), row),
+                  tw::ParameterValue(rom100, row))
             << row;
-    EXPECT_EQ(tw::ParameterValue(w.SXMem->Slot(7), 3), 0);
+    EXPECT_EQ(tw::ParameterValue(w.State().SXMem->Slot(7), 3), 0);
 
     Messages expected = ProgramSelection(100);
     expected.push_back(Text(tw::SYSEXstr_ParameterChange("0209", 0, 3, 0)));
@@ -197,17 +199,17 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
     expected.push_back(Text(tw::SYSEXstr_DumpRequest_singleRAMpatch("0209", 0, 7)));
     for (const Bytes &b : ProgramSelection(7))
         expected.push_back(b); // the copied preset is selected
-    expected.push_back(w.SXMem->Slot(7));
+    expected.push_back(w.State().SXMem->Slot(7));
     EXPECT_EQ(ToModule(), expected);
 
-    EXPECT_EQ(w.CurrentPatchNr, 7);
-    EXPECT_EQ(w.StaticTextPatchNumber->text(), QStringLiteral("7"));
-    EXPECT_EQ(w.EditRAMnumber->text(), QStringLiteral("7"));
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_SINGLE_PATCH);
-    EXPECT_FALSE(w.PatchEdited);
-    EXPECT_TRUE(w.ButtonCopyFromROMtoRAM->isEnabled());
-    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
-    EXPECT_FALSE(w.TransferRunning());
+    EXPECT_EQ(w.State().CurrentPatchNr, 7);
+    EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.TopStrip().EditRAMnumber->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_SINGLE_PATCH);
+    EXPECT_FALSE(w.State().PatchEdited);
+    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 TEST_F(PresetWritingTest, ASecondOutputGetsOnlyItsOwnPassOfTheRomCopy) {
@@ -215,10 +217,10 @@ TEST_F(PresetWritingTest, ASecondOutputGetsOnlyItsOwnPassOfTheRomCopy) {
     TMainForm &w = OpenOnModule();
     tw::MidiOutput().OpenPort(0);
     const Bytes before = tw::GeneratedPatch(0, 200);
-    w.SXMem->FillSlot(7, before);
-    w.Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.SpinEdit_CopyToRAM->setValue(7);
-    QTest::mouseClick(w.ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    w.State().SXMem->FillSlot(7, before);
+    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
 
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     // One parameter change, one store command and one request each; the module's pass sends
@@ -232,7 +234,7 @@ TEST_F(PresetWritingTest, ASecondOutputGetsOnlyItsOwnPassOfTheRomCopy) {
     toModule.pop_back(); // the named dump sent back
     EXPECT_EQ(toModule, own);
     std::string stored;
-    w.SXMem->GetPatchName(7, stored);
+    w.State().SXMem->GetPatchName(7, stored);
     EXPECT_EQ(stored, tw::RomPatchName(0, 100));
 }
 
@@ -244,17 +246,17 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
     tw::MidiOutput().OpenPort(0);
     dialogs.Clear();
     const Bytes before = tw::GeneratedPatch(0, 7);
-    w.SXMem->FillSlot(7, before);
-    w.Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.SpinEdit_CopyToRAM->setValue(7);
-    QTest::mouseClick(w.ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    w.State().SXMem->FillSlot(7, before);
+    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
 
-    EXPECT_EQ(w.SXMem->Slot(7), before);
+    EXPECT_EQ(w.State().SXMem->Slot(7), before);
     EXPECT_EQ(dialogs.Messages,
               QStringList{QStringLiteral("Error:  no Patch Data received from PEAVEY Spectrum "
                                          "Synth \n\nPlease check Your MIDI connection !")});
-    EXPECT_TRUE(w.ButtonCopyFromROMtoRAM->isEnabled());
-    EXPECT_FALSE(w.TransferRunning());
+    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 // The copy makes its target current to receive its dump. When nothing comes, the patch the
@@ -267,33 +269,35 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyLeavesThePatchTheUserChoseCurrent)
     EndDetection(w);
     tw::MidiOutput().OpenPort(0);
     const Bytes patch3 = tw::GeneratedPatch(0, 3);
-    w.SXMem->FillSlot(3, patch3);
-    w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(3));
-    ASSERT_EQ(w.CurrentPatchNr, 3);
-    w.Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.SpinEdit_CopyToRAM->setValue(7);
+    w.State().SXMem->FillSlot(3, patch3);
+    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(3));
+    ASSERT_EQ(w.State().CurrentPatchNr, 3);
+    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
     dialogs.Clear();
-    QTest::mouseClick(w.ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
     ASSERT_EQ(dialogs.Messages.size(), 1);
 
-    EXPECT_EQ(w.CurrentPatchNr, 3);
-    EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(3));
-    EXPECT_EQ(w.EditRAMnumber->text(), QStringLiteral("3"));
-    EXPECT_EQ(w.SpinEdit_CopyToRAM->value(), 7);
-    EXPECT_TRUE(w.ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 3 holds a patch";
-    w.SpinEdit_TargetPatchNumber->setValue(12);
-    QTest::mouseClick(w.ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+    EXPECT_EQ(w.State().CurrentPatchNr, 3);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
+              w.FilePage().TreeViewPatches->topLevelItem(3));
+    EXPECT_EQ(w.TopStrip().EditRAMnumber->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.RomPage().SpinEdit_CopyToRAM->value(), 7);
+    EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 3 holds a patch";
+    w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
+    QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
     Bytes as12 = patch3;
     as12[8] = 12;
-    EXPECT_EQ(w.SXMem->Slot(12), as12);
+    EXPECT_EQ(w.State().SXMem->Slot(12), as12);
 
     // The copy's fetch of preset 7 ran out of time: its answer, coming while patch 8 is being
     // fetched, is not stored as patch 8.
     service->FeedInput(in, tw::GeneratedPatch(0, 7));
-    w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(8));
-    EXPECT_TRUE(w.SXMem->Slot(8).empty());
-    EXPECT_TRUE(w.SXMem->Slot(7).empty());
-    EXPECT_EQ(w.TreeViewPatches->topLevelItem(8)->text(0), QStringLiteral("8 - still empty"));
+    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(8));
+    EXPECT_TRUE(w.State().SXMem->Slot(8).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(7).empty());
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(8)->text(0),
+              QStringLiteral("8 - still empty"));
 }
 
 TEST_F(PresetWritingTest, RomCopyOfNoRomPatchNumberSendsNothing) {
@@ -305,11 +309,11 @@ TEST_F(PresetWritingTest, RomCopyOfNoRomPatchNumberSendsNothing) {
     service->SetRecording(true);
     for (const char *text : {"000", "", "63", "256"}) {
         dialogs.Clear();
-        w.Edit_CopyFromROM->setText(QString::fromLatin1(text));
-        w.ButtonCopyFromROMtoRAMClick();
+        w.RomPage().Edit_CopyFromROM->setText(QString::fromLatin1(text));
+        w.PresetWriting().ButtonCopyFromROMtoRAMClick();
         EXPECT_EQ(dialogs.Messages.size(), 1) << text;
         EXPECT_TRUE(service->Sent(0).empty()) << text;
-        EXPECT_TRUE(w.ButtonCopyFromROMtoRAM->isEnabled()) << text;
+        EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled()) << text;
     }
 }
 
@@ -320,23 +324,23 @@ TEST_F(PresetWritingTest, NoneOfTheThreeStartsInsideARunningDownload) {
     EndDetection(w);
     tw::MidiOutput().OpenPort(0);
     Bytes patch = tw::GeneratedPatch(0, 5);
-    w.SXMem->FillSlot(5, patch);
-    w.CurrentPatchNr = 5;
-    w.Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.ButtonLoadAllPatchesClick();
+    w.State().SXMem->FillSlot(5, patch);
+    w.State().CurrentPatchNr = 5;
+    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+    w.Transfer().ButtonLoadAllPatchesClick();
     service->SetRecording(true);
     dialogs.Clear();
 
-    w.ButtonSaveSoundToPresetNrClick();
-    w.ButtonSendRAMpatchToPresetNrClick();
-    w.ButtonCopyFromROMtoRAMClick();
+    w.PresetWriting().ButtonSaveSoundToPresetNrClick();
+    w.PresetWriting().ButtonSendRAMpatchToPresetNrClick();
+    w.PresetWriting().ButtonCopyFromROMtoRAMClick();
 
     EXPECT_TRUE(service->Sent(0).empty());
-    EXPECT_EQ(w.SysExExpected,
+    EXPECT_EQ(w.State().SysExExpected,
               tw::SYSEX_msg_ALL_RAM_PATCHES); // the download still waits for its dumps
-    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_TRUE(w.TransferRunning());
+    EXPECT_TRUE(w.Transfer().TransferRunning());
 }
 
 TEST_F(PresetWritingTest, RomCopyWithoutAnyInputPortShowsTheMidiSettings) {
@@ -346,15 +350,15 @@ TEST_F(PresetWritingTest, RomCopyWithoutAnyInputPortShowsTheMidiSettings) {
     EndDetection(w);
     service->ClearSent();
     dialogs.Clear();
-    w.ButtonCopyFromROMtoRAMClick();
+    w.PresetWriting().ButtonCopyFromROMtoRAMClick();
 
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith(
         QStringLiteral("SORRY !!!  The program cannot find any MIDI Input Devices connected to "
                        "Your computer !\n\n")));
-    EXPECT_EQ(w.ExtendedNotebookMain->currentWidget(), w.TabSheetSettings);
+    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(), w.Notebook().TabSheetSettings);
     EXPECT_TRUE(service->Sent(0).empty());
-    EXPECT_TRUE(w.ButtonCopyFromROMtoRAM->isEnabled());
+    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
 }
 
 } // namespace

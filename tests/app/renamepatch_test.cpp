@@ -30,7 +30,7 @@ Messages Selection(int patch) {
 class RenamePatchTest : public FilePageTest {
   protected:
     void RightPress(TMainForm &w, int node) {
-        QTreeWidget *tree = w.TreeViewPatches;
+        QTreeWidget *tree = w.FilePage().TreeViewPatches;
         QTreeWidgetItem *item = tree->topLevelItem(node);
         tree->scrollToItem(item);
         QTest::mousePress(tree->viewport(), Qt::RightButton, {},
@@ -41,7 +41,7 @@ class RenamePatchTest : public FilePageTest {
     void Rename(TMainForm &w, int node,
                 const std::function<void(TModalFormEditPatchName &)> &answer) {
         RightPress(w, node);
-        w.PopupMenuTreeView->hide();
+        w.FilePage().PopupMenuTreeView->hide();
         shownOldName.clear();
         QTimer::singleShot(0, [&] {
             auto *dialog =
@@ -56,7 +56,7 @@ class RenamePatchTest : public FilePageTest {
             if (QWidget *modal = QApplication::activeModalWidget())
                 modal->close();
         });
-        w.MenuItemRenamePatch->trigger();
+        w.FilePage().MenuItemRenamePatch->trigger();
         settle();
     }
 
@@ -72,7 +72,7 @@ class RenamePatchTest : public FilePageTest {
 
     std::string NameOf(TMainForm &w, int patch) {
         std::string name;
-        w.SXMem->GetPatchName(static_cast<uint16_t>(patch), name);
+        w.State().SXMem->GetPatchName(static_cast<uint16_t>(patch), name);
         return name;
     }
 
@@ -83,26 +83,27 @@ class RenamePatchTest : public FilePageTest {
 
 TEST_F(RenamePatchTest, RightPressOpensTheMenuNamedAfterTheNodeAndStartsNoTransfer) {
     TMainForm &w = OpenOnModule();
-    w.ShowPage(w.TabSheet_FileManagement);
-    ASSERT_TRUE(w.TreeViewPatches->isEnabled());
-    w.TreeViewPatches->topLevelItem(3)->setText(0, QStringLiteral("3 - Strings"));
+    w.ShowPage(w.Notebook().TabSheet_FileManagement);
+    ASSERT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    w.FilePage().TreeViewPatches->topLevelItem(3)->setText(0, QStringLiteral("3 - Strings"));
     RightPress(w, 3);
     settle();
-    EXPECT_TRUE(w.PopupMenuTreeView->isVisible());
-    EXPECT_EQ(w.MenuItemRenamePatch->text(), QStringLiteral("rename Patch \"3 - Strings\""));
-    EXPECT_EQ(w.RightClickedNode.row(), 3);
+    EXPECT_TRUE(w.FilePage().PopupMenuTreeView->isVisible());
+    EXPECT_EQ(w.FilePage().MenuItemRenamePatch->text(),
+              QStringLiteral("rename Patch \"3 - Strings\""));
+    EXPECT_EQ(w.PatchNaming().RightClickedNode().row(), 3);
     // The press selects nothing in the tree, so no patch is fetched or selected yet.
-    EXPECT_TRUE(w.TreeViewPatches->selectedItems().isEmpty());
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->selectedItems().isEmpty());
     EXPECT_TRUE(ToModule().empty());
-    w.PopupMenuTreeView->hide();
+    w.FilePage().PopupMenuTreeView->hide();
 }
 
 TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
     const int second = service->AddOutputPort("Second Output");
     TMainForm &w = OpenOnModule();
     tw::MidiOutput().OpenPort(second);
-    w.SXMem->FillSlot(3, tw::GeneratedPatch(0, 3));
-    w.SXMem->SetPatchName(3, "Old Name");
+    w.State().SXMem->FillSlot(3, tw::GeneratedPatch(0, 3));
+    w.State().SXMem->SetPatchName(3, "Old Name");
     service->ClearSent();
 
     Rename(w, 3, [](TModalFormEditPatchName &d) {
@@ -113,25 +114,26 @@ TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
         Type(d, QStringLiteral("Glass Bells"));
     });
     EXPECT_EQ(shownOldName, QStringLiteral("Old Name"));
-    EXPECT_EQ(w.CurrentPatchNr, 3);
+    EXPECT_EQ(w.State().CurrentPatchNr, 3);
     EXPECT_EQ(NameOf(w, 3), "Glass Bells");
-    EXPECT_EQ(w.TreeViewPatches->topLevelItem(3)->text(0), QStringLiteral("3 - Glass Bells"));
-    const Bytes named = w.SXMem->Slot(3);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(3)->text(0),
+              QStringLiteral("3 - Glass Bells"));
+    const Bytes named = w.State().SXMem->Slot(3);
     Messages expected = Selection(3);
     expected.push_back(named);
     EXPECT_EQ(ToModule(), expected);
     EXPECT_EQ(service->Sent(second), Messages{named});
     EXPECT_EQ(module->Module().PatchDump(3), named);
     EXPECT_EQ(SleepsOf(700), 2); // one wait after each send
-    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
 TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
     TMainForm &w = OpenOnModule();
-    w.SXMem->FillSlot(5, tw::GeneratedPatch(0, 5));
-    w.SXMem->SetPatchName(5, "Keep");
-    w.TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Keep"));
+    w.State().SXMem->FillSlot(5, tw::GeneratedPatch(0, 5));
+    w.State().SXMem->SetPatchName(5, "Keep");
+    w.FilePage().TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Keep"));
 
     struct Case {
         const char *what;
@@ -157,32 +159,33 @@ TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
             else
                 Type(d, c.typed);
         });
-        EXPECT_EQ(w.TreeViewPatches->topLevelItem(c.patch)->text(0), c.nodeText);
+        EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(c.patch)->text(0), c.nodeText);
         EXPECT_EQ(NameOf(w, c.patch), c.name);
         Messages expected = Selection(c.patch); // the selection goes out before the dialog
         if (c.dumpSent)
-            expected.push_back(w.SXMem->Slot(static_cast<uint16_t>(c.patch)));
+            expected.push_back(w.State().SXMem->Slot(static_cast<uint16_t>(c.patch)));
         EXPECT_EQ(ToModule(), expected);
         EXPECT_EQ(SleepsOf(700), c.dumpSent ? 1 : 0);
     }
-    EXPECT_TRUE(w.SXMem->Slot(6).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(6).empty());
 }
 
 TEST_F(RenamePatchTest, TestWriteStoresTheFixedNameOnly) {
     TMainForm &w = OpenOnModule();
-    w.SXMem->FillSlot(2, tw::GeneratedPatch(0, 2));
-    w.CurrentPatchNr = 2;
-    const QString nodeText = w.TreeViewPatches->topLevelItem(2)->text(0);
-    w.ButtonTestWritePatchName->click();
+    w.State().SXMem->FillSlot(2, tw::GeneratedPatch(0, 2));
+    w.State().CurrentPatchNr = 2;
+    const QString nodeText = w.FilePage().TreeViewPatches->topLevelItem(2)->text(0);
+    w.DebugPage().ButtonTestWritePatchName->click();
 
-    const Bytes &slot = w.SXMem->Slot(2);
+    const Bytes &slot = w.State().SXMem->Slot(2);
     const Bytes cells(slot.begin() + 589, slot.begin() + 667);
     Bytes expected = {0x06, 0x01, 0x07, 0x0A, 0x04, 0x01, 0x05, 0x0A, 0x0C, 0x03,
                       0x0A, 0x04, 0x0C, 0x03, 0x0B, 0x06, 0x0C, 0x03, 0x0B, 0x0C};
     expected.resize(78, 0x00);
     EXPECT_EQ(cells, expected);
     EXPECT_EQ(NameOf(w, 2), "azAZ\xc3\xa4\xc3\xb6\xc3\xbc");
-    EXPECT_EQ(w.TreeViewPatches->topLevelItem(2)->text(0), nodeText);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(2)->text(0), nodeText);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_EQ(w.ExtendedNotebookMain->currentWidget(), w.TabSheet_FileManagement);
+    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(),
+              w.Notebook().TabSheet_FileManagement);
 }

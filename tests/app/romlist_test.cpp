@@ -25,14 +25,14 @@ Messages Selection(uint8_t channel, int patch) {
 class RomListTest : public FilePageTest {
   protected:
     void ClickRow(TMainForm &w, int row) {
-        TRomGrid *grid = w.DBGridROMpatches;
+        TRomGrid *grid = w.RomPage().DBGridROMpatches;
         const QModelIndex cell = grid->Model()->index(row, 1);
         grid->scrollTo(cell);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
         settle();
     }
     void Poll(TMainForm &w) {
-        emit w.TimerDBF->Timer();
+        emit w.Timers().TimerDBF->Timer();
         settle();
     }
 };
@@ -41,7 +41,7 @@ class RomListTest : public FilePageTest {
 
 TEST_F(RomListTest, RowClickSelectsTheRomPatchAndShowsIt) {
     TMainForm &w = OpenOnModule();
-    w.ShowPage(w.TabSheet_CopyFromROM);
+    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
     Poll(w); // the page opens on the first record
     struct Case {
         int row; // 0-based
@@ -56,7 +56,7 @@ TEST_F(RomListTest, RowClickSelectsTheRomPatchAndShowsIt) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
-        w.MidiChannel = c.channel;
+        w.State().MidiChannel = c.channel;
         service->ClearSent();
         ClickRow(w, 1); // elsewhere first, so the click below moves the row
         service->ClearSent();
@@ -65,11 +65,13 @@ TEST_F(RomListTest, RowClickSelectsTheRomPatchAndShowsIt) {
         EXPECT_EQ(
             ToModule(),
             (Messages{{static_cast<uint8_t>(0xB0 + c.channel), 0x00, 0x00}, c.bank, c.program}));
-        EXPECT_EQ(w.Edit_CopyFromROM->text(), QString::number(patch));
-        EXPECT_EQ(w.StaticTextPatchNumber->text(), QString::number(patch));
-        EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("Program-Change %1").arg(patch));
-        EXPECT_EQ(w.EditROMpatchName->text(), QString::fromStdString(tw::RomPatchName(0, patch)));
-        EXPECT_EQ(w.RomRecordNo, c.row + 1);
+        EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QString::number(patch));
+        EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QString::number(patch));
+        EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(),
+                  QStringLiteral("Program-Change %1").arg(patch));
+        EXPECT_EQ(w.RomPage().EditROMpatchName->text(),
+                  QString::fromStdString(tw::RomPatchName(0, patch)));
+        EXPECT_EQ(w.RomList().RomRecordNo(), c.row + 1);
         // The poll finds the row already handled.
         service->ClearSent();
         Poll(w);
@@ -81,19 +83,19 @@ TEST_F(RomListTest, RowClickSelectsTheRomPatchAndShowsIt) {
 TEST_F(RomListTest, PollAuditionsKeyboardAndNavigatorMovesOnlyOnTheRomPage) {
     TMainForm &w = OpenOnModule();
     // Another page: the grid's row may move, nothing is auditioned.
-    w.ShowPage(w.TabSheet_FileManagement);
-    w.DBGridROMpatches->SetCurrentRow(3);
+    w.ShowPage(w.Notebook().TabSheet_FileManagement);
+    w.RomPage().DBGridROMpatches->SetCurrentRow(3);
     Poll(w);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_EQ(w.RomRecordNo, 0);
+    EXPECT_EQ(w.RomList().RomRecordNo(), 0);
 
-    w.ShowPage(w.TabSheet_CopyFromROM);
+    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
     Poll(w);
     EXPECT_EQ(ToModule(), Selection(0, 67));
 
     service->ClearSent();
-    w.DBGridROMpatches->setFocus();
-    QTest::keyClick(w.DBGridROMpatches, Qt::Key_Down);
+    w.RomPage().DBGridROMpatches->setFocus();
+    QTest::keyClick(w.RomPage().DBGridROMpatches, Qt::Key_Down);
     Poll(w);
     EXPECT_EQ(ToModule(), Selection(0, 68));
 
@@ -104,18 +106,18 @@ TEST_F(RomListTest, PollAuditionsKeyboardAndNavigatorMovesOnlyOnTheRomPage) {
     for (const Move &m : {Move{TDBNavigator::Last, 255}, Move{TDBNavigator::Prior, 254},
                           Move{TDBNavigator::First, 64}, Move{TDBNavigator::Next, 65}}) {
         service->ClearSent();
-        QTest::mouseClick(w.DBNavigator1->ButtonOf(m.button), Qt::LeftButton);
+        QTest::mouseClick(w.RomPage().RomNavigator->ButtonOf(m.button), Qt::LeftButton);
         Poll(w);
         EXPECT_EQ(ToModule(), Selection(0, m.patch)) << m.button;
-        EXPECT_EQ(w.Edit_CopyFromROM->text(), QString::number(m.patch));
+        EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QString::number(m.patch));
     }
 
     // Refresh reads the table again and stays on its row: nothing new to audition.
     service->ClearSent();
-    QTest::mouseClick(w.DBNavigator1->ButtonOf(TDBNavigator::Refresh), Qt::LeftButton);
+    QTest::mouseClick(w.RomPage().RomNavigator->ButtonOf(TDBNavigator::Refresh), Qt::LeftButton);
     Poll(w);
-    EXPECT_EQ(w.DBGridROMpatches->RowCount(), 192);
-    EXPECT_EQ(w.DBGridROMpatches->CurrentRow(), 1);
+    EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 192);
+    EXPECT_EQ(w.RomPage().DBGridROMpatches->CurrentRow(), 1);
     EXPECT_TRUE(ToModule().empty());
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 }
@@ -123,17 +125,17 @@ TEST_F(RomListTest, PollAuditionsKeyboardAndNavigatorMovesOnlyOnTheRomPage) {
 TEST_F(RomListTest, RecordsBeyondTheRomPatchesAndAMissingTableDoNothing) {
     {
         TMainForm &w = OpenOnModule();
-        w.ShowPage(w.TabSheet_CopyFromROM);
+        w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
         Poll(w);
         // A table with a record more than the module has ROM patches.
-        w.DBGridROMpatches->Model()->appendRow(
+        w.RomPage().DBGridROMpatches->Model()->appendRow(
             {new QStandardItem(QStringLiteral("256")), new QStandardItem(QStringLiteral("extra"))});
         service->ClearSent();
         ClickRow(w, 192);
         Poll(w);
         EXPECT_TRUE(ToModule().empty());
-        EXPECT_EQ(w.Edit_CopyFromROM->text(), QStringLiteral("64"));
-        EXPECT_EQ(w.StaticTextPatchNumber->text(), QStringLiteral("64"));
+        EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QStringLiteral("64"));
+        EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("64"));
     }
     window.reset();
     module.reset();
@@ -142,10 +144,10 @@ TEST_F(RomListTest, RecordsBeyondTheRomPatchesAndAMissingTableDoNothing) {
 
     ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumSynthPatches.dbf")));
     TMainForm &w = OpenOnModule();
-    w.ShowPage(w.TabSheet_CopyFromROM);
+    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
     Poll(w);
-    w.DBGridROMpatchesCellClick(0);
+    w.RomList().DBGridROMpatchesCellClick(0);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_EQ(w.RomRecordNo, 0);
-    EXPECT_EQ(w.Edit_CopyFromROM->text(), QStringLiteral("64"));
+    EXPECT_EQ(w.RomList().RomRecordNo(), 0);
+    EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QStringLiteral("64"));
 }

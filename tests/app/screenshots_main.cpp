@@ -55,12 +55,13 @@ int main(int argc, char **argv) {
     // The pictures show the window after its first detection, with the controls enabled.
     QElapsedTimer clock;
     clock.start();
-    while ((window.DetectingConnection || window.TimerTimeout->Enabled()) && clock.elapsed() < 5000)
+    while ((window.State().DetectingConnection || window.Timers().TimerTimeout->Enabled()) &&
+           clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     Settle();
 
     bool ok = true;
-    QTabWidget *main = window.ExtendedNotebookMain;
+    QTabWidget *main = window.Notebook().ExtendedNotebookMain;
     for (int page = 0; page < main->count(); ++page) {
         QWidget *sheet = main->widget(page);
         window.ShowPage(sheet);

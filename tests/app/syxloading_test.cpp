@@ -46,8 +46,8 @@ class SyxLoadingTest : public FilePageTest {
   protected:
     void Load(TMainForm &w, const QString &path) {
         ChooseFile(w, path);
-        ASSERT_TRUE(w.Button_Load_SYX_file->isEnabled());
-        QTest::mouseClick(w.Button_Load_SYX_file, Qt::LeftButton);
+        ASSERT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
+        QTest::mouseClick(w.FilePage().Button_Load_SYX_file, Qt::LeftButton);
         settle();
     }
 };
@@ -59,7 +59,7 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
     TMainForm &w = OpenOnModule();
     tw::MidiOutput().OpenPort(second);
     ASSERT_TRUE(tw::MidiOutput().IsPortOpen(second));
-    w.SelectPatch(5);
+    w.Transfer().SelectPatch(5);
     settle();
     service->ClearSent();
 
@@ -72,28 +72,31 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
     Bytes expected = dump;
     expected[8] = 5;
     expected[6] = 0;
-    EXPECT_EQ(w.SXMem->Slot(5), expected);
+    EXPECT_EQ(w.State().SXMem->Slot(5), expected);
     EXPECT_EQ(ToModule(), Messages{expected});
     EXPECT_EQ(service->Sent(second), Messages{expected});
     // The module listens on channel 1 only: it has stored the dump as its preset 5.
     EXPECT_EQ(module->Module().PatchDump(5), expected);
-    EXPECT_EQ(w.TreeViewPatches->topLevelItem(5)->text(0), QStringLiteral("Warm Pad loaded"));
-    ASSERT_EQ(w.TreeViewPatches->selectedItems().size(), 1);
-    EXPECT_EQ(w.TreeViewPatches->selectedItems().front(), w.TreeViewPatches->topLevelItem(5));
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
+              QStringLiteral("Warm Pad loaded"));
+    ASSERT_EQ(w.FilePage().TreeViewPatches->selectedItems().size(), 1);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->selectedItems().front(),
+              w.FilePage().TreeViewPatches->topLevelItem(5));
     for (int row : {0, 20, 150})
-        EXPECT_EQ(w.ParameterControls[row].Slider->Value(), tw::ParameterValue(expected, row))
+        EXPECT_EQ(w.LiveEditing().ParameterControls()[row].Slider->Value(),
+                  tw::ParameterValue(expected, row))
             << row;
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
-    EXPECT_FALSE(w.LoadingSyx);
-    EXPECT_FALSE(w.PatchEdited);
-    EXPECT_TRUE(w.Button_Load_SYX_file->isEnabled());
-    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+    EXPECT_FALSE(w.SyxLoading().LoadingSyx());
+    EXPECT_FALSE(w.State().PatchEdited);
+    EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
 }
 
 TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
     TMainForm &w = OpenOnModule();
-    w.SelectPatch(5);
+    w.Transfer().SelectPatch(5);
     settle();
     const Bytes a = tw::GeneratedPatch(0, 70), b = tw::GeneratedPatch(0, 71),
                 c = tw::GeneratedPatch(0, 72);
@@ -113,23 +116,24 @@ TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        w.SXMem->ClearSlot(5);
+        w.State().SXMem->ClearSlot(5);
         service->ClearSent();
         dialogs.Clear();
         const QString path =
             WriteFile(QString::fromLatin1(k.name) + QStringLiteral(".syx"), k.bytes);
         Load(w, path);
 
-        EXPECT_FALSE(w.LoadingSyx);
-        EXPECT_TRUE(w.Button_Load_SYX_file->isEnabled()); // the next load can start at once
+        EXPECT_FALSE(w.SyxLoading().LoadingSyx());
+        EXPECT_TRUE(
+            w.FilePage().Button_Load_SYX_file->isEnabled()); // the next load can start at once
         if (k.loads) {
             EXPECT_TRUE(dialogs.Messages.isEmpty());
             EXPECT_EQ(ToModule().size(), 1u);
-            EXPECT_EQ(w.TreeViewPatches->topLevelItem(5)->text(0),
+            EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
                       QStringLiteral("Patch 5 loaded"));
             continue;
         }
-        EXPECT_TRUE(w.SXMem->Slot(5).empty());
+        EXPECT_TRUE(w.State().SXMem->Slot(5).empty());
         EXPECT_TRUE(ToModule().empty());
         if (k.splitFiles == 0) {
             EXPECT_EQ(dialogs.Messages,
@@ -152,8 +156,8 @@ TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
             EXPECT_EQ(ReadFile(sub + QLatin1Char('/') + expectedFiles[i]),
                       Bytes(k.bytes.begin() + i * 670, k.bytes.begin() + (i + 1) * 670));
         // The new subfolder is chosen in the folder tree, and its files are listed.
-        EXPECT_EQ(w.ShellTreeView1->SelectedPath().toStdString(), sub.toStdString());
-        EXPECT_EQ(w.FileListBox1->Directory(), sub);
+        EXPECT_EQ(w.FilePage().FolderTree->SelectedPath().toStdString(), sub.toStdString());
+        EXPECT_EQ(w.FilePage().SyxFileList->Directory(), sub);
     }
 }
 
@@ -165,40 +169,40 @@ TEST_F(SyxLoadingTest, BassIIFileIsRefusedWhileTheSynthIsChosen) {
     ASSERT_NE(check.code, 0);
     EXPECT_EQ(dialogs.Messages, QStringList{Shown(check.message)});
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_TRUE(w.SXMem->Slot(0).empty());
-    EXPECT_TRUE(w.Button_Load_SYX_file->isEnabled());
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.State().SXMem->Slot(0).empty());
+    EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
 TEST_F(SyxLoadingTest, UnreadableFileIsReportedAndTheStoreKeepsItsPatch) {
     TMainForm &w = OpenOnModule();
-    w.SelectPatch(5);
+    w.Transfer().SelectPatch(5);
     settle();
     const Bytes kept = tw::GeneratedPatch(0, 5);
-    w.SXMem->FillSlot(5, kept);
+    w.State().SXMem->FillSlot(5, kept);
     const Bytes other = tw::GeneratedPatch(0, 90);
     const QString path = WriteFile(QStringLiteral("gone.syx"), other);
     ChooseFile(w, path);
     service->ClearSent();
     ASSERT_TRUE(QFile::remove(path));
-    w.Button_Load_SYX_file->click(); // before the file list has seen the file go
+    w.FilePage().Button_Load_SYX_file->click(); // before the file list has seen the file go
     settle();
     ASSERT_EQ(dialogs.Exceptions.size(), 1);
     EXPECT_TRUE(dialogs.Exceptions[0].contains(path)) << dialogs.Exceptions[0].toStdString();
-    EXPECT_EQ(w.SXMem->Slot(5), kept);
+    EXPECT_EQ(w.State().SXMem->Slot(5), kept);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_FALSE(w.LoadingSyx);
+    EXPECT_FALSE(w.SyxLoading().LoadingSyx());
 
     // Back on disk, the same file loads at the next press.
     Load(w, WriteFile(QStringLiteral("gone.syx"), other));
     EXPECT_EQ(ToModule().size(), 1u);
-    EXPECT_EQ(w.SXMem->Slot(5)[70], other[70]);
+    EXPECT_EQ(w.State().SXMem->Slot(5)[70], other[70]);
 }
 
 TEST_F(SyxLoadingTest, SplitThatCannotWriteItsFolderSaysSo) {
     TMainForm &w = OpenOnModule();
     const Bytes kept = tw::GeneratedPatch(0, 5);
-    w.SXMem->FillSlot(0, kept);
+    w.State().SXMem->FillSlot(0, kept);
     const QString path =
         WriteFile(QStringLiteral("two.syx"),
                   Repeat({tw::GeneratedPatch(0, 70), tw::GeneratedPatch(0, 71)}, 0));
@@ -209,10 +213,10 @@ TEST_F(SyxLoadingTest, SplitThatCannotWriteItsFolderSaysSo) {
     EXPECT_TRUE(
         dialogs.Messages[1].startsWith(QStringLiteral("Error:  failed to create Directory")))
         << dialogs.Messages[1].toStdString();
-    EXPECT_EQ(w.SXMem->Slot(0), kept);
+    EXPECT_EQ(w.State().SXMem->Slot(0), kept);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_FALSE(w.LoadingSyx);
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.SyxLoading().LoadingSyx());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     UnblockProgramFolder();
     EXPECT_EQ(ReadFile(path).size(), 2u * 670u); // the source file is untouched
 }
@@ -221,11 +225,11 @@ TEST_F(SyxLoadingTest, SaveAllWritesEveryFullPresetAndReportsTheFirstEmptyOnce) 
     TMainForm &w = OpenOnModule();
     const Bytes pad = Named(tw::GeneratedPatch(0, 3), "Pad / Lead?");
     const Bytes plain = tw::GeneratedPatch(0, 5);
-    w.SXMem->FillSlot(3, pad);
-    w.SXMem->FillSlot(5, plain);
+    w.State().SXMem->FillSlot(3, pad);
+    w.State().SXMem->FillSlot(5, plain);
     const QStringList before = Entries(folder.path());
 
-    QTest::mouseClick(w.ButtonSaveAsSYXfiles, Qt::LeftButton);
+    QTest::mouseClick(w.FilePage().ButtonSaveAsSYXfiles, Qt::LeftButton);
     EXPECT_EQ(
         dialogs.Messages,
         QStringList{QStringLiteral(
@@ -248,40 +252,40 @@ TEST_F(SyxLoadingTest, SaveAllWritesEveryFullPresetAndReportsTheFirstEmptyOnce) 
     EXPECT_EQ(ReadFile(stamp + QStringLiteral("/Peavey Spectrum Synth Sound 005.syx")), plain);
     EXPECT_NE(std::find(pauses.begin(), pauses.end(), std::make_pair(tw::PauseKind::Sleep, 500)),
               pauses.end());
-    EXPECT_TRUE(w.ButtonSaveAsSYXfiles->isEnabled());
+    EXPECT_TRUE(w.FilePage().ButtonSaveAsSYXfiles->isEnabled());
 }
 
 TEST_F(SyxLoadingTest, SaveAllIntoAFolderThatCannotBeMadeKeepsEverything) {
     TMainForm &w = OpenOnModule();
     const Bytes plain = tw::GeneratedPatch(0, 5);
-    w.SXMem->FillSlot(5, plain);
+    w.State().SXMem->FillSlot(5, plain);
     BlockProgramFolder();
-    QTest::mouseClick(w.ButtonSaveAsSYXfiles, Qt::LeftButton);
+    QTest::mouseClick(w.FilePage().ButtonSaveAsSYXfiles, Qt::LeftButton);
     EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error:  failed to create Directory")});
-    EXPECT_EQ(w.SXMem->Slot(5), plain);
-    EXPECT_TRUE(w.ButtonSaveAsSYXfiles->isEnabled());
+    EXPECT_EQ(w.State().SXMem->Slot(5), plain);
+    EXPECT_TRUE(w.FilePage().ButtonSaveAsSYXfiles->isEnabled());
 }
 
 TEST_F(SyxLoadingTest, MidiExportAsksAndWritesOneFileOrOneFilePerPatch) {
     TMainForm &w = OpenOnModule();
-    w.SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-    w.SXMem->FillSlot(5, tw::GeneratedPatch(0, 5));
-    w.SXMem->FillSlot(9, Bytes(669, 0)); // no full dump: skipped
-    w.PatchEdited = true;
+    w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
+    w.State().SXMem->FillSlot(5, tw::GeneratedPatch(0, 5));
+    w.State().SXMem->FillSlot(9, Bytes(669, 0)); // no full dump: skipped
+    w.State().PatchEdited = true;
     const QString sub =
         folder.path() + QStringLiteral("/Spectrum Synth - 64 RAM Patches as SMF file - ") + Today();
 
     dialogs.Answers = {false};
-    QTest::mouseClick(w.ButtonSaveAsMIDIfile, Qt::LeftButton);
+    QTest::mouseClick(w.FilePage().ButtonSaveAsMIDIfile, Qt::LeftButton);
     EXPECT_EQ(dialogs.Questions, QStringList{QString::fromUtf8(tw::kSmfExportQuestion)});
     EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_FALSE(w.PatchEdited);
+    EXPECT_FALSE(w.State().PatchEdited);
     EXPECT_EQ(Entries(sub), QStringList{QStringLiteral("All Patches.mid")});
     EXPECT_EQ(ReadFile(sub + QStringLiteral("/All Patches.mid")).size(), 1438u);
 
     dialogs.Clear();
     dialogs.Answers = {true};
-    QTest::mouseClick(w.ButtonSaveAsMIDIfile, Qt::LeftButton);
+    QTest::mouseClick(w.FilePage().ButtonSaveAsMIDIfile, Qt::LeftButton);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_EQ(Entries(sub), (QStringList{QStringLiteral("All Patches 00.mid"),
                                          QStringLiteral("All Patches 05.mid"),
@@ -289,14 +293,14 @@ TEST_F(SyxLoadingTest, MidiExportAsksAndWritesOneFileOrOneFilePerPatch) {
     EXPECT_EQ(ReadFile(sub + QStringLiteral("/All Patches 05.mid")).size(), 765u);
 
     dialogs.Clear();
-    w.SXMem->ClearAll();
-    QTest::mouseClick(w.ButtonSaveAsMIDIfile, Qt::LeftButton); // answered No
+    w.State().SXMem->ClearAll();
+    QTest::mouseClick(w.FilePage().ButtonSaveAsMIDIfile, Qt::LeftButton); // answered No
     EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Write File failed !\n\nResult = 0")});
     EXPECT_EQ(ReadFile(sub + QStringLiteral("/All Patches.mid")).size(), 92u);
 
     dialogs.Clear();
     BlockProgramFolder();
-    QTest::mouseClick(w.ButtonSaveAsMIDIfile, Qt::LeftButton);
+    QTest::mouseClick(w.FilePage().ButtonSaveAsMIDIfile, Qt::LeftButton);
     EXPECT_TRUE(dialogs.Questions.isEmpty());
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(

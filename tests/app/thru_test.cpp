@@ -68,12 +68,12 @@ struct Played {
 Messages PlayTheWindow(TMainForm &w, const std::function<void()> &settle,
                        const std::function<Messages()> &moduleGot) {
     Played played;
-    w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(9));
+    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(9));
     for (const Bytes &b : tw::BankAndProgramChangeBytes(0, 9))
         played.messages.push_back(b);
     settle();
 
-    QTest::mouseClick(w.ButtonSendMIDINote, Qt::LeftButton);
+    QTest::mouseClick(w.BottomStrip().ButtonSendMIDINote, Qt::LeftButton);
     settle();
     const Messages got = moduleGot();
     const uint8_t note = got.size() > played.messages.size() ? got[played.messages.size()][1] : 0;
@@ -82,15 +82,15 @@ Messages PlayTheWindow(TMainForm &w, const std::function<void()> &settle,
 
     // The timer is stepped by hand: no event is handled between start and stop, so the real
     // one never fires.
-    QTest::mouseClick(w.ButtonPlayMIDImelody, Qt::LeftButton);
-    int step = w.PlayStep;
+    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+    int step = w.Playback().PlayStep();
     for (int i = 0; i < 4; ++i) {
         for (const tw::ShortMessage &m : tw::MelodyStepMessages(step, 0, 0))
             played.Add(m);
         step = tw::NextPlayStep(step, tw::kMelodySteps);
-        emit w.TimerMIDImelody->Timer();
+        emit w.Timers().TimerMIDImelody->Timer();
     }
-    QTest::mouseClick(w.ButtonPlayMIDImelody, Qt::LeftButton);
+    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
     for (const tw::ShortMessage &m : tw::SequenceStopNoteOffs(0))
         played.Add(m);
     played.Add(Messages{{0xB0, 0x78, 0x00}, {0xFF}});
@@ -122,9 +122,9 @@ class ThruTest : public WindowTest {
         keyboard = service->AddInputPort("Keyboard");
         TMainForm &w = Open();
         Settle();
-        EXPECT_EQ(w.DetectedInPort, module->InputIndex());
-        EXPECT_EQ(w.DetectedOutPort, module->OutputIndex());
-        ClickItem(w.CheckGroupOutputMIDI->ItemBox(loopOut));
+        EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
+        EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
+        ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(loopOut));
         EXPECT_TRUE(tw::MidiOutput().IsPortOpen(loopOut));
         service->SetRecording(true);
         service->ClearSent();
@@ -139,15 +139,15 @@ class ThruTest : public WindowTest {
     }
 
     void DownloadFillsEverySlot(TMainForm &w) {
-        QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-        for (int i = 0; i < 100 && w.TransferRunning(); ++i)
+        QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+        for (int i = 0; i < 100 && w.Transfer().TransferRunning(); ++i)
             Settle();
         for (uint16_t n = 0; n < 64; ++n)
-            EXPECT_EQ(w.SXMem->Slot(n), module->Module().PatchDump(n)) << n;
+            EXPECT_EQ(w.State().SXMem->Slot(n), module->Module().PatchDump(n)) << n;
         // The request went to the loopback too; its echo is no dump and is left alone.
         EXPECT_EQ(service->Sent(loopOut),
-                  Messages{ToBytes(
-                      tw::SYSEXstr_DumpRequest_All_64_RAMpatches(w.FamilyID, w.MidiChannel))});
+                  Messages{ToBytes(tw::SYSEXstr_DumpRequest_All_64_RAMpatches(
+                      w.State().FamilyID, w.State().MidiChannel))});
         service->ClearSent();
     }
 
@@ -194,8 +194,8 @@ TEST_F(ThruTest, BesideMidiThroughEverythingArrivesOnceAndNothingComesRound) {
     EXPECT_EQ(ModuleGot(), kKeyboard) << "the key played twice reaches the module twice";
     EXPECT_EQ(LoopbackGot(), kKeyboard);
 
-    EXPECT_EQ(LinesWith(w.MemoDataInputLog, tw::EchoLogLine(name)), 1);
-    EXPECT_EQ(LinesWith(w.MemoDataInputLog, tw::EchoLogLine("Keyboard")), 0);
+    EXPECT_EQ(LinesWith(w.DebugPage().MemoDataInputLog, tw::EchoLogLine(name)), 1);
+    EXPECT_EQ(LinesWith(w.DebugPage().MemoDataInputLog, tw::EchoLogLine("Keyboard")), 0);
 }
 
 TEST_F(ThruTest, BesideACableLoopThatTheNamesDoNotShowTheEchoesStopAtOnce) {
@@ -223,7 +223,7 @@ TEST_F(ThruTest, BesideACableLoopThatTheNamesDoNotShowTheEchoesStopAtOnce) {
     EXPECT_EQ(ModuleGot(), (Messages{{0x90, 0x30, 0x50}}));
     EXPECT_EQ(LoopbackGot(), (Messages{{0x90, 0x30, 0x50}}));
 
-    EXPECT_EQ(LinesWith(w.MemoDataInputLog, tw::EchoLogLine("Interface B In")), 1);
+    EXPECT_EQ(LinesWith(w.DebugPage().MemoDataInputLog, tw::EchoLogLine("Interface B In")), 1);
 }
 
 // What a tonewright-module run with --log has received: one message a line, in hex digits.
@@ -329,34 +329,35 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         TMainForm &w = *window;
         tw::SetPauseHandler(nullptr); // real waits: everything travels through the server
         w.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 5000));
 
         // Other programs' ports may be on the server too: only the three here stay open as
         // inputs, and the detection finds the module among all outputs.
-        const QStringList ins = w.CheckGroupInputMIDI->Items();
-        const QStringList outs = w.CheckGroupOutputMIDI->Items();
+        const QStringList ins = w.MidiSettingsPage().CheckGroupInputMIDI->Items();
+        const QStringList outs = w.MidiSettingsPage().CheckGroupOutputMIDI->Items();
         const int moduleIn = IndexOf(ins, moduleName), loopIn = IndexOf(ins, loopName),
                   keysIn = IndexOf(ins, keysName);
         const int moduleOut = IndexOf(outs, moduleName), loopOut = IndexOf(outs, loopName);
         for (int i = 0; i < ins.size(); ++i) {
-            w.CheckGroupInputMIDI->SetChecked(i, i == moduleIn || i == loopIn || i == keysIn);
-            w.CheckGroupInputMIDIItemClick(i);
+            w.MidiSettingsPage().CheckGroupInputMIDI->SetChecked(i, i == moduleIn || i == loopIn ||
+                                                                        i == keysIn);
+            w.Connection().CheckGroupInputMIDIItemClick(i);
         }
-        QTest::mouseClick(w.ButtonDetectMIDIconnection, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 5000));
-        ASSERT_EQ(w.DetectedInPort, moduleIn);
-        ASSERT_EQ(w.DetectedOutPort, moduleOut);
+        QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 5000));
+        ASSERT_EQ(w.State().DetectedInPort, moduleIn);
+        ASSERT_EQ(w.State().DetectedOutPort, moduleOut);
         // The answer's window message closes the other outputs; the user ticks the loopback's
         // after.
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !w.CheckGroupOutputMIDI->Checked(loopOut); }, 5000));
-        ClickItem(w.CheckGroupOutputMIDI->ItemBox(loopOut));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(loopOut); }, 5000));
+        ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(loopOut));
         ASSERT_TRUE(tw::MidiOutput().IsPortOpen(loopOut));
 
-        QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, 20000));
+        QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 20000));
         for (uint16_t n = 0; n < 64; ++n)
-            EXPECT_EQ(w.SXMem->Slot(n), tw::GeneratedPatch(0, n)) << n;
+            EXPECT_EQ(w.State().SXMem->Slot(n), tw::GeneratedPatch(0, n)) << n;
 
         ModuleLog moduleGot(moduleProcess), loopGot(loopProcess);
         moduleGot.Clear();
@@ -365,7 +366,7 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         // module once a marker sent after it has: first round the loopback (it comes back as a
         // SysEx the window does not wait for, with its line in the input log), then to the module.
         auto unexpectedLines = [&] {
-            return static_cast<int>(w.MemoDataInputLog->toPlainText().count(
+            return static_cast<int>(w.DebugPage().MemoDataInputLog->toPlainText().count(
                 QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED")));
         };
         const Bytes loopMarker{0xF0, 0x7D, 0x01, 0xF7};
@@ -398,7 +399,9 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         settle();
         EXPECT_EQ(moduleGot.Shorts(), kKeyboard);
         EXPECT_EQ(loopGot.Shorts(), kKeyboard);
-        EXPECT_EQ(LinesWith(w.MemoDataInputLog, tw::EchoLogLine(ins[loopIn].toStdString())), 1);
+        EXPECT_EQ(
+            LinesWith(w.DebugPage().MemoDataInputLog, tw::EchoLogLine(ins[loopIn].toStdString())),
+            1);
 
         window.reset();
         tw::ResetMidiForTests();

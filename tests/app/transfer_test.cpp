@@ -115,7 +115,7 @@ class TransferTest : public WindowTest {
         silentIn = service->AddInputPort("Silent In");
         silentOut = service->AddOutputPort("Silent Out");
         TMainForm &w = Open();
-        emit w.TimerTimeout->Timer();
+        emit w.Timers().TimerTimeout->Timer();
         Settle();
         service->SetRecording(true);
         service->ClearSent();
@@ -132,10 +132,11 @@ class TransferTest : public WindowTest {
     Messages ToModule() const { return service->Sent(module->OutputIndex()); }
 
     void Select(TMainForm &w, int node) {
-        w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(node));
+        w.FilePage().TreeViewPatches->setCurrentItem(
+            w.FilePage().TreeViewPatches->topLevelItem(node));
     }
     QString NodeText(TMainForm &w, int node) {
-        return w.TreeViewPatches->topLevelItem(node)->text(0);
+        return w.FilePage().TreeViewPatches->topLevelItem(node)->text(0);
     }
 
     int WaitedMs() const {
@@ -167,35 +168,38 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
     service->SetRecording(true);
     service->ClearSent();
 
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_TRUE(w.TimerTimeout->Enabled());
-    EXPECT_EQ(w.TimerTimeout->Interval(), 14720);
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
-    EXPECT_EQ(w.EditMidiMonOut->text(),
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
+    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 14720);
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(),
               QStringLiteral("SysEx SYSEXstr_DumpRequest_All_64_RAMpatches"));
 
-    ASSERT_TRUE(Pump([&] { return w.SysExExpected == tw::SYSEX_msg_NONE; }));
+    ASSERT_TRUE(Pump([&] { return w.State().SysExExpected == tw::SYSEX_msg_NONE; }));
     // The selection moves of the download start no fetch: the one request is all the module got.
     EXPECT_EQ(ToModule(), Messages{FromText("F000001B020900017FF7")});
     for (int n = 0; n < 64; ++n) {
-        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n)) << n;
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n))
+            << n;
         EXPECT_EQ(NodeText(w, n), n == 3 ? QStringLiteral("3 - Glass Bells")
                                          : QString::number(n) + QStringLiteral(" - loaded"));
     }
-    EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(0));
-    EXPECT_TRUE(w.TreeViewPatches->topLevelItem(0)->isSelected());
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
-    EXPECT_TRUE(w.EditMidiMonIn->text().startsWith(QStringLiteral("SYSEX received at ")));
-    EXPECT_TRUE(Lines(w.MemoDataInputLog).isEmpty());
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
+              w.FilePage().TreeViewPatches->topLevelItem(0));
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_TRUE(
+        w.BottomStrip().EditMidiMonIn->text().startsWith(QStringLiteral("SYSEX received at ")));
+    EXPECT_TRUE(Lines(w.DebugPage().MemoDataInputLog).isEmpty());
 
     // The timeout comes later all the same and changes nothing visible.
-    emit w.TimerTimeout->Timer();
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
     EXPECT_EQ(NodeText(w, 63), QStringLiteral("63 - loaded"));
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_FALSE(w.TimerTimeout->Enabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
 }
 
 // The module stops after 10 dumps. The timeout counts from the last dump, and when it runs
@@ -206,31 +210,31 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
 // handed over but not yet received. Those are received first, and the download goes on.
 TEST_F(TransferTest, ATimeoutThatFindsDumpsWaitingLetsTheDownloadGoOn) {
     TMainForm &w = OpenOnSilentPorts();
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
     for (int n = 0; n < 10; ++n)
         service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
     service->WaitIdle(); // handed over to the window, which has not taken them yet
-    emit w.TimerTimeout->Timer();
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
-    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_TRUE(w.TimerTimeout->Enabled());
+    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
     for (int n = 0; n < 10; ++n)
-        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
 
     for (int n = 10; n < 64; ++n)
         service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
     Settle();
     for (int n = 0; n < 64; ++n)
-        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
 TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere) {
     TMainForm &w = OpenOnSilentPorts();
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
     EXPECT_EQ(service->Sent(silentOut), Messages{FromText("F000001B020900017FF7")});
-    EXPECT_EQ(w.TimerTimeout->Interval(), 14720) << "until the first dump";
+    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 14720) << "until the first dump";
 
     for (int n = 0; n < 10; ++n)
         service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
@@ -239,31 +243,35 @@ TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere
     Settle();
 
     for (int n = 0; n < 64; ++n) {
-        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)).size(), n < 10 ? tw::DumpSize : 0u) << n;
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)).size(),
+                  n < 10 ? tw::DumpSize : 0u)
+            << n;
         EXPECT_EQ(NodeText(w, n), QString::number(n) + (n < 10 ? QStringLiteral(" - loaded")
                                                                : QStringLiteral(" - empty")));
     }
-    QStringList log = Lines(w.MemoDataInputLog);
+    QStringList log = Lines(w.DebugPage().MemoDataInputLog);
     ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(log[0].contains(QStringLiteral("64")));
     EXPECT_EQ(log[1],
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
-    EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(9));
-    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_TRUE(w.TimerTimeout->Enabled());
-    EXPECT_EQ(w.TimerTimeout->Interval(), 1000) << "from the last dump";
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
+              w.FilePage().TreeViewPatches->topLevelItem(9));
+    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
+    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 1000) << "from the last dump";
 
-    emit w.TimerTimeout->Timer();
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
     service->ClearSent();
     Feed(silentIn, tw::GeneratedPatch(0, 10));
-    EXPECT_TRUE(w.SXMem->Slot(10).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(10).empty());
     EXPECT_EQ(NodeText(w, 10), QStringLiteral("10 - empty"));
-    EXPECT_EQ(w.TreeViewPatches->currentItem(), w.TreeViewPatches->topLevelItem(9));
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
+              w.FilePage().TreeViewPatches->topLevelItem(9));
     EXPECT_TRUE(service->Sent(silentOut).empty()) << "no patch was selected on the module";
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
-    EXPECT_EQ(Lines(w.MemoDataInputLog).size(), 3);
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).size(), 3);
 
     // The user fetches patch 30; the module's dump of patch 11 comes meanwhile.
     int waits = 0;
@@ -273,10 +281,11 @@ TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere
     };
     Select(w, 30);
     duringWait = nullptr;
-    EXPECT_TRUE(w.SXMem->Slot(30).empty());
-    EXPECT_TRUE(w.SXMem->Slot(11).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(30).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(11).empty());
     EXPECT_EQ(NodeText(w, 30), QStringLiteral("30 - still empty"));
-    EXPECT_EQ(Lines(w.MemoDataInputLog).back(), QString::fromStdString(tw::LateAnswerLogLine(11)));
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).back(),
+              QString::fromStdString(tw::LateAnswerLogLine(11)));
 }
 
 TEST_F(TransferTest, SelectingAnEmptyNodeFetchesThePatchAndANodeWithDataOnlySelectsIt) {
@@ -284,19 +293,19 @@ TEST_F(TransferTest, SelectingAnEmptyNodeFetchesThePatchAndANodeWithDataOnlySele
     Select(w, 5);
 
     EXPECT_EQ(ToModule(), Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
-    EXPECT_EQ(w.SXMem->Slot(5), module->Module().PatchDump(5));
+    EXPECT_EQ(w.State().SXMem->Slot(5), module->Module().PatchDump(5));
     EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - loaded"));
-    EXPECT_EQ(w.CurrentPatchNr, 5);
-    EXPECT_EQ(w.SpinEdit_CopyToRAM->value(), 5);
-    EXPECT_EQ(w.EditRAMnumber->text(), QStringLiteral("5"));
-    EXPECT_EQ(w.StaticTextPatchNumber->text(), QStringLiteral("5"));
-    EXPECT_EQ(w.EditMidiMonOut->text(), QStringLiteral("Program-Change 5"));
-    EXPECT_EQ(w.EditMidiMonIn->text(),
+    EXPECT_EQ(w.State().CurrentPatchNr, 5);
+    EXPECT_EQ(w.RomPage().SpinEdit_CopyToRAM->value(), 5);
+    EXPECT_EQ(w.TopStrip().EditRAMnumber->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), QStringLiteral("Program-Change 5"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
               QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: 5"));
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
-    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
-    EXPECT_TRUE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
-    EXPECT_EQ(w.TimerTimeout->Interval(), 900);
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
+    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 900);
     EXPECT_LT(WaitedMs(), 750) << "the wait ends with the reply";
 
     // Back to a node whose slot holds data: the module only selects it.
@@ -304,33 +313,33 @@ TEST_F(TransferTest, SelectingAnEmptyNodeFetchesThePatchAndANodeWithDataOnlySele
     service->ClearSent();
     Select(w, 5);
     EXPECT_EQ(ToModule(), ProgramSelection(0, 5));
-    EXPECT_EQ(w.CurrentPatchNr, 5);
+    EXPECT_EQ(w.State().CurrentPatchNr, 5);
 }
 
 TEST_F(TransferTest, NoReplyLeavesTheNodeStillEmptyAndALateReplyLandsInThePatchAskedFor) {
     TMainForm &w = OpenOnSilentPorts();
     const Bytes patch8 = tw::GeneratedPatch(0, 108);
-    w.SXMem->FillSlot(8, patch8);
+    w.State().SXMem->FillSlot(8, patch8);
 
     Select(w, 5);
     EXPECT_EQ(service->Sent(silentOut),
               Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
     EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
     EXPECT_EQ(WaitedMs(), 750);
-    EXPECT_FALSE(w.TreeViewPatches->isEnabled()) << "the timeout ends the transfer";
-    EXPECT_TRUE(w.TimerTimeout->Enabled());
-    emit w.TimerTimeout->Timer();
-    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_SINGLE_PATCH);
+    EXPECT_FALSE(w.FilePage().TreeViewPatches->isEnabled()) << "the timeout ends the transfer";
+    EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
+    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_SINGLE_PATCH);
 
     // The user moves on to patch 8; the module's answer for 5 comes only now.
     Select(w, 8);
-    ASSERT_EQ(w.CurrentPatchNr, 8);
+    ASSERT_EQ(w.State().CurrentPatchNr, 8);
     Feed(silentIn, tw::GeneratedPatch(0, 5));
-    EXPECT_EQ(w.SXMem->Slot(5), tw::GeneratedPatch(0, 5));
-    EXPECT_EQ(w.SXMem->Slot(8), patch8);
+    EXPECT_EQ(w.State().SXMem->Slot(5), tw::GeneratedPatch(0, 5));
+    EXPECT_EQ(w.State().SXMem->Slot(8), patch8);
     EXPECT_EQ(NodeText(w, 5), QStringLiteral("Patch 5"));
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
 }
 
 // Patch 5 gets no answer in time; the user then fetches patch 8, and only now does patch 5's
@@ -339,7 +348,7 @@ TEST_F(TransferTest, NoReplyLeavesTheNodeStillEmptyAndALateReplyLandsInThePatchA
 TEST_F(TransferTest, ALateReplyIsNotStoredAsTheNextRequestedPatch) {
     TMainForm &w = OpenOnSilentPorts();
     Select(w, 5);
-    emit w.TimerTimeout->Timer();
+    emit w.Timers().TimerTimeout->Timer();
     ASSERT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
 
     int waits = 0;
@@ -352,18 +361,18 @@ TEST_F(TransferTest, ALateReplyIsNotStoredAsTheNextRequestedPatch) {
     };
     Select(w, 8);
     duringWait = nullptr;
-    EXPECT_EQ(w.SXMem->Slot(8), tw::GeneratedPatch(0, 8));
+    EXPECT_EQ(w.State().SXMem->Slot(8), tw::GeneratedPatch(0, 8));
     EXPECT_EQ(NodeText(w, 8), QStringLiteral("8 - loaded"));
-    EXPECT_TRUE(w.SXMem->Slot(5).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(5).empty());
     EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
-    EXPECT_EQ(Lines(w.MemoDataInputLog),
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog),
               QStringList{QString::fromStdString(tw::LateAnswerLogLine(5))});
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
-    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
 
     // Asked for again, patch 5 is stored as itself.
     Select(w, 6);
-    emit w.TimerTimeout->Timer();
+    emit w.Timers().TimerTimeout->Timer();
     bool fed = false;
     duringWait = [&] {
         if (!std::exchange(fed, true))
@@ -371,7 +380,7 @@ TEST_F(TransferTest, ALateReplyIsNotStoredAsTheNextRequestedPatch) {
     };
     Select(w, 5);
     duringWait = nullptr;
-    EXPECT_EQ(w.SXMem->Slot(5), tw::GeneratedPatch(0, 5));
+    EXPECT_EQ(w.State().SXMem->Slot(5), tw::GeneratedPatch(0, 5));
 }
 
 // The edit-buffer request ran out of time (its state stays), then something that looks like
@@ -381,58 +390,59 @@ TEST_F(TransferTest, ALateReplyIsNotStoredAsTheNextRequestedPatch) {
 TEST_F(TransferTest, ACompletionOfAnEndedStepNeitherStoresNorEndsTheNextFetch) {
     TMainForm &w = OpenOnModule();
     Select(w, 5);
-    ASSERT_TRUE(w.SXMem->HasDump(5));
-    w.SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
+    ASSERT_TRUE(w.State().SXMem->HasDump(5));
+    w.State().SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
     Bytes piece = tw::GeneratedPatch(1, 70);
     piece.resize(300);
     piece.push_back(0xF7);
-    w.MidiInSysExReceived(module->InputIndex(), piece); // posts the edit buffer's completion
+    w.Transfer().MidiInSysExReceived(module->InputIndex(),
+                                     piece); // posts the edit buffer's completion
     Select(w, 9);
 
-    EXPECT_TRUE(w.SXMem->Slot(0).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(0).empty());
     EXPECT_EQ(NodeText(w, 0), QStringLiteral("0 - empty"));
-    EXPECT_EQ(w.SXMem->Slot(9), module->Module().PatchDump(9));
+    EXPECT_EQ(w.State().SXMem->Slot(9), module->Module().PatchDump(9));
     EXPECT_EQ(NodeText(w, 9), QStringLiteral("9 - loaded"));
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
-    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
 }
 
 TEST_F(TransferTest, ASinglePatchIsStoredAsThePatchAskedForWhateverItsByte8Says) {
     TMainForm &w = OpenOnSilentPorts();
-    w.CurrentPatchNr = 12;
-    QTest::mouseClick(w.ButtonSysExDumpRequestSinglePatch, Qt::LeftButton);
+    w.State().CurrentPatchNr = 12;
+    QTest::mouseClick(w.DebugPage().ButtonSysExDumpRequestSinglePatch, Qt::LeftButton);
     EXPECT_EQ(service->Sent(silentOut), Messages{FromText("F000001B020900010CF7")});
-    EXPECT_EQ(w.TimerTimeout->Interval(), 1000);
-    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 1000);
+    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     Feed(silentIn, NamedDump(40, "Choir"));
-    EXPECT_EQ(w.SXMem->Slot(12)[8], 40);
-    EXPECT_TRUE(w.SXMem->Slot(40).empty());
+    EXPECT_EQ(w.State().SXMem->Slot(12)[8], 40);
+    EXPECT_TRUE(w.State().SXMem->Slot(40).empty());
     EXPECT_EQ(NodeText(w, 12), QStringLiteral("12 - Choir"));
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
 TEST_F(TransferTest, UnexpectedMessagesAreOnlyLoggedAndTheEditBufferStreamKeepsGrowing) {
     TMainForm &w = OpenOnModule();
-    ASSERT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE);
+    ASSERT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
     Feed(module->InputIndex(), tw::GeneratedPatch(0, 2));
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
     Feed(module->InputIndex(), tw::GeneratedPatch(0, 2));
-    EXPECT_TRUE(w.SXMem->Slot(2).empty());
-    EXPECT_TRUE(w.SXMem->Slot(0).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(2).empty());
+    EXPECT_TRUE(w.State().SXMem->Slot(0).empty());
     EXPECT_EQ(
-        Lines(w.MemoDataInputLog),
+        Lines(w.DebugPage().MemoDataInputLog),
         QStringList(
             2, QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)")));
 
     for (int i = 0; i < 2; ++i) {
-        QTest::mouseClick(w.ButtonTestSysExDumpRequestEditBuffer, Qt::LeftButton);
-        EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled()) << "no timeout runs";
-        ASSERT_TRUE(Pump([&] { return w.SysExExpected == tw::SYSEX_msg_NONE; }));
+        QTest::mouseClick(w.DebugPage().ButtonTestSysExDumpRequestEditBuffer, Qt::LeftButton);
+        EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled()) << "no timeout runs";
+        ASSERT_TRUE(Pump([&] { return w.State().SysExExpected == tw::SYSEX_msg_NONE; }));
     }
     EXPECT_EQ(ToModule(), Messages(2, FromText("F000001B02090010F7")));
-    EXPECT_EQ(w.BufferMem->Size(), 2 * tw::DumpSize);
+    EXPECT_EQ(w.Transfer().BufferMem().Size(), 2 * tw::DumpSize);
     Feed(module->InputIndex(), FromText("F000001B0209000700F7"));
-    EXPECT_EQ(Lines(w.MemoDataInputLog).back(),
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).back(),
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =1340)"));
 }
 
@@ -445,52 +455,54 @@ TEST_F(TransferTest, AnEchoedRequestIsNotTakenForTheModulesAnswer) {
             svc->FeedInput(echoIn, m);
     });
     TMainForm &w = OpenOnModule();
-    ASSERT_EQ(w.DetectedOutPort, module->OutputIndex()) << "the echo does not end the detection";
-    w.CheckGroupOutputMIDI->SetChecked(echoOut, true);
-    w.CheckGroupOutputMIDIItemClick(echoOut);
+    ASSERT_EQ(w.State().DetectedOutPort, module->OutputIndex())
+        << "the echo does not end the detection";
+    w.MidiSettingsPage().CheckGroupOutputMIDI->SetChecked(echoOut, true);
+    w.Connection().CheckGroupOutputMIDIItemClick(echoOut);
 
     Select(w, 5);
-    EXPECT_EQ(w.SXMem->Slot(5), module->Module().PatchDump(5));
-    QStringList log = Lines(w.MemoDataInputLog);
+    EXPECT_EQ(w.State().SXMem->Slot(5), module->Module().PatchDump(5));
+    QStringList log = Lines(w.DebugPage().MemoDataInputLog);
     EXPECT_EQ(log.size(), 2) << "the probe's echo and this one";
 
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(Pump([&] { return w.SysExExpected == tw::SYSEX_msg_NONE; }));
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    ASSERT_TRUE(Pump([&] { return w.State().SysExExpected == tw::SYSEX_msg_NONE; }));
     for (int n = 0; n < 64; ++n)
-        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n)) << n;
-    EXPECT_EQ(Lines(w.MemoDataInputLog).size(), 3);
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n))
+            << n;
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).size(), 3);
 }
 
 TEST_F(TransferTest, ProgramChangeGoesToEveryOpenOutput) {
     silentIn = service->AddInputPort("Silent In");
     silentOut = service->AddOutputPort("Silent Out");
     TMainForm &w = OpenOnModule();
-    w.CheckGroupOutputMIDI->SetChecked(silentOut, true);
-    w.CheckGroupOutputMIDIItemClick(silentOut);
-    w.PatchEdited = true;
-    w.SendProgramChange(0, 200);
+    w.MidiSettingsPage().CheckGroupOutputMIDI->SetChecked(silentOut, true);
+    w.Connection().CheckGroupOutputMIDIItemClick(silentOut);
+    w.State().PatchEdited = true;
+    w.Transfer().SendProgramChange(0, 200);
     const Messages expected{{0xB0, 0x00, 0x00}, {0xB0, 0x20, 0x01}, {0xC0, 0x48}};
     EXPECT_EQ(ToModule(), expected);
     EXPECT_EQ(service->Sent(silentOut), expected);
-    EXPECT_FALSE(w.PatchEdited);
+    EXPECT_FALSE(w.State().PatchEdited);
 
     // A closed port gets nothing.
     service->ClearSent();
-    w.CheckGroupOutputMIDI->SetChecked(silentOut, false);
-    w.CheckGroupOutputMIDIItemClick(silentOut);
-    w.SendBankAndProgramChange(silentOut, 3, 7);
-    w.SendBankAndProgramChange(module->OutputIndex(), 3, 7);
+    w.MidiSettingsPage().CheckGroupOutputMIDI->SetChecked(silentOut, false);
+    w.Connection().CheckGroupOutputMIDIItemClick(silentOut);
+    w.Transfer().SendBankAndProgramChange(silentOut, 3, 7);
+    w.Transfer().SendBankAndProgramChange(module->OutputIndex(), 3, 7);
     EXPECT_TRUE(service->Sent(silentOut).empty());
     EXPECT_EQ(ToModule(), ProgramSelection(3, 7));
 }
 
 TEST_F(TransferTest, WithoutAnyOutputSelectingStillMakesThePatchCurrent) {
     TMainForm &w = Open();
-    emit w.TimerTimeout->Timer();
-    ASSERT_EQ(w.CheckGroupOutputMIDI->Count(), 0);
-    w.SelectPatch(7);
-    EXPECT_EQ(w.CurrentPatchNr, 7);
-    EXPECT_EQ(w.SpinEdit_CopyToRAM->value(), 7);
+    emit w.Timers().TimerTimeout->Timer();
+    ASSERT_EQ(w.MidiSettingsPage().CheckGroupOutputMIDI->Count(), 0);
+    w.Transfer().SelectPatch(7);
+    EXPECT_EQ(w.State().CurrentPatchNr, 7);
+    EXPECT_EQ(w.RomPage().SpinEdit_CopyToRAM->value(), 7);
 }
 
 TEST_F(TransferTest, SendersShowTheirOwnExceptionText) {
@@ -500,121 +512,121 @@ TEST_F(TransferTest, SendersShowTheirOwnExceptionText) {
         uint8_t state;
     };
     const Case cases[] = {
-        {[](TMainForm &w) { w.SendSYSEXdumpRequestSingle(0, 1); },
+        {[](TMainForm &w) { w.Transfer().SendSYSEXdumpRequestSingle(0, 1); },
          "EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()", tw::SYSEX_msg_SINGLE_PATCH},
-        {[](TMainForm &w) { w.SendSYSEXdumpRequestEditBuffer(0); },
+        {[](TMainForm &w) { w.Transfer().SendSYSEXdumpRequestEditBuffer(0); },
          "EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()", tw::SYSEX_msg_EDIT_BUFFER},
-        {[](TMainForm &w) { w.SendSYSEXsaveEditBuffer(0); },
+        {[](TMainForm &w) { w.Transfer().SendSYSEXsaveEditBuffer(0); },
          "EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()", tw::SYSEX_msg_SAVE_EDIT_BUFFER},
     };
     TMainForm &w = OpenOnModule();
-    w.FamilyID = "02G9"; // no hexadecimal text: the message cannot be built
+    w.State().FamilyID = "02G9"; // no hexadecimal text: the message cannot be built
     for (const Case &c : cases) {
         dialogs.Clear();
         c.send(w);
         EXPECT_EQ(dialogs.Messages, QStringList{QString::fromLatin1(c.text)});
-        EXPECT_EQ(w.SysExExpected, c.state) << "the state has been set already";
+        EXPECT_EQ(w.State().SysExExpected, c.state) << "the state has been set already";
     }
     EXPECT_TRUE(ToModule().empty());
 }
 
 TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
     TMainForm &w = OpenOnModule();
-    QWidget *listed[] = {w.ButtonClose,
-                         w.ButtonSendMIDINote,
-                         w.ButtonSysExDumpRequestSinglePatch,
-                         w.ButtonLoadAllPatches,
-                         w.ButtonPlayMIDImelody,
-                         w.ButtonPlayMIDIchords,
-                         w.ButtonRaiseTestException,
-                         w.ButtonTestSysExDumpRequestEditBuffer,
-                         w.EditRAMnumber,
-                         w.SpinEdit_TargetPatchNumber,
-                         w.ButtonSaveAsMIDIfile,
-                         w.ButtonSaveAsSYXfiles,
-                         w.Button_Load_SYX_file,
-                         w.ExtendedNotebookMain,
-                         w.ShellTreeView1,
-                         w.ButtonCopyFromROMtoRAM,
-                         w.DBGridROMpatches,
-                         w.DBNavigator1,
-                         w.TreeViewPatches,
-                         w.ComboBoxDevice};
+    QWidget *listed[] = {w.BottomStrip().ButtonClose,
+                         w.BottomStrip().ButtonSendMIDINote,
+                         w.DebugPage().ButtonSysExDumpRequestSinglePatch,
+                         w.FilePage().ButtonLoadAllPatches,
+                         w.BottomStrip().ButtonPlayMIDImelody,
+                         w.BottomStrip().ButtonPlayMIDIchords,
+                         w.DebugPage().ButtonRaiseTestException,
+                         w.DebugPage().ButtonTestSysExDumpRequestEditBuffer,
+                         w.TopStrip().EditRAMnumber,
+                         w.TopStrip().SpinEdit_TargetPatchNumber,
+                         w.FilePage().ButtonSaveAsMIDIfile,
+                         w.FilePage().ButtonSaveAsSYXfiles,
+                         w.FilePage().Button_Load_SYX_file,
+                         w.Notebook().ExtendedNotebookMain,
+                         w.FilePage().FolderTree,
+                         w.RomPage().ButtonCopyFromROMtoRAM,
+                         w.RomPage().DBGridROMpatches,
+                         w.RomPage().RomNavigator,
+                         w.FilePage().TreeViewPatches,
+                         w.TopStrip().ComboBoxDevice};
     const QColor info = QApplication::palette().color(QPalette::ToolTipBase);
     const QColor window = QApplication::palette().color(QPalette::Base);
 
-    w.BeginTransfer(1000);
+    w.Transfer().BeginTransfer(1000);
     for (QWidget *c : listed)
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_FALSE(w.Menu_File_Close->isEnabled());
-    EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
-    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled());
-    EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), info);
-    EXPECT_EQ(w.DBGridROMpatches->palette().color(QPalette::Base), info);
+    EXPECT_FALSE(w.MenuBar().Menu_File_Close->isEnabled());
+    EXPECT_FALSE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
+    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
+    EXPECT_EQ(w.FilePage().TreeViewPatches->palette().color(QPalette::Base), info);
+    EXPECT_EQ(w.RomPage().DBGridROMpatches->palette().color(QPalette::Base), info);
     EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(w.FileListBox1->cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(w.ButtonClose->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(w.FilePage().SyxFileList->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(w.BottomStrip().ButtonClose->cursor().shape(), Qt::WaitCursor);
 
-    emit w.TimerTimeout->Timer();
+    emit w.Timers().TimerTimeout->Timer();
     for (QWidget *c : listed)
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_TRUE(w.Menu_File_Close->isEnabled());
-    EXPECT_FALSE(w.ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 0 is empty";
-    EXPECT_FALSE(w.ButtonSaveSoundToPresetNr->isEnabled()) << "nothing is edited";
-    EXPECT_EQ(w.TreeViewPatches->palette().color(QPalette::Base), window);
+    EXPECT_TRUE(w.MenuBar().Menu_File_Close->isEnabled());
+    EXPECT_FALSE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 0 is empty";
+    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "nothing is edited";
+    EXPECT_EQ(w.FilePage().TreeViewPatches->palette().color(QPalette::Base), window);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(w.FileListBox1->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(w.FilePage().SyxFileList->cursor().shape(), Qt::ArrowCursor);
 
-    w.SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-    w.EnableEditControls(true);
-    EXPECT_TRUE(w.ButtonSendRAMpatchToPresetNr->isEnabled());
+    w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
+    w.Transfer().EnableEditControls(true);
+    EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
 }
 
 // The ROM copy runs the whole transfer itself: the reply it waits for, and a timeout left over
 // from an earlier transfer, must not give the controls back in the middle of it.
 TEST_F(TransferTest, ATransferRunByItsCallerKeepsTheControlsUntilItEnds) {
     TMainForm &w = OpenOnModule();
-    w.BeginTransfer(0);
-    w.CurrentPatchNr = 7;
-    w.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+    w.Transfer().BeginTransfer(0);
+    w.State().CurrentPatchNr = 7;
+    w.State().SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
     tw::MidiOutput().SendSysExText(module->OutputIndex(),
                                    tw::SYSEXstr_DumpRequest_singleRAMpatch("0209", 0, 7));
-    EXPECT_TRUE(w.WaitForSysExCompletion(1200));
-    EXPECT_EQ(w.SXMem->Slot(7), module->Module().PatchDump(7));
-    emit w.TimerTimeout->Timer();
-    EXPECT_FALSE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_FALSE(w.TreeViewPatches->isEnabled());
-    EXPECT_TRUE(w.TransferRunning());
+    EXPECT_TRUE(w.Transfer().WaitForSysExCompletion(1200));
+    EXPECT_EQ(w.State().SXMem->Slot(7), module->Module().PatchDump(7));
+    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_TRUE(w.Transfer().TransferRunning());
 
     // Nor does it wait longer than it must: nothing more comes, the wait runs out.
     pauses.clear();
-    EXPECT_FALSE(w.WaitForSysExCompletion(1200));
+    EXPECT_FALSE(w.Transfer().WaitForSysExCompletion(1200));
     EXPECT_EQ(WaitedMs(), 1200);
 
-    w.EnableEditControls(true);
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
-    EXPECT_FALSE(w.TransferRunning());
+    w.Transfer().EnableEditControls(true);
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 TEST_F(TransferTest, NoSecondTransferDeviceSwitchOrCloseStartsInsideARunningOne) {
     TMainForm &w = OpenOnModule();
     std::vector<bool> enabledDuringWait;
     duringWait = [&] {
-        enabledDuringWait.push_back(w.ButtonLoadAllPatches->isEnabled());
-        w.ButtonLoadAllPatchesClick();
-        w.ButtonDetectMIDIconnectionClick();
-        w.ButtonSysExDumpRequestSinglePatchClick();
+        enabledDuringWait.push_back(w.FilePage().ButtonLoadAllPatches->isEnabled());
+        w.Transfer().ButtonLoadAllPatchesClick();
+        w.Connection().ButtonDetectMIDIconnectionClick();
+        w.Transfer().ButtonSysExDumpRequestSinglePatchClick();
         w.close();
     };
     Select(w, 5);
     duringWait = nullptr;
 
     EXPECT_EQ(ToModule(), Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
-    EXPECT_EQ(w.SXMem->Slot(5), module->Module().PatchDump(5));
-    EXPECT_FALSE(w.DetectingConnection);
+    EXPECT_EQ(w.State().SXMem->Slot(5), module->Module().PatchDump(5));
+    EXPECT_FALSE(w.State().DetectingConnection);
     for (bool enabled : enabledDuringWait)
         EXPECT_FALSE(enabled);
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     // The close asked for during the transfer comes now that it has ended.
     EXPECT_TRUE(Pump([&] { return !w.isVisible(); }));
 }
@@ -662,23 +674,26 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     TMainForm &w = *window;
     window->show();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, kStuckMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kStuckMs))
         << "the first detection did not end";
     // Other programs' ports may be on the server as well: only the module's stay open.
-    for (int i = 0; i < w.CheckGroupOutputMIDI->Count(); ++i) {
-        w.CheckGroupOutputMIDI->SetChecked(i, w.CheckGroupOutputMIDI->Items()[i].contains(name));
-        w.CheckGroupOutputMIDIItemClick(i);
+    for (int i = 0; i < w.MidiSettingsPage().CheckGroupOutputMIDI->Count(); ++i) {
+        w.MidiSettingsPage().CheckGroupOutputMIDI->SetChecked(
+            i, w.MidiSettingsPage().CheckGroupOutputMIDI->Items()[i].contains(name));
+        w.Connection().CheckGroupOutputMIDIItemClick(i);
     }
-    for (int i = 0; i < w.CheckGroupInputMIDI->Count(); ++i) {
-        w.CheckGroupInputMIDI->SetChecked(i, w.CheckGroupInputMIDI->Items()[i].contains(name));
-        w.CheckGroupInputMIDIItemClick(i);
+    for (int i = 0; i < w.MidiSettingsPage().CheckGroupInputMIDI->Count(); ++i) {
+        w.MidiSettingsPage().CheckGroupInputMIDI->SetChecked(
+            i, w.MidiSettingsPage().CheckGroupInputMIDI->Items()[i].contains(name));
+        w.Connection().CheckGroupInputMIDIItemClick(i);
     }
 
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TransferRunning(); }, kStuckMs));
-    EXPECT_EQ(w.SysExExpected, tw::SYSEX_msg_NONE) << "the dump of patch 63 ended the download";
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kStuckMs));
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE)
+        << "the dump of patch 63 ended the download";
     for (int n = 0; n < 64; ++n)
-        EXPECT_EQ(w.SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
     EXPECT_EQ(NodeText(w, 63), QStringLiteral("63 - loaded"));
 
     window.reset();

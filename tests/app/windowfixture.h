@@ -21,8 +21,19 @@
 #include <utility>
 #include <vector>
 
+#include "app/auxcommands.h"
+#include "app/connection.h"
+#include "app/filemanagement.h"
+#include "app/liveediting.h"
 #include "app/mainform.h"
+#include "app/patchnaming.h"
 #include "app/pause.h"
+#include "app/playback.h"
+#include "app/presetwriting.h"
+#include "app/romlist.h"
+#include "app/shell.h"
+#include "app/syxloading.h"
+#include "app/transfer.h"
 #include "app/userdialogs.h"
 #include "app/widgets/eventtimer.h"
 #include "emulator/virtualmodule.h"
@@ -130,8 +141,8 @@ class WindowTest : public ::testing::Test {
             Deliver();
             QCoreApplication::processEvents();
         }
-        if (window->TimerTimeout->Enabled())
-            emit window->TimerTimeout->Timer();
+        if (window->Timers().TimerTimeout->Enabled())
+            emit window->Timers().TimerTimeout->Timer();
         QCoreApplication::processEvents();
     }
 

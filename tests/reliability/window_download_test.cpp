@@ -77,8 +77,8 @@ class WindowDownload : public WindowTest {
     // as well).
     void EndDetection(TMainForm &w) {
         Settle();
-        if (w.TimerTimeout->Enabled())
-            emit w.TimerTimeout->Timer();
+        if (w.Timers().TimerTimeout->Enabled())
+            emit w.Timers().TimerTimeout->Timer();
         Settle();
     }
     // Handles events until done() or the run is stuck.
@@ -99,10 +99,10 @@ class WindowDownload : public WindowTest {
         }
     }
     QString NodeText(TMainForm &w, int node) {
-        return w.TreeViewPatches->topLevelItem(node)->text(0);
+        return w.FilePage().TreeViewPatches->topLevelItem(node)->text(0);
     }
     int LogLines(TMainForm &w) {
-        const QString text = w.MemoDataInputLog->toPlainText();
+        const QString text = w.DebugPage().MemoDataInputLog->toPlainText();
         return text.isEmpty() ? 0 : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
     }
 
@@ -132,7 +132,7 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
         flood.push_back(std::move(m));
     }
 
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
     std::atomic<bool> flooded{false};
     std::thread flooder([&] {
         for (const Bytes &m : flood) {
@@ -141,15 +141,17 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
         }
         flooded = true;
     });
-    const bool done = Pump(
-        [&] { return flooded && w.SXMem->HasDump(63) && w.ButtonLoadAllPatches->isEnabled(); });
+    const bool done = Pump([&] {
+        return flooded && w.State().SXMem->HasDump(63) &&
+               w.FilePage().ButtonLoadAllPatches->isEnabled();
+    });
     flooder.join();
     Settle();
     ASSERT_TRUE(done);
 
     for (uint16_t p = 0; p < 64; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(w.SXMem->Slot(p), gapped->Module().PatchDump(p));
+        EXPECT_EQ(w.State().SXMem->Slot(p), gapped->Module().PatchDump(p));
         EXPECT_EQ(NodeText(w, p), QString::number(p) + QStringLiteral(" - loaded"));
     }
     EXPECT_TRUE(dialogs.Messages.isEmpty())
@@ -158,33 +160,33 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
         << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
     // Each message of the flood that came as SysEx left its line in the input log.
     EXPECT_EQ(LogLines(w) - logBefore, floodSysEx);
-    EXPECT_TRUE(w.TreeViewPatches->isEnabled());
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
 }
 
 // Bass II is chosen after 21 of the Synth's dumps. The switch empties the store and the tree
 // and detects the module anew; the Synth's remaining dumps must not reach the Bass II store.
 TEST_F(WindowDownload, DeviceSwitchDuringTheDownload) {
     TMainForm &w = OpenOnGappedModule();
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(Pump([&] { return w.SXMem->HasDump(20); }));
-    ASSERT_FALSE(w.SXMem->HasDump(63));
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    ASSERT_TRUE(Pump([&] { return w.State().SXMem->HasDump(20); }));
+    ASSERT_FALSE(w.State().SXMem->HasDump(63));
 
-    w.ComboBoxDevice->setCurrentIndex(1);
-    emit w.ComboBoxDevice->activated(1);
+    w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
+    emit w.TopStrip().ComboBoxDevice->activated(1);
     Settle();
     EndDetection(w);
     Settle();
 
-    EXPECT_EQ(w.FamilyID, "020E");
+    EXPECT_EQ(w.State().FamilyID, "020E");
     for (uint16_t p = 0; p < 64; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_TRUE(w.SXMem->Slot(p).empty());
+        EXPECT_TRUE(w.State().SXMem->Slot(p).empty());
         EXPECT_EQ(NodeText(w, p), QString::number(p) + QStringLiteral(" - empty"));
     }
     EXPECT_TRUE(dialogs.Exceptions.isEmpty())
         << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
-    EXPECT_NE(w.SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
-    EXPECT_TRUE(w.ButtonLoadAllPatches->isEnabled());
+    EXPECT_NE(w.State().SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
 // The dump of patch 20 arrives cut off after 335 bytes. The others are stored whole; slot 20
@@ -194,32 +196,36 @@ TEST_F(WindowDownload, DumpCutOffInTheMiddle) {
         if (m.size() == 670 && m[8] == 20)
             m.resize(335);
     });
-    QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(Pump([&] { return w.SXMem->HasDump(63) && w.ButtonLoadAllPatches->isEnabled(); }));
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    ASSERT_TRUE(Pump([&] {
+        return w.State().SXMem->HasDump(63) && w.FilePage().ButtonLoadAllPatches->isEnabled();
+    }));
     Settle();
     for (uint16_t p = 0; p < 64; ++p) {
         if (p == 20)
             continue;
         SCOPED_TRACE(p);
-        EXPECT_EQ(w.SXMem->Slot(p), gapped->Module().PatchDump(p));
+        EXPECT_EQ(w.State().SXMem->Slot(p), gapped->Module().PatchDump(p));
     }
     // The piece is no patch: slot 20 stays empty, its node says so, the input log has a line.
-    EXPECT_TRUE(w.SXMem->Slot(20).empty());
-    EXPECT_EQ(w.TreeViewPatches->topLevelItem(20)->text(0), QStringLiteral("20 - empty"));
-    EXPECT_FALSE(w.MemoDataInputLog->toPlainText().isEmpty());
+    EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(20)->text(0),
+              QStringLiteral("20 - empty"));
+    EXPECT_FALSE(w.DebugPage().MemoDataInputLog->toPlainText().isEmpty());
 
-    w.TreeViewPatches->setCurrentItem(w.TreeViewPatches->topLevelItem(20));
+    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(20));
     Settle();
-    EXPECT_EQ(w.CurrentPatchNr, 20);
+    EXPECT_EQ(w.State().CurrentPatchNr, 20);
     // Fetched again on selection, it comes cut again: the node says the preset is still empty.
-    EXPECT_TRUE(w.SXMem->Slot(20).empty());
-    EXPECT_EQ(w.TreeViewPatches->topLevelItem(20)->text(0), QStringLiteral("20 - still empty"));
+    EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(20)->text(0),
+              QStringLiteral("20 - still empty"));
     EXPECT_TRUE(dialogs.Exceptions.isEmpty())
         << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
     for (uint16_t p = 0; p < 64; ++p) {
         if (p == 20)
             continue;
-        EXPECT_EQ(w.SXMem->Slot(p), gapped->Module().PatchDump(p)) << p;
+        EXPECT_EQ(w.State().SXMem->Slot(p), gapped->Module().PatchDump(p)) << p;
     }
 }
 

@@ -116,7 +116,9 @@ class WindowSoak : public WindowTest {
         }
     }
 
-    int DeviceIndex() const { return window ? window->ComboBoxDevice->currentIndex() : 0; }
+    int DeviceIndex() const {
+        return window ? window->TopStrip().ComboBoxDevice->currentIndex() : 0;
+    }
 
     // Lets everything sent be delivered and every posted event run. A wait the module will
     // not answer (another device or channel is chosen) is let run out: its timeout is
@@ -132,22 +134,23 @@ class WindowSoak : public WindowTest {
             QCoreApplication::processEvents();
             if (ControlsBack())
                 return true;
-            if (!w.TimerTimeout->Enabled())
+            if (!w.Timers().TimerTimeout->Enabled())
                 continue;
-            emit w.TimerTimeout->Timer();
+            emit w.Timers().TimerTimeout->Timer();
         }
         return ControlsBack();
     }
 
     bool ControlsBack() const {
         TMainForm &w = *window;
-        return !w.TransferRunning() && !w.DetectingConnection &&
-               w.ButtonLoadAllPatches->isEnabled() && w.TreeViewPatches->isEnabled();
+        return !w.Transfer().TransferRunning() && !w.State().DetectingConnection &&
+               w.FilePage().ButtonLoadAllPatches->isEnabled() &&
+               w.FilePage().TreeViewPatches->isEnabled();
     }
 
     // Empty, or one whole dump of the chosen device.
     QString SlotFault(int p) const {
-        const Bytes &slot = window->SXMem->Slot(static_cast<uint16_t>(p));
+        const Bytes &slot = window->State().SXMem->Slot(static_cast<uint16_t>(p));
         if (slot.empty())
             return {};
         const uint8_t model = DeviceIndex() == 1 ? 0x0E : 0x09;
@@ -165,9 +168,9 @@ class WindowSoak : public WindowTest {
     // or loaded (with the slot's name where it shows one). A rename names the node even over
     // an empty slot, as the window does; that text is allowed until the node changes.
     QString NodeFault(int p) const {
-        const QString text = window->TreeViewPatches->topLevelItem(p)->text(0);
+        const QString text = window->FilePage().TreeViewPatches->topLevelItem(p)->text(0);
         const QString number = QString::number(p);
-        if (window->SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
+        if (window->State().SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
             if (text == number + QStringLiteral(" - empty") ||
                 text == number + QStringLiteral(" - still empty") ||
                 (renamedEmpty.count(p) && text == renamedEmpty.at(p)))
@@ -175,7 +178,7 @@ class WindowSoak : public WindowTest {
             return QStringLiteral("node %1 reads \"%2\" over an empty slot").arg(p).arg(text);
         }
         std::string stored;
-        window->SXMem->GetPatchName(static_cast<uint16_t>(p), stored);
+        window->State().SXMem->GetPatchName(static_cast<uint16_t>(p), stored);
         const QString name = QString::fromStdString(stored);
         const QStringList texts =
             name.isEmpty()
@@ -198,13 +201,13 @@ class WindowSoak : public WindowTest {
             return QStringLiteral(
                        "the controls did not come back (holds %1, held by the caller %2, transfer "
                        "active %3, detecting %4, timeout running %5, download button %6, tree %7)")
-                .arg(w.TransferHolds)
-                .arg(w.ControlsHeldByCaller)
-                .arg(w.TransferActive)
-                .arg(w.DetectingConnection)
-                .arg(w.TimerTimeout->Enabled())
-                .arg(w.ButtonLoadAllPatches->isEnabled())
-                .arg(w.TreeViewPatches->isEnabled());
+                .arg(w.Transfer().TransferHolds())
+                .arg(w.Transfer().ControlsHeldByCaller())
+                .arg(w.Transfer().TransferActive())
+                .arg(w.State().DetectingConnection)
+                .arg(w.Timers().TimerTimeout->Enabled())
+                .arg(w.FilePage().ButtonLoadAllPatches->isEnabled())
+                .arg(w.FilePage().TreeViewPatches->isEnabled());
         }
         for (int p = 0; p < 64; ++p) {
             QString fault = SlotFault(p);
@@ -259,33 +262,34 @@ class WindowSoak : public WindowTest {
         if (pick < 22) {
             const int node = r.Below(64);
             say << "click node " << node;
-            Click(w.TreeViewPatches, node, Qt::LeftButton);
+            Click(w.FilePage().TreeViewPatches, node, Qt::LeftButton);
         } else if (pick < 42) {
             int row = r.Below(274);
-            while (!w.ParameterControls[static_cast<size_t>(row)].Slider)
+            while (!w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider)
                 row = (row + 1) % 274;
-            TMyECSlider *slider = w.ParameterControls[static_cast<size_t>(row)].Slider;
+            TMyECSlider *slider =
+                w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider;
             const int value = slider->Min() + r.Below(slider->Max() - slider->Min() + 1);
             say << "slider " << row << " to " << value;
             slider->SetPosition(value);
         } else if (pick < 47) {
             say << "download all";
-            QTest::mouseClick(w.ButtonLoadAllPatches, Qt::LeftButton);
+            QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
         } else if (pick < 51) {
             say << "fetch the current patch";
-            w.ButtonSysExDumpRequestSinglePatch->click();
+            w.DebugPage().ButtonSysExDumpRequestSinglePatch->click();
         } else if (pick < 53) {
             say << "fetch the edit buffer";
-            w.ButtonTestSysExDumpRequestEditBuffer->click();
+            w.DebugPage().ButtonTestSysExDumpRequestEditBuffer->click();
         } else if (pick < 56) {
             const int device = r.Below(4) == 0 ? 1 : 0; // mostly back to the module's own
             say << "device " << device;
-            w.ComboBoxDevice->setCurrentIndex(device);
-            emit w.ComboBoxDevice->activated(device);
+            w.TopStrip().ComboBoxDevice->setCurrentIndex(device);
+            emit w.TopStrip().ComboBoxDevice->activated(device);
         } else if (pick < 59) {
             const int channel = r.Below(3) == 0 ? 1 + r.Below(16) : 1;
             say << "channel " << channel;
-            w.SpinEdit_MIDIchannel->setValue(channel);
+            w.TopStrip().SpinEdit_MIDIchannel->setValue(channel);
         } else if (pick < 64) {
             const int kind = r.Below(4);
             const int device = kind == 1 ? 1 - DeviceIndex() : DeviceIndex();
@@ -299,9 +303,10 @@ class WindowSoak : public WindowTest {
             }
             const QString file = WriteSyx(QStringLiteral("soak%1.syx").arg(kind), bytes);
             say << "load a .syx file of kind " << kind;
-            w.FileListBox1->SetDirectory(files.path());
-            w.FileListBox1->setCurrentIndex(w.FileListBox1->Model()->index(file));
-            QTest::mouseClick(w.Button_Load_SYX_file, Qt::LeftButton);
+            w.FilePage().SyxFileList->SetDirectory(files.path());
+            w.FilePage().SyxFileList->setCurrentIndex(
+                w.FilePage().SyxFileList->Model()->index(file));
+            QTest::mouseClick(w.FilePage().Button_Load_SYX_file, Qt::LeftButton);
             // A file of the other device, cut short or holding two patches is refused or
             // split, and says so.
             if (kind != 0)
@@ -310,8 +315,8 @@ class WindowSoak : public WindowTest {
             const int node = r.Below(64);
             const QString name = QStringLiteral("Soak %1").arg(r.Below(1000));
             say << "rename node " << node << " to " << name.toStdString();
-            Click(w.TreeViewPatches, node, Qt::RightButton);
-            w.PopupMenuTreeView->hide();
+            Click(w.FilePage().TreeViewPatches, node, Qt::RightButton);
+            w.FilePage().PopupMenuTreeView->hide();
             QTimer::singleShot(0, [name] {
                 auto *dialog =
                     qobject_cast<TModalFormEditPatchName *>(QApplication::activeModalWidget());
@@ -321,39 +326,39 @@ class WindowSoak : public WindowTest {
                 QTest::keyClicks(dialog->EditNewName, name);
                 QTest::mouseClick(dialog->ButtonOK, Qt::LeftButton);
             });
-            const bool empty = w.SXMem->Slot(static_cast<uint16_t>(node)).empty();
-            w.MenuItemRenamePatch->trigger();
+            const bool empty = w.State().SXMem->Slot(static_cast<uint16_t>(node)).empty();
+            w.FilePage().MenuItemRenamePatch->trigger();
             if (empty)
                 renamedEmpty[node] = QString::number(node) + QStringLiteral(" - ") + name;
         } else if (pick < 72) {
             const int rom = r.Below(10) == 0 ? r.Below(300) : 64 + r.Below(192);
             const int target = r.Below(64);
             say << "copy ROM " << rom << " to RAM " << target;
-            w.Edit_CopyFromROM->setText(QString::number(rom));
-            w.SpinEdit_CopyToRAM->setValue(target);
-            QTest::mouseClick(w.ButtonCopyFromROMtoRAM, Qt::LeftButton);
+            w.RomPage().Edit_CopyFromROM->setText(QString::number(rom));
+            w.RomPage().SpinEdit_CopyToRAM->setValue(target);
+            QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
             mayShow << kNoRomPatch << kNoPatchReceived;
         } else if (pick < 76) {
             const int preset = r.Below(64);
             say << "store the edited sound into " << preset;
-            w.SpinEdit_EditBuffer->setValue(preset);
-            QTest::mouseClick(w.ButtonSaveSoundToPresetNr, Qt::LeftButton);
+            w.TopStrip().SpinEdit_EditBuffer->setValue(preset);
+            QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
         } else if (pick < 79) {
             const int target = r.Below(64);
             say << "send the current patch to preset " << target;
-            w.SpinEdit_TargetPatchNumber->setValue(target);
-            QTest::mouseClick(w.ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+            w.TopStrip().SpinEdit_TargetPatchNumber->setValue(target);
+            QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
             mayShow << kNoSourcePatch;
         } else if (pick < 85) {
             say << "melody start/stop";
-            QTest::mouseClick(w.ButtonPlayMIDImelody, Qt::LeftButton);
+            QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
         } else if (pick < 87) {
             say << "detect the connection";
-            QTest::mouseClick(w.ButtonDetectMIDIconnection, Qt::LeftButton);
+            QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
         } else if (pick < 89) {
             say << "clear the logs";
-            w.ButtonClearMemo1->click();
-            w.ButtonClearMemo2->click();
+            w.DebugPage().ButtonClearOutputLog->click();
+            w.DebugPage().ButtonClearInputLog->click();
         } else if (pick < 91) {
             // The user closes the program and starts it again; now and then the window goes
             // without a close event, with the noise still arriving.
@@ -361,7 +366,7 @@ class WindowSoak : public WindowTest {
             say << (closeEvent ? "close and start again"
                                : "window destroyed without closing, start again");
             if (closeEvent)
-                w.ActionMainForm_Close->trigger();
+                w.MenuBar().ActionMainForm_Close->trigger();
             FeedNoise(5);
             window.reset();
             FeedNoise(5);

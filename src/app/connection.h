@@ -1,0 +1,62 @@
+#pragma once
+// The MIDI connection: the port lists of the MIDI Settings page, the detection of the ports
+// that reach the module, MIDI thru and the module's channel.
+//
+// Writes in the editor state MidiChannel (the channel box), DetectingConnection, the
+// detected ports and the request fields when the probes go out; reads FamilyID and SXMem
+// (whose dumps follow the channel). Works on the port lists and the detect button, the
+// channel box, the input monitor line, the logs and the timers; a detection runs as a
+// transfer (TTransfer).
+
+#include <QObject>
+
+#include <cstdint>
+
+class TTransfer;
+class TUserDialogs;
+struct TBottomStrip;
+struct TDebugPage;
+struct TEditorState;
+struct TMidiSettingsPage;
+struct TTimers;
+struct TTopStrip;
+
+// The pages and parts the connection works on.
+struct TConnectionParts {
+    TEditorState &State;
+    TTopStrip &Top;
+    TBottomStrip &Bottom;
+    TMidiSettingsPage &Midi;
+    TDebugPage &Debug;
+    TTimers &Timers;
+    TUserDialogs &Dialogs;
+    TTransfer &Transfer;
+};
+
+class TConnection : public QObject {
+  public:
+    explicit TConnection(const TConnectionParts &parts);
+
+    // Binds the channel box and starts MIDI thru on the ports listed now.
+    void ConnectHandlers();
+
+    void CheckGroupInputMIDIItemClick(int index);
+    void CheckGroupOutputMIDIItemClick(int index);
+    void ButtonDetectMIDIconnectionClick();
+    void DetectMidiConnection();
+    // WM_MIDI_IO_DETECTED: the probe's answer has come.
+    void WMMidiIODetected();
+    // The input's short messages; runs on the MIDI thread.
+    void MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2);
+    void SpinEdit_MIDIchannelChange();
+
+  private:
+    TEditorState &state_;
+    TTopStrip &top_;
+    TBottomStrip &bottom_;
+    TMidiSettingsPage &midi_;
+    TDebugPage &debug_;
+    TTimers &timers_;
+    TUserDialogs &dialogs_;
+    TTransfer &transfer_;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// The file-management page: the folder tree and the .syx file list, the load button's state,
+// the folder tree opened at the program folder, the presses on the patch tree, and the one
+// patch tree that moves between this page and the ROM page.
+//
+// Reads from the editor state MidiChannel and CurrentPatchNr. Works on the file page's folder
+// tree, file list and patch tree, the ROM page's grid and number (where the patch tree is
+// shown too) and the notebook; a press on the current patch selects it on the module
+// (TTransfer), a right press opens the rename menu (TPatchNaming).
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QString>
+
+class TPatchNaming;
+class TTransfer;
+class TUserDialogs;
+struct TEditorState;
+struct TFilePage;
+struct TNotebook;
+struct TRomPage;
+
+// The pages and parts the file-management page works on.
+struct TFileManagementParts {
+    TEditorState &State;
+    TNotebook &Notebook;
+    TFilePage &File;
+    TRomPage &Rom;
+    TUserDialogs &Dialogs;
+    TTransfer &Transfer;
+    TPatchNaming &PatchNaming;
+    QString ProgramFolder;
+};
+
+class TFileManagement : public QObject {
+  public:
+    explicit TFileManagement(const TFileManagementParts &parts);
+
+    // Binds the folder tree, the file list, the presses on the patch tree and the page
+    // changes that move the patch tree; the file list starts at the program folder.
+    void ConnectHandlers();
+
+    void ShellTreeView1Change(const QString &folder);
+    void FileListBox1Change();
+    void TreeView_SetParentToFileManagement();
+    void TreeView_SetParentToCopyROMtoRAM();
+    // A press in the patch tree (x, y in the tree's viewport); the right button opens the
+    // rename menu.
+    void TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                  int y);
+    void MemoSYSEXDataBlockDblClick();
+    // Expands the folder tree from its root "/" down to the program folder, one level per
+    // folder name, and returns the node reached (invalid when not even the root is there).
+    // Selects nothing.
+    QPersistentModelIndex OpenShellTreeAtProgramFolder(bool *rootFound = nullptr);
+
+  protected:
+    // Hands every mouse press in the patch tree to TreeViewPatchesMouseDown before the tree
+    // sees it. A right press is the page's alone: it opens the rename menu and leaves the
+    // tree's selection as it is, so that it starts no transfer.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    TEditorState &state_;
+    TNotebook &notebook_;
+    TFilePage &file_;
+    TRomPage &rom_;
+    TUserDialogs &dialogs_;
+    TTransfer &transfer_;
+    TPatchNaming &patchNaming_;
+    const QString programFolder_;
+};

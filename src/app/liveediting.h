@@ -1,0 +1,99 @@
+#pragma once
+// Live editing with the parameter controls: builds one row per parameter of a patch (and one
+// per Mod Source 2 choice) on the editing pages, sends a slider move at once as a parameter
+// change on every open output, and shows a stored patch in the rows without sending.
+//
+// Reads from the editor state FamilyID, MidiChannel and SXMem; writes PatchEdited (an edit
+// sets it, showing a stored patch clears it). Works on the parameter pages, the oscillator
+// tabs of the notebook, the save button of the top strip, the output monitor line and the
+// output log.
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+
+class QLabel;
+class QWidget;
+class TMyECSlider;
+class TMyEdit;
+class TMyLabel;
+class TUserDialogs;
+struct TBottomStrip;
+struct TDebugPage;
+struct TEditorState;
+struct TNotebook;
+struct TParameterPages;
+struct TTopStrip;
+
+// The name label, value label, value edit and slider of one parameter row.
+struct TParameterControlSet {
+    QLabel *NameLabel;
+    TMyLabel *ValueLabel;
+    TMyEdit *ValueEdit;
+    TMyECSlider *Slider;
+};
+
+// The pages and parts live editing works on.
+struct TLiveEditingParts {
+    TEditorState &State;
+    TTopStrip &Top;
+    TBottomStrip &Bottom;
+    TNotebook &Notebook;
+    TParameterPages &Params;
+    TDebugPage &Debug;
+    TUserDialogs &Dialogs;
+    // The window: its density places the rows, its updates wait while a patch is shown.
+    QWidget &Window;
+};
+
+class TLiveEditing : public QObject {
+  public:
+    explicit TLiveEditing(const TLiveEditingParts &parts);
+
+    void CreateParameterControls();
+    void CreateModSource2Controls();
+    void SetWaveshapeLimits(int deviceIndex);
+    void UpdateValueLabel(int parameterNumber);
+    void UpdateTypeImage(int row);
+    void ShowPatchInControls(int patchNr);
+    void ParameterSliderChange(TMyECSlider *slider);
+    void ModSource2SliderChange(TMyECSlider *slider);
+    void TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte);
+    // Shows or hides the two oscillator-pair pages for a program type.
+    void ShowOscillatorPages(int programType);
+    // The page or panel of the window a layout entry names (index of tw::RowContainer).
+    QWidget *ParameterRowContainer(int container) const;
+    // Dots per inch of the window's coordinates, which the rows are placed and sized for.
+    int ControlDensity() const;
+
+    const std::array<TParameterControlSet, 274> &ParameterControls() const {
+        return parameterControls_;
+    }
+    const std::array<TParameterControlSet, 14> &ModSource2Controls() const {
+        return modSource2Controls_;
+    }
+    // A slider move is sent to the module (not while a stored patch is being shown).
+    bool SendEnabled() const { return sendEnabled_; }
+
+  private:
+    // Builds rows first..last of the parameter table on one container, run base line `top`.
+    void CreateParameterRows(std::array<TParameterControlSet, 274> &controls, int first, int last,
+                             int top, QWidget *container);
+    // Builds Mod Source 2 row r on one container at base line `top`.
+    void CreateModSource2Row(std::array<TParameterControlSet, 14> &controls, int row, int top,
+                             QWidget *container);
+
+    TEditorState &state_;
+    TTopStrip &top_;
+    TBottomStrip &bottom_;
+    TNotebook &notebook_;
+    TParameterPages &params_;
+    TDebugPage &debug_;
+    TUserDialogs &dialogs_;
+    QWidget &window_;
+
+    std::array<TParameterControlSet, 274> parameterControls_{};
+    std::array<TParameterControlSet, 14> modSource2Controls_{};
+    bool sendEnabled_ = true;
+};

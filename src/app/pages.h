@@ -1,0 +1,242 @@
+#pragma once
+// The widgets of the window, one struct per page or strip. The layout code (layout.cpp)
+// builds them; each part of the window is handed the structs of the pages it works on.
+// A widget's objectName keeps the name it has always had, which the tests and the
+// screenshots look it up by.
+
+#include <array>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTreeWidget;
+class QWidget;
+
+class TCheckGroup;
+class TDBNavigator;
+class TEventTimer;
+class TFileListBox;
+class TImageList;
+class TPanel;
+class TPicture;
+class TRomGrid;
+class TShellTreeView;
+
+// The menu bar and the window's actions.
+struct TMenuBar {
+    QMenu *Menu_File = nullptr;
+    QAction *Menu_File_Close = nullptr;
+    QMenu *Menu_Help = nullptr;
+    QAction *Menu_Help_About = nullptr;
+    QAction *ActionMainForm_Close = nullptr;
+    QAction *ActionHelp = nullptr;
+};
+
+// The strip above the pages: device, channel and the RAM preset controls.
+struct TTopStrip {
+    TPanel *Panel_Top = nullptr;
+    QComboBox *ComboBoxDevice = nullptr;
+    QLabel *LabelMidiChannel = nullptr; // objectName "Label1"
+    QSpinBox *SpinEdit_MIDIchannel = nullptr;
+    QLabel *LabelRamPresetNumber = nullptr; // objectName "Label2"
+    QLineEdit *EditRAMnumber = nullptr;
+    QPushButton *ButtonSendRAMpatchToPresetNr = nullptr;
+    QSpinBox *SpinEdit_TargetPatchNumber = nullptr;
+    QPushButton *ButtonSaveSoundToPresetNr = nullptr;
+    QSpinBox *SpinEdit_EditBuffer = nullptr;
+};
+
+// The strip below the pages: closing, the test playback and the MIDI monitor lines.
+struct TBottomStrip {
+    TPanel *Panel_Bottom = nullptr;
+    QPushButton *ButtonClose = nullptr;
+    QPushButton *ButtonSendMIDINote = nullptr;
+    QPushButton *ButtonPlayMIDImelody = nullptr;
+    QPushButton *ButtonPlayMIDIchords = nullptr;
+    QLineEdit *EditMidiMonIn = nullptr;
+    QLineEdit *EditMidiMonOut = nullptr;
+};
+
+// The main notebook and its pages.
+struct TNotebook {
+    QTabWidget *ExtendedNotebookMain = nullptr;
+    QWidget *TabSheetInfo = nullptr;
+    QWidget *TabSheet_FileManagement = nullptr;
+    QWidget *TabSheet_CopyFromROM = nullptr;
+    QWidget *TabSheet_General = nullptr;
+    QWidget *TabSheetOSC12 = nullptr;
+    QWidget *TabSheetOSC34 = nullptr;
+    QWidget *TabSheet_Reserved = nullptr;
+    QWidget *TabSheetSettings = nullptr;
+    QWidget *TabSheet_DEBUG = nullptr;
+    QWidget *TabSheetAbout = nullptr; // objectName "TabSheet1"
+};
+
+// Page 0, Info: the front panel, the architecture and the device's specs.
+struct TInfoPage {
+    TPicture *ImageSynthFrontpanel = nullptr;
+    QPlainTextEdit *InfoText = nullptr;    // objectName "Memo1"
+    TPanel *ArchitecturePanel = nullptr;   // objectName "Panel1"
+    QLabel *ArchitectureCaption = nullptr; // objectName "StaticText1"
+    TPicture *ImageBlockDiagram = nullptr; // objectName "Image2"
+    QLabel *SpecsCaption = nullptr;        // objectName "StaticText5"
+    TPanel *SpecsPanel = nullptr;          // objectName "Panel2"
+    std::array<QLabel *, 8> SpecLabels{};
+};
+
+// Page 1, File Management: folders, .syx files, the patch tree and the warning, with the
+// patch tree's rename menu.
+struct TFilePage {
+    QLabel *FileHelpText = nullptr; // objectName "Label3"
+    QPushButton *Button_Load_SYX_file = nullptr;
+    QPushButton *ButtonLoadAllPatches = nullptr;
+    TPanel *Panel_FileManagement = nullptr;
+    TShellTreeView *FolderTree = nullptr; // objectName "ShellTreeView1"
+    QSplitter *FileSplitter = nullptr;    // objectName "Splitter1"
+    TFileListBox *SyxFileList = nullptr;  // objectName "FileListBox1"
+    QPlainTextEdit *MemoSYSEXDataBlock = nullptr;
+    QTreeWidget *TreeViewPatches = nullptr;
+    TPanel *PanelWarning = nullptr;
+    QLabel *WarningTitle = nullptr; // objectName "Label6"
+    QLabel *WarningLine1 = nullptr; // objectName "Label7"
+    QLabel *WarningLine2 = nullptr; // objectName "Label8"
+    QPushButton *ButtonSaveAsMIDIfile = nullptr;
+    QPushButton *ButtonSaveAsSYXfiles = nullptr;
+    QMenu *PopupMenuTreeView = nullptr;
+    QAction *MenuItemRenamePatch = nullptr;
+};
+
+// Page 2, Copy ROM Patch to RAM.
+struct TRomPage {
+    QLabel *LabelCopyFromRom = nullptr; // objectName "Label10"
+    QLineEdit *EditROMpatchName = nullptr;
+    QLineEdit *Edit_CopyFromROM = nullptr;
+    QPushButton *ButtonCopyFromROMtoRAM = nullptr;
+    QSpinBox *SpinEdit_CopyToRAM = nullptr;
+    TRomGrid *DBGridROMpatches = nullptr;
+    TDBNavigator *RomNavigator = nullptr; // objectName "DBNavigator1"
+    QLabel *StaticTextPatchNumber = nullptr;
+    QLabel *LabelRamMemory = nullptr;      // objectName "Label19"
+    QPlainTextEdit *RomHelpText = nullptr; // objectName "Memo2"
+};
+
+// Pages 3 to 6, the parameter pages: the containers the parameter rows are placed on, the
+// header strips, the pictures of a row's value and the image lists they are drawn from.
+struct TParameterPages {
+    TPanel *Panel_General = nullptr;
+    TPanel *HeaderGlobal = nullptr;     // objectName "Panel8"
+    TPanel *HeaderPortamento = nullptr; // objectName "Panel9"
+    TPanel *HeaderXFade = nullptr;      // objectName "Panel10"
+    TPanel *HeaderSampleHold = nullptr; // objectName "Panel11"
+
+    QTabWidget *ExtendedNotebookSub1 = nullptr;
+    QWidget *TabSheet_OSC12_Main = nullptr;
+    QWidget *TabSheet_OSC12 = nullptr;
+    QWidget *Filter1 = nullptr;
+    QWidget *TabSheet_Filter1ADSR = nullptr;
+    QWidget *TabSheet_Amp1Env = nullptr;
+    QWidget *TabSheet_AuxEnv1Blk = nullptr;
+    QWidget *TabSheet_LFO12 = nullptr;
+    TPanel *HeaderVolumePan12 = nullptr; // objectName "Panel12"
+    TPanel *Panel_OSC12 = nullptr;
+    TPanel *HeaderDca1 = nullptr;    // objectName "Panel4"
+    TPanel *HeaderDca2 = nullptr;    // objectName "Panel5"
+    TPanel *HeaderFilter1 = nullptr; // objectName "Panel14"
+    TPicture *ImageFilterType = nullptr;
+    TPanel *Panel_Filter1ADSR = nullptr;
+    TPanel *HeaderFilter1Adsr = nullptr;       // objectName "Panel17"
+    TPanel *HeaderFilter1ModSources = nullptr; // objectName "Panel19"
+    TPicture *ImageDAHDSR = nullptr;
+    TPanel *Panel_Amp1Env = nullptr;
+    TPanel *HeaderAmp1Adsr = nullptr;       // objectName "Panel20"
+    TPanel *HeaderAmp1ModSources = nullptr; // objectName "Panel25"
+    TPanel *Panel_AuxEnv1Blk = nullptr;
+    TPanel *HeaderAux1Adsr = nullptr;       // objectName "Panel26"
+    TPanel *HeaderAux1ModSources = nullptr; // objectName "Panel28"
+    TPanel *HeaderLfo12 = nullptr;          // objectName "Panel22"
+    TPicture *ImageWaveshapeType = nullptr;
+    QLabel *LfoNote12 = nullptr; // objectName "Label22"
+
+    QTabWidget *ExtendedNotebookSub2 = nullptr;
+    QWidget *TabSheet_OSC34_Main = nullptr;
+    QWidget *TabSheet_OSC34 = nullptr;
+    QWidget *Filter2 = nullptr;
+    QWidget *TabSheet_Filter2ADSR = nullptr;
+    QWidget *TabSheet_Amp2Env = nullptr;
+    QWidget *TabSheet_AuxEnv2Blk = nullptr;
+    QWidget *TabSheet_LFO34 = nullptr;
+    TPanel *HeaderVolumePan34 = nullptr; // objectName "Panel13"
+    TPanel *Panel_OSC34 = nullptr;
+    TPanel *HeaderDca3 = nullptr;    // objectName "Panel6"
+    TPanel *HeaderDca4 = nullptr;    // objectName "Panel7"
+    TPanel *HeaderFilter2 = nullptr; // objectName "Panel15"
+    TPanel *Panel_Filter2ADSR = nullptr;
+    TPanel *HeaderFilter2Adsr = nullptr;       // objectName "Panel16"
+    TPanel *HeaderFilter2ModSources = nullptr; // objectName "Panel18"
+    TPicture *ImageDAHDSRFilter2 = nullptr;    // objectName "ImageDAHDSR1"
+    TPanel *Panel_Amp2Env = nullptr;
+    TPanel *HeaderAmp2Adsr = nullptr;       // objectName "Panel21"
+    TPanel *HeaderAmp2ModSources = nullptr; // objectName "Panel24"
+    TPanel *Panel_AuxEnv2Blk = nullptr;
+    TPanel *HeaderAux2Adsr = nullptr;       // objectName "Panel27"
+    TPanel *HeaderAux2ModSources = nullptr; // objectName "Panel29"
+    TPanel *HeaderLfo34 = nullptr;          // objectName "Panel23"
+    QLabel *LfoNote34 = nullptr;            // objectName "Label23"
+
+    TPanel *Panel_Reserved = nullptr;
+    TPanel *HeaderReserved = nullptr;      // objectName "Panel30"
+    TPanel *HeaderReservedRight = nullptr; // objectName "Panel31"
+
+    TImageList *ImageListFilter = nullptr;
+    TImageList *ImageListWaveshapes = nullptr;
+};
+
+// Page 7, MIDI Settings: the port lists and the detection.
+struct TMidiSettingsPage {
+    QPushButton *ButtonDetectMIDIconnection = nullptr;
+    QLabel *DetectHelpText = nullptr; // objectName "Label11"
+    TCheckGroup *CheckGroupInputMIDI = nullptr;
+    TCheckGroup *CheckGroupOutputMIDI = nullptr;
+};
+
+// Page 8, the debug page (its tab is hidden): the MIDI logs and the test buttons.
+struct TDebugPage {
+    QLabel *LabelInputLog = nullptr;            // objectName "Label5"
+    QPushButton *ButtonClearInputLog = nullptr; // objectName "ButtonClearMemo2"
+    QPlainTextEdit *MemoDataInputLog = nullptr;
+    QLabel *LabelOutputLog = nullptr;            // objectName "Label4"
+    QPushButton *ButtonClearOutputLog = nullptr; // objectName "ButtonClearMemo1"
+    QPlainTextEdit *MemoDataOutputLog = nullptr;
+    QPushButton *ButtonTestSysExDumpRequestEditBuffer = nullptr;
+    QPushButton *ButtonTestWritePatchName = nullptr;
+    QPushButton *ButtonSysExDumpRequestSinglePatch = nullptr;
+    QPushButton *ButtonRaiseTestException = nullptr;
+};
+
+// Page 9, About.
+struct TAboutPage {
+    TPanel *CreditsPanel = nullptr;   // objectName "Panel3"
+    QLabel *LabelWrittenBy = nullptr; // objectName "Label9"
+    TPicture *ImageLogo = nullptr;    // objectName "Image1"
+    QLabel *DonateText = nullptr;     // objectName "StaticText2"
+    QLabel *SupportCaption = nullptr; // objectName "StaticText3"
+    QLabel *SupportAddress = nullptr; // objectName "StaticText4"
+    TPicture *ImageDonate = nullptr;  // objectName "Image3"
+    QLabel *StaticTextProgramName = nullptr;
+};
+
+// The window's timers: the melody and chord sequences of the test playback, the transfer's
+// timeout (the detection's as well) and the ROM list's poll of its current record.
+struct TTimers {
+    TEventTimer *TimerMIDImelody = nullptr;
+    TEventTimer *TimerMIDIchords = nullptr;
+    TEventTimer *TimerTimeout = nullptr;
+    TEventTimer *TimerDBF = nullptr;
+};

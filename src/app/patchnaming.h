@@ -1,0 +1,62 @@
+#pragma once
+// Naming patches from the patch tree: the rename menu of a right press, the rename dialog,
+// and the dump with its new name sent to the module; the test write of the debug page.
+//
+// Reads from the editor state CurrentPatchNr; writes the new name into SXMem and selects the
+// renamed patch (TTransfer::SelectPatch). Works on the patch tree, its rename menu, the
+// notebook and the debug page's test button; locks the controls while the dump is sent.
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+class TTransfer;
+class TUserDialogs;
+struct TDebugPage;
+struct TEditorState;
+struct TFilePage;
+struct TNotebook;
+
+// The pages and parts patch naming works on.
+struct TPatchNamingParts {
+    TEditorState &State;
+    TNotebook &Notebook;
+    TFilePage &File;
+    TDebugPage &Debug;
+    TUserDialogs &Dialogs;
+    TTransfer &Transfer;
+    // The window: the rename menu is placed in its coordinates, the dialog over it.
+    QWidget &Window;
+};
+
+class TPatchNaming : public QObject {
+  public:
+    explicit TPatchNaming(const TPatchNamingParts &parts);
+
+    // Binds the rename menu's item and the debug page's test button.
+    void ConnectHandlers();
+
+    // The right-button part of TreeViewPatchesMouseDown (at: the press in the tree's viewport).
+    void TreeViewPatchesRightMouseDown(const QPoint &at);
+    // Where the rename menu opens for a press at y in the tree, in global coordinates.
+    QPoint RenameMenuPoint(int y) const;
+    void PopupMenuItemRenamePatchClick();
+    void ButtonTestWritePatchNameClick();
+
+    // The node the last right press was on (invalid: none).
+    const QPersistentModelIndex &RightClickedNode() const { return rightClickedNode_; }
+
+  private:
+    TEditorState &state_;
+    TNotebook &notebook_;
+    TFilePage &file_;
+    TDebugPage &debug_;
+    TUserDialogs &dialogs_;
+    TTransfer &transfer_;
+    QWidget &window_;
+
+    QPersistentModelIndex rightClickedNode_;
+    QString rightClickedNodeText_;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// Test playback: the test note, the melody and the chord sequence on every open output.
+//
+// Reads from the editor state the MIDI channel and the device's note offset; works on the
+// bottom strip's play buttons and monitor line and on the melody and chord timers.
+
+#include <QObject>
+
+#include <cstdint>
+
+struct TBottomStrip;
+struct TEditorState;
+struct TTimers;
+class TUserDialogs;
+
+class TPlayback : public QObject {
+  public:
+    TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers,
+              TUserDialogs &dialogs);
+
+    // Binds the test note's button and the timers' events to their handlers.
+    void ConnectHandlers();
+
+    void ButtonSendMIDINoteClick();
+    // The note-off of the test note, posted by ButtonSendMIDINoteClick.
+    void WMMidiNoteOff(uint8_t note);
+    void ButtonPlayMIDImelodyClick();
+    void ButtonPlayMIDIchordsClick();
+    // Stops a running melody or chord sequence, as its button does.
+    void StopSequences();
+    void TimerMIDImelodyStartTimer();
+    void TimerMIDImelodyStopTimer();
+    void TimerMIDImelodyTimer();
+    void TimerMIDIchordsStartTimer();
+    void TimerMIDIchordsStopTimer();
+    void TimerMIDIchordsTimer();
+    // Adds one sent message to the output monitor line.
+    void LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2);
+    // The clean-up of a stopped sequence on every open output.
+    void SilenceTestSequence();
+
+    // The step the running sequence plays next.
+    int32_t PlayStep() const { return playStep_; }
+
+  private:
+    const TEditorState &state_;
+    TBottomStrip &bottom_;
+    TTimers &timers_;
+    TUserDialogs &dialogs_;
+    int32_t playStep_ = 0;
+};

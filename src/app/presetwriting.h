@@ -1,0 +1,63 @@
+#pragma once
+// Writing a RAM preset of the module: the edited sound into a preset, the current patch into
+// another preset, a ROM patch into a RAM preset.
+//
+// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr, SXMem and
+// SysExReceived; writes SysExExpected, RequestedPatchNr and PatchEdited for the messages it
+// sends, and the ROM copy's target into SXMem and CurrentPatchNr. Works on the preset
+// controls of the top strip, the ROM page's copy controls and the patch tree; runs each
+// write as a transfer (TTransfer), shows a copied patch (TLiveEditing) and stops the test
+// melody (TPlayback).
+
+#include <QObject>
+
+class TLiveEditing;
+class TPlayback;
+class TTransfer;
+class TUserDialogs;
+struct TBottomStrip;
+struct TEditorState;
+struct TFilePage;
+struct TNotebook;
+struct TRomPage;
+struct TTimers;
+struct TTopStrip;
+
+// The pages and parts preset writing works on.
+struct TPresetWritingParts {
+    TEditorState &State;
+    TTopStrip &Top;
+    TBottomStrip &Bottom;
+    TNotebook &Notebook;
+    TFilePage &File;
+    TRomPage &Rom;
+    TTimers &Timers;
+    TUserDialogs &Dialogs;
+    TTransfer &Transfer;
+    TLiveEditing &LiveEditing;
+    TPlayback &Playback;
+};
+
+class TPresetWriting : public QObject {
+  public:
+    explicit TPresetWriting(const TPresetWritingParts &parts);
+
+    // Binds the three write buttons to their handlers.
+    void ConnectHandlers();
+
+    void ButtonSaveSoundToPresetNrClick();
+    void ButtonSendRAMpatchToPresetNrClick();
+    void ButtonCopyFromROMtoRAMClick();
+
+  private:
+    const TPresetWritingParts parts_;
+    TEditorState &state_;
+    TTopStrip &top_;
+    TNotebook &notebook_;
+    TFilePage &file_;
+    TRomPage &rom_;
+    TTimers &timers_;
+    TUserDialogs &dialogs_;
+    TTransfer &transfer_;
+    TPlayback &playback_;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// The ROM patch list: the chosen device's ROM table in the grid, the row action that
+// auditions a ROM patch and makes it the copy source, and the poll that turns keyboard and
+// navigator movement into that action.
+//
+// Reads from the editor state MidiChannel. Works on the ROM page's grid, navigator, name and
+// number fields, the device box (for the patch names), the output monitor line and the ROM
+// poll timer; auditions through the transfer's program change (TTransfer).
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class TTransfer;
+class TUserDialogs;
+struct TBottomStrip;
+struct TEditorState;
+struct TNotebook;
+struct TRomPage;
+struct TTimers;
+struct TTopStrip;
+
+namespace tw {
+class TRomTable;
+} // namespace tw
+
+// The pages and parts the ROM list works on.
+struct TRomListParts {
+    TEditorState &State;
+    TTopStrip &Top;
+    TBottomStrip &Bottom;
+    TNotebook &Notebook;
+    TRomPage &Rom;
+    TTimers &Timers;
+    TUserDialogs &Dialogs;
+    TTransfer &Transfer;
+};
+
+class TRomList : public QObject {
+  public:
+    explicit TRomList(const TRomListParts &parts);
+    ~TRomList() override;
+
+    // Binds the grid, the navigator and the poll to their handlers.
+    void ConnectHandlers();
+
+    // Closes the table and opens this file; raises an error with the database message when
+    // it cannot be opened.
+    void OpenRomTable(const QString &file);
+    // Column widths and options of the grid after a table has been opened.
+    void SetUpRomGrid();
+    // The row action: auditions the ROM patch of the table's current record and makes it the
+    // copy source. The poll calls it with no column (-1).
+    void DBGridROMpatchesCellClick(int column = -1);
+    // Every 200 ms: runs the row action when the ROM page is shown and the current record
+    // has changed since the last one handled.
+    void TimerDBFTimer();
+    void DBNavigator1Click(int button);
+    // The table's current record number, 1-based; 0 while no table is open or no row is
+    // current.
+    int RomCurrentRecordNo() const;
+    // The record the row action last handled.
+    int RomRecordNo() const { return romRecordNo_; }
+
+  private:
+    TEditorState &state_;
+    TTopStrip &top_;
+    TBottomStrip &bottom_;
+    TNotebook &notebook_;
+    TRomPage &rom_;
+    TTimers &timers_;
+    TUserDialogs &dialogs_;
+    TTransfer &transfer_;
+
+    // The ROM table of the chosen device (the table component behind the grid).
+    std::unique_ptr<tw::TRomTable> romTable_;
+    int romRecordNo_ = 0;
+};

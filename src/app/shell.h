@@ -1,0 +1,96 @@
+#pragma once
+// The application shell: the window's start-up (its controls, the port lists, the folder
+// tree and the first device), the device switch, closing, and the errors no handler caught.
+//
+// Writes in the editor state FamilyID and NoteOffset (the device switch), creates SXMem and
+// empties it on a switch, and sets ProgramFolderNode at the first show. Works on the top
+// strip, the notebook, the info page, the file page's trees, the ROM page's copy source, the
+// parameter pages, the port lists and the logs; calls the parts that set up each device
+// (TLiveEditing, TRomList, TConnection) and stops the test playback (TPlayback).
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+
+class QMainWindow;
+class TConnection;
+class TFileManagement;
+class TLiveEditing;
+class TPlayback;
+class TRomList;
+class TTransfer;
+class TUserDialogs;
+struct TDebugPage;
+struct TEditorState;
+struct TFilePage;
+struct TInfoPage;
+struct TMidiSettingsPage;
+struct TNotebook;
+struct TParameterPages;
+struct TRomPage;
+struct TTopStrip;
+
+// The pages and parts the shell works on.
+struct TShellParts {
+    TEditorState &State;
+    TTopStrip &Top;
+    TNotebook &Notebook;
+    TInfoPage &Info;
+    TFilePage &File;
+    TRomPage &Rom;
+    TParameterPages &Params;
+    TMidiSettingsPage &Midi;
+    TDebugPage &Debug;
+    TUserDialogs &Dialogs;
+    QMainWindow &Window;
+    // The folder of the executable (or the one given in the options), no trailing separator.
+    QString ProgramFolder;
+    TLiveEditing &LiveEditing;
+    TConnection &Connection;
+    TTransfer &Transfer;
+    TRomList &RomList;
+    TFileManagement &FileManagement;
+    TPlayback &Playback;
+};
+
+class TShell : public QObject {
+  public:
+    explicit TShell(const TShellParts &parts);
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void ActionMainForm_CloseExecute();
+    void ComboBoxDeviceChange();
+    // Shows an error that a handler did not catch itself; the program goes on.
+    void ApplicationException(const std::exception &e);
+    void ApplicationException(const QString &message);
+
+    // The text of a patch tree node before anything is known of the patch.
+    static QString EmptyPatchNodeText(int patchNr);
+    // The device index the last device switch set up; -1 before it and after a failed one.
+    int SetUpDeviceIndex() const { return setUpDeviceIndex_; }
+
+  private:
+    TEditorState &state_;
+    TTopStrip &top_;
+    TNotebook &notebook_;
+    TInfoPage &info_;
+    TFilePage &file_;
+    TRomPage &rom_;
+    TParameterPages &params_;
+    TMidiSettingsPage &midi_;
+    TDebugPage &debug_;
+    TUserDialogs &dialogs_;
+    QMainWindow &window_;
+    const QString programFolder_;
+    TLiveEditing &liveEditing_;
+    TConnection &connection_;
+    TTransfer &transfer_;
+    TRomList &romList_;
+    TFileManagement &fileManagement_;
+    TPlayback &playback_;
+
+    int setUpDeviceIndex_ = -1;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// .syx and MIDI files of the file page: a single-patch file loaded into the current preset
+// and sent to the module, a multi-patch file split into single-patch files, every RAM patch
+// saved as a .syx file, and the store exported as a Standard MIDI File.
+//
+// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and ProgramFolderNode;
+// writes the loaded dump into SXMem and clears PatchEdited. Works on the file page's file
+// list, load and save buttons, folder tree and patch tree; locks the controls through the
+// transfer (TTransfer) and shows a loaded patch (TLiveEditing). Files are written under the
+// program folder.
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+class TLiveEditing;
+class TTransfer;
+class TUserDialogs;
+struct TEditorState;
+struct TFilePage;
+
+// The pages and parts the file loading and saving works on.
+struct TSyxLoadingParts {
+    TEditorState &State;
+    TFilePage &File;
+    TUserDialogs &Dialogs;
+    TTransfer &Transfer;
+    TLiveEditing &LiveEditing;
+    QString ProgramFolder;
+};
+
+class TSyxLoading : public QObject {
+  public:
+    explicit TSyxLoading(const TSyxLoadingParts &parts);
+
+    // Binds the file page's load and save buttons and the file list's double click.
+    void ConnectHandlers();
+
+    void Button_Load_SYX_fileClick();
+    void FileListBox1DblClick();
+    void ButtonSaveAsSYXfilesClick();
+    // The MIDI file export (smfexport.cpp).
+    void ButtonSaveAsMIDIfileClick();
+    // A message of the file layer, whose line break is "\r", in a message box.
+    void ShowFileMessage(const std::string &text);
+    // After a split: re-reads the program folder's node and selects its new subfolder (the
+    // caller gives the folder tree the focus once the controls are enabled again).
+    void SelectSplitSubfolder(const QString &subfolderName);
+
+    // A .syx load is under way; a second one is not started.
+    bool LoadingSyx() const { return loadingSyx_; }
+    // Stands for a load that has not ended yet (the tests use it).
+    void SetLoadingSyx(bool loading) { loadingSyx_ = loading; }
+
+  private:
+    TEditorState &state_;
+    TFilePage &file_;
+    TUserDialogs &dialogs_;
+    TTransfer &transfer_;
+    TLiveEditing &liveEditing_;
+    const QString programFolder_;
+
+    bool loadingSyx_ = false;
+};

@@ -1,0 +1,186 @@
+#pragma once
+// Patch transfer between the module and the patch store: the download of all RAM patches, the
+// fetch of a patch selected in the tree, the single requests, the program selection, the
+// receipt of every SysEx message and the controls while a transfer runs.
+//
+// Reads and writes in the editor state SysExExpected, RequestedPatchNr, CurrentPatchNr
+// (SelectPatch), SXMem, PatchEdited, SysExReceived, DetectingConnection and the detected
+// ports (when a probe is answered); reads FamilyID and MidiChannel. Works on the patch tree,
+// the transfer buttons of the file and debug pages, the monitor lines and the timeout timer,
+// and enables or disables every editing control of the window (EnableEditControls).
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "synth/transfer.h"
+
+class QWidget;
+class TLiveEditing;
+class TUserDialogs;
+struct TBottomStrip;
+struct TDebugPage;
+struct TEditorState;
+struct TFilePage;
+struct TMenuBar;
+struct TMidiSettingsPage;
+struct TNotebook;
+struct TRomPage;
+struct TTimers;
+struct TTopStrip;
+
+namespace tw {
+class MemoryStream;
+} // namespace tw
+
+// The pages and parts a transfer works on.
+struct TTransferParts {
+    TEditorState &State;
+    TMenuBar &Menu;
+    TTopStrip &Top;
+    TBottomStrip &Bottom;
+    TNotebook &Notebook;
+    TFilePage &File;
+    TRomPage &Rom;
+    TMidiSettingsPage &Midi;
+    TDebugPage &Debug;
+    TTimers &Timers;
+    TUserDialogs &Dialogs;
+    TLiveEditing &LiveEditing;
+    // The window, whose cursor shows a transfer and which closes once a transfer has ended.
+    QWidget &Window;
+};
+
+class TTransfer : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit TTransfer(const TTransferParts &parts);
+    ~TTransfer() override;
+
+    // Binds the transfer's buttons, the patch tree's selection and the timeout to their
+    // handlers, and keeps the window from closing in the middle of a transfer.
+    void ConnectHandlers();
+    // Lets the MIDI thread hand over every complete SysEx message it receives.
+    void ReceiveFromMidiInput();
+
+    void ButtonLoadAllPatchesClick();
+    void TreeViewPatchesSelectionChanged();
+    void ButtonSysExDumpRequestSinglePatchClick();
+    void ButtonTestSysExDumpRequestEditBufferClick();
+    // The transfer timeout (TimerTimeout's event).
+    void TimerCountdownOnEventDo();
+
+    void SelectPatch(int patchNr);
+    void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr);
+    void SendSYSEXdumpRequestEditBuffer(uint8_t channel);
+    void SendSYSEXsaveEditBuffer(uint8_t channel);
+    void SendProgramChange(uint8_t channel, uint8_t patchNr);
+    void SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr);
+    void LogSysExOut(const QString &text);
+    void LogSysExOut(const std::string &text) { LogSysExOut(QString::fromStdString(text)); }
+    void LogSysExOut(const char *text) { LogSysExOut(QString::fromUtf8(text)); }
+
+    // A complete SysEx message handed over from the MIDI thread, on the GUI thread.
+    void MidiInSysExReceived(int port, const std::vector<uint8_t> &message);
+    // WM_SYSEX_RECEIVED: a transfer step is complete (kind 2, 3, 4; the patch of a single one).
+    void WMSysExReceived(int kind, int patchNr);
+
+    // Disables the editing controls and, above 0, starts the timeout. With 0 the caller runs
+    // the whole transfer itself and ends it with EnableEditControls(true); until then no
+    // completion or timeout enables the controls in the middle of it.
+    void BeginTransfer(unsigned timeoutMs);
+    void EnableEditControls(bool enable);
+    // Waits, handling events, until a transfer step has completed (WMSysExReceived) or ms have
+    // run out; true when one completed.
+    bool WaitForSysExCompletion(int ms);
+    // A transfer is under way: a second one, a device switch or closing the window waits.
+    bool TransferRunning() const;
+    // Blocking operations of the window that handle events while they wait; the completion
+    // and the timeout leave the controls to them (see TTransferHold).
+    void HoldTransfer();
+    void ReleaseTransfer();
+    void ShowInfoBackground(bool info);
+
+    // The answers of requests that ran out of time, which may still come.
+    tw::TOwedAnswers &OwedAnswers() { return owedAnswers_; }
+    // What the debug page's edit-buffer request has collected.
+    const tw::MemoryStream &BufferMem() const { return *bufferMem_; }
+    // Completed transfer steps since start-up.
+    uint64_t SysExCompletions() const { return sysExCompletions_; }
+    // Messages that moved a transfer on (a dump stored or kept, a probe answered) since
+    // start-up.
+    uint64_t SysExAnswers() const { return sysExAnswers_; }
+    // A transfer with a timeout is awaiting its end (completion or timeout).
+    bool TransferActive() const { return transferActive_; }
+    // BeginTransfer(0) has been called and its EnableEditControls(true) has not.
+    bool ControlsHeldByCaller() const { return controlsHeldByCaller_; }
+    int TransferHolds() const { return transferHolds_; }
+
+  signals:
+    // WM_MIDI_IO_DETECTED: the probe's answer has come (posted, so it arrives after the
+    // receipt has ended).
+    void MidiIODetected();
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    // Takes the oldest SysEx message that the MIDI thread handed over and receives it.
+    Q_INVOKABLE void TakeHandedOverSysEx();
+    // Before the timeout ends a transfer: receives the SysEx messages the MIDI thread handed
+    // over before it ran out; true when one of them moved the transfer on, so it goes on.
+    bool ReceiveHandedOverBeforeTimeout();
+    // The end of a transfer step: enables the controls unless an operation holds them.
+    void EndTransferStep();
+
+    TEditorState &state_;
+    TMenuBar &menu_;
+    TTopStrip &top_;
+    TBottomStrip &bottom_;
+    TNotebook &notebook_;
+    TFilePage &file_;
+    TRomPage &rom_;
+    TMidiSettingsPage &midi_;
+    TDebugPage &debug_;
+    TTimers &timers_;
+    TUserDialogs &dialogs_;
+    TLiveEditing &liveEditing_;
+    QWidget &window_;
+
+    // The last single patch received, stored at its completion.
+    std::unique_ptr<tw::MemoryStream> singlePatchMem_;
+    std::unique_ptr<tw::MemoryStream> bufferMem_;
+    tw::TOwedAnswers owedAnswers_;
+    uint64_t sysExCompletions_ = 0;
+    uint64_t sysExAnswers_ = 0;
+    bool transferActive_ = false;
+    bool controlsHeldByCaller_ = false;
+    int transferHolds_ = 0;
+    bool enableAfterHold_ = false;
+    // The window was asked to close while a transfer ran; it closes when the transfer ends.
+    bool closeAfterTransfer_ = false;
+    // SysEx messages (with their input port) handed over by the MIDI thread, oldest first.
+    std::mutex sysExInboxLock_;
+    std::deque<std::pair<int, std::vector<uint8_t>>> sysExInbox_;
+};
+
+// A blocking operation of the window: while it waits, completions leave the controls alone;
+// when it ends, by any way, the controls come back if its transfer has ended meanwhile.
+class TTransferHold {
+  public:
+    explicit TTransferHold(TTransfer &transfer) : transfer_(transfer) { transfer_.HoldTransfer(); }
+    ~TTransferHold() { transfer_.ReleaseTransfer(); }
+    TTransferHold(const TTransferHold &) = delete;
+    TTransferHold &operator=(const TTransferHold &) = delete;
+
+  private:
+    TTransfer &transfer_;
+};
