@@ -28,6 +28,7 @@
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "files/filewrite.h"
 #include "files/romtable.h"
 #include "midi/mididevices.h"
 #include "synth/devices.h"
@@ -267,7 +268,8 @@ void TMainForm::ComboBoxDeviceChange() {
         const bool familyChanged = FamilyID != device->familyID;
         FamilyID = device->familyID;
         try {
-            OpenRomTable(folder + QLatin1Char('/') + QString::fromLatin1(device->romTableFile));
+            OpenRomTable(QString::fromStdString(tw::PathText(
+                tw::FindRomTable(tw::PathFromText(folder.toStdString()), device->romTableFile))));
         } catch (...) {
             // The table is only the ROM list: without it the window must still never keep one
             // device's dumps, node texts or note offset under the other's family ID.
