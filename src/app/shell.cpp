@@ -26,6 +26,8 @@
 #include "app/widgets/panel.h"
 #include "app/widgets/picture.h"
 #include "app/widgets/shellviews.h"
+#include "files/filewrite.h"
+#include "files/romtable.h"
 #include "midi/mididevices.h"
 #include "synth/devices.h"
 #include "synth/sysexmemory.h"
@@ -155,8 +157,8 @@ void TShell::ComboBoxDeviceChange() {
         const bool familyChanged = state_.FamilyID != device->familyID;
         state_.FamilyID = device->familyID;
         try {
-            romList_.OpenRomTable(folder + QLatin1Char('/') +
-                                  QString::fromLatin1(device->romTableFile));
+            romList_.OpenRomTable(QString::fromStdString(tw::PathText(
+                tw::FindRomTable(tw::PathFromText(folder.toStdString()), device->romTableFile))));
         } catch (...) {
             // The table is only the ROM list: without it the window must still never keep one
             // device's dumps, node texts or note offset under the other's family ID.

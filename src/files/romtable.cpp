@@ -27,6 +27,16 @@ const char *RomTableFileName(int deviceIndex) {
     }
 }
 
+fs::path FindRomTable(const fs::path &programFolder, const std::string &fileName) {
+    const fs::path beside = programFolder / fileName;
+    const fs::path installed =
+        (programFolder / ".." / "share" / "tonewright" / fileName).lexically_normal();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(beside, ec)) && fs::exists(installed, ec))
+        return installed;
+    return beside;
+}
+
 struct TRomTable::Handle {
     DBFHandle dbf = nullptr;
     bool ansi = false; // texts in code page 1252, shown as UTF-8

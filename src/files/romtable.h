@@ -1,5 +1,5 @@
 #pragma once
-// Read access to a ROM patch table (a dBase file beside the program, one record per ROM
+// Read access to a ROM patch table (a dBase file that comes with the program, one record per ROM
 // patch: record r is ROM patch r + 63). The window's grid shows every field with the field
 // names as column titles; the program itself relies only on record order and count.
 
@@ -10,12 +10,20 @@
 
 namespace tw {
 
-// The two table files, in the program folder.
+// The two table files.
 extern const char *const kSynthRomTableFile; // "PeaveySpectrumSynthPatches.dbf"
 extern const char *const kBass2RomTableFile; // "PeaveySpectrumBass2Patches.dbf"
 
 // The table file of a device index (0 Synth, 1 Bass II); nullptr for other indexes.
 const char *RomTableFileName(int deviceIndex);
+
+// Where the program in programFolder reads the table file fileName: beside the program (a
+// build tree, a folder the program was copied to) or else in ../share/tonewright of its folder
+// (where it is installed). Whatever sits beside the program under that name is taken, so its
+// trouble is reported rather than passed over. Found in neither place: the file beside the
+// program, whose opening then reports it missing.
+std::filesystem::path FindRomTable(const std::filesystem::path &programFolder,
+                                   const std::string &fileName);
 
 struct RomTableResult {
     int code = 0; // 0 opened; -1 file missing; -2 file cannot be read as a table

@@ -81,6 +81,46 @@ TEST(RomTableTest, AFailedOpenClosesThePreviousTable) {
 }
 #endif
 
+// A program folder laid out as installed: <root>/bin beside <root>/share/tonewright.
+TEST(RomTableTest, FoundBesideTheProgramFirstThenWhereItIsInstalled) {
+    enum Where { Nowhere, Beside, Installed, Both, BesideAsFolder, BesideAsDanglingLink };
+    const struct {
+        Where synthTable;
+        Where found;
+    } cases[] = {
+        {Beside, Beside},
+        {Installed, Installed},
+        {Both, Beside},
+        {Nowhere, Beside}, // opening it reports it missing
+        // Something else under the name beside the program is still what is opened.
+        {BesideAsFolder, Beside},
+        {BesideAsDanglingLink, Beside},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.synthTable);
+        TestFolder root;
+        const fs::path bin = root / "bin";
+        const fs::path share = root / "share" / "tonewright";
+        fs::create_directories(bin);
+        fs::create_directories(share);
+        if (c.synthTable == Beside || c.synthTable == Both)
+            twtest::WriteBytes(bin / kSynthRomTableFile, {'b'});
+        if (c.synthTable == Installed || c.synthTable == Both)
+            twtest::WriteBytes(share / kSynthRomTableFile, {'i'});
+        if (c.synthTable == BesideAsFolder)
+            fs::create_directories(bin / kSynthRomTableFile);
+        if (c.synthTable == BesideAsDanglingLink)
+            fs::create_symlink(root / "gone.dbf", bin / kSynthRomTableFile);
+        if (c.synthTable == BesideAsFolder || c.synthTable == BesideAsDanglingLink)
+            twtest::WriteBytes(share / kSynthRomTableFile, {'i'});
+        // The other device's table decides nothing for this one.
+        twtest::WriteBytes((c.synthTable == Installed ? bin : share) / kBass2RomTableFile, {'o'});
+
+        const fs::path found = FindRomTable(bin, kSynthRomTableFile);
+        EXPECT_EQ(found, (c.found == Beside ? bin : share) / kSynthRomTableFile);
+    }
+}
+
 TEST(CodePageTest, AnsiAndUtf8) {
     std::string out;
     ASSERT_TRUE(Utf8ToCp1252("Don\u2018t \u20AC \u00E4", out));
