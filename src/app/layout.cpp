@@ -244,6 +244,10 @@ void TMainForm::BuildMenu() {
     connect(menu_.Menu_File_Close, &QAction::triggered, menu_.ActionMainForm_Close,
             &QAction::trigger);
 
+    menu_.Menu_Edit = bar->addMenu(QStringLiteral("Edit"));
+    menu_.Menu_Edit->setObjectName(QStringLiteral("Menu_Edit"));
+    menu_.Menu_Edit->menuAction()->setVisible(false);
+
     menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
     menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
     menu_.Menu_Help_About = menu_.Menu_Help->addAction(menu_.ActionHelp->text());

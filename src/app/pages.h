@@ -33,6 +33,8 @@ class TShellTreeView;
 struct TMenuBar {
     QMenu *Menu_File = nullptr;
     QAction *Menu_File_Close = nullptr;
+    // The editing and undo commands; hidden while it holds none.
+    QMenu *Menu_Edit = nullptr;
     QMenu *Menu_Help = nullptr;
     QAction *Menu_Help_About = nullptr;
     QAction *ActionMainForm_Close = nullptr;
