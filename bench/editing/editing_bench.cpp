@@ -2,13 +2,18 @@
 // - ShowPatchInControls of a full stored patch; two patches that differ in every row are
 //   shown in turn, so every slider moves and every change handler runs each time;
 // - one slider change, from the new position to the parameter-change bytes handed to the
-//   output port's service (one open port).
+//   output port's service (one open port);
+// - one undo (or redo) of a slider step, from the menu command to the bytes at the port;
+// - Compare pressed or released on two patches that differ in 20 parameters: the messages
+//   and bytes sent and their time on a MIDI cable.
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bin/editing_bench (the platform is set if unset).
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -24,9 +29,11 @@
 #include "app/presetwriting.h"
 #include "app/romlist.h"
 #include "app/shell.h"
+#include "app/sounddesigntools.h"
 #include "app/syxloading.h"
 #include "app/transfer.h"
 #include "app/userdialogs.h"
+#include "app/widgets/eventtimer.h"
 #include "app/widgets/myecslider.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
@@ -74,6 +81,18 @@ struct Window {
         form->show();
         QCoreApplication::processEvents();
         tw::MidiOutput().OpenPort(0);
+    }
+    // The start-up's detection finds no module: its timeout ends it, and the commands that
+    // keep out of a transfer work.
+    bool EndDetection() {
+        if (form->Timers().TimerTimeout->Enabled())
+            emit form->Timers().TimerTimeout->Timer();
+        QCoreApplication::processEvents();
+        return !form->Transfer().TransferRunning();
+    }
+    void ResetCounts() {
+        service->bytes = 0;
+        service->messages = 0;
     }
     ~Window() {
         form.reset();
@@ -129,6 +148,70 @@ void BM_SliderChangeToPort(benchmark::State &state) {
                                      static_cast<double>(std::max<int64_t>(1, sent));
 }
 BENCHMARK(BM_SliderChangeToPort)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_UndoToPort(benchmark::State &state) {
+    Window w;
+    if (!w.EndDetection()) {
+        state.SkipWithError("the start-up transfer did not end");
+        return;
+    }
+    w.form->LiveEditing().ParameterControls()[1].Slider->SetPosition(24);
+    TSoundDesignControls &controls = w.form->SoundDesignControls();
+    w.ResetCounts();
+    for (auto _ : state) {
+        if (controls.ActionUndo->isEnabled())
+            controls.ActionUndo->trigger();
+        else
+            controls.ActionRedo->trigger();
+    }
+    const auto sent = static_cast<int64_t>(w.service->messages.load());
+    if (sent != state.iterations())
+        state.SkipWithError("not one message per undo or redo");
+    state.counters["bytes/step"] = static_cast<double>(w.service->bytes.load()) /
+                                   static_cast<double>(std::max<int64_t>(1, sent));
+    state.SetLabel("one slider step, undone and redone in turn");
+}
+BENCHMARK(BM_UndoToPort)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_CompareTwentyDifferences(benchmark::State &state) {
+    Window w;
+    if (!w.EndDetection()) {
+        state.SkipWithError("the start-up transfer did not end");
+        return;
+    }
+    w.form->State().SXMem->FillSlot(0, PatchVariant(0));
+    w.form->State().CurrentPatchNr = 0;
+    w.form->LiveEditing().ShowPatchInControls(0);
+    // 20 rows moved by hand, spread over the pages.
+    int moved = 0;
+    for (int row = 1; row < tw::ParameterCount && moved < 20; row += 11) {
+        if (tw::IsReservedRow(row))
+            continue;
+        TMyECSlider *slider = w.form->LiveEditing().ParameterControls()[row].Slider;
+        slider->SetPosition(slider->Value() + 1 <= slider->Max() ? slider->Value() + 1
+                                                                 : slider->Value() - 1);
+        ++moved;
+    }
+    QPushButton *compare = w.form->SoundDesignControls().ButtonCompare;
+    if (moved != 20 || !compare->isEnabled()) {
+        state.SkipWithError("no 20 differences to compare");
+        return;
+    }
+    w.ResetCounts();
+    for (auto _ : state)
+        compare->click();
+    const double toggles = static_cast<double>(state.iterations());
+    const double bytes = static_cast<double>(w.service->bytes.load()) / toggles;
+    state.counters["messages/toggle"] = static_cast<double>(w.service->messages.load()) / toggles;
+    state.counters["bytes/toggle"] = bytes;
+    // 10 bits a byte at 31250 bit/s.
+    state.counters["wire ms/toggle"] = bytes * 10.0 / 31250.0 * 1000.0;
+    state.SetLabel("pressed and released in turn");
+}
+BENCHMARK(BM_CompareTwentyDifferences)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

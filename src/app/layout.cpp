@@ -30,6 +30,7 @@
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "synth/sounddesign.h"
 
 #ifndef TONEWRIGHT_SUPPORT_EMAIL
 #define TONEWRIGHT_SUPPORT_EMAIL "support@tonewright.example"
@@ -223,6 +224,7 @@ void TMainForm::BuildLayout() {
     BuildDebugPage();
     BuildAboutPage();
     BuildComponents();
+    BuildSoundDesignControls();
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }
@@ -760,4 +762,40 @@ void TMainForm::ShowPage(QWidget *page) {
 bool TMainForm::IsTabVisible(QWidget *page) const {
     const int index = notebook_.ExtendedNotebookMain->indexOf(page);
     return index >= 0 && notebook_.ExtendedNotebookMain->isTabVisible(index);
+}
+
+void TMainForm::BuildSoundDesignControls() {
+    TSoundDesignControls &c = soundDesignControls_;
+    c.ActionUndo = menu_.Menu_Edit->addAction(QStringLiteral("Undo"));
+    c.ActionUndo->setObjectName(QStringLiteral("ActionUndo"));
+    c.ActionUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    c.ActionRedo = menu_.Menu_Edit->addAction(QStringLiteral("Redo"));
+    c.ActionRedo->setObjectName(QStringLiteral("ActionRedo"));
+    c.ActionRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    menu_.Menu_Edit->menuAction()->setVisible(true);
+
+    // Under the save button, at the free end of the page tabs.
+    c.ButtonCompare = new QPushButton(QStringLiteral("Compare"));
+    c.ButtonCompare->setObjectName(QStringLiteral("ButtonCompare"));
+    c.ButtonCompare->setFont(Px(12));
+    c.ButtonCompare->setCheckable(true);
+    c.ButtonCompare->setAutoDefault(false);
+    c.ButtonCompare->setEnabled(false);
+    c.ButtonCompare->setToolTip(
+        QStringLiteral("Pressed, the module plays the stored patch; released, the edited sound"));
+    notebook_.ExtendedNotebookMain->setCornerWidget(c.ButtonCompare, Qt::TopRightCorner);
+
+    // Below Sample & Hold on the General page, level with X-Fade.
+    c.HeaderMutate =
+        MakeHeader(params_.Panel_General, "PanelMutate", 6, 366, QStringLiteral("Mutate"), false);
+    c.LabelMutateAmount = MakeLabel(params_.Panel_General, "LabelMutateAmount", 8, 403,
+                                    QStringLiteral("Amount"), Px(12, true));
+    c.SpinEdit_MutateAmount = MakeSpinEdit(params_.Panel_General, "SpinEdit_MutateAmount", 140, 398,
+                                           64, 23, tw::MutateAmountMin, tw::MutateAmountMax, 10);
+    c.SpinEdit_MutateAmount->setSuffix(QStringLiteral(" %"));
+    c.ButtonMutate = MakeButton(params_.Panel_General, "ButtonMutate", 216, 397, 90, 25,
+                                QStringLiteral("Mutate"));
+    c.ButtonMutate->setToolTip(QStringLiteral(
+        "Moves every parameter by a random step of at most the amount of its range"));
 }

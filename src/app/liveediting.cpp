@@ -63,6 +63,8 @@ void TLiveEditing::ParameterSliderChange(TMyECSlider *slider) {
         TrackBar_SendSysEx(state_.MidiChannel, tw::ParameterNumber(row), static_cast<uint8_t>(v));
     if (row == kProgramTypeRow)
         ShowOscillatorPages(slider->Value());
+    if (listener_)
+        listener_->SliderMoved(static_cast<uint16_t>(row), slider->Value());
 }
 
 void TLiveEditing::ModSource2SliderChange(TMyECSlider *slider) {
@@ -80,6 +82,32 @@ void TLiveEditing::ModSource2SliderChange(TMyECSlider *slider) {
     UpdateValueLabel(number);
     debug_.MemoDataInputLog->appendPlainText(QStringLiteral("TTrackBarExtChange value = ") +
                                              QString::number(v));
+    if (listener_)
+        listener_->SliderMoved(number, slider->Value());
+}
+
+void TLiveEditing::RestartEditing() {
+    if (listener_)
+        listener_->EditingRestarted();
+}
+
+TMyECSlider *TLiveEditing::SliderOf(int parameterNumber) const {
+    if (parameterNumber >= 0 && parameterNumber < tw::ParameterCount)
+        return parameterControls_[static_cast<size_t>(parameterNumber)].Slider;
+    const int row = parameterNumber - tw::ModSource2FirstNumber;
+    if (row >= 0 && row < tw::ModSource2Count)
+        return modSource2Controls_[static_cast<size_t>(row)].Slider;
+    return nullptr;
+}
+
+void TLiveEditing::MoveSlider(int parameterNumber, int value, bool send) {
+    TMyECSlider *slider = SliderOf(parameterNumber);
+    if (!slider)
+        return;
+    const bool sending = sendEnabled_;
+    sendEnabled_ = send;
+    slider->SetPosition(value);
+    sendEnabled_ = sending;
 }
 
 void TLiveEditing::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber,
@@ -172,4 +200,5 @@ void TLiveEditing::ShowPatchInControls(int patchNr) {
     state_.PatchEdited = false;
     top_.ButtonSaveSoundToPresetNr->setEnabled(false);
     params_.ExtendedNotebookSub1->setCurrentWidget(params_.TabSheet_OSC12_Main);
+    RestartEditing();
 }

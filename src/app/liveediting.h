@@ -6,7 +6,8 @@
 // Reads from the editor state FamilyID, MidiChannel and SXMem; writes PatchEdited (an edit
 // sets it, showing a stored patch clears it). Works on the parameter pages, the oscillator
 // tabs of the notebook, the save button of the top strip, the output monitor line and the
-// output log.
+// output log. Tells its listener (the sound design tools) of every slider move and of every
+// time the edits of the sound in the rows end.
 
 #include <QObject>
 
@@ -47,6 +48,18 @@ struct TLiveEditingParts {
     QWidget &Window;
 };
 
+// Told what happens to the sound in the rows.
+class TLiveEditingListener {
+  public:
+    virtual ~TLiveEditingListener() = default;
+    // The slider of a parameter (0-273, or 330-343 for Mod Source 2) now stands at `value`.
+    // SendEnabled() tells whether the move went to the module.
+    virtual void SliderMoved(uint16_t parameterNumber, int value) = 0;
+    // The edits made so far no longer belong to the sound in the rows or to the module they went
+    // to: another patch shown, a download, a device switch or a channel change.
+    virtual void EditingRestarted() = 0;
+};
+
 class TLiveEditing : public QObject {
   public:
     explicit TLiveEditing(const TLiveEditingParts &parts);
@@ -76,6 +89,16 @@ class TLiveEditing : public QObject {
     // A slider move is sent to the module (not while a stored patch is being shown).
     bool SendEnabled() const { return sendEnabled_; }
 
+    void SetListener(TLiveEditingListener *listener) { listener_ = listener; }
+    // Ends the edits of the sound in the rows (a download, a device switch); showing a patch
+    // ends them by itself.
+    void RestartEditing();
+    // The slider of a parameter number (0-273, or 330-343); nullptr for a number that has none.
+    TMyECSlider *SliderOf(int parameterNumber) const;
+    // Moves a slider as a move by hand does: its change handler runs, and sends the value when
+    // `send` is true.
+    void MoveSlider(int parameterNumber, int value, bool send);
+
   private:
     // Builds rows first..last of the parameter table on one container, run base line `top`.
     void CreateParameterRows(std::array<TParameterControlSet, 274> &controls, int first, int last,
@@ -96,4 +119,5 @@ class TLiveEditing : public QObject {
     std::array<TParameterControlSet, 274> parameterControls_{};
     std::array<TParameterControlSet, 14> modSource2Controls_{};
     bool sendEnabled_ = true;
+    TLiveEditingListener *listener_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "app/presetwriting.h"
 #include "app/romlist.h"
 #include "app/shell.h"
+#include "app/sounddesigntools.h"
 #include "app/syxloading.h"
 #include "app/transfer.h"
 #include "app/userdialogs.h"
@@ -80,6 +81,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TShellParts{state_, top_, notebook_, info_, file_, rom_, params_, midi_, debug_, dialogs,
                     *this, programFolder, *liveEditing_, *connection_, *transfer_, *romList_,
                     *fileManagement_, *playback_});
+    soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
+        state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
     InitPictures();
 
     // The window as designed, with its handlers bound.
@@ -99,6 +102,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     transfer_->SelectPatch(0);
 
     shell_->FormCreate();
+    // After the rows exist, and before preset writing: a store while comparing first brings
+    // the edited sound back.
+    soundDesign_->ConnectHandlers();
     connection_->ConnectHandlers();
     playback_->ConnectHandlers();
     transfer_->ConnectHandlers();

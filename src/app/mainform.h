@@ -22,6 +22,7 @@ class TPlayback;
 class TPresetWriting;
 class TRomList;
 class TShell;
+class TSoundDesign;
 class TSyxLoading;
 class TTransfer;
 class TUserDialogs;
@@ -61,6 +62,7 @@ class TMainForm : public QMainWindow {
     TSyxLoading &SyxLoading() { return *syxLoading_; }
     TPatchNaming &PatchNaming() { return *patchNaming_; }
     TFileManagement &FileManagement() { return *fileManagement_; }
+    TSoundDesign &SoundDesign() { return *soundDesign_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -91,6 +93,7 @@ class TMainForm : public QMainWindow {
     const TAboutPage &AboutPage() const { return about_; }
     TTimers &Timers() { return timers_; }
     const TTimers &Timers() const { return timers_; }
+    TSoundDesignControls &SoundDesignControls() { return soundDesignControls_; }
 
     // Shows a page whose tab may be hidden (the debug page).
     void ShowPage(QWidget *page);
@@ -112,6 +115,7 @@ class TMainForm : public QMainWindow {
     void BuildDebugPage();
     void BuildAboutPage();
     void BuildComponents();
+    void BuildSoundDesignControls();
     // Binds the controls of the strips, the port lists and the debug and About pages.
     void ConnectShellHandlers();
     // Runs one handler; an error it raises is shown as every uncaught error is.
@@ -133,6 +137,7 @@ class TMainForm : public QMainWindow {
     TDebugPage debug_;
     TAboutPage about_;
     TTimers timers_;
+    TSoundDesignControls soundDesignControls_;
     std::unique_ptr<TImageList> imageListFilter_;
     std::unique_ptr<TImageList> imageListWaveshapes_;
 
@@ -147,5 +152,6 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TFileManagement> fileManagement_;
     std::unique_ptr<TAuxCommands> auxCommands_;
     std::unique_ptr<TShell> shell_;
+    std::unique_ptr<TSoundDesign> soundDesign_;
     bool shown_ = false;
 };

@@ -242,3 +242,16 @@ struct TTimers {
     TEventTimer *TimerTimeout = nullptr;
     TEventTimer *TimerDBF = nullptr;
 };
+
+// The sound design controls: undo and redo in menu Edit, the Compare toggle at the corner of
+// the notebook (under the save button of the top strip) and Mutate with its amount on the
+// General page.
+struct TSoundDesignControls {
+    QAction *ActionUndo = nullptr;
+    QAction *ActionRedo = nullptr;
+    QPushButton *ButtonCompare = nullptr;
+    TPanel *HeaderMutate = nullptr;
+    QLabel *LabelMutateAmount = nullptr;
+    QSpinBox *SpinEdit_MutateAmount = nullptr;
+    QPushButton *ButtonMutate = nullptr;
+};

@@ -148,6 +148,8 @@ void TShell::ComboBoxDeviceChange() {
     const int index = top_.ComboBoxDevice->currentIndex();
     setUpDeviceIndex_ = -1;
     liveEditing_.SetWaveshapeLimits(index);
+    // Edits of one device are nothing to undo on the other (the clamps above included).
+    liveEditing_.RestartEditing();
 
     playback_.StopSequences();
 

@@ -130,6 +130,7 @@ void TTransfer::ButtonLoadAllPatchesClick() {
     BeginTransfer(tw::kDownloadAllTimeoutMs);
     owedAnswers_.DownloadStarted();
     state_.PatchEdited = false;
+    liveEditing_.RestartEditing();
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port) {
         if (!out.IsPortOpen(port))
