@@ -8,6 +8,9 @@
 #include <QTime>
 
 #include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/connection.h"
 
@@ -87,10 +90,17 @@ void TConnection::DetectMidiConnection() {
     }
     tw::WaitAndProcessEvents(0);
 
-    transfer_.BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+    // The output remembered from the last run is asked alone by the first detection after it
+    // was given; every output is asked only when the module does not answer there.
+    const std::vector<std::vector<int>> rounds =
+        tw::ProbeRounds(out.DeviceList(), std::exchange(probeFirst_, std::string()));
+    const std::vector<int> &ports = rounds.front();
+    secondRoundOwed_ = rounds.size() > 1;
+    transfer_.BeginTransfer(
+        static_cast<unsigned>(tw::ProbeTimeoutMs(static_cast<int>(ports.size()))));
     state_.DetectingConnection = true;
     state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-    for (int port = 0; port < outputs; ++port) {
+    for (int port : ports) {
         if (!out.IsPortOpen(port))
             continue;
         out.SendSysExText(
@@ -105,6 +115,7 @@ void TConnection::DetectMidiConnection() {
 }
 
 void TConnection::WMMidiIODetected() {
+    secondRoundOwed_ = false;
     bottom_.EditMidiMonIn->setText(
         QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
         QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
@@ -150,4 +161,15 @@ void TConnection::ConnectHandlers() {
     tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
     connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
             [this] { Guard(dialogs_, [this] { SpinEdit_MIDIchannelChange(); }); });
+    // A first round that found nothing is followed by the round over every output once the
+    // transfer's own timeout handler has ended it (hence queued), unless something else has
+    // started meanwhile.
+    connect(
+        timers_.TimerTimeout, &TEventTimer::Timer, this,
+        [this] {
+            if (std::exchange(secondRoundOwed_, false) && state_.DetectedOutPort < 0 &&
+                !transfer_.TransferRunning())
+                Guard(dialogs_, [this] { DetectMidiConnection(); });
+        },
+        Qt::QueuedConnection);
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <string>
 
 class TTransfer;
 class TUserDialogs;
@@ -49,6 +50,9 @@ class TConnection : public QObject {
     // The input's short messages; runs on the MIDI thread.
     void MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2);
     void SpinEdit_MIDIchannelChange();
+    // The next detection asks the output of this name alone first (the one the module was
+    // found on in the last run); an empty name or one no longer listed asks every output.
+    void ProbeFirstAt(const std::string &outputName) { probeFirst_ = outputName; }
 
   private:
     TEditorState &state_;
@@ -59,4 +63,8 @@ class TConnection : public QObject {
     TTimers &timers_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
+
+    std::string probeFirst_;
+    // The first round asked the remembered output alone; its timeout starts the second round.
+    bool secondRoundOwed_ = false;
 };

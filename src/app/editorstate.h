@@ -47,7 +47,7 @@ struct TEditorState {
     // The patch a single dump request asked for (-1: none); its reply is stored there.
     // Written by the transfer, connection and preset writing; read by the transfer's receipt.
     int RequestedPatchNr = -1;
-    // The program folder's node in the folder tree. Written by the start-up; read by .syx
-    // loading after a split.
-    QPersistentModelIndex ProgramFolderNode;
+    // The file folder's node in the folder tree (the folder the file page writes into). Written by
+    // the start-up; read by .syx loading after a split.
+    QPersistentModelIndex FileFolderNode;
 };

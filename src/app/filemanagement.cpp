@@ -1,5 +1,5 @@
 // The file-management page: the folder tree and the .syx file list, the load button's state,
-// the folder tree opened at the program folder, the presses on the patch tree, and the one
+// the folder tree opened at the file folder, the presses on the patch tree, and the one
 // patch tree that moves between this page and the ROM page.
 
 #include <QDir>
@@ -32,7 +32,7 @@ constexpr int kPatchTreeWidth = 128;
 TFileManagement::TFileManagement(const TFileManagementParts &parts)
     : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), patchNaming_(parts.PatchNaming),
-      programFolder_(parts.ProgramFolder) {}
+      fileFolder_(parts.FileFolder) {}
 
 bool TFileManagement::eventFilter(QObject *, QEvent *event) {
     if (event->type() != QEvent::MouseButtonPress)
@@ -59,15 +59,15 @@ void TFileManagement::FileListBox1Change() {
         !QFileInfo(file_.SyxFileList->FileName()).fileName().isEmpty());
 }
 
-QPersistentModelIndex TFileManagement::OpenShellTreeAtProgramFolder(bool *rootFound) {
+QPersistentModelIndex TFileManagement::OpenShellTreeAt(const QString &folder, bool *rootFound) {
     // The folder tree of this platform has a single root, "/", where a drive letter's tree
-    // has one root per drive: the walk starts at the root the program folder's path begins
+    // has one root per drive: the walk starts at the root the folder's path begins
     // with and then follows the path's folder names, one level at a time. A folder missing on
     // the way stops the walk and leaves no node; a missing root is reported to the caller.
     if (rootFound)
         *rootFound = false;
     QFileSystemModel *model = file_.FolderTree->Model();
-    const QString path = QDir::cleanPath(QFileInfo(programFolder_).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current;
     if (path.startsWith(QLatin1Char('/'))) {
@@ -151,8 +151,8 @@ void TFileManagement::ConnectHandlers() {
     });
     connect(file_.SyxFileList, &TFileListBox::Change, this,
             [this] { Guard(dialogs_, [this] { FileListBox1Change(); }); });
-    // The file list starts at the program folder.
-    file_.SyxFileList->SetDirectory(programFolder_);
+    // The file list starts at the file folder.
+    file_.SyxFileList->SetDirectory(fileFolder_);
 
     // The rename menu opens from the press itself, at its own place, with its own caption.
     file_.TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);

@@ -1,6 +1,6 @@
 #pragma once
 // The file-management page: the folder tree and the .syx file list, the load button's state,
-// the folder tree opened at the program folder, the presses on the patch tree, and the one
+// the folder tree opened at the file folder, the presses on the patch tree, and the one
 // patch tree that moves between this page and the ROM page.
 //
 // Reads from the editor state MidiChannel and CurrentPatchNr. Works on the file page's folder
@@ -29,7 +29,8 @@ struct TFileManagementParts {
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TPatchNaming &PatchNaming;
-    QString ProgramFolder;
+    // The folder the page opens down to (settings.h: TSettings::FileFolder).
+    QString FileFolder;
 };
 
 class TFileManagement : public QObject {
@@ -37,7 +38,7 @@ class TFileManagement : public QObject {
     explicit TFileManagement(const TFileManagementParts &parts);
 
     // Binds the folder tree, the file list, the presses on the patch tree and the page
-    // changes that move the patch tree; the file list starts at the program folder.
+    // changes that move the patch tree; the file list starts at the file folder.
     void ConnectHandlers();
 
     void ShellTreeView1Change(const QString &folder);
@@ -49,10 +50,13 @@ class TFileManagement : public QObject {
     void TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                   int y);
     void MemoSYSEXDataBlockDblClick();
-    // Expands the folder tree from its root "/" down to the program folder, one level per
-    // folder name, and returns the node reached (invalid when not even the root is there).
-    // Selects nothing.
-    QPersistentModelIndex OpenShellTreeAtProgramFolder(bool *rootFound = nullptr);
+    // Expands the folder tree from its root "/" down to the folder, one level per folder
+    // name, and returns the node reached (invalid when not even the root is there). Selects
+    // nothing.
+    QPersistentModelIndex OpenShellTreeAt(const QString &folder, bool *rootFound = nullptr);
+    QPersistentModelIndex OpenShellTreeAtFileFolder(bool *rootFound = nullptr) {
+        return OpenShellTreeAt(fileFolder_, rootFound);
+    }
 
   protected:
     // Hands every mouse press in the patch tree to TreeViewPatchesMouseDown before the tree
@@ -68,5 +72,5 @@ class TFileManagement : public QObject {
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TPatchNaming &patchNaming_;
-    const QString programFolder_;
+    const QString fileFolder_;
 };

@@ -46,6 +46,7 @@ int main(int argc, char **argv) {
     // --version work without a display.
     TMidiSetupOptions midi;
     bool quitAfterShow = false;
+    bool resetSettings = false;
     {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QString::fromLatin1(tw::kAppTitle));
@@ -73,13 +74,19 @@ int main(int argc, char **argv) {
         QCommandLineOption quitOption(
             QStringLiteral("quit-after-show"),
             QStringLiteral("Ends as soon as the window has been shown (start-up timing)."));
+        QCommandLineOption resetOption(
+            QStringLiteral("reset-settings"),
+            QStringLiteral("Starts from the built-in settings and forgets the remembered ones "
+                           "(device, MIDI channel, ports, window place, folders)."));
         parser.addOption(virtualModule);
         parser.addOption(midiApi);
         parser.addOption(quitOption);
+        parser.addOption(resetOption);
         parser.process(core);
 
         midi.VirtualModule = parser.isSet(virtualModule);
         quitAfterShow = parser.isSet(quitOption);
+        resetSettings = parser.isSet(resetOption);
         if (parser.isSet(midiApi)) {
             midi.MidiApi = parser.value(midiApi).toStdString();
             bool known = false;
@@ -100,7 +107,9 @@ int main(int argc, char **argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tonewright.svg")));
     TMidiSetup setup(midi);
 
-    TMainForm window;
+    TMainFormOptions options;
+    options.ResetSettings = resetSettings;
+    TMainForm window(options);
     QuitAfterFirstPaint quitter(&clock);
     if (quitAfterShow)
         window.installEventFilter(&quitter);

@@ -21,6 +21,7 @@
 #include "app/playback.h"
 #include "app/presetwriting.h"
 #include "app/romlist.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sounddesigntools.h"
 #include "app/syxloading.h"
@@ -56,6 +57,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         dialogs_ = ownDialogs_.get();
     }
     const QString programFolder = ProgramFolderOf(options.ProgramFolder);
+    settings_ = std::make_unique<TSettings>(TSettingsParts{
+        state_, top_, file_, *this, options.Settings, options.ResetSettings, programFolder});
+    const QString fileFolder = settings_->FileFolder();
     TUserDialogs &dialogs = *dialogs_;
     liveEditing_ = std::make_unique<TLiveEditing>(
         TLiveEditingParts{state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this});
@@ -71,11 +75,11 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TPresetWritingParts{state_, top_, bottom_, notebook_, file_, rom_, timers_, dialogs,
                             *transfer_, *liveEditing_, *playback_});
     syxLoading_ = std::make_unique<TSyxLoading>(
-        TSyxLoadingParts{state_, file_, dialogs, *transfer_, *liveEditing_, programFolder});
+        TSyxLoadingParts{state_, file_, dialogs, *transfer_, *liveEditing_, fileFolder});
     patchNaming_ = std::make_unique<TPatchNaming>(
         TPatchNamingParts{state_, notebook_, file_, debug_, dialogs, *transfer_, *this});
     fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
-        state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, programFolder});
+        state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
     auxCommands_ = std::make_unique<TAuxCommands>(debug_, dialogs);
     shell_ = std::make_unique<TShell>(
         TShellParts{state_, top_, notebook_, info_, file_, rom_, params_, midi_, debug_, dialogs,
@@ -113,6 +117,11 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     syxLoading_->ConnectHandlers();
     patchNaming_->ConnectHandlers();
     fileManagement_->ConnectHandlers();
+
+    // Where the last run left off: the device, the channel, the window's place, and the
+    // output the first detection asks first.
+    settings_->RestoreBeforeShow();
+    connection_->ProbeFirstAt(settings_->Remembered().OutputPort.toStdString());
 }
 
 TMainForm::~TMainForm() {
@@ -129,10 +138,12 @@ void TMainForm::showEvent(QShowEvent *event) {
         return;
     shown_ = true;
     Guard([this] { shell_->FormShow(); });
+    Guard([this] { settings_->RestoreLoadFolder(*fileManagement_); });
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {
     shell_->FormClose();
+    settings_->Store();
     QMainWindow::closeEvent(event);
 }
 

@@ -21,6 +21,8 @@ class TPatchNaming;
 class TPlayback;
 class TPresetWriting;
 class TRomList;
+class TSettings;
+class QSettings;
 class TShell;
 class TSoundDesign;
 class TSyxLoading;
@@ -33,6 +35,10 @@ class TUserDialogs;
 struct TMainFormOptions {
     TUserDialogs *Dialogs = nullptr;
     QString ProgramFolder;
+    // The settings kept between runs (nullptr: the user's) and whether to forget them and
+    // start from the defaults.
+    QSettings *Settings = nullptr;
+    bool ResetSettings = false;
 };
 
 // Window messages posted to the main window (from the MIDI thread as well), handled on the
@@ -63,6 +69,7 @@ class TMainForm : public QMainWindow {
     TPatchNaming &PatchNaming() { return *patchNaming_; }
     TFileManagement &FileManagement() { return *fileManagement_; }
     TSoundDesign &SoundDesign() { return *soundDesign_; }
+    TSettings &Settings() { return *settings_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -153,5 +160,6 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TAuxCommands> auxCommands_;
     std::unique_ptr<TShell> shell_;
     std::unique_ptr<TSoundDesign> soundDesign_;
+    std::unique_ptr<TSettings> settings_;
     bool shown_ = false;
 };

@@ -121,20 +121,20 @@ void TShell::FormShow() {
         file_.TreeViewPatches->addTopLevelItem(
             new QTreeWidgetItem(QStringList{EmptyPatchNodeText(patch)}));
 
-    // The folder tree opens down to the program folder. Without the root that the folder's
-    // path starts with the device stays unset until the user picks one; a folder missing on
-    // the way only leaves the program folder's node unset.
+    // The folder tree opens down to the file folder. Without the root that the folder's path
+    // starts with the device stays unset until the user picks one; a folder missing on the way
+    // only leaves the file folder's node unset.
     bool rootFound = false;
-    state_.ProgramFolderNode = fileManagement_.OpenShellTreeAtProgramFolder(&rootFound);
+    state_.FileFolderNode = fileManagement_.OpenShellTreeAtFileFolder(&rootFound);
     if (!rootFound)
         return;
-    // The program folder is the chosen folder, so the file list shows its files.
-    if (state_.ProgramFolderNode.isValid()) {
-        file_.FolderTree->setCurrentIndex(state_.ProgramFolderNode);
-        file_.FolderTree->scrollTo(state_.ProgramFolderNode);
+    // The file folder is the chosen folder, so the file list shows its files.
+    if (state_.FileFolderNode.isValid()) {
+        file_.FolderTree->setCurrentIndex(state_.FileFolderNode);
+        file_.FolderTree->scrollTo(state_.FileFolderNode);
     }
 
-    top_.ComboBoxDevice->setCurrentIndex(0);
+    // The device box shows the device remembered from the last run, else the first.
     try {
         ComboBoxDeviceChange();
     } catch (const std::exception &e) {

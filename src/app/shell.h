@@ -3,7 +3,7 @@
 // tree and the first device), the device switch, closing, and the errors no handler caught.
 //
 // Writes in the editor state FamilyID and NoteOffset (the device switch), creates SXMem and
-// empties it on a switch, and sets ProgramFolderNode at the first show. Works on the top
+// empties it on a switch, and sets FileFolderNode at the first show. Works on the top
 // strip, the notebook, the info page, the file page's trees, the ROM page's copy source, the
 // parameter pages, the port lists and the logs; calls the parts that set up each device
 // (TLiveEditing, TRomList, TConnection) and stops the test playback (TPlayback).

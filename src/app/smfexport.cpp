@@ -12,7 +12,7 @@
 void TSyxLoading::ButtonSaveAsMIDIfileClick() {
     state_.PatchEdited = false;
     const tw::SmfWriteResult result = tw::SaveStoreAsMidiFile(
-        tw::PathFromText(programFolder_.toStdString()), *state_.SXMem,
+        tw::PathFromText(fileFolder_.toStdString()), *state_.SXMem,
         tw::SmfExportSubfolderName(tw::CurrentLocalDateTime()),
         [this] { return dialogs_.AskYesNo(QString::fromUtf8(tw::kSmfExportQuestion)); });
     if (!result.message.empty())

@@ -46,7 +46,7 @@ constexpr qint64 kSubfolderListingWaitMs = 2000;
 
 TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
     : state_(parts.State), file_(parts.File), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
-      liveEditing_(parts.LiveEditing), programFolder_(parts.ProgramFolder) {}
+      liveEditing_(parts.LiveEditing), fileFolder_(parts.FileFolder) {}
 
 void TSyxLoading::ShowFileMessage(const std::string &text) {
     dialogs_.ShowMessage(ShownText(text));
@@ -96,7 +96,7 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
         ShowFileMessage(load.message);
         lock();
         const tw::SplitResult split = tw::SplitMultiPatchSyxFile(
-            PathOf(programFolder_), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
+            PathOf(fileFolder_), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
         // The message before has promised the files; say so when they could not all be written.
         if (!split.message.empty())
             ShowFileMessage(split.message);
@@ -105,7 +105,7 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
         transfer_.EnableEditControls(true);
         locked = false;
         // Focus goes to the folder tree once it is enabled again.
-        if (state_.ProgramFolderNode.isValid())
+        if (state_.FileFolderNode.isValid())
             file_.FolderTree->setFocus();
         return;
     }
@@ -134,10 +134,10 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
 }
 
 void TSyxLoading::SelectSplitSubfolder(const QString &subfolderName) {
-    if (!state_.ProgramFolderNode.isValid())
+    if (!state_.FileFolderNode.isValid())
         return;
     QFileSystemModel *model = file_.FolderTree->Model();
-    const QPersistentModelIndex folder = state_.ProgramFolderNode;
+    const QPersistentModelIndex folder = state_.FileFolderNode;
     file_.FolderTree->setCurrentIndex(folder);
     file_.FolderTree->collapse(folder);
     file_.FolderTree->expand(folder);
@@ -177,7 +177,7 @@ void TSyxLoading::ButtonSaveAsSYXfilesClick() {
         }
     } done{file_};
     const tw::SaveAllResult result = tw::SaveAllRamPatchesAsSyx(
-        PathOf(programFolder_), state_.FamilyID, state_.SXMem.get(), tw::CurrentLocalDateTime());
+        PathOf(fileFolder_), state_.FamilyID, state_.SXMem.get(), tw::CurrentLocalDateTime());
     for (const std::string &message : result.messages)
         ShowFileMessage(message);
 }

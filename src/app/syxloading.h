@@ -3,11 +3,11 @@
 // and sent to the module, a multi-patch file split into single-patch files, every RAM patch
 // saved as a .syx file, and the store exported as a Standard MIDI File.
 //
-// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and ProgramFolderNode;
+// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and FileFolderNode;
 // writes the loaded dump into SXMem and clears PatchEdited. Works on the file page's file
 // list, load and save buttons, folder tree and patch tree; locks the controls through the
 // transfer (TTransfer) and shows a loaded patch (TLiveEditing). Files are written under the
-// program folder.
+// file folder.
 
 #include <QObject>
 #include <QString>
@@ -27,7 +27,8 @@ struct TSyxLoadingParts {
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
-    QString ProgramFolder;
+    // The folder the files are written into (settings.h: TSettings::FileFolder).
+    QString FileFolder;
 };
 
 class TSyxLoading : public QObject {
@@ -44,7 +45,7 @@ class TSyxLoading : public QObject {
     void ButtonSaveAsMIDIfileClick();
     // A message of the file layer, whose line break is "\r", in a message box.
     void ShowFileMessage(const std::string &text);
-    // After a split: re-reads the program folder's node and selects its new subfolder (the
+    // After a split: re-reads the file folder's node and selects its new subfolder (the
     // caller gives the folder tree the focus once the controls are enabled again).
     void SelectSplitSubfolder(const QString &subfolderName);
 
@@ -59,7 +60,7 @@ class TSyxLoading : public QObject {
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TLiveEditing &liveEditing_;
-    const QString programFolder_;
+    const QString fileFolder_;
 
     bool loadingSyx_ = false;
 };

@@ -56,4 +56,15 @@ bool IsDumpOfFamily(const std::vector<uint8_t> &dump, const std::string &familyI
     return dump.size() > 5 && dump[4] == (family >> 8) && dump[5] == (family & 0xFF);
 }
 
+std::vector<std::vector<int>> ProbeRounds(const std::vector<std::string> &outputNames,
+                                          const std::string &rememberedOutput) {
+    std::vector<int> every;
+    for (int i = 0; i < static_cast<int>(outputNames.size()); ++i)
+        every.push_back(i);
+    for (int i : every)
+        if (!rememberedOutput.empty() && outputNames[i] == rememberedOutput && every.size() > 1)
+            return {{i}, every};
+    return {every};
+}
+
 } // namespace tw

@@ -51,4 +51,12 @@ int SetStoredDumpChannels(TSysExMemory &store, uint8_t channel);
 // checked and every dump passes.
 bool IsDumpOfFamily(const std::vector<uint8_t> &dump, const std::string &familyID);
 
+// The rounds of probes of a detection, each a list of output indexes asked at once. Without a
+// remembered output, or when no output of that name is listed now, one round asks every
+// output. With one, the first round asks that output alone (the first of that name), and only
+// when the module does not answer there does the second round ask every output, the
+// remembered one again among them: a late first answer is owed and not taken twice.
+std::vector<std::vector<int>> ProbeRounds(const std::vector<std::string> &outputNames,
+                                          const std::string &rememberedOutput);
+
 } // namespace tw

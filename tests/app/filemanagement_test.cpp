@@ -123,7 +123,7 @@ TEST_F(FileManagementTest, FolderTreeOpensDownToTheProgramFolderWithoutChoosingI
     w.FilePage().FolderTree->setCurrentIndex(QModelIndex());
     const QString before = w.FilePage().SyxFileList->Directory();
 
-    const QPersistentModelIndex node = w.FileManagement().OpenShellTreeAtProgramFolder();
+    const QPersistentModelIndex node = w.FileManagement().OpenShellTreeAtFileFolder();
     ASSERT_TRUE(node.isValid());
     EXPECT_EQ(w.FilePage().FolderTree->PathOf(node), QDir::cleanPath(folder.path()));
     // One root, "/", and every folder on the way is open.

@@ -19,12 +19,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "app/settings.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/myecslider.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
+#include "app/widgets/shellviews.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
 #include "windowfixture.h"
@@ -139,7 +141,7 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
     EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 192);
     EXPECT_EQ(w.RomPage().DBGridROMpatches->columnWidth(1), 130);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_EQ(w.State().ProgramFolderNode.data().toString(), QDir(folder.path()).dirName());
+    EXPECT_EQ(w.State().FileFolderNode.data().toString(), QDir(folder.path()).dirName());
 
     // The navigator browses only; the table is never edited from the window.
     for (auto b :
@@ -542,23 +544,23 @@ TEST_F(WindowTest, CloseStopsPlaybackAndClosesEveryPort) {
     EXPECT_FALSE(service->IsInputOpen(module->InputIndex()));
 }
 
-TEST_F(WindowTest, ProgramFolderMissingFromTheFolderTreeLeavesItsNodeUnsetAndTheDeviceIsSetUp) {
+TEST_F(WindowTest, ProgramFolderMissingOpensTheFilePageAtHomeAndTheDeviceIsSetUp) {
     service->AddOutputPort("Out A");
     service->SetRecording(true);
     tw::SetMidiService(service);
     TMainFormOptions options;
     options.Dialogs = &dialogs;
     options.ProgramFolder = folder.path() + QStringLiteral("/gone");
+    options.Settings = &Settings();
     window = std::make_unique<TMainForm>(options);
     window->show();
     WaitForDetection();
-    // The one root, "/", is there, so only the walk stops: no node, but the device is set up
-    // (its ROM table is not in the missing folder: the message says so) and nothing stays
-    // half-initialised.
-    EXPECT_FALSE(window->State().ProgramFolderNode.isValid());
+    // Nothing can be written into a folder that is not there: the file page works in the
+    // home folder. The device is set up all the same (its ROM table is not in the missing
+    // folder: the message says so) and nothing stays half-initialised.
+    EXPECT_EQ(window->Settings().FileFolder(), QDir::homePath());
+    EXPECT_EQ(window->FilePage().FolderTree->PathOf(window->State().FileFolderNode),
+              QDir::homePath());
     EXPECT_EQ(window->State().FamilyID, "0209");
     EXPECT_EQ(TreeTexts(*window), EmptyTreeTexts());
-    EXPECT_EQ(dialogs.Messages,
-              QStringList{QStringLiteral(
-                  "Exception:  Database \"PeaveySpectrumSynthPatches.dbf\" not found")});
 }

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPixmap>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -37,9 +40,21 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: tonewright-screenshots DIR\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The pictures show the window on a screen of 1280 x 1024, where it needs no scrolling
+    // (the offscreen platform's own screen is 800 x 600), with the built-in settings.
+    QTemporaryDir scratch;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        QFile config(scratch.filePath(QStringLiteral("screen.json")));
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write(R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": 1280,)"
+                         R"( "height": 1024, "logicalDpi": 96}]})");
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+        }
+    }
     TApplication app(argc, argv);
+    QSettings settings(scratch.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(dir.path())) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
@@ -50,7 +65,9 @@ int main(int argc, char **argv) {
     midi.VirtualModule = true;
     midi.NoPlatformPorts = true;
     TMidiSetup setup(midi);
-    TMainForm window;
+    TMainFormOptions options;
+    options.Settings = &settings;
+    TMainForm window(options);
     window.show();
     // The pictures show the window after its first detection, with the controls enabled.
     QElapsedTimer clock;

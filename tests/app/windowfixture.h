@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,13 +49,48 @@ inline void ClickItem(QCheckBox *box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
+// The screens of the offscreen platform in the window tests, side by side: a large desktop
+// (the primary screen, where every window opens unless a test places it), one of 1280 x 1024
+// and a laptop's 1366 x 768.
+inline const QRect kDesktopScreen(0, 0, 2560, 1600);
+inline const QRect kLargeScreen(2560, 0, 1280, 1024);
+inline const QRect kLaptopScreen(3840, 0, 1366, 768);
+
+// The platform's screens as above (only on the offscreen platform, which knows one 800 x 600
+// screen of its own), and settings kept in a folder of the run's own: no test reads or
+// writes the user's.
+inline void SetUpTestPlatform() {
+    static QTemporaryDir scratch;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile config(scratch.filePath(QStringLiteral("screens.json")));
+        if (config.open(QIODevice::WriteOnly)) {
+            QString screens;
+            for (const QRect &r : {kDesktopScreen, kLargeScreen, kLaptopScreen})
+                screens += QStringLiteral("%1{\"name\": \"S%2\", \"x\": %2, \"y\": %3, "
+                                          "\"width\": %4, \"height\": %5, \"logicalDpi\": 96}")
+                               .arg(screens.isEmpty() ? QString() : QStringLiteral(","))
+                               .arg(r.x())
+                               .arg(r.y())
+                               .arg(r.width())
+                               .arg(r.height());
+            config.write(QStringLiteral("{\"screens\": [%1]}").arg(screens).toUtf8());
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+        }
+    }
+    for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+        QSettings::setPath(QSettings::NativeFormat, scope, scratch.path());
+}
+
 inline QApplication &TestApplication() {
     static int argc = 1;
     static char name[] = "app_tests";
     static char *argv[] = {name, nullptr};
     static QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (!app)
+    if (!app) {
+        SetUpTestPlatform();
         app = new QApplication(argc, argv);
+    }
     return *app;
 }
 
@@ -116,6 +152,7 @@ class WindowTest : public ::testing::Test {
         TMainFormOptions options;
         options.Dialogs = &dialogs;
         options.ProgramFolder = folder.path();
+        options.Settings = &Settings();
         window = std::make_unique<TMainForm>(options);
         window->show();
         QCoreApplication::processEvents();
@@ -129,6 +166,7 @@ class WindowTest : public ::testing::Test {
         TMainFormOptions options;
         options.Dialogs = &dialogs;
         options.ProgramFolder = folder.path();
+        options.Settings = &Settings();
         window = std::make_unique<TMainForm>(options);
         return *window;
     }
@@ -146,10 +184,20 @@ class WindowTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
+    // The settings the test's windows keep between runs: a file of the test's own.
+    QSettings &Settings() {
+        if (!settings)
+            settings = std::make_unique<QSettings>(
+                settingsFolder.filePath(QStringLiteral("t.conf")), QSettings::IniFormat);
+        return *settings;
+    }
+
     std::shared_ptr<tw::InMemoryMidiService> service;
     std::unique_ptr<tw::AttachedVirtualModule> module;
     TRecordingDialogs dialogs;
     std::vector<std::pair<tw::PauseKind, int>> pauses;
     QTemporaryDir folder;
+    QTemporaryDir settingsFolder;
+    std::unique_ptr<QSettings> settings;
     std::unique_ptr<TMainForm> window;
 };

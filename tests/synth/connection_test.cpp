@@ -82,5 +82,25 @@ TEST(ChannelChange, RewritesByte6OfStoredDumpsOnly) {
         EXPECT_TRUE(store.Slot(i).empty()) << i;
 }
 
+TEST(ProbeRounds, TheRememberedOutputAloneFirstThenEveryOutput) {
+    using Rounds = std::vector<std::vector<int>>;
+    const std::vector<std::string> three = {"Interface A", "Module Port", "Interface B"};
+    struct Case {
+        std::vector<std::string> outputs;
+        std::string remembered;
+        Rounds rounds;
+    } cases[] = {
+        {three, "", {{0, 1, 2}}},
+        {three, "Module Port", {{1}, {0, 1, 2}}},
+        {three, "Unplugged Port", {{0, 1, 2}}},
+        {three, "module port", {{0, 1, 2}}}, // names are compared as they stand
+        {{"Same", "Same"}, "Same", {{0}, {0, 1}}},
+        {{"Module Port"}, "Module Port", {{0}}}, // alone already: no second round
+        {{}, "Module Port", {{}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProbeRounds(c.outputs, c.remembered), c.rounds) << c.remembered;
+}
+
 } // namespace
 } // namespace tw

@@ -1,0 +1,139 @@
+// The settings kept between runs: read, restored, written.
+
+#include "app/settings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
+
+#include "app/editorstate.h"
+#include "app/filemanagement.h"
+#include "app/pages.h"
+#include "app/screenfit.h"
+#include "app/widgets/shellviews.h"
+#include "midi/mididevices.h"
+#include "synth/devices.h"
+
+namespace {
+const QString kDevice = QStringLiteral("device");
+const QString kMidiChannel = QStringLiteral("midiChannel");
+const QString kInputPort = QStringLiteral("ports/input");
+const QString kOutputPort = QStringLiteral("ports/output");
+const QString kWindowPos = QStringLiteral("window/position");
+const QString kFileFolder = QStringLiteral("folders/filePage");
+const QString kLoadFolder = QStringLiteral("folders/load");
+
+int IntIn(QSettings &settings, const QString &key, int low, int high, int fallback) {
+    bool ok = false;
+    const int value = settings.value(key).toInt(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
+}
+
+bool IsWritableFolder(const QString &folder) {
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable();
+}
+
+// The port's name, or the remembered one when the module was not found in this run.
+QString PortName(int port, const std::vector<std::string> &names, const QString &remembered) {
+    if (port < 0 || port >= static_cast<int>(names.size()))
+        return remembered;
+    return QString::fromStdString(names[static_cast<std::size_t>(port)]);
+}
+} // namespace
+
+TSettingsValues ReadSettings(QSettings &settings) {
+    TSettingsValues values;
+    values.DeviceIndex = IntIn(settings, kDevice, 0, tw::DeviceCount - 1, values.DeviceIndex);
+    values.MidiChannel = IntIn(settings, kMidiChannel, 0, 15, values.MidiChannel);
+    values.InputPort = settings.value(kInputPort).toString();
+    values.OutputPort = settings.value(kOutputPort).toString();
+    const QVariant pos = settings.value(kWindowPos);
+    if (pos.canConvert<QPoint>() && !pos.isNull())
+        values.WindowPos = pos.toPoint();
+    values.FileFolder = settings.value(kFileFolder).toString();
+    values.LoadFolder = settings.value(kLoadFolder).toString();
+    return values;
+}
+
+void WriteSettings(QSettings &settings, const TSettingsValues &values) {
+    settings.setValue(kDevice, values.DeviceIndex);
+    settings.setValue(kMidiChannel, values.MidiChannel);
+    settings.setValue(kInputPort, values.InputPort);
+    settings.setValue(kOutputPort, values.OutputPort);
+    if (values.WindowPos)
+        settings.setValue(kWindowPos, *values.WindowPos);
+    else
+        settings.remove(kWindowPos);
+    settings.setValue(kFileFolder, values.FileFolder);
+    settings.setValue(kLoadFolder, values.LoadFolder);
+    settings.sync();
+}
+
+QString DefaultFileFolder(const QString &programFolder) {
+    return IsWritableFolder(programFolder) ? programFolder : QDir::homePath();
+}
+
+TSettings::TSettings(const TSettingsParts &parts)
+    : state_(parts.State), top_(parts.Top), file_(parts.File), window_(parts.Window),
+      settings_(parts.Settings) {
+    if (!settings_) {
+        ownSettings_ =
+            std::make_unique<QSettings>(QStringLiteral("Tonewright"), QStringLiteral("Tonewright"));
+        settings_ = ownSettings_.get();
+    }
+    if (parts.Reset) {
+        settings_->clear();
+        settings_->sync();
+    }
+    remembered_ = ReadSettings(*settings_);
+    fileFolder_ = IsWritableFolder(remembered_.FileFolder) ? QDir::cleanPath(remembered_.FileFolder)
+                                                           : DefaultFileFolder(parts.ProgramFolder);
+}
+
+TSettings::~TSettings() = default;
+
+void TSettings::RestoreBeforeShow() {
+    top_.ComboBoxDevice->setCurrentIndex(remembered_.DeviceIndex);
+    top_.SpinEdit_MIDIchannel->setValue(remembered_.MidiChannel + 1);
+
+    const QPoint wanted = remembered_.WindowPos.value_or(window_.pos());
+    QScreen *screen = QGuiApplication::screenAt(wanted + QPoint(kAssumedFrame.left(), 0));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        window_.setScreen(screen);
+        FitWindowToScreen(window_, wanted, screen->availableGeometry());
+    }
+}
+
+void TSettings::RestoreLoadFolder(TFileManagement &fileManagement) {
+    const QString folder = QDir::cleanPath(remembered_.LoadFolder);
+    if (remembered_.LoadFolder.isEmpty() || !QFileInfo(folder).isDir() ||
+        folder == QDir::cleanPath(fileFolder_))
+        return;
+    const QPersistentModelIndex node = fileManagement.OpenShellTreeAt(folder);
+    if (!node.isValid())
+        return;
+    file_.FolderTree->setCurrentIndex(node);
+    file_.FolderTree->scrollTo(node);
+}
+
+void TSettings::Store() {
+    TSettingsValues values;
+    values.DeviceIndex = top_.ComboBoxDevice->currentIndex();
+    values.MidiChannel = state_.MidiChannel;
+    values.InputPort =
+        PortName(state_.DetectedInPort, tw::MidiInput().DeviceList(), remembered_.InputPort);
+    values.OutputPort =
+        PortName(state_.DetectedOutPort, tw::MidiOutput().DeviceList(), remembered_.OutputPort);
+    values.WindowPos = window_.pos();
+    values.FileFolder = fileFolder_;
+    values.LoadFolder = file_.SyxFileList->Directory();
+    WriteSettings(*settings_, values);
+}
