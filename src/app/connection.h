@@ -6,12 +6,14 @@
 // detected ports and the request fields when the probes go out; reads FamilyID and SXMem
 // (whose dumps follow the channel). Works on the port lists and the detect button, the
 // channel box, the input monitor line, the logs and the timers; a detection runs as a
-// transfer (TTransfer).
+// transfer (TTransfer). The port lists follow the ports that come and go: on "Rescan ports"
+// and every 2 s (the platform tells of no change), owning the timer that does it.
 
 #include <QObject>
 
 #include <cstdint>
 
+class TEventTimer;
 class TTransfer;
 class TUserDialogs;
 struct TBottomStrip;
@@ -37,7 +39,8 @@ class TConnection : public QObject {
   public:
     explicit TConnection(const TConnectionParts &parts);
 
-    // Binds the channel box and starts MIDI thru on the ports listed now.
+    // Binds the channel box and the rescan button, starts MIDI thru on the ports listed now
+    // and the comparison of the port lists.
     void ConnectHandlers();
 
     void CheckGroupInputMIDIItemClick(int index);
@@ -49,6 +52,11 @@ class TConnection : public QObject {
     // The input's short messages; runs on the MIDI thread.
     void MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2);
     void SpinEdit_MIDIchannelChange();
+    // Lists the ports again and brings the page up to them (tw::RescanPortLists): the store
+    // and the ports that stay are left as they are. Not while an operation waits for a reply.
+    void RescanPorts();
+    // Runs RescanPorts every 2 s.
+    TEventTimer &PortScanTimer() { return *portScan_; }
 
   private:
     TEditorState &state_;
@@ -59,4 +67,5 @@ class TConnection : public QObject {
     TTimers &timers_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
+    TEventTimer *portScan_;
 };

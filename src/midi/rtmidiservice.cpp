@@ -152,6 +152,7 @@ struct RtMidiService::Impl {
     // Guards the port tables; held only to read or change an entry, never across a call
     // into RtMidi.
     std::mutex lock;
+    std::mutex probeLock; // guards the probes and their sink
     ErrorSink probeErrors;
     std::unique_ptr<RtMidiIn> inProbe;
     std::unique_ptr<RtMidiOut> outProbe;
@@ -195,13 +196,10 @@ bool RtMidiService::TryStart(int apiValue) {
             std::make_unique<RtMidiOut>(impl_->inProbe->getCurrentApi(), ClientName());
         impl_->outProbe->setErrorCallback(&OnRtMidiError, &impl_->probeErrors);
         impl_->api = impl_->inProbe->getCurrentApi();
-        // Both lists are read now, before the program opens a port of its own.
         if (!ReadNames(*impl_->inProbe, impl_->probeErrors, inputNames_) ||
             !ReadNames(*impl_->outProbe, impl_->probeErrors, outputNames_))
             throw std::runtime_error("no MIDI service");
-        // Each port is opened on an object of its own; the probes are needed no longer.
-        impl_->inProbe.reset();
-        impl_->outProbe.reset();
+        // The probes stay for Rescan; each port is opened on an object of its own.
     } catch (...) {
         impl_->inProbe.reset();
         impl_->outProbe.reset();
@@ -210,11 +208,77 @@ bool RtMidiService::TryStart(int apiValue) {
         outputNames_.clear();
         return false;
     }
+    inputsPresent_.assign(inputNames_.size(), true);
+    outputsPresent_.assign(outputNames_.size(), true);
     impl_->inputs.resize(inputNames_.size());
     impl_->outputs.resize(outputNames_.size());
     started_ = true;
     apiName_ = RtMidi::getApiName(impl_->api);
     return true;
+}
+
+namespace {
+// Brings a list of entries up to the names read now: an entry is there while a port of its
+// name is, a name no entry has had gets a new entry at the end.
+void MergeNames(std::vector<std::string> &names, std::vector<bool> &present,
+                const std::vector<std::string> &now) {
+    present.assign(names.size(), false);
+    for (const std::string &name : now) {
+        auto taken = std::find(names.begin(), names.end(), name);
+        while (taken != names.end() && present[static_cast<size_t>(taken - names.begin())])
+            taken = std::find(taken + 1, names.end(), name);
+        if (taken != names.end()) {
+            present[static_cast<size_t>(taken - names.begin())] = true;
+        } else {
+            names.push_back(name);
+            present.push_back(true);
+        }
+    }
+}
+
+std::vector<std::string> Shown(const std::vector<std::string> &names,
+                               const std::vector<bool> &present) {
+    std::vector<std::string> shown(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        if (present[i])
+            shown[i] = names[i];
+    return shown;
+}
+} // namespace
+
+std::vector<std::string> RtMidiService::InputNames() const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return Shown(inputNames_, inputsPresent_);
+}
+
+std::vector<std::string> RtMidiService::OutputNames() const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return Shown(outputNames_, outputsPresent_);
+}
+
+void RtMidiService::Rescan() {
+    if (!started_)
+        return;
+    std::vector<std::string> inputs, outputs;
+    {
+        std::lock_guard<std::mutex> guard(impl_->probeLock);
+        // A service that no longer answers (the JACK server has stopped) has no ports.
+        try {
+            if (!ReadNames(*impl_->inProbe, impl_->probeErrors, inputs) ||
+                !ReadNames(*impl_->outProbe, impl_->probeErrors, outputs)) {
+                inputs.clear();
+                outputs.clear();
+            }
+        } catch (...) {
+            inputs.clear();
+            outputs.clear();
+        }
+    }
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    MergeNames(inputNames_, inputsPresent_, inputs);
+    MergeNames(outputNames_, outputsPresent_, outputs);
+    impl_->inputs.resize(inputNames_.size());
+    impl_->outputs.resize(outputNames_.size());
 }
 
 RtMidiService::~RtMidiService() {
@@ -227,12 +291,16 @@ RtMidiService::~RtMidiService() {
 uint32_t RtMidiService::OpenInput(int index, MidiReceiver receiver) {
     if (!started_)
         return kMidiErrNoService;
-    if (index < 0 || index >= static_cast<int>(inputNames_.size()))
-        return kMidiErrBadIndex;
+    std::string name;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(inputNames_.size()))
+            return kMidiErrBadIndex;
         if (impl_->inputs[static_cast<size_t>(index)])
             return kMidiOk;
+        if (!inputsPresent_[static_cast<size_t>(index)])
+            return kMidiErrPortGone;
+        name = inputNames_[static_cast<size_t>(index)];
     }
     // Opened without the table lock: RtMidi may start its input thread (and JACK its process
     // callback) inside openPort, and that thread reaches this service when MIDI thru sends.
@@ -244,8 +312,7 @@ uint32_t RtMidiService::OpenInput(int index, MidiReceiver receiver) {
         port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
         port->midi->ignoreTypes(false, false, false);
         port->midi->setCallback(&OnRtMidiInput, port->callback.get());
-        result = OpenByName(*port->midi, port->errors, inputNames_[static_cast<size_t>(index)],
-                            "Tonewright In");
+        result = OpenByName(*port->midi, port->errors, name, "Tonewright In");
     } catch (...) {
         result = kMidiErrOpenFailed;
     }
@@ -268,11 +335,11 @@ uint32_t RtMidiService::OpenInput(int index, MidiReceiver receiver) {
 }
 
 uint32_t RtMidiService::CloseInput(int index) {
-    if (index < 0 || index >= static_cast<int>(impl_->inputs.size()))
-        return kMidiErrBadIndex;
     std::unique_ptr<Impl::In> port;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(impl_->inputs.size()))
+            return kMidiErrBadIndex;
         port = std::move(impl_->inputs[static_cast<size_t>(index)]);
     }
     if (!port)
@@ -292,12 +359,16 @@ uint32_t RtMidiService::CloseInput(int index) {
 uint32_t RtMidiService::OpenOutput(int index) {
     if (!started_)
         return kMidiErrNoService;
-    if (index < 0 || index >= static_cast<int>(outputNames_.size()))
-        return kMidiErrBadIndex;
+    std::string name;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(outputNames_.size()))
+            return kMidiErrBadIndex;
         if (impl_->outputs[static_cast<size_t>(index)])
             return kMidiOk;
+        if (!outputsPresent_[static_cast<size_t>(index)])
+            return kMidiErrPortGone;
+        name = outputNames_[static_cast<size_t>(index)];
     }
     // As for inputs, the port is opened without the table lock.
     auto port = std::make_unique<Impl::Out>();
@@ -305,8 +376,7 @@ uint32_t RtMidiService::OpenOutput(int index) {
     try {
         port->midi = std::make_unique<RtMidiOut>(impl_->api, ClientName());
         port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
-        result = OpenByName(*port->midi, port->errors, outputNames_[static_cast<size_t>(index)],
-                            "Tonewright Out");
+        result = OpenByName(*port->midi, port->errors, name, "Tonewright Out");
     } catch (...) {
         result = kMidiErrOpenFailed;
     }
@@ -319,11 +389,11 @@ uint32_t RtMidiService::OpenOutput(int index) {
 }
 
 uint32_t RtMidiService::CloseOutput(int index) {
-    if (index < 0 || index >= static_cast<int>(impl_->outputs.size()))
-        return kMidiErrBadIndex;
     std::unique_ptr<Impl::Out> port;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(impl_->outputs.size()))
+            return kMidiErrBadIndex;
         port = std::move(impl_->outputs[static_cast<size_t>(index)]);
     }
     if (!port)
@@ -349,13 +419,13 @@ uint32_t RtMidiService::SendShort(int index, uint8_t status, uint8_t data1, uint
 uint32_t RtMidiService::SendSysEx(int index, const uint8_t *data, size_t size) {
     if (size == 0)
         return kMidiErrInvalidMessage;
-    if (index < 0 || index >= static_cast<int>(impl_->outputs.size()))
-        return kMidiErrBadIndex;
     // The caller (TMidiOutput) holds this port's own lock, so the port cannot be closed
     // meanwhile; the table lock is held only to read the entry.
     Impl::Out *port = nullptr;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(impl_->outputs.size()))
+            return kMidiErrBadIndex;
         port = impl_->outputs[static_cast<size_t>(index)].get();
     }
     if (!port)
