@@ -22,6 +22,7 @@
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
+#include "midi/midilog.h"
 #include "synth/connection.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
@@ -201,14 +202,32 @@ void TConnection::RescanPorts() {
         DetectMidiConnection();
 }
 
+void TConnection::ShowMidiLog() {
+    for (const tw::TMidiLogLine &line : tw::TakeMidiLogLines()) {
+        QPlainTextEdit *log = line.Side == tw::MidiLogSide::Input ? debug_.MemoDataInputLog
+                                                                  : debug_.MemoDataOutputLog;
+        log->appendPlainText(QString::fromStdString(line.Text));
+    }
+}
+
 void TConnection::ConnectHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
     tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
     connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
             [this] { Guard(dialogs_, [this] { SpinEdit_MIDIchannelChange(); }); });
-    connect(midi_.ButtonRescanPorts, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { RescanPorts(); }); });
-    connect(portScan_, &TEventTimer::Timer, this,
-            [this] { Guard(dialogs_, [this] { RescanPorts(); }); });
+    connect(midi_.ButtonRescanPorts, &QPushButton::clicked, this, [this] {
+        Guard(dialogs_, [this] {
+            RescanPorts();
+            ShowMidiLog();
+        });
+    });
+    connect(portScan_, &TEventTimer::Timer, this, [this] {
+        Guard(dialogs_, [this] {
+            ShowMidiLog();
+            RescanPorts();
+            ShowMidiLog();
+        });
+    });
     portScan_->SetEnabled(true);
+    ShowMidiLog();
 }

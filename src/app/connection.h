@@ -55,7 +55,10 @@ class TConnection : public QObject {
     // Lists the ports again and brings the page up to them (tw::RescanPortLists): the store
     // and the ports that stay are left as they are. Not while an operation waits for a reply.
     void RescanPorts();
-    // Runs RescanPorts every 2 s.
+    // Moves the MIDI drivers' lines (tw::TakeMidiLogLines) into the debug page's logs; done at
+    // start and with every comparison of the port lists.
+    void ShowMidiLog();
+    // Runs ShowMidiLog and RescanPorts every 2 s.
     TEventTimer &PortScanTimer() { return *portScan_; }
 
   private:

@@ -4,17 +4,104 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <sstream>
 #include <stdexcept>
+
+#ifdef TONEWRIGHT_ALSA_LOG
+#include <alsa/asoundlib.h>
+#endif
+#ifdef TONEWRIGHT_JACK_LOG
+#include <jack/jack.h>
+#endif
+
+#include "midi/midilog.h"
 
 namespace tw {
 
 namespace {
 
-// Collects what RtMidi reports during one call, instead of letting it raise or print.
+// Collects what RtMidi reports during one call, instead of letting it raise or print; its
+// texts go to the MIDI log of the side the object serves.
 struct ErrorSink {
+    explicit ErrorSink(MidiLogSide s = MidiLogSide::Input) : side(s) {}
+    MidiLogSide side;
     std::atomic<uint32_t> code{kMidiOk};
     uint32_t Take() { return code.exchange(kMidiOk); }
 };
+
+// The side an RtMidi object is being made for on this thread: the driver libraries' own lines
+// say nothing of it.
+thread_local MidiLogSide tMakingSide = MidiLogSide::Input;
+
+#ifdef TONEWRIGHT_ALSA_LOG
+void OnAlsaLine(const char *file, int line, const char *function, int err, const char *fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    std::string entry = std::string("ALSA lib ") + (file ? file : "") + ":" + std::to_string(line) +
+                        ":(" + (function ? function : "") + ") " + text;
+    if (err != 0)
+        entry += std::string(": ") + snd_strerror(err);
+    AddMidiLogLine(tMakingSide, entry);
+}
+#endif
+
+#ifdef TONEWRIGHT_JACK_LOG
+void OnJackLine(const char *text) {
+    AddMidiLogLine(tMakingSide, std::string("JACK: ") + (text ? text : ""));
+}
+#endif
+
+// The driver libraries print on the terminal unless they are given a function of their own.
+void RouteDriverLines() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+#ifdef TONEWRIGHT_ALSA_LOG
+        snd_lib_error_set_handler(&OnAlsaLine);
+#endif
+#ifdef TONEWRIGHT_JACK_LOG
+        jack_set_error_function(&OnJackLine);
+        jack_set_info_function(&OnJackLine);
+#endif
+    });
+}
+
+// RtMidi reports what goes wrong while an object is being made (no ALSA sequencer, no JACK
+// server) before an error callback can be set, and prints it; those lines are caught here.
+// Once made, the object reports through OnRtMidiError.
+class TerminalCapture {
+  public:
+    explicit TerminalCapture(MidiLogSide side) : side_(side), outer_(tMakingSide) {
+        RouteDriverLines();
+        tMakingSide = side;
+        old_ = std::cerr.rdbuf(text_.rdbuf());
+    }
+    ~TerminalCapture() {
+        std::cerr.rdbuf(old_);
+        tMakingSide = outer_;
+        AddMidiLogLine(side_, text_.str());
+    }
+    TerminalCapture(const TerminalCapture &) = delete;
+    TerminalCapture &operator=(const TerminalCapture &) = delete;
+
+  private:
+    MidiLogSide side_;
+    MidiLogSide outer_;
+    std::ostringstream text_;
+    std::streambuf *old_;
+};
+
+template <typename T>
+std::unique_ptr<T> MakeMidi(MidiLogSide side, RtMidi::Api api, const std::string &clientName) {
+    TerminalCapture capture(side);
+    return std::make_unique<T>(api, clientName);
+}
 
 uint32_t CodeOf(RtMidiError::Type type) {
     switch (type) {
@@ -29,10 +116,13 @@ uint32_t CodeOf(RtMidiError::Type type) {
     }
 }
 
-void OnRtMidiError(RtMidiError::Type type, const std::string & /*text*/, void *user) {
+void OnRtMidiError(RtMidiError::Type type, const std::string &text, void *user) {
+    auto *sink = static_cast<ErrorSink *>(user);
+    AddMidiLogLine(sink->side, text);
+    // A warning still fails the call it comes from: getPortCount without a JACK server is one.
     if (type == RtMidiError::DEBUG_WARNING)
         return;
-    static_cast<ErrorSink *>(user)->code.store(CodeOf(type));
+    sink->code.store(CodeOf(type));
 }
 
 bool ApiByName(const std::string &name, RtMidi::Api &api) {
@@ -153,7 +243,8 @@ struct RtMidiService::Impl {
     // into RtMidi.
     std::mutex lock;
     std::mutex probeLock; // guards the probes and their sink
-    ErrorSink probeErrors;
+    ErrorSink probeErrors{MidiLogSide::Input};
+    ErrorSink outProbeErrors{MidiLogSide::Output};
     std::unique_ptr<RtMidiIn> inProbe;
     std::unique_ptr<RtMidiOut> outProbe;
 
@@ -163,7 +254,7 @@ struct RtMidiService::Impl {
         std::unique_ptr<RtMidiIn> midi;
     };
     struct Out {
-        ErrorSink errors;
+        ErrorSink errors{MidiLogSide::Output};
         std::unique_ptr<RtMidiOut> midi;
     };
     std::vector<std::unique_ptr<In>> inputs;
@@ -190,20 +281,21 @@ RtMidiService::RtMidiService(const std::string &apiName) : impl_(std::make_uniqu
 bool RtMidiService::TryStart(int apiValue) {
     auto api = static_cast<RtMidi::Api>(apiValue);
     try {
-        impl_->inProbe = std::make_unique<RtMidiIn>(api, ClientName());
+        impl_->inProbe = MakeMidi<RtMidiIn>(MidiLogSide::Input, api, ClientName());
         impl_->inProbe->setErrorCallback(&OnRtMidiError, &impl_->probeErrors);
         impl_->outProbe =
-            std::make_unique<RtMidiOut>(impl_->inProbe->getCurrentApi(), ClientName());
-        impl_->outProbe->setErrorCallback(&OnRtMidiError, &impl_->probeErrors);
+            MakeMidi<RtMidiOut>(MidiLogSide::Output, impl_->inProbe->getCurrentApi(), ClientName());
+        impl_->outProbe->setErrorCallback(&OnRtMidiError, &impl_->outProbeErrors);
         impl_->api = impl_->inProbe->getCurrentApi();
         if (!ReadNames(*impl_->inProbe, impl_->probeErrors, inputNames_) ||
-            !ReadNames(*impl_->outProbe, impl_->probeErrors, outputNames_))
+            !ReadNames(*impl_->outProbe, impl_->outProbeErrors, outputNames_))
             throw std::runtime_error("no MIDI service");
         // The probes stay for Rescan; each port is opened on an object of its own.
     } catch (...) {
         impl_->inProbe.reset();
         impl_->outProbe.reset();
         impl_->probeErrors.Take();
+        impl_->outProbeErrors.Take();
         inputNames_.clear();
         outputNames_.clear();
         return false;
@@ -265,7 +357,7 @@ void RtMidiService::Rescan() {
         // A service that no longer answers (the JACK server has stopped) has no ports.
         try {
             if (!ReadNames(*impl_->inProbe, impl_->probeErrors, inputs) ||
-                !ReadNames(*impl_->outProbe, impl_->probeErrors, outputs)) {
+                !ReadNames(*impl_->outProbe, impl_->outProbeErrors, outputs)) {
                 inputs.clear();
                 outputs.clear();
             }
@@ -308,7 +400,7 @@ uint32_t RtMidiService::OpenInput(int index, MidiReceiver receiver) {
     port->callback = std::make_unique<InputCallback>(InputCallback{index, std::move(receiver)});
     uint32_t result = kMidiOk;
     try {
-        port->midi = std::make_unique<RtMidiIn>(impl_->api, ClientName());
+        port->midi = MakeMidi<RtMidiIn>(MidiLogSide::Input, impl_->api, ClientName());
         port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
         port->midi->ignoreTypes(false, false, false);
         port->midi->setCallback(&OnRtMidiInput, port->callback.get());
@@ -374,7 +466,7 @@ uint32_t RtMidiService::OpenOutput(int index) {
     auto port = std::make_unique<Impl::Out>();
     uint32_t result = kMidiOk;
     try {
-        port->midi = std::make_unique<RtMidiOut>(impl_->api, ClientName());
+        port->midi = MakeMidi<RtMidiOut>(MidiLogSide::Output, impl_->api, ClientName());
         port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
         result = OpenByName(*port->midi, port->errors, name, "Tonewright Out");
     } catch (...) {
@@ -442,8 +534,8 @@ uint32_t RtMidiService::SendSysEx(int index, const uint8_t *data, size_t size) {
 // ---------------------------------------------------------------------------------------
 
 struct RtMidiVirtualPorts::Impl {
-    ErrorSink inErrors;
-    ErrorSink outErrors;
+    ErrorSink inErrors{MidiLogSide::Input};
+    ErrorSink outErrors{MidiLogSide::Output};
     std::mutex sendLock;
     Receiver receiver;
     std::unique_ptr<RtMidiIn> in;
@@ -476,13 +568,13 @@ bool OpenVirtual(RtMidiVirtualPorts::Receiver *&receiverSlot, std::unique_ptr<Rt
                  std::unique_ptr<RtMidiOut> &out, ErrorSink &inErrors, ErrorSink &outErrors,
                  RtMidi::Api api, const std::string &portName, std::string &error) {
     try {
-        in = std::make_unique<RtMidiIn>(api, portName);
+        in = MakeMidi<RtMidiIn>(MidiLogSide::Input, api, portName);
         in->setErrorCallback(&OnRtMidiError, &inErrors);
         in->ignoreTypes(false, false, false);
         in->setCallback(&OnVirtualInput, receiverSlot);
         in->openVirtualPort(portName);
         api = in->getCurrentApi();
-        out = std::make_unique<RtMidiOut>(api, portName);
+        out = MakeMidi<RtMidiOut>(MidiLogSide::Output, api, portName);
         out->setErrorCallback(&OnRtMidiError, &outErrors);
         out->openVirtualPort(portName);
     } catch (const RtMidiError &e) {

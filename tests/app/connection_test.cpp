@@ -12,6 +12,7 @@
 
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
+#include "midi/midilog.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
@@ -302,4 +303,21 @@ TEST_F(ConnectionTest, PortsThatComeAndGoChangeTheListsButNotTheModulesPairOrThe
     EXPECT_FALSE(outputs.Checked(3));
     EXPECT_FALSE(inputs.Checked(usbIn)) << "only the detection's own ports are ticked";
     EXPECT_EQ(w.State().SXMem->Slot(5), kept);
+}
+
+// The drivers' lines (RtMidi's warnings, ALSA's and JACK's own) are shown in the debug page's
+// logs, each on its side, and no message box comes for them.
+TEST_F(ConnectionTest, TheDriversLinesGoToTheLogsOfTheirSide) {
+    tw::AddMidiLogLine(tw::MidiLogSide::Input, "before the window");
+    TMainForm &w = OpenThreeOutputs();
+    tw::AddMidiLogLine(tw::MidiLogSide::Input, "MidiInJack::initialize: JACK server not running?");
+    tw::AddMidiLogLine(tw::MidiLogSide::Output, "ALSA lib seq_hw.c:466:(snd_seq_hw_open) failed");
+    emit w.Connection().PortScanTimer().Timer();
+    const QString in = w.DebugPage().MemoDataInputLog->toPlainText();
+    const QString out = w.DebugPage().MemoDataOutputLog->toPlainText();
+    EXPECT_TRUE(in.contains(QStringLiteral("before the window")));
+    EXPECT_TRUE(in.contains(QStringLiteral("JACK server not running?")));
+    EXPECT_FALSE(in.contains(QStringLiteral("ALSA lib")));
+    EXPECT_TRUE(out.contains(QStringLiteral("ALSA lib seq_hw.c")));
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
