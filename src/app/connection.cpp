@@ -1,9 +1,11 @@
 // The MIDI connection: port lists, detection of the ports that reach the module, MIDI thru
 // and the channel.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTime>
 
@@ -23,6 +25,7 @@
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
+#include "midi/midilog.h"
 #include "synth/connection.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
@@ -34,12 +37,37 @@ static_assert(std::atomic_ref<int8_t>::is_always_lock_free);
 std::atomic_ref<int8_t> AtomicInPort(int8_t &field) {
     return std::atomic_ref<int8_t>(field);
 }
+
+// How often the port lists are compared with the platform's.
+constexpr int kPortScanIntervalMs = 2000;
+
+tw::TPortList ListOf(const TCheckGroup &group) {
+    tw::TPortList list;
+    const QStringList items = group.Items();
+    for (int i = 0; i < items.size(); ++i) {
+        list.Names.push_back(items[i].toStdString());
+        list.Ticks.push_back(group.Checked(i));
+    }
+    return list;
+}
+
+void Show(TCheckGroup &group, const tw::TPortList &list) {
+    QStringList items;
+    for (const std::string &name : list.Names)
+        items << QString::fromStdString(name);
+    group.UpdateItems(items);
+    for (size_t i = 0; i < list.Ticks.size(); ++i)
+        group.SetChecked(static_cast<int>(i), list.Ticks[i]);
+}
 } // namespace
 
 TConnection::TConnection(const TConnectionParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
       debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
-      transfer_(parts.Transfer) {}
+      transfer_(parts.Transfer), portScan_(new TEventTimer(this)) {
+    portScan_->setObjectName(QStringLiteral("TimerPortScan"));
+    portScan_->SetInterval(kPortScanIntervalMs);
+}
 
 void TConnection::CheckGroupInputMIDIItemClick(int index) {
     if (midi_.CheckGroupInputMIDI->Checked(index))
@@ -85,6 +113,8 @@ void TConnection::DetectMidiConnection() {
     AtomicInPort(state_.DetectedInPort).store(-1);
     state_.DetectedOutPort = -1;
     for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
+        if (midi_.CheckGroupOutputMIDI->Items()[i].isEmpty())
+            continue; // the port has gone
         midi_.CheckGroupOutputMIDI->SetChecked(i, true);
         CheckGroupOutputMIDIItemClick(i);
     }
@@ -132,7 +162,7 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
         thru.Receive(port, status, data1, data2, AtomicInPort(state_.DetectedInPort).load());
     if (d.FirstEcho) {
         const QString line =
-            QString::fromStdString(tw::EchoLogLine(tw::MidiInput().DeviceList()[port]));
+            QString::fromStdString(tw::EchoLogLine(tw::MidiInput().PortName(port)));
         QMetaObject::invokeMethod(
             this, [this, line] { debug_.MemoDataInputLog->appendPlainText(line); },
             Qt::QueuedConnection);
@@ -156,6 +186,41 @@ void TConnection::SpinEdit_MIDIchannelChange() {
     tw::SetStoredDumpChannels(*state_.SXMem, state_.MidiChannel);
 }
 
+void TConnection::RescanPorts() {
+    // A detection started now would take the reply of the operation as its answer, and a
+    // nested event loop (a dialog) is no place to start one.
+    if (transfer_.TransferHolds() > 0 || transfer_.ControlsHeldByCaller() ||
+        QApplication::activeModalWidget())
+        return;
+    const tw::TPortList inputs = ListOf(*midi_.CheckGroupInputMIDI);
+    const tw::TPortList outputs = ListOf(*midi_.CheckGroupOutputMIDI);
+    tw::RescanMidiPorts(); // closes the ports that have gone
+    const std::vector<std::string> inputNames = tw::MidiInput().DeviceList();
+    const std::vector<std::string> outputNames = tw::MidiOutput().DeviceList();
+    if (inputNames == inputs.Names && outputNames == outputs.Names)
+        return;
+    const tw::TPortRescan r = tw::RescanPortLists(inputs, outputs, inputNames, outputNames,
+                                                  state_.DetectedInPort, state_.DetectedOutPort);
+    Show(*midi_.CheckGroupInputMIDI, r.Inputs);
+    Show(*midi_.CheckGroupOutputMIDI, r.Outputs);
+    for (size_t i = 0; i < r.Inputs.Ticks.size(); ++i)
+        if (r.Inputs.Ticks[i] && !tw::MidiInput().IsPortOpen(static_cast<int>(i)))
+            CheckGroupInputMIDIItemClick(static_cast<int>(i));
+    AtomicInPort(state_.DetectedInPort).store(static_cast<int8_t>(r.DetectedInPort));
+    state_.DetectedOutPort = static_cast<int8_t>(r.DetectedOutPort);
+    tw::MidiThru().UpdatePorts(inputNames, outputNames);
+    if (r.Detect)
+        DetectMidiConnection();
+}
+
+void TConnection::ShowMidiLog() {
+    for (const tw::TMidiLogLine &line : tw::TakeMidiLogLines()) {
+        QPlainTextEdit *log = line.Side == tw::MidiLogSide::Input ? debug_.MemoDataInputLog
+                                                                  : debug_.MemoDataOutputLog;
+        log->appendPlainText(QString::fromStdString(line.Text));
+    }
+}
+
 void TConnection::ConnectHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
     tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
@@ -172,4 +237,19 @@ void TConnection::ConnectHandlers() {
                 Guard(dialogs_, [this] { DetectMidiConnection(); });
         },
         Qt::QueuedConnection);
+    connect(midi_.ButtonRescanPorts, &QPushButton::clicked, this, [this] {
+        Guard(dialogs_, [this] {
+            RescanPorts();
+            ShowMidiLog();
+        });
+    });
+    connect(portScan_, &TEventTimer::Timer, this, [this] {
+        Guard(dialogs_, [this] {
+            ShowMidiLog();
+            RescanPorts();
+            ShowMidiLog();
+        });
+    });
+    portScan_->SetEnabled(true);
+    ShowMidiLog();
 }

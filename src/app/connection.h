@@ -6,13 +6,15 @@
 // detected ports and the request fields when the probes go out; reads FamilyID and SXMem
 // (whose dumps follow the channel). Works on the port lists and the detect button, the
 // channel box, the input monitor line, the logs and the timers; a detection runs as a
-// transfer (TTransfer).
+// transfer (TTransfer). The port lists follow the ports that come and go: on "Rescan ports"
+// and every 2 s (the platform tells of no change), owning the timer that does it.
 
 #include <QObject>
 
 #include <cstdint>
 #include <string>
 
+class TEventTimer;
 class TTransfer;
 class TUserDialogs;
 struct TBottomStrip;
@@ -38,7 +40,8 @@ class TConnection : public QObject {
   public:
     explicit TConnection(const TConnectionParts &parts);
 
-    // Binds the channel box and starts MIDI thru on the ports listed now.
+    // Binds the channel box and the rescan button, starts MIDI thru on the ports listed now
+    // and the comparison of the port lists.
     void ConnectHandlers();
 
     void CheckGroupInputMIDIItemClick(int index);
@@ -53,6 +56,14 @@ class TConnection : public QObject {
     // The next detection asks the output of this name alone first (the one the module was
     // found on in the last run); an empty name or one no longer listed asks every output.
     void ProbeFirstAt(const std::string &outputName) { probeFirst_ = outputName; }
+    // Lists the ports again and brings the page up to them (tw::RescanPortLists): the store
+    // and the ports that stay are left as they are. Not while an operation waits for a reply.
+    void RescanPorts();
+    // Moves the MIDI drivers' lines (tw::TakeMidiLogLines) into the debug page's logs; done at
+    // start and with every comparison of the port lists.
+    void ShowMidiLog();
+    // Runs ShowMidiLog and RescanPorts every 2 s.
+    TEventTimer &PortScanTimer() { return *portScan_; }
 
   private:
     TEditorState &state_;
@@ -67,4 +78,5 @@ class TConnection : public QObject {
     std::string probeFirst_;
     // The first round asked the remembered output alone; its timeout starts the second round.
     bool secondRoundOwed_ = false;
+    TEventTimer *portScan_;
 };

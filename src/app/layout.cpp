@@ -657,6 +657,10 @@ void TMainForm::BuildMidiSettingsPage() {
     midi_.CheckGroupInputMIDI->setTitle(QStringLiteral("MIDI Inputs"));
     midi_.CheckGroupOutputMIDI = Make<TCheckGroup>(page, "CheckGroupOutputMIDI", 504, 88, 490, 574);
     midi_.CheckGroupOutputMIDI->setTitle(QStringLiteral("MIDI Outputs"));
+    midi_.ButtonRescanPorts =
+        MakeButton(page, "ButtonRescanPorts", 6, 44, 202, 24, QStringLiteral("Rescan ports"));
+    midi_.ButtonRescanPorts->setToolTip(
+        QStringLiteral("list the MIDI ports again after plugging an interface in or out"));
 }
 
 void TMainForm::BuildDebugPage() {

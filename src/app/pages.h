@@ -206,6 +206,7 @@ struct TMidiSettingsPage {
     QLabel *DetectHelpText = nullptr; // objectName "Label11"
     TCheckGroup *CheckGroupInputMIDI = nullptr;
     TCheckGroup *CheckGroupOutputMIDI = nullptr;
+    QPushButton *ButtonRescanPorts = nullptr;
 };
 
 // Page 8, the debug page (its tab is hidden): the MIDI logs and the test buttons.

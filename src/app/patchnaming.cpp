@@ -16,12 +16,8 @@
 #include "app/pause.h"
 #include "app/transfer.h"
 #include "midi/mididevices.h"
+#include "synth/presetwriting.h"
 #include "synth/sysexmemory.h"
-
-namespace {
-// The module takes a little while to store a dump; the next one waits.
-constexpr int kAfterNamedDumpMs = 700;
-} // namespace
 
 TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
     : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
@@ -84,7 +80,8 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
         if (!out.IsPortOpen(port))
             continue;
         out.SendSysExStream(port, state_.SXMem->Slot(n));
-        tw::PauseMs(kAfterNamedDumpMs);
+        // Until the dump has crossed the cable and the module has stored it.
+        tw::PauseMs(tw::AfterDumpSentMs(state_.SXMem->Slot(n).size()));
     }
 }
 

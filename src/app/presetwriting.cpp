@@ -243,10 +243,13 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
 
     transfer_.BeginTransfer(0);
     TEnableControlsAtEnd enableAtEnd(transfer_);
-    if (timers_.TimerMIDImelody->Enabled())
+    // A melody that plays is stopped first, and its last notes are let go before the copy.
+    const bool melody = timers_.TimerMIDImelody->Enabled();
+    if (melody)
         playback_.ButtonPlayMIDImelodyClick();
     QCoreApplication::processEvents();
-    tw::PauseMs(100);
+    if (melody)
+        tw::PauseMs(100);
 
     tw::RomCopyRequest request;
     request.romPatch = rom;

@@ -15,16 +15,60 @@ InMemoryMidiService::~InMemoryMidiService() {
     thread_.join();
 }
 
+namespace {
+// The entry of a port called `name` that has gone, or -1.
+template <typename Ports> int GoneEntry(const Ports &ports, const std::string &name) {
+    for (size_t i = 0; i < ports.size(); ++i)
+        if (!ports[i].present && ports[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
 int InMemoryMidiService::AddInputPort(const std::string &name) {
     std::lock_guard<std::mutex> guard(lock_);
-    inputs_.push_back(InPort{name, nullptr});
+    if (int gone = GoneEntry(inputs_, name); gone >= 0) {
+        inputs_[static_cast<size_t>(gone)].present = true;
+        return gone;
+    }
+    inputs_.push_back(InPort{name, true, nullptr});
     return static_cast<int>(inputs_.size()) - 1;
 }
 
 int InMemoryMidiService::AddOutputPort(const std::string &name) {
     std::lock_guard<std::mutex> guard(lock_);
-    outputs_.push_back(OutPort{name, false, nullptr, {}});
+    if (int gone = GoneEntry(outputs_, name); gone >= 0) {
+        outputs_[static_cast<size_t>(gone)].present = true;
+        return gone;
+    }
+    outputs_.push_back(OutPort{name, true, false, nullptr, {}});
     return static_cast<int>(outputs_.size()) - 1;
+}
+
+void InMemoryMidiService::RemoveInputPort(int index) {
+    std::shared_ptr<MidiReceiver> old;
+    std::unique_lock<std::mutex> guard(lock_);
+    if (index < 0 || index >= static_cast<int>(inputs_.size()))
+        return;
+    inputs_[static_cast<size_t>(index)].present = false;
+    old.swap(inputs_[static_cast<size_t>(index)].receiver);
+    if (std::this_thread::get_id() != thread_.get_id())
+        delivered_.wait(guard, [&] { return deliveringInput_ != index; });
+    guard.unlock();
+}
+
+void InMemoryMidiService::RemoveOutputPort(int index) {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (index < 0 || index >= static_cast<int>(outputs_.size()))
+        return;
+    OutPort &port = outputs_[static_cast<size_t>(index)];
+    port.present = false;
+    port.open = false;
+    // The peer stays: it is the device behind the port, there again when the port comes back.
+    // What is queued for it is dropped as it comes up.
+    if (std::this_thread::get_id() != thread_.get_id())
+        delivered_.wait(guard, [&] { return deliveringPeer_ != index; });
+    guard.unlock();
 }
 
 void InMemoryMidiService::SetOutputPeer(int outputIndex, PeerReceiver peer) {
@@ -87,7 +131,7 @@ std::vector<std::string> InMemoryMidiService::InputNames() const {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<std::string> names;
     for (const auto &p : inputs_)
-        names.push_back(p.name);
+        names.push_back(p.present ? p.name : std::string());
     return names;
 }
 
@@ -95,7 +139,7 @@ std::vector<std::string> InMemoryMidiService::OutputNames() const {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<std::string> names;
     for (const auto &p : outputs_)
-        names.push_back(p.name);
+        names.push_back(p.present ? p.name : std::string());
     return names;
 }
 
@@ -103,6 +147,8 @@ uint32_t InMemoryMidiService::OpenInput(int index, MidiReceiver receiver) {
     std::lock_guard<std::mutex> guard(lock_);
     if (index < 0 || index >= static_cast<int>(inputs_.size()))
         return kMidiErrBadIndex;
+    if (!inputs_[static_cast<size_t>(index)].present)
+        return kMidiErrPortGone;
     inputs_[static_cast<size_t>(index)].receiver =
         std::make_shared<MidiReceiver>(std::move(receiver));
     return kMidiOk;
@@ -128,6 +174,8 @@ uint32_t InMemoryMidiService::OpenOutput(int index) {
     std::lock_guard<std::mutex> guard(lock_);
     if (index < 0 || index >= static_cast<int>(outputs_.size()))
         return kMidiErrBadIndex;
+    if (!outputs_[static_cast<size_t>(index)].present)
+        return kMidiErrPortGone;
     outputs_[static_cast<size_t>(index)].open = true;
     return kMidiOk;
 }
@@ -163,6 +211,8 @@ uint32_t InMemoryMidiService::SendBytes(int index, std::vector<uint8_t> bytes) {
         if (index < 0 || index >= static_cast<int>(outputs_.size()))
             return kMidiErrBadIndex;
         OutPort &port = outputs_[static_cast<size_t>(index)];
+        if (!port.present)
+            return kMidiErrPortGone;
         if (!port.open)
             return kMidiErrNotOpen;
         if (recording_)
@@ -189,7 +239,8 @@ void InMemoryMidiService::Run() {
                 receiver = inputs_[static_cast<size_t>(item.index)].receiver;
             if (receiver)
                 deliveringInput_ = item.index;
-        } else if (item.index >= 0 && item.index < static_cast<int>(outputs_.size())) {
+        } else if (item.index >= 0 && item.index < static_cast<int>(outputs_.size()) &&
+                   outputs_[static_cast<size_t>(item.index)].present) {
             peer = outputs_[static_cast<size_t>(item.index)].peer;
             if (peer)
                 deliveringPeer_ = item.index;

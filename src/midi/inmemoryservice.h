@@ -24,9 +24,15 @@ class InMemoryMidiService : public MidiService {
     InMemoryMidiService();
     ~InMemoryMidiService() override;
 
-    // Adds a port to the program's input or output list and returns its index there.
+    // Adds a port to the program's input or output list and returns its index there: the
+    // entry of a port of that name that has gone, else a new one at the end.
     int AddInputPort(const std::string &name);
     int AddOutputPort(const std::string &name);
+    // The port goes, as a cable pulled out: its entry stays with an empty name, an open port
+    // receives and sends nothing more, and a message queued for it is dropped. Once the call
+    // returns, its receiver or peer is no longer being called.
+    void RemoveInputPort(int index);
+    void RemoveOutputPort(int index);
 
     // Receives, on the service's thread, every message the program sends on this output.
     // Once the call returns, a peer set before is no longer being called.
@@ -75,10 +81,12 @@ class InMemoryMidiService : public MidiService {
 
     struct InPort {
         std::string name;
+        bool present = true;
         std::shared_ptr<MidiReceiver> receiver;
     };
     struct OutPort {
         std::string name;
+        bool present = true;
         bool open = false;
         std::shared_ptr<PeerReceiver> peer;
         std::vector<std::vector<uint8_t>> sent;

@@ -78,12 +78,57 @@ void SysExTextToStream(const std::string &text, MemoryStream &stream) {
 
 TMidiDevices::TMidiDevices(std::shared_ptr<MidiService> service, std::vector<std::string> names)
     : service_(std::move(service)), names_(std::move(names)) {
-    ports_.reserve(names_.size());
+    if (names_.size() > static_cast<size_t>(kMaxMidiPorts))
+        names_.resize(static_cast<size_t>(kMaxMidiPorts));
     for (size_t i = 0; i < names_.size(); ++i)
-        ports_.push_back(std::make_unique<PortState>());
+        ports_[i] = std::make_unique<PortState>();
+    count_.store(static_cast<int>(names_.size()), std::memory_order_release);
 }
 
 TMidiDevices::~TMidiDevices() = default;
+
+std::vector<std::string> TMidiDevices::DeviceList() const {
+    std::lock_guard<std::mutex> guard(namesLock_);
+    return names_;
+}
+
+std::string TMidiDevices::PortName(int index) const {
+    std::lock_guard<std::mutex> guard(namesLock_);
+    return index >= 0 && index < static_cast<int>(names_.size())
+               ? names_[static_cast<size_t>(index)]
+               : std::string();
+}
+
+bool TMidiDevices::Rescan() {
+    std::vector<std::string> now = ServiceNames();
+    if (now.size() > static_cast<size_t>(kMaxMidiPorts))
+        now.resize(static_cast<size_t>(kMaxMidiPorts));
+    const int old = Count();
+    if (now.size() < static_cast<size_t>(old))
+        now.resize(static_cast<size_t>(old)); // an entry is never dropped
+    bool changed = false;
+    for (int i = 0; i < old; ++i) {
+        const std::string was = PortName(i);
+        if (was == now[static_cast<size_t>(i)])
+            continue;
+        changed = true;
+        // Closed while the entry still names it: nothing more goes to or comes from a port
+        // that is not there.
+        if (!was.empty())
+            ClosePort(i);
+    }
+    for (int i = old; i < static_cast<int>(now.size()); ++i) {
+        ports_[static_cast<size_t>(i)] = std::make_unique<PortState>();
+        AddEntry(i);
+        changed = true;
+    }
+    {
+        std::lock_guard<std::mutex> guard(namesLock_);
+        names_ = std::move(now);
+        count_.store(static_cast<int>(names_.size()), std::memory_order_release);
+    }
+    return changed;
+}
 
 MidiHandle TMidiDevices::PortHandle(int index) const {
     if (!ValidIndex(index))
@@ -104,7 +149,15 @@ void TMidiDevices::CloseAllPorts() {
 TMidiInput::TMidiInput(std::shared_ptr<MidiService> service)
     : TMidiDevices(service, service ? service->InputNames() : std::vector<std::string>{}) {
     for (int i = 0; i < Count(); ++i)
-        buffers_.push_back(std::make_unique<TSysExData>());
+        AddEntry(i);
+}
+
+std::vector<std::string> TMidiInput::ServiceNames() const {
+    return service_ ? service_->InputNames() : std::vector<std::string>{};
+}
+
+void TMidiInput::AddEntry(int index) {
+    buffers_[static_cast<size_t>(index)] = std::make_unique<TSysExData>();
 }
 
 TMidiInput::~TMidiInput() {
@@ -284,6 +337,10 @@ void TMidiInput::HandleSysExBuffer(int index) {
 TMidiOutput::TMidiOutput(std::shared_ptr<MidiService> service)
     : TMidiDevices(service, service ? service->OutputNames() : std::vector<std::string>{}) {}
 
+std::vector<std::string> TMidiOutput::ServiceNames() const {
+    return service_ ? service_->OutputNames() : std::vector<std::string>{};
+}
+
 TMidiOutput::~TMidiOutput() {
     for (int i = 0; i < Count(); ++i) {
         if (IsPortOpen(i))
@@ -454,6 +511,13 @@ TMidiInput &MidiInput() {
 TMidiOutput &MidiOutput() {
     Globals &g = G();
     return Object(g, g.output);
+}
+
+bool RescanMidiPorts() {
+    CurrentMidiService()->Rescan();
+    const bool inputs = MidiInput().Rescan();
+    const bool outputs = MidiOutput().Rescan();
+    return inputs || outputs;
 }
 
 void ResetMidiForTests() {

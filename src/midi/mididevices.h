@@ -1,7 +1,9 @@
 #pragma once
 // The program's MIDI ports: one process-wide input object and one output object, reached
 // through MidiInput() and MidiOutput(). Ports are addressed by their index in DeviceList,
-// the position in the service's lists read at start-up.
+// the position in the service's lists. An index stays with its port for the whole run: a port
+// that goes keeps its entry with an empty name, one that comes back under the same name gets
+// its old entry, and a new one is added at the end (Rescan).
 //
 // Threads: received messages are handed to OnShortMessage / OnSysExMessage on the MIDI
 // service's thread. The handlers must only copy what they need and hand it over (post it to
@@ -51,6 +53,8 @@ using MidiHandle = uint32_t;
 inline constexpr MidiHandle kNoHandle = 0;
 
 inline constexpr size_t kSysExBufferSize = 2048;
+// The most entries a port list holds: the detection names an output by one 7-bit byte.
+inline constexpr int kMaxMidiPorts = 128;
 inline constexpr uint32_t kSysExBufferDone = 1;
 
 // Raised by SysExTextToStream (and so by SendSysExText) with the text "SysEx string
@@ -91,9 +95,16 @@ class TMidiDevices {
     void CheckResult(uint32_t code) { lastResult_.store(code); }
     uint32_t LastResult() const { return lastResult_.load(); }
 
-    // The port names, one per index, read once at creation.
-    const std::vector<std::string> &DeviceList() const { return names_; }
-    int Count() const { return static_cast<int>(names_.size()); }
+    // The port names, one per index ("" for a port that has gone), as of the last Rescan.
+    std::vector<std::string> DeviceList() const;
+    std::string PortName(int index) const; // "" outside the list
+    int Count() const { return count_.load(std::memory_order_acquire); }
+
+    // Reads the service's list again (call the service's own Rescan first, see
+    // RescanMidiPorts). A port that has gone, or whose entry names another port now, is closed;
+    // the other ports stay as they are, open or not. Returns whether the list changed.
+    // GUI thread; it may wait for a handler call, like ClosePort.
+    bool Rescan();
 
     // kNoHandle for a closed port and for any index outside the list (nothing is raised).
     MidiHandle PortHandle(int index) const;
@@ -104,6 +115,9 @@ class TMidiDevices {
 
   protected:
     TMidiDevices(std::shared_ptr<MidiService> service, std::vector<std::string> names);
+    virtual std::vector<std::string> ServiceNames() const = 0;
+    // A new entry is being added; it is not counted yet.
+    virtual void AddEntry(int /*index*/) {}
 
     struct PortState {
         std::mutex lock; // guards the fields below; on an output, also serialises the sends
@@ -124,8 +138,12 @@ class TMidiDevices {
     std::shared_ptr<MidiService> service_;
 
   private:
+    mutable std::mutex namesLock_; // guards names_ only, never held across a call
     std::vector<std::string> names_;
-    std::vector<std::unique_ptr<PortState>> ports_;
+    // Entries are made once and never moved, so that another thread may reach an entry below
+    // Count() while the list grows.
+    std::array<std::unique_ptr<PortState>, kMaxMidiPorts> ports_;
+    std::atomic<int> count_{0};
     std::atomic<uint32_t> lastResult_{0};
     std::atomic<MidiHandle> nextHandle_{1};
 };
@@ -155,6 +173,8 @@ class TMidiInput : public TMidiDevices {
     const TSysExData &SysExBuffer(int index) const { return *buffers_[static_cast<size_t>(index)]; }
 
   private:
+    std::vector<std::string> ServiceNames() const override;
+    void AddEntry(int index) override;
     void Deliver(int index, MidiHandle handle, const uint8_t *data, size_t size);
     void HandleSysExBuffer(int index);
     // Waits until every handler call begun before this one has ended.
@@ -162,7 +182,7 @@ class TMidiInput : public TMidiDevices {
     // True on a thread that is inside a handler call of this object.
     bool InsideHandler() const;
 
-    std::vector<std::unique_ptr<TSysExData>> buffers_;
+    std::array<std::unique_ptr<TSysExData>, kMaxMidiPorts> buffers_;
     mutable std::mutex handlersLock_;
     std::shared_ptr<const ShortMessageHandler> onShort_;
     std::shared_ptr<const SysExMessageHandler> onSysEx_;
@@ -187,6 +207,9 @@ class TMidiOutput : public TMidiDevices {
     void SendAllSoundOff(int index, uint8_t channel);
     // The single byte FF.
     void SendSystemReset(int index);
+
+  private:
+    std::vector<std::string> ServiceNames() const override;
 };
 
 // Chooses the service the two objects are created on. Takes effect only before the first
@@ -199,6 +222,10 @@ std::shared_ptr<MidiService> CurrentMidiService();
 // The process-wide objects, created on first use.
 TMidiInput &MidiInput();
 TMidiOutput &MidiOutput();
+
+// Asks the service for its lists again, then both objects (TMidiDevices::Rescan). Returns
+// whether either list changed. GUI thread.
+bool RescanMidiPorts();
 
 // For tests: closes every port, frees both objects and forgets the chosen service, so the
 // next test starts as a fresh process would.

@@ -37,9 +37,15 @@ class MidiService {
     virtual ~MidiService() = default;
 
     // Port names in list order. The list position is the port's index everywhere in the
-    // program; for the platform's ports the lists are read when the service starts.
+    // program and stays the port's for the whole run: a port that has gone keeps its entry
+    // with an empty name, one that comes back under its old name gets its old entry again,
+    // and a new one is added at the end. No entry is ever dropped.
     virtual std::vector<std::string> InputNames() const = 0;
     virtual std::vector<std::string> OutputNames() const = 0;
+    // Reads the platform's lists again (they are read when the service starts, and a
+    // platform tells of no port that comes or goes). A service whose lists follow its
+    // ports by themselves does nothing.
+    virtual void Rescan() {}
 
     // After OpenInput returns 0, every received message goes to the receiver with the port's
     // index. After CloseInput returns, the receiver is not called for that port any more

@@ -4,17 +4,104 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <sstream>
 #include <stdexcept>
+
+#ifdef TONEWRIGHT_ALSA_LOG
+#include <alsa/asoundlib.h>
+#endif
+#ifdef TONEWRIGHT_JACK_LOG
+#include <jack/jack.h>
+#endif
+
+#include "midi/midilog.h"
 
 namespace tw {
 
 namespace {
 
-// Collects what RtMidi reports during one call, instead of letting it raise or print.
+// Collects what RtMidi reports during one call, instead of letting it raise or print; its
+// texts go to the MIDI log of the side the object serves.
 struct ErrorSink {
+    explicit ErrorSink(MidiLogSide s = MidiLogSide::Input) : side(s) {}
+    MidiLogSide side;
     std::atomic<uint32_t> code{kMidiOk};
     uint32_t Take() { return code.exchange(kMidiOk); }
 };
+
+// The side an RtMidi object is being made for on this thread: the driver libraries' own lines
+// say nothing of it.
+thread_local MidiLogSide tMakingSide = MidiLogSide::Input;
+
+#ifdef TONEWRIGHT_ALSA_LOG
+void OnAlsaLine(const char *file, int line, const char *function, int err, const char *fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    std::string entry = std::string("ALSA lib ") + (file ? file : "") + ":" + std::to_string(line) +
+                        ":(" + (function ? function : "") + ") " + text;
+    if (err != 0)
+        entry += std::string(": ") + snd_strerror(err);
+    AddMidiLogLine(tMakingSide, entry);
+}
+#endif
+
+#ifdef TONEWRIGHT_JACK_LOG
+void OnJackLine(const char *text) {
+    AddMidiLogLine(tMakingSide, std::string("JACK: ") + (text ? text : ""));
+}
+#endif
+
+// The driver libraries print on the terminal unless they are given a function of their own.
+void RouteDriverLines() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+#ifdef TONEWRIGHT_ALSA_LOG
+        snd_lib_error_set_handler(&OnAlsaLine);
+#endif
+#ifdef TONEWRIGHT_JACK_LOG
+        jack_set_error_function(&OnJackLine);
+        jack_set_info_function(&OnJackLine);
+#endif
+    });
+}
+
+// RtMidi reports what goes wrong while an object is being made (no ALSA sequencer, no JACK
+// server) before an error callback can be set, and prints it; those lines are caught here.
+// Once made, the object reports through OnRtMidiError.
+class TerminalCapture {
+  public:
+    explicit TerminalCapture(MidiLogSide side) : side_(side), outer_(tMakingSide) {
+        RouteDriverLines();
+        tMakingSide = side;
+        old_ = std::cerr.rdbuf(text_.rdbuf());
+    }
+    ~TerminalCapture() {
+        std::cerr.rdbuf(old_);
+        tMakingSide = outer_;
+        AddMidiLogLine(side_, text_.str());
+    }
+    TerminalCapture(const TerminalCapture &) = delete;
+    TerminalCapture &operator=(const TerminalCapture &) = delete;
+
+  private:
+    MidiLogSide side_;
+    MidiLogSide outer_;
+    std::ostringstream text_;
+    std::streambuf *old_;
+};
+
+template <typename T>
+std::unique_ptr<T> MakeMidi(MidiLogSide side, RtMidi::Api api, const std::string &clientName) {
+    TerminalCapture capture(side);
+    return std::make_unique<T>(api, clientName);
+}
 
 uint32_t CodeOf(RtMidiError::Type type) {
     switch (type) {
@@ -29,10 +116,13 @@ uint32_t CodeOf(RtMidiError::Type type) {
     }
 }
 
-void OnRtMidiError(RtMidiError::Type type, const std::string & /*text*/, void *user) {
+void OnRtMidiError(RtMidiError::Type type, const std::string &text, void *user) {
+    auto *sink = static_cast<ErrorSink *>(user);
+    AddMidiLogLine(sink->side, text);
+    // A warning still fails the call it comes from: getPortCount without a JACK server is one.
     if (type == RtMidiError::DEBUG_WARNING)
         return;
-    static_cast<ErrorSink *>(user)->code.store(CodeOf(type));
+    sink->code.store(CodeOf(type));
 }
 
 bool ApiByName(const std::string &name, RtMidi::Api &api) {
@@ -152,7 +242,9 @@ struct RtMidiService::Impl {
     // Guards the port tables; held only to read or change an entry, never across a call
     // into RtMidi.
     std::mutex lock;
-    ErrorSink probeErrors;
+    std::mutex probeLock; // guards the probes and their sink
+    ErrorSink probeErrors{MidiLogSide::Input};
+    ErrorSink outProbeErrors{MidiLogSide::Output};
     std::unique_ptr<RtMidiIn> inProbe;
     std::unique_ptr<RtMidiOut> outProbe;
 
@@ -162,7 +254,7 @@ struct RtMidiService::Impl {
         std::unique_ptr<RtMidiIn> midi;
     };
     struct Out {
-        ErrorSink errors;
+        ErrorSink errors{MidiLogSide::Output};
         std::unique_ptr<RtMidiOut> midi;
     };
     std::vector<std::unique_ptr<In>> inputs;
@@ -189,32 +281,96 @@ RtMidiService::RtMidiService(const std::string &apiName) : impl_(std::make_uniqu
 bool RtMidiService::TryStart(int apiValue) {
     auto api = static_cast<RtMidi::Api>(apiValue);
     try {
-        impl_->inProbe = std::make_unique<RtMidiIn>(api, ClientName());
+        impl_->inProbe = MakeMidi<RtMidiIn>(MidiLogSide::Input, api, ClientName());
         impl_->inProbe->setErrorCallback(&OnRtMidiError, &impl_->probeErrors);
         impl_->outProbe =
-            std::make_unique<RtMidiOut>(impl_->inProbe->getCurrentApi(), ClientName());
-        impl_->outProbe->setErrorCallback(&OnRtMidiError, &impl_->probeErrors);
+            MakeMidi<RtMidiOut>(MidiLogSide::Output, impl_->inProbe->getCurrentApi(), ClientName());
+        impl_->outProbe->setErrorCallback(&OnRtMidiError, &impl_->outProbeErrors);
         impl_->api = impl_->inProbe->getCurrentApi();
-        // Both lists are read now, before the program opens a port of its own.
         if (!ReadNames(*impl_->inProbe, impl_->probeErrors, inputNames_) ||
-            !ReadNames(*impl_->outProbe, impl_->probeErrors, outputNames_))
+            !ReadNames(*impl_->outProbe, impl_->outProbeErrors, outputNames_))
             throw std::runtime_error("no MIDI service");
-        // Each port is opened on an object of its own; the probes are needed no longer.
-        impl_->inProbe.reset();
-        impl_->outProbe.reset();
+        // The probes stay for Rescan; each port is opened on an object of its own.
     } catch (...) {
         impl_->inProbe.reset();
         impl_->outProbe.reset();
         impl_->probeErrors.Take();
+        impl_->outProbeErrors.Take();
         inputNames_.clear();
         outputNames_.clear();
         return false;
     }
+    inputsPresent_.assign(inputNames_.size(), true);
+    outputsPresent_.assign(outputNames_.size(), true);
     impl_->inputs.resize(inputNames_.size());
     impl_->outputs.resize(outputNames_.size());
     started_ = true;
     apiName_ = RtMidi::getApiName(impl_->api);
     return true;
+}
+
+namespace {
+// Brings a list of entries up to the names read now: an entry is there while a port of its
+// name is, a name no entry has had gets a new entry at the end.
+void MergeNames(std::vector<std::string> &names, std::vector<bool> &present,
+                const std::vector<std::string> &now) {
+    present.assign(names.size(), false);
+    for (const std::string &name : now) {
+        auto taken = std::find(names.begin(), names.end(), name);
+        while (taken != names.end() && present[static_cast<size_t>(taken - names.begin())])
+            taken = std::find(taken + 1, names.end(), name);
+        if (taken != names.end()) {
+            present[static_cast<size_t>(taken - names.begin())] = true;
+        } else {
+            names.push_back(name);
+            present.push_back(true);
+        }
+    }
+}
+
+std::vector<std::string> Shown(const std::vector<std::string> &names,
+                               const std::vector<bool> &present) {
+    std::vector<std::string> shown(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        if (present[i])
+            shown[i] = names[i];
+    return shown;
+}
+} // namespace
+
+std::vector<std::string> RtMidiService::InputNames() const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return Shown(inputNames_, inputsPresent_);
+}
+
+std::vector<std::string> RtMidiService::OutputNames() const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return Shown(outputNames_, outputsPresent_);
+}
+
+void RtMidiService::Rescan() {
+    if (!started_)
+        return;
+    std::vector<std::string> inputs, outputs;
+    {
+        std::lock_guard<std::mutex> guard(impl_->probeLock);
+        // A service that no longer answers (the JACK server has stopped) has no ports.
+        try {
+            if (!ReadNames(*impl_->inProbe, impl_->probeErrors, inputs) ||
+                !ReadNames(*impl_->outProbe, impl_->outProbeErrors, outputs)) {
+                inputs.clear();
+                outputs.clear();
+            }
+        } catch (...) {
+            inputs.clear();
+            outputs.clear();
+        }
+    }
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    MergeNames(inputNames_, inputsPresent_, inputs);
+    MergeNames(outputNames_, outputsPresent_, outputs);
+    impl_->inputs.resize(inputNames_.size());
+    impl_->outputs.resize(outputNames_.size());
 }
 
 RtMidiService::~RtMidiService() {
@@ -227,12 +383,16 @@ RtMidiService::~RtMidiService() {
 uint32_t RtMidiService::OpenInput(int index, MidiReceiver receiver) {
     if (!started_)
         return kMidiErrNoService;
-    if (index < 0 || index >= static_cast<int>(inputNames_.size()))
-        return kMidiErrBadIndex;
+    std::string name;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(inputNames_.size()))
+            return kMidiErrBadIndex;
         if (impl_->inputs[static_cast<size_t>(index)])
             return kMidiOk;
+        if (!inputsPresent_[static_cast<size_t>(index)])
+            return kMidiErrPortGone;
+        name = inputNames_[static_cast<size_t>(index)];
     }
     // Opened without the table lock: RtMidi may start its input thread (and JACK its process
     // callback) inside openPort, and that thread reaches this service when MIDI thru sends.
@@ -240,12 +400,11 @@ uint32_t RtMidiService::OpenInput(int index, MidiReceiver receiver) {
     port->callback = std::make_unique<InputCallback>(InputCallback{index, std::move(receiver)});
     uint32_t result = kMidiOk;
     try {
-        port->midi = std::make_unique<RtMidiIn>(impl_->api, ClientName());
+        port->midi = MakeMidi<RtMidiIn>(MidiLogSide::Input, impl_->api, ClientName());
         port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
         port->midi->ignoreTypes(false, false, false);
         port->midi->setCallback(&OnRtMidiInput, port->callback.get());
-        result = OpenByName(*port->midi, port->errors, inputNames_[static_cast<size_t>(index)],
-                            "Tonewright In");
+        result = OpenByName(*port->midi, port->errors, name, "Tonewright In");
     } catch (...) {
         result = kMidiErrOpenFailed;
     }
@@ -268,11 +427,11 @@ uint32_t RtMidiService::OpenInput(int index, MidiReceiver receiver) {
 }
 
 uint32_t RtMidiService::CloseInput(int index) {
-    if (index < 0 || index >= static_cast<int>(impl_->inputs.size()))
-        return kMidiErrBadIndex;
     std::unique_ptr<Impl::In> port;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(impl_->inputs.size()))
+            return kMidiErrBadIndex;
         port = std::move(impl_->inputs[static_cast<size_t>(index)]);
     }
     if (!port)
@@ -292,21 +451,24 @@ uint32_t RtMidiService::CloseInput(int index) {
 uint32_t RtMidiService::OpenOutput(int index) {
     if (!started_)
         return kMidiErrNoService;
-    if (index < 0 || index >= static_cast<int>(outputNames_.size()))
-        return kMidiErrBadIndex;
+    std::string name;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(outputNames_.size()))
+            return kMidiErrBadIndex;
         if (impl_->outputs[static_cast<size_t>(index)])
             return kMidiOk;
+        if (!outputsPresent_[static_cast<size_t>(index)])
+            return kMidiErrPortGone;
+        name = outputNames_[static_cast<size_t>(index)];
     }
     // As for inputs, the port is opened without the table lock.
     auto port = std::make_unique<Impl::Out>();
     uint32_t result = kMidiOk;
     try {
-        port->midi = std::make_unique<RtMidiOut>(impl_->api, ClientName());
+        port->midi = MakeMidi<RtMidiOut>(MidiLogSide::Output, impl_->api, ClientName());
         port->midi->setErrorCallback(&OnRtMidiError, &port->errors);
-        result = OpenByName(*port->midi, port->errors, outputNames_[static_cast<size_t>(index)],
-                            "Tonewright Out");
+        result = OpenByName(*port->midi, port->errors, name, "Tonewright Out");
     } catch (...) {
         result = kMidiErrOpenFailed;
     }
@@ -319,11 +481,11 @@ uint32_t RtMidiService::OpenOutput(int index) {
 }
 
 uint32_t RtMidiService::CloseOutput(int index) {
-    if (index < 0 || index >= static_cast<int>(impl_->outputs.size()))
-        return kMidiErrBadIndex;
     std::unique_ptr<Impl::Out> port;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(impl_->outputs.size()))
+            return kMidiErrBadIndex;
         port = std::move(impl_->outputs[static_cast<size_t>(index)]);
     }
     if (!port)
@@ -349,13 +511,13 @@ uint32_t RtMidiService::SendShort(int index, uint8_t status, uint8_t data1, uint
 uint32_t RtMidiService::SendSysEx(int index, const uint8_t *data, size_t size) {
     if (size == 0)
         return kMidiErrInvalidMessage;
-    if (index < 0 || index >= static_cast<int>(impl_->outputs.size()))
-        return kMidiErrBadIndex;
     // The caller (TMidiOutput) holds this port's own lock, so the port cannot be closed
     // meanwhile; the table lock is held only to read the entry.
     Impl::Out *port = nullptr;
     {
         std::lock_guard<std::mutex> guard(impl_->lock);
+        if (index < 0 || index >= static_cast<int>(impl_->outputs.size()))
+            return kMidiErrBadIndex;
         port = impl_->outputs[static_cast<size_t>(index)].get();
     }
     if (!port)
@@ -372,8 +534,8 @@ uint32_t RtMidiService::SendSysEx(int index, const uint8_t *data, size_t size) {
 // ---------------------------------------------------------------------------------------
 
 struct RtMidiVirtualPorts::Impl {
-    ErrorSink inErrors;
-    ErrorSink outErrors;
+    ErrorSink inErrors{MidiLogSide::Input};
+    ErrorSink outErrors{MidiLogSide::Output};
     std::mutex sendLock;
     Receiver receiver;
     std::unique_ptr<RtMidiIn> in;
@@ -406,13 +568,13 @@ bool OpenVirtual(RtMidiVirtualPorts::Receiver *&receiverSlot, std::unique_ptr<Rt
                  std::unique_ptr<RtMidiOut> &out, ErrorSink &inErrors, ErrorSink &outErrors,
                  RtMidi::Api api, const std::string &portName, std::string &error) {
     try {
-        in = std::make_unique<RtMidiIn>(api, portName);
+        in = MakeMidi<RtMidiIn>(MidiLogSide::Input, api, portName);
         in->setErrorCallback(&OnRtMidiError, &inErrors);
         in->ignoreTypes(false, false, false);
         in->setCallback(&OnVirtualInput, receiverSlot);
         in->openVirtualPort(portName);
         api = in->getCurrentApi();
-        out = std::make_unique<RtMidiOut>(api, portName);
+        out = MakeMidi<RtMidiOut>(MidiLogSide::Output, api, portName);
         out->setErrorCallback(&OnRtMidiError, &outErrors);
         out->openVirtualPort(portName);
     } catch (const RtMidiError &e) {

@@ -30,11 +30,12 @@ class RtMidiService : public MidiService {
     // The API actually in use ("alsa", "jack", ...), or "" when the service did not start.
     const std::string &ApiName() const { return apiName_; }
 
-    // The lists as read at start-up, without the program's own ports. A port is opened by
-    // this name, looked up again at the moment of opening, because the platform's own
-    // numbering shifts while ports come and go.
-    std::vector<std::string> InputNames() const override { return inputNames_; }
-    std::vector<std::string> OutputNames() const override { return outputNames_; }
+    // The lists as read at start-up and at each Rescan, without the program's own ports. A
+    // port is opened by this name, looked up again at the moment of opening, because the
+    // platform's own numbering shifts while ports come and go.
+    std::vector<std::string> InputNames() const override;
+    std::vector<std::string> OutputNames() const override;
+    void Rescan() override;
     uint32_t OpenInput(int index, MidiReceiver receiver) override;
     uint32_t CloseInput(int index) override;
     uint32_t OpenOutput(int index) override;
@@ -51,8 +52,12 @@ class RtMidiService : public MidiService {
     std::unique_ptr<Impl> impl_;
     bool started_ = false;
     std::string apiName_;
+    // Every name an entry has had; the lists show the entries whose port is there now. Both
+    // are guarded by the port tables' lock.
     std::vector<std::string> inputNames_;
     std::vector<std::string> outputNames_;
+    std::vector<bool> inputsPresent_;
+    std::vector<bool> outputsPresent_;
 };
 
 // A virtual input and output port pair on the platform, named for other programs to

@@ -48,6 +48,58 @@ int SetStoredDumpChannels(TSysExMemory &store, uint8_t channel) {
     return changed;
 }
 
+namespace {
+// The index of `name` in `names`, or -1; an empty name is never found.
+int IndexOf(const std::vector<std::string> &names, const std::string &name) {
+    if (name.empty())
+        return -1;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string NameAt(const std::vector<std::string> &names, int index) {
+    return index >= 0 && static_cast<size_t>(index) < names.size()
+               ? names[static_cast<size_t>(index)]
+               : std::string();
+}
+
+TPortList Relisted(const TPortList &was, const std::vector<std::string> &names) {
+    TPortList now{names, std::vector<bool>(names.size(), false)};
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int old = IndexOf(was.Names, names[i]);
+        now.Ticks[i] = old >= 0 && static_cast<size_t>(old) < was.Ticks.size() &&
+                       was.Ticks[static_cast<size_t>(old)];
+    }
+    return now;
+}
+} // namespace
+
+TPortRescan RescanPortLists(const TPortList &inputs, const TPortList &outputs,
+                            const std::vector<std::string> &inputNames,
+                            const std::vector<std::string> &outputNames, int detectedInPort,
+                            int detectedOutPort) {
+    TPortRescan r;
+    r.Inputs = Relisted(inputs, inputNames);
+    r.Outputs = Relisted(outputs, outputNames);
+    const int in = IndexOf(inputNames, NameAt(inputs.Names, detectedInPort));
+    const int out = IndexOf(outputNames, NameAt(outputs.Names, detectedOutPort));
+    if (in >= 0 && out >= 0) {
+        r.DetectedInPort = in;
+        r.DetectedOutPort = out;
+        return r;
+    }
+    for (const std::string &name : outputNames)
+        if (!name.empty() && IndexOf(outputs.Names, name) < 0)
+            r.Detect = true;
+    if (r.Detect)
+        for (size_t i = 0; i < inputNames.size(); ++i)
+            if (!inputNames[i].empty() && IndexOf(inputs.Names, inputNames[i]) < 0)
+                r.Inputs.Ticks[i] = true;
+    return r;
+}
+
 bool IsDumpOfFamily(const std::vector<uint8_t> &dump, const std::string &familyID) {
     if (familyID.size() != 4 ||
         familyID.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)

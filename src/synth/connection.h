@@ -44,6 +44,34 @@ bool ForwardThru(int port, uint8_t status, int detectedInPort);
 // empty. Returns the number of slots changed.
 int SetStoredDumpChannels(TSysExMemory &store, uint8_t channel);
 
+// One list of the MIDI Settings page: the port names in index order ("" for an entry whose
+// port has gone) and their ticks.
+struct TPortList {
+    std::vector<std::string> Names;
+    std::vector<bool> Ticks;
+};
+
+// The page after the ports have been listed again.
+struct TPortRescan {
+    TPortList Inputs;
+    TPortList Outputs;
+    int DetectedInPort = -1;
+    int DetectedOutPort = -1;
+    bool Detect = false; // start a detection
+};
+
+// Brings the page's lists up to the port names read now. A port keeps its tick while its
+// name is listed (wherever it is listed now); a port that appears is unticked, and the entry of
+// one that has gone is unticked with an empty name. The detected pair is kept while both its
+// ports are listed, by their names, else no module counts as detected. With none detected,
+// an output port that was not listed before starts a detection: the module may sit behind it.
+// Its answer can only be heard on an open input, so the inputs that appear with it are ticked
+// for that detection (it ticks every output itself).
+TPortRescan RescanPortLists(const TPortList &inputs, const TPortList &outputs,
+                            const std::vector<std::string> &inputNames,
+                            const std::vector<std::string> &outputNames, int detectedInPort,
+                            int detectedOutPort);
+
 // Whether a patch dump carries the family bytes (4 and 5) of the chosen device, given as four
 // hex digits. The detection takes only such a dump for its answer: a dump of the other
 // device, from a second module or a sequencer on another input, names no output of this one

@@ -61,17 +61,36 @@ TMidiThru::TMidiThru(Clock clock) : clock_(std::move(clock)) {
         clock_ = [] { return std::chrono::steady_clock::now(); };
 }
 
-void TMidiThru::SetPorts(const std::vector<std::string> &inputs,
-                         const std::vector<std::string> &outputs) {
+std::vector<std::vector<bool>> TMidiThru::Pairs(const std::vector<std::string> &inputs,
+                                                const std::vector<std::string> &outputs) {
     std::vector<std::vector<bool>> pairs(inputs.size(), std::vector<bool>(outputs.size()));
     for (size_t i = 0; i < inputs.size(); ++i)
         for (size_t o = 0; o < outputs.size(); ++o)
-            pairs[i][o] = SamePortPair(inputs[i], outputs[o]);
+            pairs[i][o] = !inputs[i].empty() && SamePortPair(inputs[i], outputs[o]);
+    return pairs;
+}
+
+void TMidiThru::SetPorts(const std::vector<std::string> &inputs,
+                         const std::vector<std::string> &outputs) {
+    std::vector<std::vector<bool>> pairs = Pairs(inputs, outputs);
     std::lock_guard<std::mutex> guard(lock_);
     pairs_ = std::move(pairs);
+    inputs_ = inputs;
     echoing_.assign(inputs.size(), false);
     next_ = 0;
     count_ = 0;
+}
+
+void TMidiThru::UpdatePorts(const std::vector<std::string> &inputs,
+                            const std::vector<std::string> &outputs) {
+    std::vector<std::vector<bool>> pairs = Pairs(inputs, outputs);
+    std::lock_guard<std::mutex> guard(lock_);
+    pairs_ = std::move(pairs);
+    echoing_.resize(inputs.size(), false);
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (i >= inputs_.size() || inputs_[i] != inputs[i])
+            echoing_[i] = false;
+    inputs_ = inputs;
 }
 
 bool TMidiThru::SendsTo(int input, int output) const {

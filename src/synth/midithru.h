@@ -50,6 +50,11 @@ class TMidiThru {
     // The port names in list order. Until they are set, no output counts as an input's pair.
     // Setting them starts afresh: nothing sent is remembered, no input has echoed.
     void SetPorts(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs);
+    // The lists after ports have come or gone ("" for an entry whose port has gone): the pairs
+    // follow them, what was sent stays remembered, and an input keeps its echo mark while its
+    // entry names the same port.
+    void UpdatePorts(const std::vector<std::string> &inputs,
+                     const std::vector<std::string> &outputs);
     // False for the output that is the other side of the input's port.
     bool SendsTo(int input, int output) const;
 
@@ -77,8 +82,12 @@ class TMidiThru {
     void Remember(std::chrono::steady_clock::time_point now, uint32_t bytes, int source);
     bool Echoes(int input) const;
 
+    static std::vector<std::vector<bool>> Pairs(const std::vector<std::string> &inputs,
+                                                const std::vector<std::string> &outputs);
+
     Clock clock_;
     mutable std::mutex lock_;
+    std::vector<std::string> inputs_;
     std::vector<std::vector<bool>> pairs_; // [input][output]: the two sides of one port
     std::vector<bool> echoing_;            // per input: has echoed once
     // The most recent messages, oldest overwritten first; a second of heavy playing fits.

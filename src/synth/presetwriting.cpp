@@ -23,6 +23,14 @@ int SendPatchToPreset(TSysExMemory &store, uint16_t source, uint16_t target,
     return PRESETWRITE_OK;
 }
 
+int CableTimeMs(size_t bytes) {
+    return static_cast<int>((bytes * 320 + 999) / 1000);
+}
+
+int AfterDumpSentMs(size_t bytes) {
+    return CableTimeMs(bytes) + kModuleStoreMs;
+}
+
 namespace {
 
 // The target slot as it was before one port's run, to be put back when the run brings no
@@ -46,14 +54,12 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
     bool received = false;
     for (int port : openPorts) {
         host.SendBankAndProgramChange(port, request.romPatch);
-        host.Pause(kRomCopySelectRomPauseMs);
         host.SendParameterChange(port, kRomCopyTouchParameter, kRomCopyTouchValue);
-        host.Pause(kRomCopyTouchPauseMs);
         host.SendBankAndProgramChange(port, target);
         host.SetCurrentPatch(target);
-        host.Pause(kRomCopySelectTargetPauseMs);
         host.SendStoreEditBuffer(port);
-        host.Wait(kRomCopyStoreWaitMs);
+        // The messages before are a few bytes each: their cable time is well inside it.
+        host.Pause(kModuleStoreMs);
 
         std::optional<std::vector<uint8_t>> backup;
         if (!store.Slot(target).empty()) {
@@ -78,7 +84,7 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
         received = true;
 
         host.ShowCopiedPatch(target, request.name);
-        host.Wait(kRomCopyShowWaitMs);
+        host.Wait(0); // the window shows the copy
 
         if (!store.Slot(target).empty()) {
             std::vector<uint8_t> &slot = store.Slot(target);
@@ -86,9 +92,8 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
                 slot[PatchNumberOffset] = target;
             // The module stores the named patch over what its own store command wrote.
             host.SendDump(port, slot);
-            host.Pause(kRomCopySendBackPauseMs);
+            host.Pause(AfterDumpSentMs(slot.size()));
             host.ShowCurrentPatchInControls();
-            host.Pause(kRomCopyFinalPauseMs);
         }
         host.ClearPatchEdited();
     }

@@ -5,6 +5,7 @@
 // when the target preset is selected), selects the target preset, stores the edit buffer
 // there, fetches the result, names it after the ROM patch and sends it back.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,15 +26,19 @@ constexpr int PRESETWRITE_BAD_TARGET = -2; // the target preset has no slot in t
 int SendPatchToPreset(TSysExMemory &store, uint16_t source, uint16_t target,
                       const std::function<void(const std::vector<uint8_t> &dump)> &send);
 
-// The pauses of the ROM copy, for one output port.
-inline constexpr int kRomCopySelectRomPauseMs = 50;
-inline constexpr int kRomCopyTouchPauseMs = 100;
-inline constexpr int kRomCopySelectTargetPauseMs = 100;
-inline constexpr int kRomCopyStoreWaitMs = 800;
+// The module's storing time: after a store command, and after a whole dump it has received,
+// the module writes one patch into its RAM, and the program leaves it this long before the
+// next message. The hardware's own figure has not been measured; writing 670 bytes into
+// battery-backed RAM takes a small part of it. The virtual module stores at once.
+inline constexpr int kModuleStoreMs = 100;
+// The time bytes need on a MIDI cable (31250 bit/s, 10 bits a byte), in whole milliseconds
+// rounded up: a send returns when the driver has the bytes, not when they have arrived.
+int CableTimeMs(size_t bytes);
+// The pause after a dump sent to the module: until it has crossed the cable and been stored.
+int AfterDumpSentMs(size_t bytes);
+
+// How long the ROM copy waits for the dump it asks for; the wait ends when the dump is there.
 inline constexpr int kRomCopyReplyWaitMs = 1200;
-inline constexpr int kRomCopyShowWaitMs = 900;
-inline constexpr int kRomCopySendBackPauseMs = 1100;
-inline constexpr int kRomCopyFinalPauseMs = 1000;
 // The parameter the copy changes to make the module keep the ROM sound in its edit buffer,
 // and the value it sets.
 inline constexpr uint16_t kRomCopyTouchParameter = 3;
@@ -79,9 +84,12 @@ struct RomCopyRequest {
 };
 
 // Copies the ROM patch into the RAM preset through each of the open output ports in turn.
-// Per port: an earlier dump of the target slot is kept as a backup and the slot is emptied
-// before the fetch; when no dump comes back, or the dump cannot be named, the slot gets its
-// backup back. Returns true when at least one port gave a named patch.
+// The messages follow each other at once, as the module takes them in order; the copy pauses
+// only for the module's storing (after the store command, and after the named dump, whose
+// cable time it adds) and waits for the dump it asks for until it is there. Per port: an earlier
+// dump of the target slot is kept as a backup and the slot is emptied before the fetch; when no
+// dump comes back, or the dump cannot be named, the slot gets its backup back. Returns true when at
+// least one port gave a named patch.
 bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vector<int> &openPorts,
                        const RomCopyRequest &request);
 

@@ -12,6 +12,7 @@
 
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
+#include "midi/midilog.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
@@ -239,3 +240,84 @@ TEST_F(ConnectionTest, ChannelChangeRewritesEveryStoredDumpAndSendsNothing) {
 }
 
 } // namespace
+
+// Ports that come and go while the program runs: the lists follow them, the module's pair and
+// the store stay, and the module coming back after it went is found again.
+TEST_F(ConnectionTest, PortsThatComeAndGoChangeTheListsButNotTheModulesPairOrTheStore) {
+    TMainForm &w = OpenThreeOutputs();
+    const int moduleIn = module->InputIndex();
+    TCheckGroup &outputs = *w.MidiSettingsPage().CheckGroupOutputMIDI;
+    TCheckGroup &inputs = *w.MidiSettingsPage().CheckGroupInputMIDI;
+    ASSERT_EQ(w.State().DetectedOutPort, 1);
+    EXPECT_TRUE(w.Connection().PortScanTimer().Enabled());
+    EXPECT_EQ(w.Connection().PortScanTimer().Interval(), 2000);
+    const Bytes kept = tw::GeneratedPatch(0, 5);
+    w.State().SXMem->FillSlot(5, kept);
+
+    service->RemoveOutputPort(0);
+    ASSERT_EQ(service->AddOutputPort("USB Out"), 3);
+    const int usbIn = service->AddInputPort("USB In");
+    service->ClearSent();
+    QTest::mouseClick(w.MidiSettingsPage().ButtonRescanPorts, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(outputs.Items(), (QStringList{QString(), QStringLiteral("Tonewright Virtual Module"),
+                                            QStringLiteral("Microsoft GS Wavetable Synth"),
+                                            QStringLiteral("USB Out")}));
+    EXPECT_TRUE(outputs.ItemBox(0)->isHidden());
+    EXPECT_FALSE(outputs.ItemBox(3)->isHidden());
+    EXPECT_FALSE(outputs.Checked(3));
+    EXPECT_FALSE(tw::MidiOutput().IsPortOpen(3));
+    EXPECT_FALSE(inputs.Checked(usbIn));
+    EXPECT_FALSE(tw::MidiInput().IsPortOpen(usbIn));
+    EXPECT_TRUE(outputs.Checked(1));
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
+    EXPECT_EQ(w.State().DetectedOutPort, 1);
+    EXPECT_EQ(w.State().DetectedInPort, moduleIn);
+    for (int port = 0; port < 4; ++port)
+        EXPECT_TRUE(service->Sent(port).empty()) << "no detection while the module is known";
+    EXPECT_EQ(w.State().SXMem->Slot(5), kept);
+
+    // The module goes: no module counts as detected, and nothing is looked for.
+    service->RemoveOutputPort(1);
+    service->RemoveInputPort(moduleIn);
+    emit w.Connection().PortScanTimer().Timer();
+    Settle();
+    EXPECT_TRUE(outputs.ItemBox(1)->isHidden());
+    EXPECT_TRUE(inputs.ItemBox(moduleIn)->isHidden());
+    EXPECT_EQ(w.State().DetectedOutPort, -1);
+    EXPECT_EQ(w.State().DetectedInPort, -1);
+    EXPECT_TRUE(service->Sent(3).empty());
+
+    // It comes back on its old entries: a new output with no module known starts a detection,
+    // which hears the module on its input, ticked for it, and keeps only its output.
+    ASSERT_EQ(service->AddOutputPort(tw::kVirtualModulePortName), 1);
+    ASSERT_EQ(service->AddInputPort(tw::kVirtualModulePortName), moduleIn);
+    emit w.Connection().PortScanTimer().Timer();
+    WaitForDetection();
+    EXPECT_EQ(service->Sent(1), Messages{Probe(1)});
+    EXPECT_EQ(w.State().DetectedOutPort, 1);
+    EXPECT_EQ(w.State().DetectedInPort, moduleIn);
+    EXPECT_TRUE(inputs.Checked(moduleIn));
+    EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
+    EXPECT_FALSE(tw::MidiOutput().IsPortOpen(3));
+    EXPECT_FALSE(outputs.Checked(3));
+    EXPECT_FALSE(inputs.Checked(usbIn)) << "only the detection's own ports are ticked";
+    EXPECT_EQ(w.State().SXMem->Slot(5), kept);
+}
+
+// The drivers' lines (RtMidi's warnings, ALSA's and JACK's own) are shown in the debug page's
+// logs, each on its side, and no message box comes for them.
+TEST_F(ConnectionTest, TheDriversLinesGoToTheLogsOfTheirSide) {
+    tw::AddMidiLogLine(tw::MidiLogSide::Input, "before the window");
+    TMainForm &w = OpenThreeOutputs();
+    tw::AddMidiLogLine(tw::MidiLogSide::Input, "MidiInJack::initialize: JACK server not running?");
+    tw::AddMidiLogLine(tw::MidiLogSide::Output, "ALSA lib seq_hw.c:466:(snd_seq_hw_open) failed");
+    emit w.Connection().PortScanTimer().Timer();
+    const QString in = w.DebugPage().MemoDataInputLog->toPlainText();
+    const QString out = w.DebugPage().MemoDataOutputLog->toPlainText();
+    EXPECT_TRUE(in.contains(QStringLiteral("before the window")));
+    EXPECT_TRUE(in.contains(QStringLiteral("JACK server not running?")));
+    EXPECT_FALSE(in.contains(QStringLiteral("ALSA lib")));
+    EXPECT_TRUE(out.contains(QStringLiteral("ALSA lib seq_hw.c")));
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}

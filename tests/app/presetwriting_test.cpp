@@ -13,6 +13,7 @@
 #include "app/widgets/myecslider.h"
 #include "params/parameters.h"
 #include "params/valuenames.h"
+#include "synth/presetwriting.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
@@ -72,6 +73,14 @@ class PresetWritingTest : public WindowTest {
     }
 
     Messages ToModule() const { return service->Sent(module->OutputIndex()); }
+
+    // The milliseconds of the pauses of one kind since the pauses were last cleared.
+    int PausedMs(tw::PauseKind kind) const {
+        int ms = 0;
+        for (const auto &[k, n] : pauses)
+            ms += k == kind ? n : 0;
+        return ms;
+    }
 };
 
 TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
@@ -171,8 +180,13 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
     w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
     w.RomPage().SpinEdit_CopyToRAM->setValue(7);
     const Bytes rom100 = module->Module().PatchDump(100);
+    pauses.clear();
     QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
     settle(); // the named dump sent last reaches the module on the service's thread
+    // No idle waits: the module's storing time after the store command and after the named
+    // dump (with its cable time), and the wait for the reply ends with the reply.
+    EXPECT_EQ(PausedMs(tw::PauseKind::Sleep), tw::kModuleStoreMs + tw::AfterDumpSentMs(670));
+    EXPECT_LT(PausedMs(tw::PauseKind::ProcessEvents), tw::kRomCopyReplyWaitMs);
 
     EXPECT_TRUE(dialogs.Messages.isEmpty())
         << dialogs.Messages.join(QStringLiteral(" | ")).toStdString();
@@ -249,8 +263,11 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
     w.State().SXMem->FillSlot(7, before);
     w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
     w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    pauses.clear();
     QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
 
+    EXPECT_EQ(PausedMs(tw::PauseKind::ProcessEvents), tw::kRomCopyReplyWaitMs)
+        << "the wait for the reply ends on its timeout";
     EXPECT_EQ(w.State().SXMem->Slot(7), before);
     EXPECT_EQ(dialogs.Messages,
               QStringList{QStringLiteral("Error:  no Patch Data received from PEAVEY Spectrum "

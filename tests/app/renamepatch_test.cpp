@@ -16,6 +16,7 @@
 #include "app/modalformeditpatchname.h"
 #include "filepagefixture.h"
 #include "midi/mididevices.h"
+#include "synth/presetwriting.h"
 #include "synth/sysexmemory.h"
 
 namespace {
@@ -124,7 +125,7 @@ TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
     EXPECT_EQ(ToModule(), expected);
     EXPECT_EQ(service->Sent(second), Messages{named});
     EXPECT_EQ(module->Module().PatchDump(3), named);
-    EXPECT_EQ(SleepsOf(700), 2); // one wait after each send
+    EXPECT_EQ(SleepsOf(tw::AfterDumpSentMs(670)), 2); // one wait after each send
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
@@ -165,7 +166,7 @@ TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
         if (c.dumpSent)
             expected.push_back(w.State().SXMem->Slot(static_cast<uint16_t>(c.patch)));
         EXPECT_EQ(ToModule(), expected);
-        EXPECT_EQ(SleepsOf(700), c.dumpSent ? 1 : 0);
+        EXPECT_EQ(SleepsOf(tw::AfterDumpSentMs(670)), c.dumpSent ? 1 : 0);
     }
     EXPECT_TRUE(w.State().SXMem->Slot(6).empty());
 }

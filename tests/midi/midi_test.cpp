@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -302,6 +303,128 @@ TEST(MidiPorts, CompositeListsPlatformPortsFirstAndMapsIndexesBothWays) {
     EXPECT_TRUE(platform->Sent(0).empty());
     in.OpenPort(3);
     EXPECT_NE(in.LastResult(), kMidiOk);
+}
+
+// Ports that come and go: the entries of the ports that stay keep their index, their state and
+// their handle; a gone port is closed and keeps an empty entry, a new one is added at the end,
+// and a port that comes back gets its old entry, closed.
+TEST_F(PortsTest, RescanFollowsPortsThatComeAndGoWithoutTouchingTheOthers) {
+    in.OpenPort(0);
+    in.OpenPort(1);
+    out.OpenPort(0);
+    out.OpenPort(1);
+    const MidiHandle in0 = in.PortHandle(0);
+    const MidiHandle out1 = out.PortHandle(1);
+    EXPECT_FALSE(in.Rescan()) << "nothing has changed";
+
+    svc->RemoveInputPort(1);
+    svc->RemoveOutputPort(0);
+    EXPECT_EQ(svc->AddInputPort("In 3"), 3);
+    EXPECT_EQ(svc->AddOutputPort("Out 3"), 3);
+    svc->FeedInput(1, {0x90, 60, 1}); // dropped: the port has gone
+    EXPECT_TRUE(in.Rescan());
+    EXPECT_TRUE(out.Rescan());
+    EXPECT_EQ(in.DeviceList(), (std::vector<std::string>{"In 0", "", "In 2", "In 3"}));
+    EXPECT_EQ(out.DeviceList(), (std::vector<std::string>{"", "Out 1", "Out 2", "Out 3"}));
+    EXPECT_EQ(in.PortHandle(0), in0);
+    EXPECT_EQ(out.PortHandle(1), out1);
+    EXPECT_FALSE(in.IsPortOpen(1));
+    EXPECT_FALSE(out.IsPortOpen(0));
+    out.OpenPort(0);
+    EXPECT_EQ(out.LastResult(), kMidiErrPortGone);
+    EXPECT_FALSE(out.IsPortOpen(0));
+
+    in.OpenPort(3);
+    out.OpenPort(3);
+    svc->FeedInput(0, {0x90, 60, 2});
+    svc->FeedInput(3, {0x90, 60, 3});
+    out.SendSystemReset(1);
+    out.SendSystemReset(3);
+    svc->WaitIdle();
+    EXPECT_EQ(rx.shorts, (std::vector<std::array<int, 4>>{{0, 0x90, 60, 2}, {3, 0x90, 60, 3}}));
+    EXPECT_EQ(svc->Sent(1), (std::vector<Bytes>{{0xFF}}));
+    EXPECT_EQ(svc->Sent(3), (std::vector<Bytes>{{0xFF}}));
+
+    EXPECT_EQ(svc->AddInputPort("In 1"), 1) << "a port that comes back gets its entry";
+    EXPECT_TRUE(in.Rescan());
+    EXPECT_EQ(in.PortName(1), "In 1");
+    EXPECT_FALSE(in.IsPortOpen(1));
+    in.OpenPort(1);
+    EXPECT_TRUE(in.IsPortOpen(1));
+}
+
+// The list grows while the MIDI thread delivers on a port and another thread sends: neither
+// may see a half-made entry (run under the thread sanitizer to see a race), and the list
+// stops at the most entries the detection can name.
+TEST_F(PortsTest, TheListGrowsWhileOtherThreadsUseItsPortsAndStopsAtItsLimit) {
+    in.OpenPort(0);
+    out.OpenPort(0);
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        while (!stop.load()) {
+            out.SendShortMessage(0, 0xF8, 0, 0);
+            svc->FeedInput(0, {0xFE});
+            (void)in.PortName(in.Count() - 1);
+        }
+    });
+    for (int i = 3; i < kMaxMidiPorts + 5; ++i) {
+        svc->AddInputPort("In " + std::to_string(i));
+        svc->AddOutputPort("Out " + std::to_string(i));
+        in.Rescan();
+        out.Rescan();
+    }
+    stop = true;
+    sender.join();
+    svc->WaitIdle();
+    EXPECT_EQ(in.Count(), kMaxMidiPorts);
+    EXPECT_EQ(out.Count(), kMaxMidiPorts);
+    EXPECT_EQ(in.PortName(kMaxMidiPorts - 1), "In " + std::to_string(kMaxMidiPorts - 1));
+    EXPECT_TRUE(in.IsPortOpen(0));
+    EXPECT_TRUE(out.IsPortOpen(0));
+}
+
+// A port the platform adds after the program's own ones goes to the end of the joint list:
+// the program's own ports keep their indexes.
+TEST(MidiPorts, CompositeAddsLaterPortsAtTheEndOfTheJointList) {
+    auto platform = std::make_shared<InMemoryMidiService>();
+    platform->AddOutputPort("Platform Out 0");
+    platform->AddInputPort("Platform In 0");
+    auto local = std::make_shared<InMemoryMidiService>();
+    local->AddOutputPort("Local Out");
+    local->AddInputPort("Local In");
+    platform->SetRecording(true);
+    local->SetRecording(true);
+    auto composite = std::make_shared<CompositeMidiService>(platform, local);
+    TMidiInput in(composite);
+    TMidiOutput out(composite);
+    Received rx;
+    rx.Attach(in);
+    out.OpenPort(1);
+    in.OpenPort(1);
+
+    platform->AddOutputPort("Platform Out 1");
+    platform->AddInputPort("Platform In 1");
+    platform->RemoveOutputPort(0);
+    composite->Rescan();
+    EXPECT_TRUE(out.Rescan());
+    EXPECT_TRUE(in.Rescan());
+    EXPECT_EQ(out.DeviceList(), (std::vector<std::string>{"", "Local Out", "Platform Out 1"}));
+    EXPECT_EQ(in.DeviceList(),
+              (std::vector<std::string>{"Platform In 0", "Local In", "Platform In 1"}));
+    EXPECT_TRUE(out.IsPortOpen(1));
+    out.OpenPort(2);
+    in.OpenPort(2);
+    out.SendSystemReset(1);
+    out.SendSystemReset(2);
+    local->FeedInput(0, {0x90, 1, 1});
+    platform->FeedInput(1, {0x90, 2, 2});
+    local->WaitIdle();
+    platform->WaitIdle();
+    EXPECT_EQ(local->Sent(0), (std::vector<Bytes>{{0xFF}}));
+    EXPECT_EQ(platform->Sent(1), (std::vector<Bytes>{{0xFF}}));
+    std::lock_guard<std::mutex> g(rx.lock);
+    std::sort(rx.shorts.begin(), rx.shorts.end());
+    EXPECT_EQ(rx.shorts, (std::vector<std::array<int, 4>>{{1, 0x90, 1, 1}, {2, 0x90, 2, 2}}));
 }
 
 TEST(MidiPorts, AServiceThatCannotStartGivesEmptyListsAndFailureCodes) {

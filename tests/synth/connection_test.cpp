@@ -102,5 +102,145 @@ TEST(ProbeRounds, TheRememberedOutputAloneFirstThenEveryOutput) {
         EXPECT_EQ(ProbeRounds(c.outputs, c.remembered), c.rounds) << c.remembered;
 }
 
+// The page's lists against the ports listed again. "" is an entry whose port has gone.
+TEST(RescanPortLists, TicksFollowTheNamesAndTheDetectedPairStaysWhileBothPortsDo) {
+    using Names = std::vector<std::string>;
+    using Ticks = std::vector<bool>;
+    const TPortList inputs{{"Module In", "Keyboard"}, {true, true}};
+    const TPortList outputs{{"Module Out", "Synth Out"}, {true, false}};
+    struct Case {
+        const char *what;
+        Names inputNames, outputNames;
+        int detectedIn, detectedOut; // before
+        Ticks inputTicks, outputTicks;
+        int pairIn, pairOut; // after
+        bool detect;
+    };
+    const Case cases[] = {
+        {"nothing changes",
+         {"Module In", "Keyboard"},
+         {"Module Out", "Synth Out"},
+         0,
+         0,
+         {true, true},
+         {true, false},
+         0,
+         0,
+         false},
+        {"a new output, a module detected",
+         {"Module In", "Keyboard"},
+         {"Module Out", "Synth Out", "USB Out"},
+         0,
+         0,
+         {true, true},
+         {true, false, false},
+         0,
+         0,
+         false},
+        {"a new output, no module detected",
+         {"Module In", "Keyboard"},
+         {"Module Out", "Synth Out", "USB Out"},
+         -1,
+         -1,
+         {true, true},
+         {true, false, false},
+         -1,
+         -1,
+         true},
+        {"a new input only, no module detected",
+         {"Module In", "Keyboard", "USB In"},
+         {"Module Out", "Synth Out"},
+         -1,
+         -1,
+         {true, true, false},
+         {true, false},
+         -1,
+         -1,
+         false},
+        {"the keyboard goes",
+         {"Module In", ""},
+         {"Module Out", "Synth Out"},
+         0,
+         0,
+         {true, false},
+         {true, false},
+         0,
+         0,
+         false},
+        {"the module's output goes",
+         {"Module In", "Keyboard"},
+         {"", "Synth Out"},
+         0,
+         0,
+         {true, true},
+         {false, false},
+         -1,
+         -1,
+         false},
+        {"the module's input goes",
+         {"", "Keyboard"},
+         {"Module Out", "Synth Out"},
+         0,
+         0,
+         {false, true},
+         {true, false},
+         -1,
+         -1,
+         false},
+        {"the module's interface comes back under a new name",
+         {"", "Keyboard", "Module In 2"},
+         {"", "Synth Out", "Module Out 2"},
+         0,
+         0,
+         {false, true, true},
+         {false, false, false},
+         -1,
+         -1,
+         true},
+        {"an interface appears, a module detected",
+         {"Module In", "Keyboard", "USB In"},
+         {"Module Out", "Synth Out", "USB Out"},
+         0,
+         0,
+         {true, true, false},
+         {true, false, false},
+         0,
+         0,
+         false},
+        {"a port moves: its tick and the pair follow its name",
+         {"Keyboard", "Module In"},
+         {"Synth Out", "Module Out"},
+         0,
+         0,
+         {true, true},
+         {false, true},
+         1,
+         1,
+         false},
+        {"a pair index outside the lists",
+         {"Module In", "Keyboard"},
+         {"Module Out", "Synth Out"},
+         5,
+         0,
+         {true, true},
+         {true, false},
+         -1,
+         -1,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TPortRescan r = RescanPortLists(inputs, outputs, c.inputNames, c.outputNames,
+                                              c.detectedIn, c.detectedOut);
+        EXPECT_EQ(r.Inputs.Names, c.inputNames);
+        EXPECT_EQ(r.Outputs.Names, c.outputNames);
+        EXPECT_EQ(r.Inputs.Ticks, c.inputTicks);
+        EXPECT_EQ(r.Outputs.Ticks, c.outputTicks);
+        EXPECT_EQ(r.DetectedInPort, c.pairIn);
+        EXPECT_EQ(r.DetectedOutPort, c.pairOut);
+        EXPECT_EQ(r.Detect, c.detect);
+    }
+}
+
 } // namespace
 } // namespace tw

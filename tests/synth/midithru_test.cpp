@@ -81,6 +81,22 @@ TEST_F(MidiThruTest, NeverBackThroughThePortItCameInOn) {
     EXPECT_TRUE(unset.SendsTo(0, 0));
 }
 
+// Ports that come and go: the pairs follow the new lists, a gone entry pairs with nothing,
+// and what was sent is still known as the program's own when its echo comes back.
+TEST_F(MidiThruTest, UpdatedListsMovePairsButKeepWhatWasSentAndTheEchoMarks) {
+    thru.RecordSent(0xB0, 7, 100);
+    EXPECT_FALSE(Forwards(kLoopback, 0xB0, 7, 100));
+    EXPECT_EQ(firstEchoes, 1);
+    thru.UpdatePorts({"Module", "Midi Through Port-0", "", "Interface B In", "Interface A Out"},
+                     {"Module", "Midi Through Port-0", "", "Interface A Out"});
+    EXPECT_FALSE(thru.SendsTo(4, 3)) << "the new port's own output";
+    EXPECT_TRUE(thru.SendsTo(2, 2)) << "two gone entries are no pair";
+    thru.RecordSent(0x90, 64, 1);
+    EXPECT_FALSE(Forwards(kLoopback, 0x90, 64, 1));
+    EXPECT_EQ(firstEchoes, 1) << "the loopback has echoed before: no second log line";
+    EXPECT_FALSE(Forwards(kCableIn, 0xB0, 7, 100)) << "still the program's own message";
+}
+
 TEST_F(MidiThruTest, WhatTheOldRuleDropsIsStillDropped) {
     EXPECT_FALSE(thru.Receive(kKeyboard, 0xF8, 0, 0, kModule).Forward);
     EXPECT_FALSE(thru.Receive(kKeyboard, 0xFE, 0, 0, kModule).Forward);

@@ -175,8 +175,18 @@ TEST(CopyRomPatchToRam, NamesTheReplyAndSendsItBack) {
     EXPECT_EQ(host.shownInControls, std::vector<int>{7});
     EXPECT_EQ(host.current, 7);
     EXPECT_EQ(host.patchEditedCleared, 1);
-    EXPECT_EQ(host.pausedMs, 50 + 100 + 100 + 1100 + 1000);
-    EXPECT_EQ(host.waitedMs, 800 + 1200 + 900);
+    // Pauses for the module's storing only: after the store command, and after the named dump
+    // has crossed the cable (670 bytes, 214.4 ms).
+    EXPECT_EQ(host.pausedMs, kModuleStoreMs + 215 + kModuleStoreMs);
+    EXPECT_EQ(host.waitedMs, kRomCopyReplyWaitMs);
+}
+
+TEST(CableTime, RoundsUpTo31250BitsASecond) {
+    EXPECT_EQ(CableTimeMs(0), 0);
+    EXPECT_EQ(CableTimeMs(1), 1);
+    EXPECT_EQ(CableTimeMs(670), 215); // 214.4 ms
+    EXPECT_EQ(CableTimeMs(3125), 1000);
+    EXPECT_EQ(AfterDumpSentMs(670), 215 + kModuleStoreMs);
 }
 
 TEST(CopyRomPatchToRam, EachPortGetsOnlyItsOwnRun) {

@@ -18,6 +18,9 @@ class TCheckGroup : public QGroupBox {
     explicit TCheckGroup(QWidget *parent = nullptr);
 
     void SetItems(const QStringList &items);
+    // Item by item: an item keeps its box and tick, an empty text hides the item (its index
+    // stays), and items past the present ones are added unticked.
+    void UpdateItems(const QStringList &items);
     QStringList Items() const;
     int Count() const { return static_cast<int>(boxes_.size()); }
     // false for an index outside the list.
@@ -30,6 +33,8 @@ class TCheckGroup : public QGroupBox {
     void ItemClick(int index);
 
   private:
+    void AddItem(const QString &text);
+
     QVBoxLayout *layout_;
     std::vector<QCheckBox *> boxes_;
 };
