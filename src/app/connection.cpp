@@ -17,6 +17,7 @@
 #include "app/pages.h"
 #include "app/pause.h"
 #include "app/transfer.h"
+#include "app/transferprogressview.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -88,6 +89,8 @@ void TConnection::DetectMidiConnection() {
     tw::WaitAndProcessEvents(0);
 
     transfer_.BeginTransfer(static_cast<unsigned>(tw::ProbeTimeoutMs(outputs)));
+    if (outputs > 0)
+        transfer_.ProgressView().Begin(outputs);
     state_.DetectingConnection = true;
     state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
     for (int port = 0; port < outputs; ++port) {

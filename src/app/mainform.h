@@ -25,6 +25,7 @@ class TShell;
 class TSyxLoading;
 class TTransfer;
 class TUserDialogs;
+class TWriteGuard;
 
 // How a window is built: the dialogs it shows its messages through (nullptr: the real
 // message boxes) and the program folder it reads the ROM tables from (empty: the folder of
@@ -32,6 +33,8 @@ class TUserDialogs;
 struct TMainFormOptions {
     TUserDialogs *Dialogs = nullptr;
     QString ProgramFolder;
+    // The history of overwritten presets (empty: "history" in the user's data folder).
+    QString HistoryFolder;
 };
 
 // Window messages posted to the main window (from the MIDI thread as well), handled on the
@@ -61,6 +64,7 @@ class TMainForm : public QMainWindow {
     TSyxLoading &SyxLoading() { return *syxLoading_; }
     TPatchNaming &PatchNaming() { return *patchNaming_; }
     TFileManagement &FileManagement() { return *fileManagement_; }
+    TWriteGuard &WriteGuard() { return *writeGuard_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -147,5 +151,6 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TFileManagement> fileManagement_;
     std::unique_ptr<TAuxCommands> auxCommands_;
     std::unique_ptr<TShell> shell_;
+    std::unique_ptr<TWriteGuard> writeGuard_;
     bool shown_ = false;
 };

@@ -16,6 +16,7 @@
 
 class TLiveEditing;
 class TTransfer;
+class TWriteGuard;
 class TUserDialogs;
 struct TEditorState;
 struct TFilePage;
@@ -28,6 +29,8 @@ struct TSyxLoadingParts {
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
     QString ProgramFolder;
+    // A loaded patch written into the module keeps a backup first and is read back.
+    TWriteGuard &WriteGuard;
 };
 
 class TSyxLoading : public QObject {
@@ -59,6 +62,7 @@ class TSyxLoading : public QObject {
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TLiveEditing &liveEditing_;
+    TWriteGuard &writeGuard_;
     const QString programFolder_;
 
     bool loadingSyx_ = false;

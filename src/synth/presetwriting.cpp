@@ -54,6 +54,8 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
         host.Pause(kRomCopySelectTargetPauseMs);
         host.SendStoreEditBuffer(port);
         host.Wait(kRomCopyStoreWaitMs);
+        if (host.Cancelled())
+            return received;
 
         std::optional<std::vector<uint8_t>> backup;
         if (!store.Slot(target).empty()) {
@@ -63,6 +65,11 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
 
         host.RequestSinglePatch(port, target);
         host.WaitForReply(kRomCopyReplyWaitMs);
+        if (host.Cancelled()) {
+            if (store.Slot(target).empty())
+                RestoreSlot(store, target, backup);
+            return received;
+        }
 
         if (!host.SysExReceived() || store.Slot(target).empty()) {
             if (backup)
@@ -79,6 +86,8 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
 
         host.ShowCopiedPatch(target, request.name);
         host.Wait(kRomCopyShowWaitMs);
+        if (host.Cancelled())
+            return received;
 
         if (!store.Slot(target).empty()) {
             std::vector<uint8_t> &slot = store.Slot(target);
