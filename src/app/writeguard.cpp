@@ -88,9 +88,13 @@ tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
     const QString text = Text(tw::ReadBackText(result));
     Log(text);
     if (result.AnswerIsThePreset() && preset < state_.SXMem->PatchCount()) {
+        // The node follows when the slot held something else (the store of an edit fills a
+        // slot the program knew nothing of); the channel byte aside, the node's text stands.
+        const tw::ReadBackResult slotWas =
+            tw::CompareReadBack(preset, state_.SXMem->Slot(preset), *answer);
         state_.SXMem->ClearSlot(preset);
         state_.SXMem->FillSlot(preset, *answer);
-        if (!result.Verified()) {
+        if (!slotWas.Verified()) {
             std::string name;
             state_.SXMem->GetPatchName(preset, name);
             if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(preset))

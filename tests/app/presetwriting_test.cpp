@@ -102,6 +102,11 @@ TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     EXPECT_EQ(stored, edited);
     EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
     EXPECT_EQ(w.State().SXMem->Slot(63), module->Module().PatchDump(63)); // the read-back
+    std::string name;
+    w.State().SXMem->GetPatchName(63, name);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(63)->text(0),
+              QString::fromStdString(tw::SinglePatchNodeText(63, name)))
+        << "the node shows what the slot now holds";
     EXPECT_TRUE(w.DebugPage().MemoDataOutputLog->toPlainText().contains(
         QStringLiteral("Preset 63 verified")));
     EXPECT_TRUE(dialogs.Messages.isEmpty());
