@@ -22,6 +22,7 @@
 #include "app/pages.h"
 #include "app/pause.h"
 #include "app/transfer.h"
+#include "app/transferprogressview.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
@@ -128,6 +129,8 @@ void TConnection::DetectMidiConnection() {
     secondRoundOwed_ = rounds.size() > 1;
     transfer_.BeginTransfer(
         static_cast<unsigned>(tw::ProbeTimeoutMs(static_cast<int>(ports.size()))));
+    if (!ports.empty())
+        transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
     state_.DetectingConnection = true;
     state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
     for (int port : ports) {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -249,6 +250,12 @@ void TMainForm::BuildMenu() {
     menu_.Menu_Edit = bar->addMenu(QStringLiteral("Edit"));
     menu_.Menu_Edit->setObjectName(QStringLiteral("Menu_Edit"));
     menu_.Menu_Edit->menuAction()->setVisible(false);
+    menu_.Menu_Edit_UndoLastWrite =
+        menu_.Menu_Edit->addAction(QStringLiteral("Undo last write to the module"));
+    menu_.Menu_Edit_UndoLastWrite->setObjectName(QStringLiteral("Menu_Edit_UndoLastWrite"));
+    menu_.Menu_Edit_OpenHistoryFolder =
+        menu_.Menu_Edit->addAction(QStringLiteral("Open history folder"));
+    menu_.Menu_Edit_OpenHistoryFolder->setObjectName(QStringLiteral("Menu_Edit_OpenHistoryFolder"));
 
     menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
     menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
@@ -276,6 +283,14 @@ void TMainForm::BuildStrips() {
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonIn", 418, 7, 291, 23);
     bottom_.EditMidiMonOut =
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonOut", 716, 7, 300, 23);
+    bottom_.ProgressTransfer =
+        Make<QProgressBar>(bottom_.Panel_Bottom, "ProgressTransfer", 418, 7, 214, 23);
+    bottom_.ProgressTransfer->setAccessibleName(QStringLiteral("Transfer progress"));
+    bottom_.ProgressTransfer->setTextVisible(true);
+    bottom_.ProgressTransfer->hide();
+    bottom_.ButtonCancelTransfer = MakeButton(bottom_.Panel_Bottom, "ButtonCancelTransfer", 637, 6,
+                                              72, 25, QStringLiteral("Cancel"));
+    bottom_.ButtonCancelTransfer->hide();
 
     top_.Panel_Top = Make<TPanel>(client, "Panel_Top", 6, 8, 1010, 42);
     top_.Panel_Top->SetColor(palette().color(QPalette::Window));
@@ -393,7 +408,11 @@ void TMainForm::BuildFileManagementPage() {
     file_.Panel_FileManagement->FillWith(file_.FileSplitter);
     file_.FileSplitter->setSizes({385, 686 - 385 - 4});
 
-    file_.MemoSYSEXDataBlock = MakeMemo(page, "MemoSYSEXDataBlock", 704, 28, 154, 584);
+    // "Load missing patches" sits above the data block, below the download's button.
+    file_.ButtonLoadMissingPatches = MakeButton(page, "ButtonLoadMissingPatches", 704, 28, 154, 22,
+                                                QStringLiteral("Load missing patches"));
+    file_.ButtonLoadMissingPatches->setEnabled(false);
+    file_.MemoSYSEXDataBlock = MakeMemo(page, "MemoSYSEXDataBlock", 704, 53, 154, 559);
     file_.MemoSYSEXDataBlock->setToolTip(QStringLiteral("DoubleClick to save Diff File"));
 
     file_.TreeViewPatches = Make<QTreeWidget>(page, "TreeViewPatches", 864, 28, 128, 584);
@@ -747,6 +766,7 @@ void TMainForm::BuildComponents() {
     file_.PopupMenuTreeView->setObjectName(QStringLiteral("PopupMenuTreeView"));
     file_.MenuItemRenamePatch = file_.PopupMenuTreeView->addAction(QStringLiteral("rename Patch"));
     file_.MenuItemRenamePatch->setObjectName(QStringLiteral("MenuItemRenamePatch"));
+    file_.PopupMenuTreeView->addAction(menu_.Menu_Edit_UndoLastWrite);
 
     QStringList filters, shapes;
     for (int i = 0; i < 4; ++i)

@@ -30,6 +30,7 @@
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/picture.h"
+#include "app/writeguard.h"
 #include "midi/mididevices.h"
 #include "synth/devices.h"
 #include "synth/sysexmemory.h"
@@ -66,6 +67,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, menu_, top_, bottom_, notebook_,
                                                            file_, rom_, midi_, debug_, timers_,
                                                            dialogs, *liveEditing_, *this});
+    writeGuard_ = std::make_unique<TWriteGuard>(
+        TWriteGuardParts{state_, menu_, file_, debug_, dialogs, *transfer_, options.HistoryFolder});
     playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, dialogs);
     connection_ = std::make_unique<TConnection>(
         TConnectionParts{state_, top_, bottom_, midi_, debug_, timers_, dialogs, *transfer_});
@@ -73,11 +76,11 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
         TPresetWritingParts{state_, top_, bottom_, notebook_, file_, rom_, timers_, dialogs,
-                            *transfer_, *liveEditing_, *playback_});
-    syxLoading_ = std::make_unique<TSyxLoading>(
-        TSyxLoadingParts{state_, file_, dialogs, *transfer_, *liveEditing_, fileFolder});
-    patchNaming_ = std::make_unique<TPatchNaming>(
-        TPatchNamingParts{state_, notebook_, file_, debug_, dialogs, *transfer_, *this});
+                            *transfer_, *liveEditing_, *playback_, *writeGuard_});
+    syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{
+        state_, file_, dialogs, *transfer_, *liveEditing_, fileFolder, *writeGuard_});
+    patchNaming_ = std::make_unique<TPatchNaming>(TPatchNamingParts{
+        state_, notebook_, file_, debug_, dialogs, *transfer_, *this, *writeGuard_});
     fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
         state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
     auxCommands_ = std::make_unique<TAuxCommands>(debug_, dialogs);
@@ -122,6 +125,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     // output the first detection asks first.
     settings_->RestoreBeforeShow();
     connection_->ProbeFirstAt(settings_->Remembered().OutputPort.toStdString());
+    writeGuard_->ConnectHandlers();
 }
 
 TMainForm::~TMainForm() {

@@ -28,6 +28,7 @@ class TSoundDesign;
 class TSyxLoading;
 class TTransfer;
 class TUserDialogs;
+class TWriteGuard;
 
 // How a window is built: the dialogs it shows its messages through (nullptr: the real
 // message boxes) and the program folder it reads the ROM tables from (empty: the folder of
@@ -39,6 +40,8 @@ struct TMainFormOptions {
     // start from the defaults.
     QSettings *Settings = nullptr;
     bool ResetSettings = false;
+    // The history of overwritten presets (empty: "history" in the user's data folder).
+    QString HistoryFolder;
 };
 
 // Window messages posted to the main window (from the MIDI thread as well), handled on the
@@ -70,6 +73,7 @@ class TMainForm : public QMainWindow {
     TFileManagement &FileManagement() { return *fileManagement_; }
     TSoundDesign &SoundDesign() { return *soundDesign_; }
     TSettings &Settings() { return *settings_; }
+    TWriteGuard &WriteGuard() { return *writeGuard_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -161,5 +165,6 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TShell> shell_;
     std::unique_ptr<TSoundDesign> soundDesign_;
     std::unique_ptr<TSettings> settings_;
+    std::unique_ptr<TWriteGuard> writeGuard_;
     bool shown_ = false;
 };

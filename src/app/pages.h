@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QSplitter;
@@ -39,6 +40,9 @@ struct TMenuBar {
     QAction *Menu_Help_About = nullptr;
     QAction *ActionMainForm_Close = nullptr;
     QAction *ActionHelp = nullptr;
+    // Writes to the module: the newest backup back into its preset, and the history folder.
+    QAction *Menu_Edit_UndoLastWrite = nullptr;
+    QAction *Menu_Edit_OpenHistoryFolder = nullptr;
 };
 
 // The strip above the pages: device, channel and the RAM preset controls.
@@ -64,6 +68,10 @@ struct TBottomStrip {
     QPushButton *ButtonPlayMIDIchords = nullptr;
     QLineEdit *EditMidiMonIn = nullptr;
     QLineEdit *EditMidiMonOut = nullptr;
+    // The progress of a transfer and its Cancel button, shown over the input monitor line
+    // while a transfer of many steps runs.
+    QProgressBar *ProgressTransfer = nullptr;
+    QPushButton *ButtonCancelTransfer = nullptr;
 };
 
 // The main notebook and its pages.
@@ -113,6 +121,8 @@ struct TFilePage {
     QPushButton *ButtonSaveAsSYXfiles = nullptr;
     QMenu *PopupMenuTreeView = nullptr;
     QAction *MenuItemRenamePatch = nullptr;
+    // Fetches the slots a download left empty, one by one.
+    QPushButton *ButtonLoadMissingPatches = nullptr;
 };
 
 // Page 2, Copy ROM Patch to RAM.

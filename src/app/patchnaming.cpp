@@ -15,13 +15,16 @@
 #include "app/pages.h"
 #include "app/pause.h"
 #include "app/transfer.h"
+#include "app/transferprogressview.h"
+#include "app/writeguard.h"
 #include "midi/mididevices.h"
 #include "synth/presetwriting.h"
 #include "synth/sysexmemory.h"
 
 TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
     : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), window_(parts.Window) {}
+      dialogs_(parts.Dialogs), transfer_(parts.Transfer), window_(parts.Window),
+      writeGuard_(parts.WriteGuard) {}
 
 QPoint TPatchNaming::RenameMenuPoint(int y) const {
     // Just below and right of the press, on whichever page the tree is shown.
@@ -62,7 +65,7 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    transfer_.EnableEditControls(false);
+    transfer_.BeginTransfer(0);
     // The controls come back on every way out, an error while sending included.
     struct Release {
         TTransfer &transfer;
@@ -75,14 +78,23 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
         item->setText(0, QString::number(n) + QStringLiteral(" - ") + dialog.NewName);
     if (!state_.SXMem->HasDump(n))
         return;
+    writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(n));
     tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port) {
-        if (!out.IsPortOpen(port))
-            continue;
-        out.SendSysExStream(port, state_.SXMem->Slot(n));
+    std::vector<int> ports;
+    for (int port = 0; port < out.Count(); ++port)
+        if (out.IsPortOpen(port))
+            ports.push_back(port);
+    transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
+    const std::vector<uint8_t> named = state_.SXMem->Slot(n);
+    for (int port : ports) {
+        if (transfer_.CancelRequested())
+            return;
+        out.SendSysExStream(port, named);
         // Until the dump has crossed the cable and the module has stored it.
-        tw::PauseMs(tw::AfterDumpSentMs(state_.SXMem->Slot(n).size()));
+        tw::PauseMs(tw::AfterDumpSentMs(named.size()));
+        transfer_.ProgressView().Step();
     }
+    writeGuard_.ReadBackAfterWrite(static_cast<uint8_t>(n), named);
 }
 
 void TPatchNaming::ButtonTestWritePatchNameClick() {

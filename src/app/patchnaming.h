@@ -14,6 +14,7 @@
 class QWidget;
 class TTransfer;
 class TUserDialogs;
+class TWriteGuard;
 struct TDebugPage;
 struct TEditorState;
 struct TFilePage;
@@ -29,6 +30,8 @@ struct TPatchNamingParts {
     TTransfer &Transfer;
     // The window: the rename menu is placed in its coordinates, the dialog over it.
     QWidget &Window;
+    // The renamed dump written into the module keeps a backup first and is read back.
+    TWriteGuard &WriteGuard;
 };
 
 class TPatchNaming : public QObject {
@@ -56,6 +59,7 @@ class TPatchNaming : public QObject {
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     QWidget &window_;
+    TWriteGuard &writeGuard_;
 
     QPersistentModelIndex rightClickedNode_;
     QString rightClickedNodeText_;

@@ -19,8 +19,10 @@
 #include "app/pause.h"
 #include "app/playback.h"
 #include "app/transfer.h"
+#include "app/transferprogressview.h"
 #include "app/userdialogs.h"
 #include "app/widgets/eventtimer.h"
+#include "app/writeguard.h"
 #include "midi/mididevices.h"
 #include "params/valuenames.h"
 #include "synth/presetwriting.h"
@@ -177,6 +179,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
         f_.LiveEditing.ShowPatchInControls(f_.State.CurrentPatchNr);
     }
     void ClearPatchEdited() override { f_.State.PatchEdited = false; }
+    bool Cancelled() const override { return f_.Transfer.CancelRequested(); }
     void Pause(int ms) override { tw::PauseMs(ms); }
     void Wait(int ms) override { tw::WaitAndProcessEvents(ms); }
 
@@ -191,38 +194,54 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
     : parts_(parts), state_(parts.State), top_(parts.Top), notebook_(parts.Notebook),
       file_(parts.File), rom_(parts.Rom), timers_(parts.Timers), dialogs_(parts.Dialogs),
-      transfer_(parts.Transfer), playback_(parts.Playback) {}
+      transfer_(parts.Transfer), playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
 
 void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     // The store command would end the state a running transfer waits in.
     if (transfer_.TransferRunning())
         return;
     timers_.TimerMIDImelody->SetEnabled(false);
-    transfer_.EnableEditControls(false);
+    transfer_.BeginTransfer(0);
     TEnableControlsAtEnd enableAtEnd(transfer_);
-    transfer_.SendProgramChange(state_.MidiChannel,
-                                static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value()));
+    const uint8_t target = static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value());
+    writeGuard_.KeepBeforeWrite(target);
+    // What the preset is to hold: the edited sound, as the module's edit buffer has it now.
+    std::vector<uint8_t> edited =
+        transfer_.FetchEditBuffer(kWriteGuardWaitMs).value_or(std::vector<uint8_t>{});
+    if (edited.size() > tw::PatchNumberOffset)
+        edited[tw::PatchNumberOffset] = target;
+    transfer_.SendProgramChange(state_.MidiChannel, target);
     transfer_.SendSYSEXsaveEditBuffer(state_.MidiChannel);
+    if (!edited.empty())
+        writeGuard_.ReadBackAfterWrite(target, edited);
 }
 
 void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
     if (transfer_.TransferRunning())
         return;
     const int target = top_.SpinEdit_TargetPatchNumber->value();
-    const int result =
-        tw::SendPatchToPreset(*state_.SXMem, state_.CurrentPatchNr, static_cast<uint16_t>(target),
-                              [](const std::vector<uint8_t> &dump) {
-                                  for (int port : OpenOutputs())
-                                      tw::MidiOutput().SendSysExStream(port, dump);
-                              });
-    if (result == tw::PRESETWRITE_NO_PATCH) {
+    if (!state_.SXMem->HasDump(state_.CurrentPatchNr)) {
         dialogs_.ShowMessage(kNoSourcePatchText);
         return;
     }
+    if (target < 0 || target >= state_.SXMem->PatchCount())
+        return;
+    transfer_.BeginTransfer(0);
+    TEnableControlsAtEnd enableAtEnd(transfer_);
+    writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(target));
+    std::vector<uint8_t> sent;
+    const int result =
+        tw::SendPatchToPreset(*state_.SXMem, state_.CurrentPatchNr, static_cast<uint16_t>(target),
+                              [&](const std::vector<uint8_t> &dump) {
+                                  sent = dump;
+                                  for (int port : OpenOutputs())
+                                      tw::MidiOutput().SendSysExStream(port, dump);
+                              });
     if (result != tw::PRESETWRITE_OK)
         return;
     if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(target))
         node->setText(0, QStringLiteral("Patch ") + QString::number(target));
+    writeGuard_.ReadBackAfterWrite(static_cast<uint8_t>(target), sent);
 }
 
 void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
@@ -255,13 +274,22 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     request.romPatch = rom;
     request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
     request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
+    writeGuard_.KeepBeforeWrite(request.target);
+    const std::vector<int> ports = OpenOutputs();
+    transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
     bool copied = false;
     {
         TWindowRomCopyHost host(parts_);
-        copied = tw::CopyRomPatchToRam(host, *state_.SXMem, OpenOutputs(), request);
+        copied = tw::CopyRomPatchToRam(host, *state_.SXMem, ports, request);
     }
-    if (!copied)
+    if (transfer_.CancelRequested())
+        return;
+    if (!copied) {
         dialogs_.ShowMessage(kNoPatchReceivedText);
+        return;
+    }
+    transfer_.ProgressView().Step();
+    writeGuard_.ReadBackAfterWrite(request.target, state_.SXMem->Slot(request.target));
 }
 
 void TPresetWriting::ConnectHandlers() {

@@ -7,7 +7,7 @@
 // sends, and the ROM copy's target into SXMem and CurrentPatchNr. Works on the preset
 // controls of the top strip, the ROM page's copy controls and the patch tree; runs each
 // write as a transfer (TTransfer), shows a copied patch (TLiveEditing) and stops the test
-// melody (TPlayback).
+// melody (TPlayback); every write keeps a backup first and is read back (TWriteGuard).
 
 #include <QObject>
 
@@ -15,6 +15,7 @@ class TLiveEditing;
 class TPlayback;
 class TTransfer;
 class TUserDialogs;
+class TWriteGuard;
 struct TBottomStrip;
 struct TEditorState;
 struct TFilePage;
@@ -36,6 +37,8 @@ struct TPresetWritingParts {
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
     TPlayback &Playback;
+    // Keeps what each written preset held and reads back what it holds after.
+    TWriteGuard &WriteGuard;
 };
 
 class TPresetWriting : public QObject {
@@ -60,4 +63,5 @@ class TPresetWriting : public QObject {
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TPlayback &playback_;
+    TWriteGuard &writeGuard_;
 };

@@ -20,6 +20,7 @@
 #include "app/transfer.h"
 #include "app/userdialogs.h"
 #include "app/widgets/shellviews.h"
+#include "app/writeguard.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/syxfiles.h"
@@ -46,7 +47,8 @@ constexpr qint64 kSubfolderListingWaitMs = 2000;
 
 TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
     : state_(parts.State), file_(parts.File), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
-      liveEditing_(parts.LiveEditing), fileFolder_(parts.FileFolder) {}
+      liveEditing_(parts.LiveEditing), writeGuard_(parts.WriteGuard),
+      fileFolder_(parts.FileFolder) {}
 
 void TSyxLoading::ShowFileMessage(const std::string &text) {
     dialogs_.ShowMessage(ShownText(text));
@@ -76,7 +78,8 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
         }
     } done{*this, locked};
     auto lock = [&] {
-        transfer_.EnableEditControls(false);
+        // A transfer this handler runs itself: the backup and the read-back wait inside it.
+        transfer_.BeginTransfer(0);
         locked = true;
     };
 
@@ -116,6 +119,7 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
     // The dump is this device's and already carries the target preset in byte 8 and the
     // module's channel in byte 6.
     lock();
+    writeGuard_.KeepBeforeWrite(n);
     state_.SXMem->ClearSlot(n);
     state_.SXMem->FillSlot(n, load.bytes);
     if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n)) {
@@ -128,6 +132,7 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
     for (int port = 0; port < out.Count(); ++port)
         if (out.IsPortOpen(port))
             out.SendSysExStream(port, state_.SXMem->Slot(n));
+    writeGuard_.ReadBackAfterWrite(n, load.bytes);
     liveEditing_.ShowPatchInControls(n);
     state_.PatchEdited = false;
     file_.MemoSYSEXDataBlock->clear();

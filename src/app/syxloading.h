@@ -16,6 +16,7 @@
 
 class TLiveEditing;
 class TTransfer;
+class TWriteGuard;
 class TUserDialogs;
 struct TEditorState;
 struct TFilePage;
@@ -29,6 +30,8 @@ struct TSyxLoadingParts {
     TLiveEditing &LiveEditing;
     // The folder the files are written into (settings.h: TSettings::FileFolder).
     QString FileFolder;
+    // A loaded patch written into the module keeps a backup first and is read back.
+    TWriteGuard &WriteGuard;
 };
 
 class TSyxLoading : public QObject {
@@ -60,6 +63,7 @@ class TSyxLoading : public QObject {
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TLiveEditing &liveEditing_;
+    TWriteGuard &writeGuard_;
     const QString fileFolder_;
 
     bool loadingSyx_ = false;

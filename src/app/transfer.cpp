@@ -28,6 +28,7 @@
 #include "app/midithru.h"
 #include "app/pages.h"
 #include "app/pause.h"
+#include "app/transferprogressview.h"
 #include "app/userdialogs.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
@@ -40,6 +41,7 @@
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
+#include "synth/transferprogress.h"
 
 namespace {
 
@@ -129,6 +131,9 @@ void TTransfer::ButtonLoadAllPatchesClick() {
     ShowInfoBackground(true);
     BeginTransfer(tw::kDownloadAllTimeoutMs);
     owedAnswers_.DownloadStarted();
+    downloading_ = true;
+    missingAfterDownload_ = false;
+    progressView_->Begin(tw::kRamPatchCount);
     state_.PatchEdited = false;
     liveEditing_.RestartEditing();
     tw::TMidiOutput &out = tw::MidiOutput();
@@ -210,6 +215,95 @@ void TTransfer::TimerCountdownOnEventDo() {
     EndTransferStep();
 }
 
+void TTransfer::ButtonLoadMissingPatchesClick() {
+    if (TransferRunning())
+        return;
+    const std::vector<uint8_t> missing = tw::MissingPatches(*state_.SXMem);
+    timers_.TimerMIDImelody->SetEnabled(false);
+    BeginTransfer(0);
+    // However the fetch ends, the button stays for the slots still empty.
+    struct End {
+        TTransfer &transfer;
+        ~End() {
+            transfer.missingAfterDownload_ = !tw::MissingPatches(*transfer.state_.SXMem).empty();
+            transfer.EnableEditControls(true);
+        }
+    } end{*this};
+    progressView_->Begin(static_cast<int>(missing.size()));
+    for (size_t i = 0; i < missing.size(); ++i) {
+        const uint8_t n = missing[i];
+        SendSYSEXdumpRequestSingle(state_.MidiChannel, n);
+        LogSysExOut(QStringLiteral("SYSEXstr_DumpRequest_singleRAMpatch Nr. ") +
+                    QString::number(n));
+        const bool answered = WaitForSysExCompletion(tw::kSelectFetchTimeoutMs);
+        if (cancelRequested_)
+            return;
+        if (!answered || state_.SXMem->Slot(n).empty()) {
+            // A reply that comes later is the late answer of this request, stored nowhere.
+            owedAnswers_.Add(n);
+            state_.SysExExpected = tw::SYSEX_msg_NONE;
+            state_.RequestedPatchNr = -1;
+            dialogs_.ShowMessage(Text(tw::MissingPatchStopText(
+                n, static_cast<int>(tw::MissingPatches(*state_.SXMem).size()))));
+            return;
+        }
+        std::string name;
+        state_.SXMem->GetPatchName(n, name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
+            node->setText(0, Text(tw::LoadedNodeText(n, name)));
+        progressView_->Step();
+    }
+}
+
+void TTransfer::CancelTransfer() {
+    if (!TransferRunning())
+        return;
+    cancelRequested_ = true;
+    // What the transfer still waited for is owed from now on, as after its timeout.
+    if (transferActive_)
+        owedAnswers_.TimedOut(state_.SysExExpected, state_.DetectingConnection,
+                              state_.RequestedPatchNr, tw::MidiOutput().Count());
+    else if (state_.SysExExpected == tw::SYSEX_msg_SINGLE_PATCH)
+        owedAnswers_.Add(state_.RequestedPatchNr);
+    state_.SysExExpected = tw::SYSEX_msg_NONE;
+    state_.RequestedPatchNr = -1;
+    state_.DetectingConnection = false;
+    timers_.TimerTimeout->SetEnabled(false);
+    transferActive_ = false;
+    progressView_->End();
+    debug_.MemoDataInputLog->appendPlainText(QStringLiteral("--> transfer cancelled"));
+    EndTransferStep();
+}
+
+template <class Send>
+std::optional<std::vector<uint8_t>> TTransfer::FetchAnswer(Send &&send, int ms) {
+    fetched_.reset();
+    fetchOnly_ = true;
+    send();
+    const int requested = state_.RequestedPatchNr;
+    const bool answered = WaitForSysExCompletion(ms);
+    fetchOnly_ = false;
+    if (!answered || !fetched_) {
+        // An answer that comes later must not be stored as the current patch.
+        if (!cancelRequested_)
+            owedAnswers_.Add(requested);
+        state_.SysExExpected = tw::SYSEX_msg_NONE;
+        state_.RequestedPatchNr = -1;
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> answer = std::move(fetched_);
+    fetched_.reset();
+    return answer;
+}
+
+std::optional<std::vector<uint8_t>> TTransfer::FetchPatch(uint8_t patch, int ms) {
+    return FetchAnswer([&] { SendSYSEXdumpRequestSingle(state_.MidiChannel, patch); }, ms);
+}
+
+std::optional<std::vector<uint8_t>> TTransfer::FetchEditBuffer(int ms) {
+    return FetchAnswer([&] { SendSYSEXdumpRequestEditBuffer(state_.MidiChannel); }, ms);
+}
+
 // ---------------------------------------------------------------------------------------
 // Senders
 // ---------------------------------------------------------------------------------------
@@ -230,6 +324,9 @@ void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
         state_.RequestedPatchNr = patchNr;
         const std::string text =
             tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, channel, patchNr);
+        std::vector<uint8_t> request;
+        tw::SysExTextToStream(text, request);
+        echoingInputs_.RequestSent(request);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
         dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
@@ -297,6 +394,15 @@ void TTransfer::LogSysExOut(const QString &text) {
 // ---------------------------------------------------------------------------------------
 
 void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
+    // An input that sends back the program's requests would send back a written dump as well:
+    // while a backup or a read-back waits, no dump of such an input is the module's answer.
+    const bool echo = echoingInputs_.Check(port, message);
+    if (fetchOnly_ && !echo && echoingInputs_.Echoes(port) && tw::IsPatchDumpMessage(message)) {
+        debug_.MemoDataInputLog->appendPlainText(
+            QStringLiteral("--> dump on input %1 dropped: that input sends back what it is sent")
+                .arg(port));
+        return;
+    }
     state_.SysExReceived = true;
     const bool detecting = state_.DetectingConnection;
     tw::SysExContext context;
@@ -352,12 +458,17 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
             node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
         if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.SelectNode))
             file_.TreeViewPatches->setCurrentItem(node);
+        progressView_->Step();
         break;
     }
     case tw::SysExAction::KeepSinglePatch:
         singlePatchMem_->Assign(message);
         break;
     case tw::SysExAction::AppendEditBuffer:
+        if (fetchOnly_) {
+            singlePatchMem_->Assign(message);
+            break;
+        }
         bufferMem_->Seek(bufferMem_->Size());
         bufferMem_->Write(message.data(), message.size());
         bufferMem_->Seek(0);
@@ -389,8 +500,11 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
     if (tw::CompletionIsStale(kind, state_.SysExExpected))
         return;
     bottom_.EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
-    if (tw::CompletionStoresSinglePatch(state_.SysExExpected) && patchNr >= 0 &&
-        patchNr < state_.SXMem->PatchCount()) {
+    if (fetchOnly_ && (state_.SysExExpected == tw::SYSEX_msg_SINGLE_PATCH ||
+                       state_.SysExExpected == tw::SYSEX_msg_EDIT_BUFFER)) {
+        fetched_ = singlePatchMem_->Bytes();
+    } else if (tw::CompletionStoresSinglePatch(state_.SysExExpected) && patchNr >= 0 &&
+               patchNr < state_.SXMem->PatchCount()) {
         const uint16_t n = static_cast<uint16_t>(patchNr);
         state_.SXMem->ClearSlot(n);
         state_.SXMem->FillSlot(n, singlePatchMem_->Bytes());
@@ -416,6 +530,7 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
 void TTransfer::BeginTransfer(unsigned timeoutMs) {
     // A reply still owed to an earlier request must not land in the patch this one targets.
     state_.RequestedPatchNr = -1;
+    cancelRequested_ = false;
     if (timeoutMs > 0) {
         timers_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
         timers_.TimerTimeout->SetEnabled(true);
@@ -490,6 +605,15 @@ void TTransfer::EnableEditControls(bool enable) {
     // Storing the edit buffer follows the edit: with nothing edited it would write a preset
     // over with the sound the module last selected.
     top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && enable);
+    if (enable && !TransferRunning()) {
+        if (downloading_) {
+            downloading_ = false;
+            missingAfterDownload_ = !tw::MissingPatches(*state_.SXMem).empty();
+        }
+        if (progressView_)
+            progressView_->End();
+    }
+    file_.ButtonLoadMissingPatches->setEnabled(enable && missingAfterDownload_);
 
     ShowInfoBackground(!enable);
 
@@ -524,13 +648,19 @@ void TTransfer::EnableEditControls(bool enable) {
 bool TTransfer::WaitForSysExCompletion(int ms) {
     constexpr int kSliceMs = 10;
     const uint64_t start = sysExCompletions_;
-    for (int waited = 0; sysExCompletions_ == start && waited < ms; waited += kSliceMs)
+    for (int waited = 0; sysExCompletions_ == start && !cancelRequested_ && waited < ms;
+         waited += kSliceMs)
         tw::WaitAndProcessEvents(std::min(kSliceMs, ms - waited));
     return sysExCompletions_ != start;
 }
 
 void TTransfer::ConnectHandlers() {
     window_.installEventFilter(this);
+    progressView_ = std::make_unique<TTransferProgressView>(bottom_, window_);
+    connect(progressView_.get(), &TTransferProgressView::CancelRequested, this,
+            [this] { Guard(dialogs_, [this] { CancelTransfer(); }); });
+    connect(file_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonLoadMissingPatchesClick(); }); });
     connect(file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
             [this] { Guard(dialogs_, [this] { ButtonLoadAllPatchesClick(); }); });
     connect(file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,

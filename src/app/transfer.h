@@ -16,14 +16,17 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "synth/readback.h"
 #include "synth/transfer.h"
 
 class QWidget;
 class TLiveEditing;
+class TTransferProgressView;
 class TUserDialogs;
 struct TBottomStrip;
 struct TDebugPage;
@@ -77,6 +80,24 @@ class TTransfer : public QObject {
     void ButtonTestSysExDumpRequestEditBufferClick();
     // The transfer timeout (TimerTimeout's event).
     void TimerCountdownOnEventDo();
+    // Fetches, one by one, the slots the last download left empty; stops at the first that
+    // does not come, saying which.
+    void ButtonLoadMissingPatchesClick();
+    // Cancel (or Escape) while a transfer runs: the transfer ends as its timeout would end
+    // it, whatever it waited for; what has arrived is kept, and its later dumps are dropped.
+    // An operation that runs the transfer itself sees CancelRequested() and stops.
+    void CancelTransfer();
+    bool CancelRequested() const { return cancelRequested_; }
+    // Asks every open output for RAM preset `patch` and waits up to ms for the dump, which
+    // goes into no slot: the backup before a write and the read-back after it. Only an
+    // input that has never sent back a request of the program gives the answer (a loopback
+    // would send back the very dump that was written). Call inside a transfer that the
+    // caller runs (BeginTransfer(0) or a TTransferHold).
+    std::optional<std::vector<uint8_t>> FetchPatch(uint8_t patch, int ms);
+    // The same for the module's edit buffer (its dump names the preset selected).
+    std::optional<std::vector<uint8_t>> FetchEditBuffer(int ms);
+    // The bar and the Cancel button in the bottom strip.
+    TTransferProgressView &ProgressView() { return *progressView_; }
 
     void SelectPatch(int patchNr);
     void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr);
@@ -138,6 +159,8 @@ class TTransfer : public QObject {
     // Before the timeout ends a transfer: receives the SysEx messages the MIDI thread handed
     // over before it ran out; true when one of them moved the transfer on, so it goes on.
     bool ReceiveHandedOverBeforeTimeout();
+    // Sends a request through `send` and waits for its answer as FetchPatch does.
+    template <class Send> std::optional<std::vector<uint8_t>> FetchAnswer(Send &&send, int ms);
     // The end of a transfer step: enables the controls unless an operation holds them.
     void EndTransferStep();
 
@@ -157,6 +180,16 @@ class TTransfer : public QObject {
 
     // The last single patch received, stored at its completion.
     std::unique_ptr<tw::MemoryStream> singlePatchMem_;
+    std::unique_ptr<TTransferProgressView> progressView_;
+    // FetchPatch waits: the answer is kept in fetched_ instead of a slot.
+    bool fetchOnly_ = false;
+    std::optional<std::vector<uint8_t>> fetched_;
+    tw::TEchoingInputs echoingInputs_;
+    bool cancelRequested_ = false;
+    // A download runs (or has run and not yet been looked at by EnableEditControls).
+    bool downloading_ = false;
+    // The last download ended with empty slots: "Load missing patches" may fetch them.
+    bool missingAfterDownload_ = false;
     std::unique_ptr<tw::MemoryStream> bufferMem_;
     tw::TOwedAnswers owedAnswers_;
     uint64_t sysExCompletions_ = 0;

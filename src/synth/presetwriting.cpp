@@ -60,6 +60,8 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
         host.SendStoreEditBuffer(port);
         // The messages before are a few bytes each: their cable time is well inside it.
         host.Pause(kModuleStoreMs);
+        if (host.Cancelled())
+            return received;
 
         std::optional<std::vector<uint8_t>> backup;
         if (!store.Slot(target).empty()) {
@@ -69,6 +71,11 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
 
         host.RequestSinglePatch(port, target);
         host.WaitForReply(kRomCopyReplyWaitMs);
+        if (host.Cancelled()) {
+            if (store.Slot(target).empty())
+                RestoreSlot(store, target, backup);
+            return received;
+        }
 
         if (!host.SysExReceived() || store.Slot(target).empty()) {
             if (backup)
@@ -85,6 +92,8 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
 
         host.ShowCopiedPatch(target, request.name);
         host.Wait(0); // the window shows the copy
+        if (host.Cancelled())
+            return received;
 
         if (!store.Slot(target).empty()) {
             std::vector<uint8_t> &slot = store.Slot(target);

@@ -71,6 +71,8 @@ class TRomCopyHost {
     virtual void ShowCurrentPatchInControls() = 0;
     virtual void ClearPatchEdited() = 0;
 
+    // The user has cancelled the copy: it stops after the step under way.
+    virtual bool Cancelled() const { return false; }
     // A pause in which nothing is received, and a wait after which pending events (replies)
     // have been handled.
     virtual void Pause(int ms) = 0;

@@ -111,7 +111,7 @@ TEST_F(FileManagementTest, DoubleClickOnAFileLoadsItUnlessALoadIsRunning) {
     w.State().PatchEdited = true;
     QTest::mouseDClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
     settle();
-    ASSERT_EQ(ToModule().size(), 1u);
+    ASSERT_EQ(ToModule().size(), 3u); // the backup's request, the dump, the read-back's
     EXPECT_EQ(w.State().SXMem->Slot(4)[8], 4);
     EXPECT_EQ(w.State().SXMem->Slot(4)[100], dump[100]);
     EXPECT_FALSE(w.State().PatchEdited);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -18,6 +19,8 @@
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
 #include "windowfixture.h"
+
+#include "app/writeguard.h"
 
 namespace {
 
@@ -97,15 +100,27 @@ TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
     settle();
 
-    Messages expected = ProgramSelection(63);
+    // The backup of preset 63 and the edited sound are fetched first; the store is read back.
+    Messages expected = {PresetRequest(63), Text(tw::SYSEXstr_DumpRequest_EditBuffer("0209", 0))};
+    for (const Bytes &b : ProgramSelection(63))
+        expected.push_back(b);
     expected.push_back({0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x00, 0x07, 0x00, 0xF7});
+    expected.push_back(PresetRequest(63));
     EXPECT_EQ(ToModule(), expected);
     Bytes stored = module->Module().PatchDump(63);
     EXPECT_EQ(tw::ParameterValue(stored, 20), 5);
     stored[8] = edited[8];
     EXPECT_EQ(stored, edited);
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_SAVE_EDIT_BUFFER);
-    EXPECT_TRUE(w.State().SXMem->Slot(63).empty()); // nothing is fetched back
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.State().SXMem->Slot(63), module->Module().PatchDump(63)); // the read-back
+    std::string name;
+    w.State().SXMem->GetPatchName(63, name);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(63)->text(0),
+              QString::fromStdString(tw::SinglePatchNodeText(63, name)))
+        << "the node shows what the slot now holds";
+    EXPECT_TRUE(w.DebugPage().MemoDataOutputLog->toPlainText().contains(
+        QStringLiteral("Preset 63 verified")));
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
@@ -156,7 +171,7 @@ TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {
 
     Bytes as12 = patch5;
     as12[8] = 0x0C;
-    EXPECT_EQ(ToModule(), Messages{as12});
+    EXPECT_EQ(ToModule(), (Messages{PresetRequest(12), as12, PresetRequest(12)}));
     EXPECT_EQ(module->Module().PatchDump(12), as12);
     EXPECT_EQ(w.State().SXMem->Slot(12), as12);
     EXPECT_EQ(w.State().SXMem->Slot(5), patch5);
@@ -205,7 +220,9 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
             << row;
     EXPECT_EQ(tw::ParameterValue(w.State().SXMem->Slot(7), 3), 0);
 
-    Messages expected = ProgramSelection(100);
+    Messages expected = {PresetRequest(7)}; // the backup's fetch
+    for (const Bytes &b : ProgramSelection(100))
+        expected.push_back(b);
     expected.push_back(Text(tw::SYSEXstr_ParameterChange("0209", 0, 3, 0)));
     for (const Bytes &b : ProgramSelection(7))
         expected.push_back(b);
@@ -214,12 +231,13 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
     for (const Bytes &b : ProgramSelection(7))
         expected.push_back(b); // the copied preset is selected
     expected.push_back(w.State().SXMem->Slot(7));
+    expected.push_back(PresetRequest(7)); // the read-back
     EXPECT_EQ(ToModule(), expected);
 
     EXPECT_EQ(w.State().CurrentPatchNr, 7);
     EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("7"));
     EXPECT_EQ(w.TopStrip().EditRAMnumber->text(), QStringLiteral("7"));
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_SINGLE_PATCH);
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
     EXPECT_FALSE(w.State().PatchEdited);
     EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
@@ -238,14 +256,14 @@ TEST_F(PresetWritingTest, ASecondOutputGetsOnlyItsOwnPassOfTheRomCopy) {
 
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     // One parameter change, one store command and one request each; the module's pass sends
-    // nothing to the other output.
-    const Messages own = {Text(tw::SYSEXstr_ParameterChange("0209", 0, 3, 0)),
-                          Text(tw::SYSEXstr_SaveEditBuffer("0209", 0)),
-                          Text(tw::SYSEXstr_DumpRequest_singleRAMpatch("0209", 0, 7))};
+    // nothing to the other output. The backup's fetch and the read-back go to every output.
+    const Messages own = {PresetRequest(7), Text(tw::SYSEXstr_ParameterChange("0209", 0, 3, 0)),
+                          Text(tw::SYSEXstr_SaveEditBuffer("0209", 0)), PresetRequest(7),
+                          PresetRequest(7)};
     EXPECT_EQ(SysExOnly(service->Sent(0)), own);
     Messages toModule = SysExOnly(ToModule());
-    ASSERT_EQ(toModule.size(), 4u);
-    toModule.pop_back(); // the named dump sent back
+    ASSERT_EQ(toModule.size(), 6u);
+    toModule.erase(toModule.begin() + 4); // the named dump sent back
     EXPECT_EQ(toModule, own);
     std::string stored;
     w.State().SXMem->GetPatchName(7, stored);
@@ -266,8 +284,9 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
     pauses.clear();
     QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
 
-    EXPECT_EQ(PausedMs(tw::PauseKind::ProcessEvents), tw::kRomCopyReplyWaitMs)
-        << "the wait for the reply ends on its timeout";
+    // The backup's fetch of the target before the copy waits too.
+    EXPECT_EQ(PausedMs(tw::PauseKind::ProcessEvents), kWriteGuardWaitMs + tw::kRomCopyReplyWaitMs)
+        << "the fetch of the backup and the wait for the reply each end on their timeout";
     EXPECT_EQ(w.State().SXMem->Slot(7), before);
     EXPECT_EQ(dialogs.Messages,
               QStringList{QStringLiteral("Error:  no Patch Data received from PEAVEY Spectrum "

@@ -120,10 +120,11 @@ TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
     EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(3)->text(0),
               QStringLiteral("3 - Glass Bells"));
     const Bytes named = w.State().SXMem->Slot(3);
+    const Messages framed{PresetRequest(3), named, PresetRequest(3)};
     Messages expected = Selection(3);
-    expected.push_back(named);
+    expected.insert(expected.end(), framed.begin(), framed.end());
     EXPECT_EQ(ToModule(), expected);
-    EXPECT_EQ(service->Sent(second), Messages{named});
+    EXPECT_EQ(service->Sent(second), framed);
     EXPECT_EQ(module->Module().PatchDump(3), named);
     EXPECT_EQ(SleepsOf(tw::AfterDumpSentMs(670)), 2); // one wait after each send
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
@@ -164,7 +165,9 @@ TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
         EXPECT_EQ(NameOf(w, c.patch), c.name);
         Messages expected = Selection(c.patch); // the selection goes out before the dialog
         if (c.dumpSent)
-            expected.push_back(w.State().SXMem->Slot(static_cast<uint16_t>(c.patch)));
+            expected.insert(expected.end(), {PresetRequest(c.patch),
+                                             w.State().SXMem->Slot(static_cast<uint16_t>(c.patch)),
+                                             PresetRequest(c.patch)});
         EXPECT_EQ(ToModule(), expected);
         EXPECT_EQ(SleepsOf(tw::AfterDumpSentMs(670)), c.dumpSent ? 1 : 0);
     }

@@ -73,8 +73,9 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
     expected[8] = 5;
     expected[6] = 0;
     EXPECT_EQ(w.State().SXMem->Slot(5), expected);
-    EXPECT_EQ(ToModule(), Messages{expected});
-    EXPECT_EQ(service->Sent(second), Messages{expected});
+    const Messages framed{PresetRequest(5), expected, PresetRequest(5)};
+    EXPECT_EQ(ToModule(), framed);
+    EXPECT_EQ(service->Sent(second), framed);
     // The module listens on channel 1 only: it has stored the dump as its preset 5.
     EXPECT_EQ(module->Module().PatchDump(5), expected);
     EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
@@ -128,7 +129,7 @@ TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
             w.FilePage().Button_Load_SYX_file->isEnabled()); // the next load can start at once
         if (k.loads) {
             EXPECT_TRUE(dialogs.Messages.isEmpty());
-            EXPECT_EQ(ToModule().size(), 1u);
+            EXPECT_EQ(ToModule().size(), 3u); // the backup's request, the dump, the read-back's
             EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
                       QStringLiteral("Patch 5 loaded"));
             continue;
@@ -195,7 +196,7 @@ TEST_F(SyxLoadingTest, UnreadableFileIsReportedAndTheStoreKeepsItsPatch) {
 
     // Back on disk, the same file loads at the next press.
     Load(w, WriteFile(QStringLiteral("gone.syx"), other));
-    EXPECT_EQ(ToModule().size(), 1u);
+    EXPECT_EQ(ToModule().size(), 3u); // the backup's request, the dump, the read-back's
     EXPECT_EQ(w.State().SXMem->Slot(5)[70], other[70]);
 }
 

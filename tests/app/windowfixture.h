@@ -40,9 +40,19 @@
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
+#include "synth/sysex.h"
 
 // The cap of a wait for a condition: long enough that only a stuck run reaches it.
 inline constexpr int kStuckMs = 60000;
+
+// The request for RAM preset `patch` of the Synth on channel 1: every write into a preset is
+// framed by two of them, the backup's fetch before it and the read-back after it.
+inline std::vector<uint8_t> PresetRequest(int patch) {
+    std::vector<uint8_t> bytes;
+    tw::SysExTextToStream(
+        tw::SYSEXstr_DumpRequest_singleRAMpatch("0209", 0, static_cast<uint8_t>(patch)), bytes);
+    return bytes;
+}
 
 // A click on a check box's tick mark, as the user makes it.
 inline void ClickItem(QCheckBox *box) {
@@ -135,6 +145,8 @@ class WindowTest : public ::testing::Test {
             QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
         ASSERT_TRUE(QFile::copy(from, TableFile(name))) << "missing " << from.toStdString();
     }
+    // The history of overwritten presets, inside the test's own folder.
+    QString HistoryFolder() const { return folder.path() + QStringLiteral("/history"); }
     QString TableFile(const char *name) const {
         return folder.path() + QLatin1Char('/') + QLatin1String(name);
     }
@@ -153,6 +165,7 @@ class WindowTest : public ::testing::Test {
         options.Dialogs = &dialogs;
         options.ProgramFolder = folder.path();
         options.Settings = &Settings();
+        options.HistoryFolder = HistoryFolder();
         window = std::make_unique<TMainForm>(options);
         window->show();
         QCoreApplication::processEvents();
@@ -167,6 +180,7 @@ class WindowTest : public ::testing::Test {
         options.Dialogs = &dialogs;
         options.ProgramFolder = folder.path();
         options.Settings = &Settings();
+        options.HistoryFolder = HistoryFolder();
         window = std::make_unique<TMainForm>(options);
         return *window;
     }

@@ -56,6 +56,9 @@ uint64_t EnvNumber(const char *name, uint64_t otherwise) {
 const QString kNoSourcePatch = QStringLiteral("ERROR:\n\nplease first load");
 const QString kNoPatchReceived = QStringLiteral("Error:  no Patch Data received");
 const QString kNoRomPatch = QStringLiteral("Please choose the ROM patch");
+// A write into a preset is read back: a module on another channel or device does not answer,
+// and noise may answer for it.
+const QString kReadBackWarning = QStringLiteral("Preset ");
 
 class WindowSoak : public WindowTest {
   protected:
@@ -311,6 +314,7 @@ class WindowSoak : public WindowTest {
             // split, and says so.
             if (kind != 0)
                 mayShow << QString();
+            mayShow << kReadBackWarning;
         } else if (pick < 68) {
             const int node = r.Below(64);
             const QString name = QStringLiteral("Soak %1").arg(r.Below(1000));
@@ -328,6 +332,7 @@ class WindowSoak : public WindowTest {
             });
             const bool empty = w.State().SXMem->Slot(static_cast<uint16_t>(node)).empty();
             w.FilePage().MenuItemRenamePatch->trigger();
+            mayShow << kReadBackWarning;
             if (empty)
                 renamedEmpty[node] = QString::number(node) + QStringLiteral(" - ") + name;
         } else if (pick < 72) {
@@ -337,18 +342,19 @@ class WindowSoak : public WindowTest {
             w.RomPage().Edit_CopyFromROM->setText(QString::number(rom));
             w.RomPage().SpinEdit_CopyToRAM->setValue(target);
             QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
-            mayShow << kNoRomPatch << kNoPatchReceived;
+            mayShow << kNoRomPatch << kNoPatchReceived << kReadBackWarning;
         } else if (pick < 76) {
             const int preset = r.Below(64);
             say << "store the edited sound into " << preset;
             w.TopStrip().SpinEdit_EditBuffer->setValue(preset);
             QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+            mayShow << kReadBackWarning;
         } else if (pick < 79) {
             const int target = r.Below(64);
             say << "send the current patch to preset " << target;
             w.TopStrip().SpinEdit_TargetPatchNumber->setValue(target);
             QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
-            mayShow << kNoSourcePatch;
+            mayShow << kNoSourcePatch << kReadBackWarning;
         } else if (pick < 85) {
             say << "melody start/stop";
             QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);

@@ -1,0 +1,44 @@
+#pragma once
+// The progress of a transfer of many steps in the bottom strip: the bar with "Patch n of 64"
+// and the time left, and the Cancel button beside it. Shown while the download of all RAM
+// patches, the fetch of the missing ones, the ROM copy, the rename's sends or the detection
+// runs; the transfer hides it when it ends, by whatever way.
+//
+// Works on the bar and the Cancel button of the bottom strip; Escape in the window presses
+// Cancel while the bar is shown.
+
+#include <QObject>
+
+#include <memory>
+
+#include "synth/transferprogress.h"
+
+class QWidget;
+struct TBottomStrip;
+
+class TTransferProgressView : public QObject {
+    Q_OBJECT
+
+  public:
+    TTransferProgressView(TBottomStrip &bottom, QWidget &window);
+    ~TTransferProgressView() override;
+
+    // A transfer of `total` steps begins: the bar shows at 0.
+    void Begin(int total);
+    // One more step (a dump) has come.
+    void Step();
+    // The transfer is over: the bar hides. Nothing happens when none was shown.
+    void End();
+    bool Shown() const { return progress_ != nullptr; }
+    const tw::TTransferProgress *Progress() const { return progress_.get(); }
+
+  signals:
+    // Cancel was pressed (or Escape) while the bar was shown.
+    void CancelRequested();
+
+  private:
+    void Show();
+
+    TBottomStrip &bottom_;
+    std::unique_ptr<tw::TTransferProgress> progress_;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// Every write into a RAM preset of the module is guarded: before it, what the preset held is
+// fetched and kept in the history folder (the last 200 backups), so that the write can be
+// undone; after it, the preset is read back and compared with what was sent, and its slot
+// takes what the module returned. "Undo last write to the module" sends the newest backup back
+// into its preset, reads it back and removes it from the history.
+//
+// Reads from the editor state FamilyID and MidiChannel; writes the read-back into SXMem. Works
+// on the Edit menu's history commands, the patch tree's nodes and the output log; fetches and
+// sends through the transfer (TTransfer) and shows its messages through the dialogs.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "synth/readback.h"
+
+class TTransfer;
+class TUserDialogs;
+struct TDebugPage;
+struct TEditorState;
+struct TFilePage;
+struct TMenuBar;
+
+// How long the backup's fetch and the read-back wait for the module's dump.
+inline constexpr int kWriteGuardWaitMs = 900;
+
+// The pages and parts the write guard works on.
+struct TWriteGuardParts {
+    TEditorState &State;
+    TMenuBar &Menu;
+    TFilePage &File;
+    TDebugPage &Debug;
+    TUserDialogs &Dialogs;
+    TTransfer &Transfer;
+    // The history of overwritten presets (empty: "history" in the user's data folder).
+    QString HistoryFolder;
+};
+
+class TWriteGuard : public QObject {
+  public:
+    explicit TWriteGuard(const TWriteGuardParts &parts);
+
+    // Binds the Edit menu's history commands (and shows the menu).
+    void ConnectHandlers();
+
+    // Before a write overwrites `preset`: fetches what it holds and keeps it in the history.
+    // The write goes on whatever happens here; a history folder that cannot be written is
+    // said. Call inside a transfer the caller runs.
+    void KeepBeforeWrite(uint8_t preset);
+    // After `written` has gone out into `preset`: reads it back, logs "Preset n verified" or
+    // warns, and the slot takes the module's answer when it is that preset's dump. Call
+    // inside a transfer the caller runs.
+    tw::ReadBackResult ReadBackAfterWrite(uint8_t preset, const std::vector<uint8_t> &written);
+
+    void UndoLastWriteClick();
+    void OpenHistoryFolderClick();
+
+    const QString &HistoryFolder() const { return historyFolder_; }
+
+  private:
+    void Log(const QString &line);
+
+    TEditorState &state_;
+    TMenuBar &menu_;
+    TFilePage &file_;
+    TDebugPage &debug_;
+    TUserDialogs &dialogs_;
+    TTransfer &transfer_;
+    QString historyFolder_;
+};

@@ -1,0 +1,373 @@
+// Transfers a musician can watch and trust: the progress bar and Cancel, the fetch of the
+// patches a download left out, the backup before a write into a preset, the read-back after
+// it, and the undo of the last write.
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
+#include <optional>
+
+#include "app/transferprogressview.h"
+#include "app/writeguard.h"
+#include "files/history.h"
+#include "synth/sysex.h"
+#include "synth/sysexmemory.h"
+#include "synth/transfer.h"
+#include "windowfixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Messages = std::vector<Bytes>;
+
+QStringList Lines(const QPlainTextEdit *memo) {
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    if (lines == QStringList{QString()})
+        return {};
+    return lines;
+}
+
+// The window on a pair of ports behind which a test's own module answers: `respond` is asked
+// for each request the program sends and returns the dump to feed back, or nothing.
+class GuardedTransferTest : public WindowTest {
+  protected:
+    using Responder = std::function<std::optional<Bytes>(const Bytes &sent)>;
+
+    void SetUp() override {
+        WindowTest::SetUp();
+        tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
+            pauses.emplace_back(kind, ms);
+            if (kind != tw::PauseKind::ProcessEvents)
+                return;
+            Answer();
+            if (duringWait)
+                duringWait();
+        });
+    }
+
+    // Answers what has been sent since the last time, then lets everything be received.
+    void Answer() {
+        if (silentOut >= 0 && respond) {
+            const Messages sent = service->Sent(silentOut);
+            for (; answered < sent.size(); ++answered)
+                if (std::optional<Bytes> answer = respond(sent[answered]))
+                    service->FeedInput(silentIn, *answer);
+        }
+        Deliver();
+        QCoreApplication::processEvents();
+    }
+    void Settle() {
+        for (int i = 0; i < 3; ++i)
+            Answer();
+    }
+
+    TMainForm &OpenOnPorts() {
+        silentIn = service->AddInputPort("Test In");
+        silentOut = service->AddOutputPort("Test Out");
+        TMainForm &w = Open();
+        emit w.Timers().TimerTimeout->Timer(); // nobody answers the detection
+        Settle();
+        service->SetRecording(true);
+        service->ClearSent();
+        dialogs.Clear();
+        return w;
+    }
+
+    TMainForm &OpenOnModule() {
+        AttachModule(0);
+        TMainForm &w = Open();
+        WaitForDetection();
+        service->SetRecording(true);
+        service->ClearSent();
+        dialogs.Clear();
+        return w;
+    }
+
+    QProgressBar *Bar(TMainForm &w) { return w.BottomStrip().ProgressTransfer; }
+    QStringList Backups() const {
+        return QDir(HistoryFolder()).entryList(QStringList{QStringLiteral("*.syx")}, QDir::Files);
+    }
+
+    Responder respond;
+    std::size_t answered = 0;
+    std::function<void()> duringWait;
+    int silentIn = -1;
+    int silentOut = -1;
+};
+
+Bytes Patch(int sound, int preset) {
+    Bytes dump = tw::GeneratedPatch(0, sound);
+    dump[8] = static_cast<uint8_t>(preset);
+    return dump;
+}
+
+// The download shows the bar; Cancel ends it with what has come kept, later dumps are dropped
+// with a line in the input log, and "Load missing patches" is offered for the empty slots.
+TEST_F(GuardedTransferTest, ADownloadShowsItsProgressAndCancelKeepsWhatHasCome) {
+    TMainForm &w = OpenOnPorts();
+    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_FALSE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    EXPECT_TRUE(Bar(w)->isVisible());
+    EXPECT_TRUE(w.BottomStrip().ButtonCancelTransfer->isVisible());
+    EXPECT_EQ(Bar(w)->accessibleName(), QStringLiteral("Transfer progress"));
+    EXPECT_TRUE(Bar(w)->text().startsWith(QStringLiteral("Patch 1 of 64, about ")))
+        << Bar(w)->text().toStdString();
+    for (int n = 0; n < 10; ++n)
+        service->FeedInput(silentIn, Patch(n, n));
+    Settle();
+    EXPECT_EQ(Bar(w)->value(), 10);
+    EXPECT_TRUE(Bar(w)->text().startsWith(QStringLiteral("Patch 11 of 64")));
+
+    QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton);
+    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_FALSE(w.BottomStrip().ButtonCancelTransfer->isVisible());
+    EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->isVisible());
+    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_FALSE(w.Transfer().TransferRunning());
+    EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), Patch(n, n)) << n;
+
+    const qsizetype logged = Lines(w.DebugPage().MemoDataInputLog).size();
+    service->FeedInput(silentIn, Patch(10, 10));
+    Settle();
+    EXPECT_TRUE(w.State().SXMem->Slot(10).empty());
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).size(), logged + 1);
+
+    // Escape cancels as well; a download that ends by its timeout hides the bar too.
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    ASSERT_TRUE(Bar(w)->isVisible());
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+}
+
+// "Load missing patches" asks for the empty slots alone, one by one, and stops at the first
+// that does not come, saying which; a download that leaves no gap does not offer it.
+TEST_F(GuardedTransferTest, LoadMissingFetchesTheEmptySlotsAndStopsAtTheFirstSilentOne) {
+    TMainForm &w = OpenOnPorts();
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    for (int n = 0; n < 64; ++n)
+        if (n != 5 && n != 20 && n != 30)
+            service->FeedInput(silentIn, Patch(n, n));
+    Settle();
+    emit w.Timers().TimerTimeout->Timer(); // patch 63 came, but not 5, 20, 30: silence ends it
+    Settle();
+    ASSERT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+
+    respond = [](const Bytes &m) -> std::optional<Bytes> {
+        if (m.size() == 10 && m[7] == 0x01 && m[8] != 20)
+            return Patch(100 + m[8], m[8]);
+        return std::nullopt;
+    };
+    service->ClearSent();
+    answered = 0;
+    bool barShown = false;
+    duringWait = [&] { barShown = barShown || Bar(w)->isVisible(); };
+    QTest::mouseClick(w.FilePage().ButtonLoadMissingPatches, Qt::LeftButton);
+    EXPECT_TRUE(barShown);
+    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_EQ(service->Sent(silentOut), (Messages{PresetRequest(5), PresetRequest(20)}));
+    EXPECT_EQ(w.State().SXMem->Slot(5), Patch(105, 5));
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0), QStringLiteral("5 - loaded"));
+    EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{QString::fromStdString(tw::MissingPatchStopText(20, 2))});
+    EXPECT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled()) << "20 and 30 still missing";
+
+    // Once every slot is in, the button has nothing left to do.
+    respond = [](const Bytes &m) -> std::optional<Bytes> {
+        if (m.size() == 10 && m[7] == 0x01)
+            return Patch(100 + m[8], m[8]);
+        return std::nullopt;
+    };
+    QTest::mouseClick(w.FilePage().ButtonLoadMissingPatches, Qt::LeftButton);
+    EXPECT_TRUE(tw::MissingPatches(*w.State().SXMem).empty());
+    EXPECT_FALSE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+}
+
+// Patch 5 sent to preset 12: what 12 held goes into the history first, and what it holds after
+// is read back. Whatever the module answers, the dump goes out once and nothing in the store
+// is lost; the slot takes the answer only when it is preset 12's dump.
+TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
+    const Bytes held = Patch(150, 12); // what preset 12 held before
+    const Bytes patch5 = Patch(160, 5);
+    Bytes sent = patch5;
+    sent[8] = 12;
+    Bytes changed = sent;
+    for (size_t i : {20u, 40u, 60u})
+        changed[i] ^= 0x01;
+    Bytes other = sent;
+    other[8] = 13;
+
+    struct Case {
+        const char *what;
+        // The answer to the read-back (nullopt: none); the backup's fetch gets `held`.
+        std::optional<Bytes> readBack;
+        bool echoEverything; // the input sends back whatever goes out (a loopback)
+        QString said;
+        bool shownAsWarning;
+        Bytes slotAfter;
+    };
+    const Case cases[] = {
+        {"verified", sent, false, QStringLiteral("Preset 12 verified"), false, sent},
+        {"three bytes differ", changed, false,
+         QStringLiteral("Preset 12 holds something else than was sent: 3 bytes differ"), true,
+         changed},
+        {"another preset", other, false,
+         QStringLiteral("Preset 12 not verified: the module answered with the dump of preset 13 "
+                        "(1 byte differs)"),
+         true, sent},
+        {"no answer", std::nullopt, false,
+         QStringLiteral("Preset 12 not verified: the module did not answer the read-back"), true,
+         sent},
+        {"a loopback only", std::nullopt, true,
+         QStringLiteral("Preset 12 not verified: the module did not answer the read-back"), true,
+         sent},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        service = std::make_shared<tw::InMemoryMidiService>();
+        answered = 0;
+        silentIn = silentOut = -1;
+        respond = nullptr;
+        QDir(HistoryFolder()).removeRecursively();
+        TMainForm &w = OpenOnPorts();
+        int requests = 0;
+        respond = [&](const Bytes &m) -> std::optional<Bytes> {
+            if (c.echoEverything)
+                return m;
+            if (m.size() != 10 || m[7] != 0x01)
+                return std::nullopt;
+            return ++requests == 1 ? std::optional<Bytes>(held) : c.readBack;
+        };
+        w.State().SXMem->FillSlot(5, patch5);
+        w.State().CurrentPatchNr = 5;
+        w.Transfer().EnableEditControls(true);
+        w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
+        QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+
+        EXPECT_EQ(service->Sent(silentOut), (Messages{PresetRequest(12), sent, PresetRequest(12)}));
+        EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), c.said);
+        EXPECT_EQ(dialogs.Messages, c.shownAsWarning ? QStringList{c.said} : QStringList{});
+        EXPECT_EQ(w.State().SXMem->Slot(12), c.slotAfter);
+        EXPECT_EQ(w.State().SXMem->Slot(5), patch5);
+        EXPECT_EQ(Backups().size(), c.echoEverything ? 0 : 1);
+        EXPECT_FALSE(w.Transfer().TransferRunning());
+        EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
+        dialogs.Clear();
+        window.reset();
+        tw::ResetMidiForTests();
+    }
+}
+
+// The virtual module's preset 12 is written over by mistake: the undo puts back what it held,
+// reads it back and takes the backup out of the history; with none left it says so.
+TEST_F(GuardedTransferTest, UndoPutsTheNewestBackupBackIntoItsPreset) {
+    TMainForm &w = OpenOnModule();
+    EXPECT_TRUE(w.MenuBar().Menu_Edit->menuAction()->isVisible());
+    EXPECT_TRUE(
+        w.FilePage().PopupMenuTreeView->actions().contains(w.MenuBar().Menu_Edit_UndoLastWrite));
+    const Bytes before = module->Module().PatchDump(12);
+    w.State().SXMem->FillSlot(5, Patch(160, 5));
+    w.State().CurrentPatchNr = 5;
+    w.Transfer().EnableEditControls(true);
+    w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
+    QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+    ASSERT_NE(module->Module().PatchDump(12), before);
+    ASSERT_EQ(Backups().size(), 1);
+    EXPECT_TRUE(Backups().front().endsWith(QStringLiteral(" preset 12.syx")))
+        << Backups().front().toStdString();
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), QStringLiteral("Preset 12 verified"));
+
+    service->ClearSent();
+    w.MenuBar().Menu_Edit_UndoLastWrite->trigger();
+    Deliver();
+    EXPECT_EQ(module->Module().PatchDump(12), before);
+    EXPECT_EQ(w.State().SXMem->Slot(12), before);
+    EXPECT_EQ(service->Sent(module->OutputIndex()), (Messages{before, PresetRequest(12)}));
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), QStringLiteral("Preset 12 verified"));
+    EXPECT_TRUE(Backups().isEmpty());
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
+
+    w.MenuBar().Menu_Edit_UndoLastWrite->trigger();
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{QStringLiteral("The history holds no write to the module to undo.")});
+    w.MenuBar().Menu_Edit_OpenHistoryFolder->trigger();
+    EXPECT_EQ(dialogs.Urls, QStringList{QUrl::fromLocalFile(HistoryFolder()).toString()});
+}
+
+// A history folder that cannot be made: the backup is not kept and that is said, but the write
+// goes on and is read back.
+TEST_F(GuardedTransferTest, AHistoryThatCannotBeWrittenIsSaidAndTheWriteGoesOn) {
+    QFile blocker(HistoryFolder()); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TMainForm &w = OpenOnModule();
+    w.State().SXMem->FillSlot(5, Patch(160, 5));
+    w.State().CurrentPatchNr = 5;
+    w.Transfer().EnableEditControls(true);
+    w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
+    QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+    Deliver();
+
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(
+        dialogs.Messages[0].startsWith(QStringLiteral("The backup of preset 12 cannot be kept")))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].endsWith(QStringLiteral("The write to the module goes on.")));
+    EXPECT_EQ(module->Module().PatchDump(12), w.State().SXMem->Slot(12));
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), QStringLiteral("Preset 12 verified"));
+}
+
+// Cancel in the middle of a ROM copy: the copy stops after the step under way and the controls
+// come back; the preset's earlier patch stays in its slot.
+TEST_F(GuardedTransferTest, CancelStopsARomCopy) {
+    TMainForm &w = OpenOnModule();
+    const Bytes earlier = Patch(200, 7);
+    w.State().SXMem->FillSlot(7, earlier);
+    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    bool barShown = false;
+    duringWait = [&] {
+        if (!barShown && Bar(w)->isVisible()) {
+            barShown = true;
+            QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton);
+        }
+    };
+    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    duringWait = nullptr;
+    Deliver();
+
+    EXPECT_TRUE(barShown);
+    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_EQ(w.State().SXMem->Slot(7), earlier);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
+    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
+    // No named dump went back, and nothing was read back.
+    for (const Bytes &m : service->Sent(module->OutputIndex()))
+        EXPECT_NE(m.size(), tw::DumpSize);
+}
+
+} // namespace
