@@ -15,6 +15,7 @@
 #include "app/connection.h"
 #include "app/filemanagement.h"
 #include "app/guard.h"
+#include "app/librarypage.h"
 #include "app/liveediting.h"
 #include "app/patchnaming.h"
 #include "app/pictures.h"
@@ -80,6 +81,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TShellParts{state_, top_, notebook_, info_, file_, rom_, params_, midi_, debug_, dialogs,
                     *this, programFolder, *liveEditing_, *connection_, *transfer_, *romList_,
                     *fileManagement_, *playback_});
+    libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
+        state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
     InitPictures();
 
     // The window as designed, with its handlers bound.
@@ -107,6 +110,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     syxLoading_->ConnectHandlers();
     patchNaming_->ConnectHandlers();
     fileManagement_->ConnectHandlers();
+    libraryPage_->ConnectHandlers();
 }
 
 TMainForm::~TMainForm() {

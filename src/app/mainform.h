@@ -16,6 +16,7 @@ class TAuxCommands;
 class TConnection;
 class TFileManagement;
 class TImageList;
+class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
 class TPlayback;
@@ -61,6 +62,7 @@ class TMainForm : public QMainWindow {
     TSyxLoading &SyxLoading() { return *syxLoading_; }
     TPatchNaming &PatchNaming() { return *patchNaming_; }
     TFileManagement &FileManagement() { return *fileManagement_; }
+    TLibraryPage &LibraryPage() { return *libraryPage_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -79,6 +81,8 @@ class TMainForm : public QMainWindow {
     const TInfoPage &InfoPage() const { return info_; }
     TFilePage &FilePage() { return file_; }
     const TFilePage &FilePage() const { return file_; }
+    TLibraryPageWidgets &LibraryPageWidgets() { return library_; }
+    const TLibraryPageWidgets &LibraryPageWidgets() const { return library_; }
     TRomPage &RomPage() { return rom_; }
     const TRomPage &RomPage() const { return rom_; }
     TParameterPages &ParameterPages() { return params_; }
@@ -106,6 +110,7 @@ class TMainForm : public QMainWindow {
     void BuildStrips();
     void BuildInfoPage();
     void BuildFileManagementPage();
+    void BuildLibraryPage();
     void BuildCopyFromRomPage();
     void BuildParameterPages();
     void BuildMidiSettingsPage();
@@ -127,6 +132,7 @@ class TMainForm : public QMainWindow {
     TNotebook notebook_;
     TInfoPage info_;
     TFilePage file_;
+    TLibraryPageWidgets library_;
     TRomPage rom_;
     TParameterPages params_;
     TMidiSettingsPage midi_;
@@ -147,5 +153,6 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TFileManagement> fileManagement_;
     std::unique_ptr<TAuxCommands> auxCommands_;
     std::unique_ptr<TShell> shell_;
+    std::unique_ptr<TLibraryPage> libraryPage_;
     bool shown_ = false;
 };

@@ -7,15 +7,18 @@
 #include <array>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -71,6 +74,7 @@ struct TNotebook {
     QTabWidget *ExtendedNotebookMain = nullptr;
     QWidget *TabSheetInfo = nullptr;
     QWidget *TabSheet_FileManagement = nullptr;
+    QWidget *TabSheet_Library = nullptr;
     QWidget *TabSheet_CopyFromROM = nullptr;
     QWidget *TabSheet_General = nullptr;
     QWidget *TabSheetOSC12 = nullptr;
@@ -241,4 +245,24 @@ struct TTimers {
     TEventTimer *TimerMIDIchords = nullptr;
     TEventTimer *TimerTimeout = nullptr;
     TEventTimer *TimerDBF = nullptr;
+};
+
+// The Library page: every patch in the .syx files under one folder, with a filter, the
+// duplicates and the actions on the chosen patch.
+struct TLibraryPageWidgets {
+    QLabel *LabelLibraryFolder = nullptr;
+    QLineEdit *EditLibraryFolder = nullptr;
+    QPushButton *ButtonChooseLibraryFolder = nullptr;
+    QPushButton *ButtonRefreshLibrary = nullptr;
+    QProgressBar *ProgressBarLibrary = nullptr;
+    QLabel *LabelLibraryCount = nullptr;
+    QLabel *LabelLibraryFilter = nullptr;
+    QLineEdit *EditLibraryFilter = nullptr;
+    QComboBox *ComboBoxLibraryDevice = nullptr; // any device, Synth, Bass II
+    QCheckBox *CheckBoxDuplicatesOnly = nullptr;
+    QTreeView *TreeViewLibrary = nullptr;
+    QPushButton *ButtonLibraryLoad = nullptr;
+    QPushButton *ButtonLibrarySendToPreset = nullptr;
+    QSpinBox *SpinEdit_LibraryTargetPreset = nullptr;
+    QPushButton *ButtonLibraryShowInFiles = nullptr;
 };
