@@ -413,7 +413,8 @@ void TLibraryPage::ShowCount() {
         return;
     }
     if (!folderError_.empty()) {
-        library_.LabelLibraryCount->setText(Text(folderError_));
+        library_.LabelLibraryCount->setText(QStringLiteral("The folder cannot be read: ") +
+                                            Text(folderError_));
         return;
     }
     size_t patches = 0;

@@ -157,12 +157,13 @@ TEST_F(LibraryPageTest, ListsEveryPatchUnderTheFolderAndEachBadFileOnceWithItsRe
     EXPECT_TRUE(Page().ButtonLibraryShowInFiles->isEnabled());
     Choose(QStringLiteral("Beta"));
     EXPECT_TRUE(Page().ButtonLibraryLoad->isEnabled());
+    QCoreApplication::processEvents();
 
     // A folder that is not there: its reason instead of the rows.
     OpenLibrary(files.path() + QStringLiteral("/missing"));
     EXPECT_EQ(RowCount(), 0);
-    EXPECT_FALSE(Page().LabelLibraryCount->text().isEmpty());
-    EXPECT_FALSE(Page().LabelLibraryCount->text().contains(QStringLiteral("patches in")));
+    EXPECT_EQ(Page().LabelLibraryCount->text(),
+              QStringLiteral("The folder cannot be read: No such file or directory"));
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
     // The name is one the folder's own removal cannot spell.
     std::filesystem::remove(root / "caf\xe9.syx");
