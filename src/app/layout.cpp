@@ -3,6 +3,7 @@
 
 #include <QAction>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -200,6 +202,8 @@ void TMainForm::BuildLayout() {
     notebook_.TabSheet_FileManagement =
         AddPage(notebook_.ExtendedNotebookMain, "TabSheet_FileManagement",
                 QStringLiteral("File Management"));
+    notebook_.TabSheet_Library =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheet_Library", QStringLiteral("Library"));
     notebook_.TabSheet_CopyFromROM = AddPage(notebook_.ExtendedNotebookMain, "TabSheet_CopyFromROM",
                                              QStringLiteral("Copy ROM Patch to RAM"));
     notebook_.TabSheet_General = AddPage(notebook_.ExtendedNotebookMain, "TabSheet_General",
@@ -219,6 +223,7 @@ void TMainForm::BuildLayout() {
 
     BuildInfoPage();
     BuildFileManagementPage();
+    BuildLibraryPage();
     BuildCopyFromRomPage();
     BuildParameterPages();
     BuildMidiSettingsPage();
@@ -445,6 +450,55 @@ void TMainForm::BuildFileManagementPage() {
                                             QStringLiteral("Save all RAM Patches as MIDI file"));
     file_.ButtonSaveAsSYXfiles = MakeButton(page, "ButtonSaveAsSYXfiles", 706, 641, 288, 22,
                                             QStringLiteral("Save all RAM Patches as SYX files"));
+}
+
+void TMainForm::BuildLibraryPage() {
+    QWidget *page = notebook_.TabSheet_Library;
+    library_.LabelLibraryFolder =
+        MakeLabel(page, "LabelLibraryFolder", 10, 12, QStringLiteral("Folder"), Px(12));
+    library_.EditLibraryFolder = Make<QLineEdit>(page, "EditLibraryFolder", 56, 8, 520, 23);
+    library_.EditLibraryFolder->setPlaceholderText(
+        QStringLiteral("A folder of .syx files, searched with all its subfolders"));
+    library_.ButtonChooseLibraryFolder = MakeButton(page, "ButtonChooseLibraryFolder", 584, 8, 120,
+                                                    23, QStringLiteral("Choose folder ..."));
+    library_.ButtonRefreshLibrary =
+        MakeButton(page, "ButtonRefreshLibrary", 712, 8, 80, 23, QStringLiteral("Refresh"));
+    library_.ProgressBarLibrary = Make<QProgressBar>(page, "ProgressBarLibrary", 800, 10, 192, 19);
+    library_.ProgressBarLibrary->setTextVisible(false);
+    library_.ProgressBarLibrary->hide();
+
+    library_.LabelLibraryFilter =
+        MakeLabel(page, "LabelLibraryFilter", 10, 44, QStringLiteral("Filter"), Px(12));
+    library_.EditLibraryFilter = Make<QLineEdit>(page, "EditLibraryFilter", 56, 40, 300, 23);
+    library_.EditLibraryFilter->setPlaceholderText(QStringLiteral("Part of a patch or file name"));
+    library_.EditLibraryFilter->setClearButtonEnabled(true);
+    library_.ComboBoxLibraryDevice =
+        Make<QComboBox>(page, "ComboBoxLibraryDevice", 364, 40, 120, 23);
+    library_.ComboBoxLibraryDevice->addItems(
+        {QStringLiteral("All devices"), QStringLiteral("Synth"), QStringLiteral("Bass II")});
+    library_.CheckBoxDuplicatesOnly =
+        Make<QCheckBox>(page, "CheckBoxDuplicatesOnly", 500, 40, 180, 23);
+    library_.CheckBoxDuplicatesOnly->setText(QStringLiteral("Show duplicates only"));
+
+    library_.TreeViewLibrary = Make<QTreeView>(page, "TreeViewLibrary", 10, 72, 982, 560);
+    library_.TreeViewLibrary->setRootIsDecorated(false);
+    library_.TreeViewLibrary->setUniformRowHeights(true);
+    library_.TreeViewLibrary->setAlternatingRowColors(false);
+    library_.TreeViewLibrary->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    library_.TreeViewLibrary->setSelectionMode(QAbstractItemView::SingleSelection);
+    library_.TreeViewLibrary->setToolTip(
+        QStringLiteral("Double click on a patch to load it into the current preset !"));
+
+    library_.ButtonLibraryLoad = MakeButton(page, "ButtonLibraryLoad", 10, 640, 180, 23,
+                                            QStringLiteral("Load into current preset"));
+    library_.ButtonLibrarySendToPreset = MakeButton(page, "ButtonLibrarySendToPreset", 198, 640,
+                                                    130, 23, QStringLiteral("Send to preset ..."));
+    library_.SpinEdit_LibraryTargetPreset =
+        MakeSpinEdit(page, "SpinEdit_LibraryTargetPreset", 334, 640, 44, 23, 0, 63, 0);
+    library_.ButtonLibraryShowInFiles = MakeButton(page, "ButtonLibraryShowInFiles", 392, 640, 180,
+                                                   23, QStringLiteral("Show in File Management"));
+    library_.LabelLibraryCount = Make<QLabel>(page, "LabelLibraryCount", 584, 640, 408, 23);
+    library_.LabelLibraryCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void TMainForm::BuildCopyFromRomPage() {

@@ -15,6 +15,7 @@
 #include "app/connection.h"
 #include "app/filemanagement.h"
 #include "app/guard.h"
+#include "app/librarypage.h"
 #include "app/liveediting.h"
 #include "app/patchnaming.h"
 #include "app/pictures.h"
@@ -90,6 +91,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
                     *fileManagement_, *playback_});
     soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
         state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
+    libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
+        state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
     InitPictures();
 
     // The window as designed, with its handlers bound.
@@ -126,6 +129,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     settings_->RestoreBeforeShow();
     connection_->ProbeFirstAt(settings_->Remembered().OutputPort.toStdString());
     writeGuard_->ConnectHandlers();
+    libraryPage_->ConnectHandlers();
 }
 
 TMainForm::~TMainForm() {

@@ -16,6 +16,7 @@ class TAuxCommands;
 class TConnection;
 class TFileManagement;
 class TImageList;
+class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
 class TPlayback;
@@ -74,6 +75,7 @@ class TMainForm : public QMainWindow {
     TSoundDesign &SoundDesign() { return *soundDesign_; }
     TSettings &Settings() { return *settings_; }
     TWriteGuard &WriteGuard() { return *writeGuard_; }
+    TLibraryPage &LibraryPage() { return *libraryPage_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -92,6 +94,8 @@ class TMainForm : public QMainWindow {
     const TInfoPage &InfoPage() const { return info_; }
     TFilePage &FilePage() { return file_; }
     const TFilePage &FilePage() const { return file_; }
+    TLibraryPageWidgets &LibraryPageWidgets() { return library_; }
+    const TLibraryPageWidgets &LibraryPageWidgets() const { return library_; }
     TRomPage &RomPage() { return rom_; }
     const TRomPage &RomPage() const { return rom_; }
     TParameterPages &ParameterPages() { return params_; }
@@ -120,6 +124,7 @@ class TMainForm : public QMainWindow {
     void BuildStrips();
     void BuildInfoPage();
     void BuildFileManagementPage();
+    void BuildLibraryPage();
     void BuildCopyFromRomPage();
     void BuildParameterPages();
     void BuildMidiSettingsPage();
@@ -142,6 +147,7 @@ class TMainForm : public QMainWindow {
     TNotebook notebook_;
     TInfoPage info_;
     TFilePage file_;
+    TLibraryPageWidgets library_;
     TRomPage rom_;
     TParameterPages params_;
     TMidiSettingsPage midi_;
@@ -166,5 +172,6 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TSoundDesign> soundDesign_;
     std::unique_ptr<TSettings> settings_;
     std::unique_ptr<TWriteGuard> writeGuard_;
+    std::unique_ptr<TLibraryPage> libraryPage_;
     bool shown_ = false;
 };

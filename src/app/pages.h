@@ -7,6 +7,7 @@
 #include <array>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,7 @@ class QPushButton;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -79,6 +81,7 @@ struct TNotebook {
     QTabWidget *ExtendedNotebookMain = nullptr;
     QWidget *TabSheetInfo = nullptr;
     QWidget *TabSheet_FileManagement = nullptr;
+    QWidget *TabSheet_Library = nullptr;
     QWidget *TabSheet_CopyFromROM = nullptr;
     QWidget *TabSheet_General = nullptr;
     QWidget *TabSheetOSC12 = nullptr;
@@ -265,4 +268,24 @@ struct TSoundDesignControls {
     QLabel *LabelMutateAmount = nullptr;
     QSpinBox *SpinEdit_MutateAmount = nullptr;
     QPushButton *ButtonMutate = nullptr;
+};
+
+// The Library page: every patch in the .syx files under one folder, with a filter, the
+// duplicates and the actions on the chosen patch.
+struct TLibraryPageWidgets {
+    QLabel *LabelLibraryFolder = nullptr;
+    QLineEdit *EditLibraryFolder = nullptr;
+    QPushButton *ButtonChooseLibraryFolder = nullptr;
+    QPushButton *ButtonRefreshLibrary = nullptr;
+    QProgressBar *ProgressBarLibrary = nullptr;
+    QLabel *LabelLibraryCount = nullptr;
+    QLabel *LabelLibraryFilter = nullptr;
+    QLineEdit *EditLibraryFilter = nullptr;
+    QComboBox *ComboBoxLibraryDevice = nullptr; // any device, Synth, Bass II
+    QCheckBox *CheckBoxDuplicatesOnly = nullptr;
+    QTreeView *TreeViewLibrary = nullptr;
+    QPushButton *ButtonLibraryLoad = nullptr;
+    QPushButton *ButtonLibrarySendToPreset = nullptr;
+    QSpinBox *SpinEdit_LibraryTargetPreset = nullptr;
+    QPushButton *ButtonLibraryShowInFiles = nullptr;
 };

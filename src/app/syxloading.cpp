@@ -62,7 +62,19 @@ void TSyxLoading::FileListBox1DblClick() {
 }
 
 void TSyxLoading::Button_Load_SYX_fileClick() {
-    const QString file = file_.SyxFileList->FileName();
+    LoadSyxFile(file_.SyxFileList->FileName());
+}
+
+void TSyxLoading::LoadSyxFile(const QString &path) {
+    LoadSyx(path, state_.CurrentPatchNr, std::nullopt);
+}
+
+void TSyxLoading::LoadSyxDump(const QString &path, std::vector<uint8_t> dump, uint8_t preset) {
+    LoadSyx(path, preset, std::move(dump));
+}
+
+void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
+                          std::optional<std::vector<uint8_t>> dump) {
     if (file.isEmpty() || loadingSyx_)
         return;
     loadingSyx_ = true;
@@ -83,8 +95,11 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
         locked = true;
     };
 
-    const uint8_t n = state_.CurrentPatchNr;
-    tw::SyxLoad load = tw::ReadSyxFile(PathOf(file), state_.FamilyID, n, state_.MidiChannel);
+    const uint8_t n = preset;
+    const bool current = n == state_.CurrentPatchNr;
+    tw::SyxLoad load = dump ? tw::ExamineSyxBytes(std::move(*dump), file.toStdString(),
+                                                  state_.FamilyID, n, state_.MidiChannel)
+                            : tw::ReadSyxFile(PathOf(file), state_.FamilyID, n, state_.MidiChannel);
     switch (load.kind) {
     case tw::SyxLoadKind::Unreadable:
         // Reported as any error that leaves a handler; nothing was changed.
@@ -123,7 +138,8 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
     state_.SXMem->ClearSlot(n);
     state_.SXMem->FillSlot(n, load.bytes);
     if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n)) {
-        file_.TreeViewPatches->setCurrentItem(node);
+        if (current)
+            file_.TreeViewPatches->setCurrentItem(node);
         std::string name;
         state_.SXMem->GetPatchName(n, name);
         node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
@@ -133,6 +149,8 @@ void TSyxLoading::Button_Load_SYX_fileClick() {
         if (out.IsPortOpen(port))
             out.SendSysExStream(port, state_.SXMem->Slot(n));
     writeGuard_.ReadBackAfterWrite(n, load.bytes);
+    if (!current)
+        return;
     liveEditing_.ShowPatchInControls(n);
     state_.PatchEdited = false;
     file_.MemoSYSEXDataBlock->clear();

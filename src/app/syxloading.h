@@ -12,7 +12,10 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 class TLiveEditing;
 class TTransfer;
@@ -42,6 +45,13 @@ class TSyxLoading : public QObject {
     void ConnectHandlers();
 
     void Button_Load_SYX_fileClick();
+    // Loads a .syx file as the load button does: a single patch into the current preset and
+    // the module, a multi-patch file split into single-patch files.
+    void LoadSyxFile(const QString &path);
+    // Loads one dump read from the .syx file at path (the library's choice in a bank) as a
+    // single-patch file is loaded, into the preset given; a preset other than the current one
+    // is stored and sent, and the controls stay on the current patch.
+    void LoadSyxDump(const QString &path, std::vector<uint8_t> dump, uint8_t preset);
     void FileListBox1DblClick();
     void ButtonSaveAsSYXfilesClick();
     // The MIDI file export (smfexport.cpp).
@@ -58,6 +68,9 @@ class TSyxLoading : public QObject {
     void SetLoadingSyx(bool loading) { loadingSyx_ = loading; }
 
   private:
+    // The dump given, or else the file at path, into preset.
+    void LoadSyx(const QString &path, uint8_t preset, std::optional<std::vector<uint8_t>> dump);
+
     TEditorState &state_;
     TFilePage &file_;
     TUserDialogs &dialogs_;

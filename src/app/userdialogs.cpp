@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 
 void TMessageBoxDialogs::ShowMessage(const QString &text) {
@@ -20,4 +21,8 @@ void TMessageBoxDialogs::ShowException(const QString &text) {
 
 bool TMessageBoxDialogs::OpenUrl(const QUrl &url) {
     return QDesktopServices::openUrl(url);
+}
+
+QString TMessageBoxDialogs::ChooseFolder(const QString &caption, const QString &start) {
+    return QFileDialog::getExistingDirectory(parent_, caption, start);
 }

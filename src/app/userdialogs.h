@@ -22,6 +22,8 @@ class TUserDialogs {
     virtual void ShowException(const QString &text) = 0;
     // Opens a web address in the system's default browser; false when that failed.
     virtual bool OpenUrl(const QUrl &url) = 0;
+    // A folder chosen by the user, the choice starting at start; empty when it was cancelled.
+    virtual QString ChooseFolder(const QString &caption, const QString &start) = 0;
 };
 
 // The real boxes, over the window given (their parent).
@@ -32,13 +34,14 @@ class TMessageBoxDialogs : public TUserDialogs {
     bool AskYesNo(const QString &text) override;
     void ShowException(const QString &text) override;
     bool OpenUrl(const QUrl &url) override;
+    QString ChooseFolder(const QString &caption, const QString &start) override;
 
   private:
     QWidget *parent_;
 };
 
-// Records what would be shown; answers questions from a queue (No once it is empty) and
-// reports every web address as opened.
+// Records what would be shown; answers questions from a queue (No once it is empty), folder
+// choices from another (cancelled once it is empty) and reports every web address as opened.
 class TRecordingDialogs : public TUserDialogs {
   public:
     void ShowMessage(const QString &text) override { Messages << text; }
@@ -55,12 +58,22 @@ class TRecordingDialogs : public TUserDialogs {
         Urls << url.toString();
         return OpenUrlResult;
     }
+    QString ChooseFolder(const QString &caption, const QString &) override {
+        FolderCaptions << caption;
+        if (Folders.empty())
+            return {};
+        const QString folder = Folders.front();
+        Folders.pop_front();
+        return folder;
+    }
     void Clear() {
         Messages.clear();
         Questions.clear();
         Exceptions.clear();
         Urls.clear();
         Answers.clear();
+        FolderCaptions.clear();
+        Folders.clear();
     }
 
     QStringList Messages;
@@ -68,5 +81,7 @@ class TRecordingDialogs : public TUserDialogs {
     QStringList Exceptions;
     QStringList Urls;
     std::deque<bool> Answers;
+    QStringList FolderCaptions;
+    std::deque<QString> Folders;
     bool OpenUrlResult = true;
 };
