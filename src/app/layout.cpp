@@ -287,7 +287,7 @@ void TMainForm::BuildStrips() {
     bottom_.EditMidiMonIn =
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonIn", 418, 7, 291, 23);
     bottom_.EditMidiMonOut =
-        MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonOut", 716, 7, 300, 23);
+        MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonOut", 716, 7, 222, 23);
     bottom_.ProgressTransfer =
         Make<QProgressBar>(bottom_.Panel_Bottom, "ProgressTransfer", 418, 7, 214, 23);
     bottom_.ProgressTransfer->setAccessibleName(QStringLiteral("Transfer progress"));
@@ -854,15 +854,15 @@ void TMainForm::BuildSoundDesignControls() {
     menu_.Menu_Edit->menuAction()->setVisible(true);
 
     // Under the save button, at the free end of the page tabs.
-    c.ButtonCompare = new QPushButton(QStringLiteral("Compare"));
-    c.ButtonCompare->setObjectName(QStringLiteral("ButtonCompare"));
-    c.ButtonCompare->setFont(Px(12));
+    // At the right end of the bottom strip, in view on every page (a corner of the notebook
+    // would push the page tabs out of view).
+    c.ButtonCompare = MakeButton(bottom_.Panel_Bottom, "ButtonCompare", 942, 6, 74, 25,
+                                 QStringLiteral("Compare"));
     c.ButtonCompare->setCheckable(true);
     c.ButtonCompare->setAutoDefault(false);
     c.ButtonCompare->setEnabled(false);
     c.ButtonCompare->setToolTip(
         QStringLiteral("Pressed, the module plays the stored patch; released, the edited sound"));
-    notebook_.ExtendedNotebookMain->setCornerWidget(c.ButtonCompare, Qt::TopRightCorner);
 
     // Below Sample & Hold on the General page, level with X-Fade.
     c.HeaderMutate =

@@ -257,9 +257,8 @@ struct TTimers {
     TEventTimer *TimerDBF = nullptr;
 };
 
-// The sound design controls: undo and redo in menu Edit, the Compare toggle at the corner of
-// the notebook (under the save button of the top strip) and Mutate with its amount on the
-// General page.
+// The sound design controls: undo and redo in menu Edit, the Compare toggle at the right end of
+// the bottom strip and Mutate with its amount on the General page.
 struct TSoundDesignControls {
     QAction *ActionUndo = nullptr;
     QAction *ActionRedo = nullptr;
