@@ -92,7 +92,7 @@ struct TNotebook {
     QWidget *TabSheetAbout = nullptr; // objectName "TabSheet1"
 };
 
-// Page 0, Info: the front panel, the architecture and the device's specs.
+// Page 0, Info: the front panel, the architecture and the device's technical data.
 struct TInfoPage {
     TPicture *ImageSynthFrontpanel = nullptr;
     QPlainTextEdit *InfoText = nullptr;    // objectName "Memo1"
