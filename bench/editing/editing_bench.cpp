@@ -83,6 +83,7 @@ struct Window {
         form = std::make_unique<TMainForm>(options);
         form->State().FamilyID = "0209";
         form->show();
+        form->CompleteStartUp();
         QCoreApplication::processEvents();
         tw::MidiOutput().OpenPort(0);
     }

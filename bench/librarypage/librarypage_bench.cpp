@@ -108,6 +108,7 @@ int main(int argc, char **argv) {
     for (int i = 0; i < runs; ++i) {
         window = std::make_unique<TMainForm>();
         window->show();
+        window->CompleteStartUp();
         window->ShowPage(window->Notebook().TabSheet_Library);
         for (int k = 0; k < 5; ++k)
             QCoreApplication::processEvents();

@@ -1,14 +1,19 @@
 // An empty QMainWindow of the program's size, ended after its first paint and reporting it in
 // the words the program uses for --quit-after-show, so one script times both the same way.
+// With --text it also shows a menu bar and one line of text: the least a window with words
+// in it costs, the font system's start-up included, which an empty window never pays.
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 class QuitAfterFirstPaint : public QObject {
@@ -37,6 +42,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.setFixedSize(1024, 812);
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0) {
+        window.menuBar()->addMenu(QStringLiteral("File"));
+        window.setCentralWidget(new QLabel(QStringLiteral("Tonewright")));
+    }
     QuitAfterFirstPaint quitter(&clock);
     window.installEventFilter(&quitter);
     window.show();

@@ -1,10 +1,14 @@
 #!/bin/sh
 # Start-up of the window under Xvfb, side by side with an empty QMainWindow of the same size
-# started the same way: time from exec to the first painted window, the CPU time and the
-# resident memory of each process, over RUNS cold starts of each (default 5), taken in turns so
-# that a change in the machine's load falls on both. Prints each run, the medians and the ratio
-# of the first-paint medians (program / empty window). The program runs on settings of its own
-# (a scratch XDG_CONFIG_HOME), so the user's remembered settings neither count nor change.
+# started the same way, and with that window showing a menu bar and one line of text (the
+# least a window with words in it costs: the font system's start-up): time from exec to the
+# first painted window, the CPU time and the resident memory of each process, over RUNS cold
+# starts of each (default 5), taken in turns so that a change in the machine's load falls on
+# all. The program's whole run ends once its start-up has completed (the other pages, the
+# ports, the folder tree, the device and the first detection begun, all after the first
+# paint); that time is printed as well. Prints each run, the medians and the ratios of the
+# first-paint medians. The program runs on settings of its own (a scratch XDG_CONFIG_HOME), so
+# the user's remembered settings neither count nor change.
 # Usage: bench/startup/measure_startup.sh [path/to/tonewright] [runs] [path/to/empty_window_bench]
 set -eu
 exe=${1:-build/bin/tonewright}
@@ -21,7 +25,8 @@ out=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$out"' EXIT INT TERM
 sleep 1
 
-# run NAME PROGRAM ARGS...: one cold start; appends "wall shown rss cpu" to $out/NAME.
+# run NAME PROGRAM ARGS...: one cold start; appends "wall shown rss cpu started" to $out/NAME
+# (started: the program's "start-up completed" time from exec, 0 for the reference windows).
 run() {
   name=$1
   shift
@@ -33,10 +38,13 @@ run() {
   wall=$((end - start))
   painted=$(sed -n 's/^first window shown after [0-9]* ms, at \([0-9]*\) ms since the epoch$/\1/p' "$out/err")
   shown=$((painted - start))
+  completed=$(sed -n 's/^start-up completed after \([0-9]*\) ms$/\1/p' "$out/err")
+  started=0
+  [ -n "$completed" ] && started=$((completed + shown - $(sed -n 's/^first window shown after \([0-9]*\) ms.*/\1/p' "$out/err")))
   rss=$(sed -n 's/^rss_kib=\([0-9]*\) .*/\1/p' "$out/err")
   cpu=$(sed -n 's/^rss_kib=[0-9]* cpu_s=\(.*\)$/\1/p' "$out/err" | awk -F+ '{ printf "%d", ($1 + $2) * 1000 }')
   echo "run $i $name: first paint ${shown} ms after exec, whole run ${wall} ms (cpu ${cpu} ms), rss $((rss / 1024)) MiB"
-  echo "$wall $shown $rss $cpu" >>"$out/$name"
+  echo "$wall $shown $rss $cpu $started" >>"$out/$name"
 }
 
 i=0
@@ -44,15 +52,21 @@ while [ $i -lt "$runs" ]; do
   i=$((i + 1))
   run program "$exe" --virtual-module --quit-after-show
   run empty "$empty"
+  run text "$empty" --text
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-for name in program empty; do
+for name in program empty text; do
   echo "median $name: first paint $(cut -d' ' -f2 "$out/$name" | median) ms after exec," \
-       "whole run (to exit after the first paint) $(cut -d' ' -f1 "$out/$name" | median) ms," \
+       "whole run $(cut -d' ' -f1 "$out/$name" | median) ms," \
        "cpu of the whole run $(cut -d' ' -f4 "$out/$name" | median) ms," \
        "rss $(( $(cut -d' ' -f3 "$out/$name" | median) / 1024 )) MiB"
 done
+echo "median program: start-up completed $(cut -d' ' -f5 "$out/program" | median) ms after exec"
 p=$(cut -d' ' -f2 "$out/program" | median)
 e=$(cut -d' ' -f2 "$out/empty" | median)
-echo "first paint: program / empty window = $(awk -v p="$p" -v e="$e" 'BEGIN { printf "%.2f", p / e }')"
+t=$(cut -d' ' -f2 "$out/text" | median)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "first paint: program / empty window = $(ratio "$p" "$e")," \
+     "program / window with text = $(ratio "$p" "$t")," \
+     "window with text / empty window = $(ratio "$t" "$e")"

@@ -54,6 +54,7 @@ struct Session {
         formOptions.Dialogs = &dialogs;
         window = std::make_unique<TMainForm>(formOptions);
         window->show();
+        window->CompleteStartUp();
         // The first detection, at the first show, has to find the module first.
         ready = QTest::qWaitFor(
             [&] {

@@ -65,6 +65,7 @@ struct Session {
         formOptions.Dialogs = &dialogs;
         window = std::make_unique<TMainForm>(formOptions);
         window->show();
+        window->CompleteStartUp();
         ready = QTest::qWaitFor(
             [&] {
                 return window->State().DetectedOutPort >= 0 &&

@@ -222,6 +222,12 @@ void TMainForm::BuildLayout() {
         AddPage(notebook_.ExtendedNotebookMain, "TabSheet1", QStringLiteral("About"));
 
     BuildInfoPage();
+    BuildSoundDesignControls();
+
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+}
+
+void TMainForm::BuildOtherPages() {
     BuildFileManagementPage();
     BuildLibraryPage();
     BuildCopyFromRomPage();
@@ -230,9 +236,7 @@ void TMainForm::BuildLayout() {
     BuildDebugPage();
     BuildAboutPage();
     BuildComponents();
-    BuildSoundDesignControls();
-
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    BuildMutateControls();
 }
 
 void TMainForm::BuildMenu() {
@@ -853,7 +857,6 @@ void TMainForm::BuildSoundDesignControls() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     menu_.Menu_Edit->menuAction()->setVisible(true);
 
-    // Under the save button, at the free end of the page tabs.
     // At the right end of the bottom strip, in view on every page (a corner of the notebook
     // would push the page tabs out of view).
     c.ButtonCompare = MakeButton(bottom_.Panel_Bottom, "ButtonCompare", 942, 6, 74, 25,
@@ -863,7 +866,10 @@ void TMainForm::BuildSoundDesignControls() {
     c.ButtonCompare->setEnabled(false);
     c.ButtonCompare->setToolTip(
         QStringLiteral("Pressed, the module plays the stored patch; released, the edited sound"));
+}
 
+void TMainForm::BuildMutateControls() {
+    TSoundDesignControls &c = soundDesignControls_;
     // Below Sample & Hold on the General page, level with X-Fade.
     c.HeaderMutate =
         MakeHeader(params_.Panel_General, "PanelMutate", 6, 366, QStringLiteral("Mutate"), false);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/application.h"
@@ -18,17 +19,16 @@
 #include "synth/devices.h"
 
 namespace {
-// Ends the program once the window has been painted the first time (start-up timing).
-class QuitAfterFirstPaint : public QObject {
+// Says when the window was painted the first time (start-up timing).
+class ReportFirstPaint : public QObject {
   public:
-    explicit QuitAfterFirstPaint(QElapsedTimer *clock) : clock_(clock) {}
+    explicit ReportFirstPaint(QElapsedTimer *clock) : clock_(clock) {}
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
             std::fprintf(stderr, "first window shown after %lld ms, at %lld ms since the epoch\n",
                          static_cast<long long>(clock_->elapsed()),
                          static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -73,7 +73,9 @@ int main(int argc, char **argv) {
             QStringLiteral("NAME"));
         QCommandLineOption quitOption(
             QStringLiteral("quit-after-show"),
-            QStringLiteral("Ends as soon as the window has been shown (start-up timing)."));
+            QStringLiteral(
+                "Ends as soon as the window has been shown and its start-up has completed "
+                "(start-up timing)."));
         QCommandLineOption resetOption(
             QStringLiteral("reset-settings"),
             QStringLiteral("Starts from the built-in settings and forgets the remembered ones "
@@ -104,15 +106,27 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QString::fromLatin1(tw::kAppTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(tw::kVersion));
     InitPictures();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tonewright.svg")));
-    TMidiSetup setup(midi);
+    // The MIDI ports are reached once the window is on the screen.
+    std::unique_ptr<TMidiSetup> setup;
 
     TMainFormOptions options;
     options.ResetSettings = resetSettings;
+    options.SetUpMidi = [&setup, &midi] { setup = std::make_unique<TMidiSetup>(midi); };
     TMainForm window(options);
-    QuitAfterFirstPaint quitter(&clock);
-    if (quitAfterShow)
-        window.installEventFilter(&quitter);
+    // The icon is drawn for the window system once the window is on the screen.
+    QObject::connect(&window, &TMainForm::StartedUp, &window, [] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tonewright.svg")));
+    });
+    ReportFirstPaint reporter(&clock);
+    if (quitAfterShow) {
+        window.installEventFilter(&reporter);
+        // The whole start-up is timed: the program ends once it has completed.
+        QObject::connect(&window, &TMainForm::StartedUp, &window, [&clock] {
+            std::fprintf(stderr, "start-up completed after %lld ms\n",
+                         static_cast<long long>(clock.elapsed()));
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+    }
     window.show();
     return app.exec();
 }

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include "app/application.h"
 #include "app/auxcommands.h"
@@ -94,9 +93,27 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
         state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
     InitPictures();
+    setUpMidi_ = options.SetUpMidi;
 
-    // The window as designed, with its handlers bound.
+    // What the first paint shows, in its place: the window as designed up to the Info page,
+    // FormCreate's adjustments of it, the device and the window's place from the last run.
     BuildLayout();
+    setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
+                   QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
+    shell_->FormCreate();
+    settings_->RestoreBeforeShow();
+    shell_->ShowDevice(top_.ComboBoxDevice->currentIndex());
+}
+
+void TMainForm::CompleteCreate() {
+    if (created_)
+        return;
+    created_ = true;
+    if (setUpMidi_)
+        setUpMidi_();
+
+    // The rest of the window as designed, with its handlers bound.
+    BuildOtherPages();
     ConnectShellHandlers();
 
     about_.StaticTextProgramName->setText(QString::fromStdString(tw::ProgramNameText()));
@@ -106,12 +123,10 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         456 + QLabel(QStringLiteral("ProgramName")).sizeHint().width() / 2 -
             about_.StaticTextProgramName->width() / 2,
         152);
-    setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
-                   QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
 
     transfer_->SelectPatch(0);
 
-    shell_->FormCreate();
+    shell_->FormCreateControls();
     // After the rows exist, and before preset writing: a store while comparing first brings
     // the edited sound back.
     soundDesign_->ConnectHandlers();
@@ -124,34 +139,51 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     patchNaming_->ConnectHandlers();
     fileManagement_->ConnectHandlers();
 
-    // Where the last run left off: the device, the channel, the window's place, and the
-    // output the first detection asks first.
-    settings_->RestoreBeforeShow();
+    // The first detection asks the output where the module answered in the last run first.
     connection_->ProbeFirstAt(settings_->Remembered().OutputPort.toStdString());
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
 }
 
+void TMainForm::CompleteStartUp() {
+    // Once, also when it is called while the first detection handles events.
+    if (startUpBegun_)
+        return;
+    startUpBegun_ = true;
+    Guard([this] { CompleteCreate(); });
+    Guard([this] { shell_->FormShow(); });
+    Guard([this] { settings_->RestoreLoadFolder(*fileManagement_); });
+    startUpCompleted_ = true;
+    emit StartedUp();
+}
+
 TMainForm::~TMainForm() {
     // No message of the MIDI thread may reach a window that is gone.
-    tw::MidiInput().SetOnShortMessage(nullptr);
-    tw::MidiInput().SetOnSysExMessage(nullptr);
+    if (created_) {
+        tw::MidiInput().SetOnShortMessage(nullptr);
+        tw::MidiInput().SetOnSysExMessage(nullptr);
+    }
     if (TApplication::CurrentExceptionHandler())
         TApplication::SetExceptionHandler(nullptr);
 }
 
-void TMainForm::showEvent(QShowEvent *event) {
-    QMainWindow::showEvent(event);
-    if (shown_ || event->spontaneous())
-        return;
-    shown_ = true;
-    Guard([this] { shell_->FormShow(); });
-    Guard([this] { settings_->RestoreLoadFolder(*fileManagement_); });
+bool TMainForm::event(QEvent *event) {
+    const bool handled = QMainWindow::event(event);
+    // The rest of the start-up follows the first paint, so that the window is on the screen
+    // while it runs.
+    if (event->type() == QEvent::Paint && !startUpPosted_) {
+        startUpPosted_ = true;
+        QMetaObject::invokeMethod(this, &TMainForm::CompleteStartUp, Qt::QueuedConnection);
+    }
+    return handled;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {
-    shell_->FormClose();
-    settings_->Store();
+    // A window closed before its start-up ended has no ports open and nothing new to keep.
+    if (created_) {
+        shell_->FormClose();
+        settings_->Store();
+    }
     QMainWindow::closeEvent(event);
 }
 

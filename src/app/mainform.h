@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "app/editorstate.h"
@@ -43,6 +44,9 @@ struct TMainFormOptions {
     bool ResetSettings = false;
     // The history of overwritten presets (empty: "history" in the user's data folder).
     QString HistoryFolder;
+    // Chooses the MIDI service; called once, after the first paint and before the window
+    // first reaches a MIDI port (empty: the service is chosen already).
+    std::function<void()> SetUpMidi;
 };
 
 // Window messages posted to the main window (from the MIDI thread as well), handled on the
@@ -56,8 +60,20 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 
   public:
+    // Builds what the window shows at its first paint (the menu, the strips, the page tabs
+    // and the Info page) and places it. The rest of the start-up follows that paint.
     explicit TMainForm(const TMainFormOptions &options = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
+
+    // The rest of the window: the other pages, the parameter rows, the MIDI ports and every
+    // handler; not yet what showing the window starts. Runs once.
+    void CompleteCreate();
+    // CompleteCreate, then what showing the window starts: the patch tree, the folder tree,
+    // the device and the first detection. Runs once, by itself right after the first paint
+    // (when the window first appears on a screen); a caller that needs the whole window at
+    // once calls it.
+    void CompleteStartUp();
+    bool StartUpCompleted() const { return startUpCompleted_; }
 
     // The parts of the window.
     TShell &Shell() { return *shell_; }
@@ -114,12 +130,18 @@ class TMainForm : public QMainWindow {
     void ShowPage(QWidget *page);
     bool IsTabVisible(QWidget *page) const;
 
+  signals:
+    // CompleteStartUp has run.
+    void StartedUp();
+
   protected:
-    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
   private:
+    // What the first paint shows; then the rest.
     void BuildLayout();
+    void BuildOtherPages();
     void BuildMenu();
     void BuildStrips();
     void BuildInfoPage();
@@ -132,6 +154,7 @@ class TMainForm : public QMainWindow {
     void BuildAboutPage();
     void BuildComponents();
     void BuildSoundDesignControls();
+    void BuildMutateControls();
     // Binds the controls of the strips, the port lists and the debug and About pages.
     void ConnectShellHandlers();
     // Runs one handler; an error it raises is shown as every uncaught error is.
@@ -173,5 +196,9 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TSettings> settings_;
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
-    bool shown_ = false;
+    std::function<void()> setUpMidi_;
+    bool created_ = false;
+    bool startUpPosted_ = false;
+    bool startUpBegun_ = false;
+    bool startUpCompleted_ = false;
 };

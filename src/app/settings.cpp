@@ -101,6 +101,8 @@ TSettings::~TSettings() = default;
 void TSettings::RestoreBeforeShow() {
     top_.ComboBoxDevice->setCurrentIndex(remembered_.DeviceIndex);
     top_.SpinEdit_MIDIchannel->setValue(remembered_.MidiChannel + 1);
+    // Before the channel box's handler is bound: the channel is taken over here.
+    state_.MidiChannel = static_cast<uint8_t>(remembered_.MidiChannel);
 
     const QPoint wanted = remembered_.WindowPos.value_or(window_.pos());
     QScreen *screen = QGuiApplication::screenAt(wanted + QPoint(kAssumedFrame.left(), 0));

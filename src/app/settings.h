@@ -74,9 +74,9 @@ class TSettings : public QObject {
     // remembered one while it is a folder that can be written into, else the default.
     const QString &FileFolder() const { return fileFolder_; }
 
-    // Before the first show: the device box and the channel box as remembered (the channel's
-    // handler must be bound), and the window placed on the screen its remembered place lies
-    // on (the primary screen when none).
+    // Before the first show, and before the handlers are bound: the device box and the
+    // channel box as remembered, the editor's channel with them, and the window placed on the
+    // screen its remembered place lies on (the primary screen when none).
     void RestoreBeforeShow();
     // After the first show has opened the folder tree at the file folder: the folder last
     // loaded from is chosen in it, while it still exists.

@@ -62,12 +62,17 @@ void TShell::FormCreate() {
     window_.move(window_.x(), 0);
     TApplication::SetExceptionHandler(
         [this](const QString &message) { ApplicationException(message); });
+    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
+    notebook_.ExtendedNotebookMain->setTabVisible(
+        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheet_DEBUG), false);
+}
 
-    window_.setUpdatesEnabled(false);
+void TShell::FormCreateControls() {
+    // The rows go on pages that are not shown, so the window on the screen is not drawn
+    // again for them.
     liveEditing_.CreateParameterControls();
     liveEditing_.CreateModSource2Controls();
     notebook_.ExtendedNotebookMain->setCurrentIndex(0);
-    window_.setUpdatesEnabled(true);
 
     for (int row = 0; row < 274; ++row) {
         liveEditing_.UpdateValueLabel(row);
@@ -102,9 +107,6 @@ void TShell::FormCreate() {
         connection_.CheckGroupInputMIDIItemClick(i);
     }
 
-    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
-    notebook_.ExtendedNotebookMain->setTabVisible(
-        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheet_DEBUG), false);
     file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
     file_.MemoSYSEXDataBlock->hide();
     debug_.MemoDataInputLog->hide();
@@ -174,9 +176,7 @@ void TShell::ComboBoxDeviceChange() {
             throw;
         }
         state_.NoteOffset = device->noteOffset;
-        info_.ArchitectureCaption->setText(QString::fromLatin1(device->architectureCaption));
-        info_.ArchitectureCaption->adjustSize();
-        info_.ImageSynthFrontpanel->Load(FrontPanelResource(device->pictureResource));
+        ShowDevice(index);
     } else {
         state_.FamilyID.clear();
     }
@@ -187,6 +187,15 @@ void TShell::ComboBoxDeviceChange() {
     state_.SXMem->ClearAll();
     setUpDeviceIndex_ = index;
     connection_.ButtonDetectMIDIconnectionClick();
+}
+
+void TShell::ShowDevice(int deviceIndex) {
+    const tw::DeviceInfo *device = tw::DeviceByIndex(deviceIndex);
+    if (!device)
+        return;
+    info_.ArchitectureCaption->setText(QString::fromLatin1(device->architectureCaption));
+    info_.ArchitectureCaption->adjustSize();
+    info_.ImageSynthFrontpanel->Load(FrontPanelResource(device->pictureResource));
 }
 
 void TShell::ActionMainForm_CloseExecute() {

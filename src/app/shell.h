@@ -1,6 +1,7 @@
 #pragma once
-// The application shell: the window's start-up (its controls, the port lists, the folder
-// tree and the first device), the device switch, closing, and the errors no handler caught.
+// The application shell: the window's start-up (what its first paint shows; then its
+// controls, the port lists, the folder tree and the first device), the device switch, closing, and
+// the errors no handler caught.
 //
 // Writes in the editor state FamilyID and NoteOffset (the device switch), creates SXMem and
 // empties it on a switch, and sets FileFolderNode at the first show. Works on the top
@@ -58,11 +59,20 @@ class TShell : public QObject {
   public:
     explicit TShell(const TShellParts &parts);
 
+    // What the window shows at its first paint: its place at the top edge of the screen, the
+    // store button disabled, the debug page's tab hidden; and the errors that no handler
+    // catches shown from then on.
     void FormCreate();
+    // The rest of the building, once the window is on the screen: the parameter rows, the
+    // store, the port lists with every port opened and the MIDI input bound, and the pages'
+    // adjustments.
+    void FormCreateControls();
     void FormShow();
     void FormClose();
     void ActionMainForm_CloseExecute();
     void ComboBoxDeviceChange();
+    // The device's heading and front panel picture on the Info page.
+    void ShowDevice(int deviceIndex);
     // Shows an error that a handler did not catch itself; the program goes on.
     void ApplicationException(const std::exception &e);
     void ApplicationException(const QString &message);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +52,24 @@ QStringList EmptyTreeTexts() {
         texts << QStringLiteral("%1 - empty").arg(i);
     return texts;
 }
+
+// Calls `seen` for each event of `type` that reaches `object`.
+class EventWatch : public QObject {
+  public:
+    EventWatch(QObject *object, QEvent::Type type, std::function<void()> seen)
+        : type_(type), seen_(std::move(seen)) {
+        object->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == type_)
+            seen_();
+        return false;
+    }
+
+  private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
 
 void ChooseDevice(TMainForm &w, int index) {
     w.TopStrip().ComboBoxDevice->setCurrentIndex(index);
@@ -542,6 +561,85 @@ TEST_F(WindowTest, CloseStopsPlaybackAndClosesEveryPort) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(service->IsOutputOpen(module->OutputIndex()));
     EXPECT_FALSE(service->IsInputOpen(module->InputIndex()));
+}
+
+// The window is on the screen at once: what its first paint shows is built before it, in its
+// remembered state, and the rest of the start-up (the MIDI set-up first) follows the paint.
+TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt) {
+    AttachModule(1);
+    TSettingsValues remembered;
+    remembered.DeviceIndex = 1;
+    remembered.MidiChannel = 5;
+    WriteSettings(Settings(), remembered);
+    tw::SetMidiService(service);
+    int midiSetUps = 0;
+    bool portOpenBeforeSetUp = true;
+    TMainFormOptions options;
+    options.Dialogs = &dialogs;
+    options.ProgramFolder = folder.path();
+    options.Settings = &Settings();
+    options.HistoryFolder = HistoryFolder();
+    options.SetUpMidi = [&] {
+        ++midiSetUps;
+        portOpenBeforeSetUp = service->IsOutputOpen(module->OutputIndex());
+    };
+    window = std::make_unique<TMainForm>(options);
+    TMainForm &w = *window;
+
+    EXPECT_EQ(w.InfoPage().ArchitectureCaption->text(),
+              QStringLiteral("Peavey Spectrum Bass II  architecture"));
+    EXPECT_EQ(w.InfoPage().ImageSynthFrontpanel->Resource(),
+              QStringLiteral(":/pictures/bass2_frontpanel.svg"));
+    EXPECT_EQ(w.TopStrip().ComboBoxDevice->currentIndex(), 1);
+    EXPECT_EQ(w.TopStrip().SpinEdit_MIDIchannel->value(), 6);
+    EXPECT_EQ(w.State().MidiChannel, 5);
+    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
+    EXPECT_NE(w.SoundDesignControls().ButtonCompare, nullptr);
+    EXPECT_FALSE(w.IsTabVisible(w.Notebook().TabSheet_DEBUG));
+    EXPECT_EQ(w.y(), 0);
+    EXPECT_EQ(midiSetUps, 0);
+    EXPECT_EQ(w.MidiSettingsPage().CheckGroupOutputMIDI, nullptr) << "built before the paint";
+    EXPECT_FALSE(w.StartUpCompleted());
+
+    QSignalSpy startedUp(&w, &TMainForm::StartedUp);
+    bool painted = false, builtAtFirstPaint = false;
+    EventWatch paints(&w, QEvent::Paint, [&] {
+        if (!std::exchange(painted, true))
+            builtAtFirstPaint = w.MidiSettingsPage().CheckGroupOutputMIDI != nullptr;
+    });
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.StartUpCompleted(); }, kStuckMs))
+        << "the start-up did not follow the first paint";
+    EXPECT_TRUE(painted);
+    EXPECT_FALSE(builtAtFirstPaint);
+    EXPECT_EQ(midiSetUps, 1);
+    EXPECT_FALSE(portOpenBeforeSetUp);
+    EXPECT_TRUE(service->IsOutputOpen(module->OutputIndex()));
+    EXPECT_EQ(w.State().FamilyID, "020E");
+    EXPECT_EQ(w.State().MidiChannel, 5) << "the channel box's handler took nothing else";
+    EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 192);
+    EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
+    w.CompleteStartUp();
+    EXPECT_EQ(startedUp.count(), 1);
+    EXPECT_EQ(midiSetUps, 1);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+// Closed before its start-up, the window has reached no port and keeps nothing new.
+TEST_F(WindowTest, AWindowClosedBeforeItsStartUpKeepsNothing) {
+    tw::SetMidiService(service);
+    bool midiSetUp = false;
+    TMainFormOptions options;
+    options.Dialogs = &dialogs;
+    options.ProgramFolder = folder.path();
+    options.Settings = &Settings();
+    options.SetUpMidi = [&] { midiSetUp = true; };
+    window = std::make_unique<TMainForm>(options);
+    window->close();
+    window.reset();
+    EXPECT_FALSE(midiSetUp);
+    EXPECT_TRUE(Settings().allKeys().isEmpty());
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
 TEST_F(WindowTest, ProgramFolderMissingOpensTheFilePageAtHomeAndTheDeviceIsSetUp) {

@@ -69,6 +69,7 @@ int main(int argc, char **argv) {
     options.Settings = &settings;
     TMainForm window(options);
     window.show();
+    window.CompleteStartUp();
     // The pictures show the window after its first detection, with the controls enabled.
     QElapsedTimer clock;
     clock.start();

@@ -329,6 +329,7 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         TMainForm &w = *window;
         tw::SetPauseHandler(nullptr); // real waits: everything travels through the server
         w.show();
+        w.CompleteStartUp();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 5000));
 
         // Other programs' ports may be on the server too: only the three here stay open as

@@ -673,6 +673,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     window = std::make_unique<TMainForm>(options);
     TMainForm &w = *window;
     window->show();
+    window->CompleteStartUp();
     QCoreApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kStuckMs))
         << "the first detection did not end";

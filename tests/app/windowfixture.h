@@ -169,11 +169,13 @@ class WindowTest : public ::testing::Test {
         window = std::make_unique<TMainForm>(options);
         window->show();
         QCoreApplication::processEvents();
+        // The rest of the start-up follows the first paint; the tests need it done.
+        window->CompleteStartUp();
         return *window;
     }
 
-    // Builds the window (constructor and FormCreate) without showing it: FormShow, with the
-    // device set-up and the first detection, has not run.
+    // Builds the whole window (constructor and CompleteCreate, FormCreate with it) without
+    // showing it: FormShow, with the device set-up and the first detection, has not run.
     TMainForm &Create() {
         tw::SetMidiService(service);
         TMainFormOptions options;
@@ -182,6 +184,7 @@ class WindowTest : public ::testing::Test {
         options.Settings = &Settings();
         options.HistoryFolder = HistoryFolder();
         window = std::make_unique<TMainForm>(options);
+        window->CompleteCreate();
         return *window;
     }
 
@@ -189,6 +192,7 @@ class WindowTest : public ::testing::Test {
     // comes, is handled, then the detection's timeout comes (it also comes after an answer).
     // The editing controls are enabled again.
     void WaitForDetection() {
+        window->CompleteStartUp();
         for (int i = 0; i < 2; ++i) {
             Deliver();
             QCoreApplication::processEvents();

@@ -54,7 +54,8 @@ $expected"
   mkdir -p "$home"
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     timeout 120 "$root/bin/tonewright" --quit-after-show --midi-api alsa 2>"$log" || status=$?
-  if ((status != 0)) || ! grep -q '^first window shown' "$log"; then
+  if ((status != 0)) || ! grep -q '^first window shown' "$log" ||
+    ! grep -q '^start-up completed' "$log"; then
     cat "$log" >&2
     ((status == 124)) && fail "the installed window was not shown within 120 s: it waits on a message, most likely of a ROM table it did not find"
     fail "the installed window ended with status $status before it was shown"
