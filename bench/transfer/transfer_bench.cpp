@@ -37,37 +37,15 @@
 #include "midi/mididevices.h"
 #include "synth/sysexmemory.h"
 
+#include "../windowsession.h"
+
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 constexpr double kCableDownloadMs = 64 * 670 * 0.32; // 13721.6 ms
 
-struct Session {
-    explicit Session(bool cableSpeed) {
-        tw::ResetMidiForTests();
-        service = std::make_shared<tw::InMemoryMidiService>();
-        tw::VirtualModuleOptions options;
-        options.cableSpeed = cableSpeed;
-        module = std::make_unique<tw::AttachedVirtualModule>(service, options);
-        tw::SetMidiService(service);
-        TMainFormOptions formOptions;
-        formOptions.Dialogs = &dialogs;
-        window = std::make_unique<TMainForm>(formOptions);
-        window->show();
-        window->CompleteStartUp();
-        // The first detection, at the first show, has to find the module first.
-        ready = QTest::qWaitFor(
-            [&] {
-                return window->State().DetectedOutPort >= 0 &&
-                       !window->Transfer().TransferRunning();
-            },
-            5000);
-    }
-    ~Session() {
-        window.reset();
-        module.reset();
-        tw::ResetMidiForTests();
-    }
+struct Session : TWindowSession {
+    explicit Session(bool cableSpeed) : TWindowSession(cableSpeed) {}
 
     // Milliseconds from the click to the enabled controls; -1 when they did not come back.
     double Download() {
@@ -87,12 +65,6 @@ struct Session {
                 return -1;
         return ms;
     }
-
-    std::shared_ptr<tw::InMemoryMidiService> service;
-    std::unique_ptr<tw::AttachedVirtualModule> module;
-    TRecordingDialogs dialogs;
-    std::unique_ptr<TMainForm> window;
-    bool ready = false;
 };
 
 void Run(benchmark::State &state, bool cableSpeed) {

@@ -45,6 +45,8 @@
 #include "midi/mididevices.h"
 #include "synth/sysexmemory.h"
 
+#include "../windowsession.h"
+
 namespace {
 
 using clock_type = std::chrono::steady_clock;
@@ -53,32 +55,8 @@ double MsSince(clock_type::time_point start) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
 }
 
-struct Session {
-    Session() {
-        tw::ResetMidiForTests();
-        service = std::make_shared<tw::InMemoryMidiService>();
-        tw::VirtualModuleOptions options;
-        options.cableSpeed = true;
-        module = std::make_unique<tw::AttachedVirtualModule>(service, options);
-        tw::SetMidiService(service);
-        TMainFormOptions formOptions;
-        formOptions.Dialogs = &dialogs;
-        window = std::make_unique<TMainForm>(formOptions);
-        window->show();
-        window->CompleteStartUp();
-        ready = QTest::qWaitFor(
-            [&] {
-                return window->State().DetectedOutPort >= 0 &&
-                       !window->Transfer().TransferRunning();
-            },
-            5000);
-        service->SetRecording(true);
-    }
-    ~Session() {
-        window.reset();
-        module.reset();
-        tw::ResetMidiForTests();
-    }
+struct Session : TWindowSession {
+    Session() : TWindowSession(true) { service->SetRecording(true); }
 
     // The wire time of what went to the module since the last call, plus `received` bytes.
     double WireMs(size_t received) {
@@ -127,12 +105,6 @@ struct Session {
             return -1;
         return MsSince(ok);
     }
-
-    std::shared_ptr<tw::InMemoryMidiService> service;
-    std::unique_ptr<tw::AttachedVirtualModule> module;
-    TRecordingDialogs dialogs;
-    std::unique_ptr<TMainForm> window;
-    bool ready = false;
 };
 
 template <typename Op> void Run(benchmark::State &state, size_t received, Op op) {
@@ -157,12 +129,15 @@ template <typename Op> void Run(benchmark::State &state, size_t received, Op op)
         state.counters["over_wire_ms"] = over / runs;
 }
 
+// Every write into a preset also fetches the preset before (its backup) and after (the
+// read-back): the module sends back a dump for each.
 void BM_RomCopyAtCableSpeed(benchmark::State &state) {
-    // The module sends back one dump.
-    Run(state, tw::kModuleDumpSize, [](Session &s, int) { return s.RomCopy(); });
+    // The ROM patch, the backup and the read-back.
+    Run(state, 3 * tw::kModuleDumpSize, [](Session &s, int) { return s.RomCopy(); });
 }
 void BM_RenameAtCableSpeed(benchmark::State &state) {
-    Run(state, 0, [](Session &s, int run) { return s.Rename(run); });
+    // The backup and the read-back.
+    Run(state, 2 * tw::kModuleDumpSize, [](Session &s, int run) { return s.Rename(run); });
 }
 
 BENCHMARK(BM_RomCopyAtCableSpeed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -30,13 +30,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<Bytes>;
 
-QStringList Lines(const QPlainTextEdit *memo) {
-    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-    if (lines == QStringList{QString()})
-        return {};
-    return lines;
-}
-
 // The window on a pair of ports behind which a test's own module answers: `respond` is asked
 // for each request the program sends and returns the dump to feed back, or nothing.
 class GuardedTransferTest : public WindowTest {

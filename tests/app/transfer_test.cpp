@@ -56,13 +56,6 @@ Messages Concat(Messages a, const Messages &b) {
     return a;
 }
 
-QStringList Lines(const QPlainTextEdit *memo) {
-    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-    if (lines == QStringList{QString()})
-        return {};
-    return lines;
-}
-
 class TransferTest : public WindowTest {
   protected:
     void SetUp() override {

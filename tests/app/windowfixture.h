@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,14 @@ inline std::vector<uint8_t> PresetRequest(int patch) {
     tw::SysExTextToStream(
         tw::SYSEXstr_DumpRequest_singleRAMpatch("0209", 0, static_cast<uint8_t>(patch)), bytes);
     return bytes;
+}
+
+// The lines of a log; none for an empty one.
+inline QStringList Lines(const QPlainTextEdit *memo) {
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    if (lines == QStringList{QString()})
+        return {};
+    return lines;
 }
 
 // A click on a check box's tick mark, as the user makes it.

@@ -1,0 +1,48 @@
+#pragma once
+// What the window benches share: the window on the in-memory ports with the virtual module on
+// one output, shown, started up and past its first detection, which has found the module.
+
+#include <QTest>
+
+#include <memory>
+
+#include "app/mainform.h"
+#include "app/transfer.h"
+#include "app/userdialogs.h"
+#include "emulator/virtualmodule.h"
+#include "midi/inmemoryservice.h"
+#include "midi/mididevices.h"
+
+struct TWindowSession {
+    explicit TWindowSession(bool cableSpeed) {
+        tw::ResetMidiForTests();
+        service = std::make_shared<tw::InMemoryMidiService>();
+        tw::VirtualModuleOptions options;
+        options.cableSpeed = cableSpeed;
+        module = std::make_unique<tw::AttachedVirtualModule>(service, options);
+        tw::SetMidiService(service);
+        TMainFormOptions formOptions;
+        formOptions.Dialogs = &dialogs;
+        window = std::make_unique<TMainForm>(formOptions);
+        window->show();
+        window->CompleteStartUp();
+        ready = QTest::qWaitFor(
+            [&] {
+                return window->State().DetectedOutPort >= 0 &&
+                       !window->Transfer().TransferRunning();
+            },
+            5000);
+    }
+    ~TWindowSession() {
+        window.reset();
+        module.reset();
+        tw::ResetMidiForTests();
+    }
+
+    std::shared_ptr<tw::InMemoryMidiService> service;
+    std::unique_ptr<tw::AttachedVirtualModule> module;
+    TRecordingDialogs dialogs;
+    std::unique_ptr<TMainForm> window;
+    // Whether the first detection found the module.
+    bool ready = false;
+};
