@@ -65,12 +65,7 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    transfer_.BeginTransfer(0);
-    // The controls come back on every way out, an error while sending included.
-    struct Release {
-        TTransfer &transfer;
-        ~Release() { transfer.EnableEditControls(true); }
-    } release{transfer_};
+    THandlerTransfer handlerTransfer(transfer_);
 
     const std::string newName = dialog.NewName.toStdString();
     state_.SXMem->SetPatchName(n, newName);

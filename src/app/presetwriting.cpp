@@ -63,18 +63,6 @@ std::vector<int> OpenOutputs() {
     return ports;
 }
 
-// Gives the controls back however the operation ends, an error included.
-class TEnableControlsAtEnd {
-  public:
-    explicit TEnableControlsAtEnd(TTransfer &transfer) : transfer_(transfer) {}
-    ~TEnableControlsAtEnd() { transfer_.EnableEditControls(true); }
-    TEnableControlsAtEnd(const TEnableControlsAtEnd &) = delete;
-    TEnableControlsAtEnd &operator=(const TEnableControlsAtEnd &) = delete;
-
-  private:
-    TTransfer &transfer_;
-};
-
 // The ROM copy's view of the window. Every message goes to the one port named: a second
 // module on another output must neither get the parameter change nor the store command,
 // or it would write its own edit buffer over one of its presets.
@@ -201,8 +189,7 @@ void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     if (transfer_.TransferRunning())
         return;
     timers_.TimerMIDImelody->SetEnabled(false);
-    transfer_.BeginTransfer(0);
-    TEnableControlsAtEnd enableAtEnd(transfer_);
+    THandlerTransfer handlerTransfer(transfer_);
     const uint8_t target = static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value());
     writeGuard_.KeepBeforeWrite(target);
     // What the preset is to hold: the edited sound, as the module's edit buffer has it now.
@@ -226,8 +213,7 @@ void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
     }
     if (target < 0 || target >= state_.SXMem->PatchCount())
         return;
-    transfer_.BeginTransfer(0);
-    TEnableControlsAtEnd enableAtEnd(transfer_);
+    THandlerTransfer handlerTransfer(transfer_);
     writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(target));
     std::vector<uint8_t> sent;
     const int result =
@@ -260,8 +246,7 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
         return;
     }
 
-    transfer_.BeginTransfer(0);
-    TEnableControlsAtEnd enableAtEnd(transfer_);
+    THandlerTransfer handlerTransfer(transfer_);
     // A melody that plays is stopped first, and its last notes are let go before the copy.
     const bool melody = timers_.TimerMIDImelody->Enabled();
     if (melody)

@@ -205,6 +205,21 @@ class TTransfer : public QObject {
     std::deque<std::pair<int, std::vector<uint8_t>>> sysExInbox_;
 };
 
+// A transfer that a handler runs itself (BeginTransfer(0)): the controls come back however it
+// ends, an error included.
+class THandlerTransfer {
+  public:
+    explicit THandlerTransfer(TTransfer &transfer) : transfer_(transfer) {
+        transfer_.BeginTransfer(0);
+    }
+    ~THandlerTransfer() { transfer_.EnableEditControls(true); }
+    THandlerTransfer(const THandlerTransfer &) = delete;
+    THandlerTransfer &operator=(const THandlerTransfer &) = delete;
+
+  private:
+    TTransfer &transfer_;
+};
+
 // A blocking operation of the window: while it waits, completions leave the controls alone;
 // when it ends, by any way, the controls come back if its transfer has ended meanwhile.
 class TTransferHold {

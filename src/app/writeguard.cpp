@@ -130,11 +130,7 @@ void TWriteGuard::UndoLastWriteClick() {
                                  .arg(preset));
         return;
     }
-    transfer_.BeginTransfer(0);
-    struct End {
-        TTransfer &transfer;
-        ~End() { transfer.EnableEditControls(true); }
-    } end{transfer_};
+    THandlerTransfer handlerTransfer(transfer_);
     tw::TMidiOutput &out = tw::MidiOutput();
     for (int port = 0; port < out.Count(); ++port)
         if (out.IsPortOpen(port))
