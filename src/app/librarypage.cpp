@@ -23,6 +23,8 @@
 
 #include "app/librarypage.h"
 
+#include <mutex>
+
 #include "app/editorstate.h"
 #include "app/filemanagement.h"
 #include "app/guard.h"
@@ -216,6 +218,11 @@ struct TLibraryPage::ScanShared {
     std::atomic<size_t> found{0};
     // A progress message is on its way to the GUI thread; no second one is posted meanwhile.
     std::atomic<bool> progressPosted{false};
+    // The scan's result, handed over under the lock: the calls posted to the GUI thread carry
+    // nothing, so ThreadSanitizer sees everything that passes between the threads (it cannot
+    // see into Qt's event queue).
+    std::mutex lock;
+    std::optional<tw::LibraryScan> result;
 };
 
 TLibraryPage::TLibraryPage(const TLibraryPageParts &parts)
@@ -291,35 +298,51 @@ void TLibraryPage::StartScan(const QString &folder,
                              std::shared_ptr<const tw::LibraryIndex> previous) {
     StopScan();
     refreshTimer_.stop();
-    const int generation = ++generation_;
+    ++generation_;
     auto shared = std::make_shared<ScanShared>();
     scan_ = shared;
     library_.ProgressBarLibrary->setRange(0, 0);
     library_.ProgressBarLibrary->show();
     library_.LabelLibraryCount->setText(QStringLiteral("Looking for .syx files ..."));
     const std::filesystem::path path = tw::PathFromText(folder.toStdString());
-    worker_ = std::thread([this, shared, generation, path, previous = std::move(previous)] {
+    worker_ = std::thread([this, shared, path, previous = std::move(previous)] {
         tw::LibraryScanOptions options;
         options.cancel = &shared->cancel;
         options.progress = [&](size_t done, size_t found) {
             shared->done = done;
             shared->found = found;
-            if (shared->progressPosted.exchange(true))
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, shared, generation] {
-                    shared->progressPosted = false;
-                    ShowProgress(generation, shared->done, shared->found);
-                },
-                Qt::QueuedConnection);
+            if (!shared->progressPosted.exchange(true))
+                QMetaObject::invokeMethod(this, "TakeScanProgress", Qt::QueuedConnection);
         };
-        auto scan = std::make_shared<tw::LibraryScan>(
-            previous ? tw::RefreshLibrary(*previous, options) : tw::IndexLibrary(path, options));
-        QMetaObject::invokeMethod(
-            this, [this, generation, scan] { ScanEnded(generation, std::move(*scan)); },
-            Qt::QueuedConnection);
+        tw::LibraryScan scan =
+            previous ? tw::RefreshLibrary(*previous, options) : tw::IndexLibrary(path, options);
+        {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            shared->result = std::move(scan);
+        }
+        QMetaObject::invokeMethod(this, "TakeScanResult", Qt::QueuedConnection);
     });
+}
+
+void TLibraryPage::TakeScanProgress() {
+    // A call of a scan stopped since shows the scan under way, if any.
+    if (!scan_)
+        return;
+    scan_->progressPosted = false;
+    ShowProgress(generation_, scan_->done, scan_->found);
+}
+
+void TLibraryPage::TakeScanResult() {
+    if (!scan_)
+        return;
+    std::optional<tw::LibraryScan> result;
+    {
+        std::lock_guard<std::mutex> guard(scan_->lock);
+        result.swap(scan_->result);
+    }
+    // Nothing yet: the call came from a scan stopped since, and this one has not ended.
+    if (result)
+        ScanEnded(generation_, std::move(*result));
 }
 
 void TLibraryPage::StopScan() {

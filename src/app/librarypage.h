@@ -50,6 +50,8 @@ struct TLibraryPageParts {
 };
 
 class TLibraryPage : public QObject {
+    Q_OBJECT
+
   public:
     explicit TLibraryPage(const TLibraryPageParts &parts);
     // Stops a scan under way and waits for its thread.
@@ -87,6 +89,10 @@ class TLibraryPage : public QObject {
     // under way is stopped first.
     void StartScan(const QString &folder, std::shared_ptr<const tw::LibraryIndex> previous);
     void StopScan();
+    // Posted by the worker thread, by name and carrying nothing: the progress and the result
+    // are taken from the scan's shared state.
+    Q_INVOKABLE void TakeScanProgress();
+    Q_INVOKABLE void TakeScanResult();
     void ShowProgress(int generation, size_t done, size_t found);
     void ScanEnded(int generation, tw::LibraryScan scan);
     void ShowIndex(std::shared_ptr<const tw::LibraryIndex> index);
