@@ -138,6 +138,43 @@ TEST_F(FileManagementTest, FolderTreeOpensDownToTheProgramFolderWithoutChoosingI
     EXPECT_EQ(w.FilePage().SyxFileList->Directory(), before);
 }
 
+// A folder such as /usr/bin: thousands of entries, programs that are no .syx files among them.
+TEST_F(FileManagementTest, AFolderOfThousandsOfEntriesListsItsSyxFilesAndTheTreeItsFolders) {
+    QStringList syx, folders;
+    for (int n = 0; n < 2000; ++n) {
+        const QString name = QString::number(n);
+        if (n % 40 == 0) {
+            syx << WriteFile(name + QStringLiteral(".syx"), {0xF0, 0xF7})
+                       .section(QLatin1Char('/'), -1);
+        } else if (n % 10 == 0) {
+            ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("folder") + name));
+            folders << QStringLiteral("folder") + name;
+        } else {
+            WriteFile(QStringLiteral("program") + name, {0x7F, 'E', 'L', 'F', 2, 1, 1});
+        }
+    }
+    syx.sort();
+    folders.sort();
+    TMainForm &w = OpenOnModule();
+    ChooseFolder(w, files.path());
+    EXPECT_EQ(Listed(w, static_cast<int>(syx.size())), syx);
+
+    TShellTreeView *tree = w.FilePage().FolderTree;
+    const QModelIndex node = tree->NodeOf(files.path());
+    ASSERT_TRUE(node.isValid());
+    tree->expand(node);
+    QStringList shown;
+    QDeadlineTimer deadline(kStuckMs);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        shown.clear();
+        for (int r = 0; r < tree->Model()->rowCount(node); ++r)
+            shown << tree->Model()->index(r, 0, node).data().toString();
+    } while (shown.size() != folders.size() && !deadline.hasExpired());
+    shown.sort();
+    EXPECT_EQ(shown, folders);
+}
+
 TEST_F(FileManagementTest, PatchTreeMovesBetweenTheFileAndTheRomPage) {
     TMainForm &w = OpenOnModule();
     QTreeWidget *tree = w.FilePage().TreeViewPatches;

@@ -1,12 +1,42 @@
 #include "app/widgets/shellviews.h"
 
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 
+namespace {
+// Icons and kind names from what the file system says of an entry alone. The toolkit's own
+// provider asks the MIME database of every entry the folder models list, on the GUI thread,
+// and that reads the start of each file: a folder of a thousand programs held up the window
+// for a second.
+class TPlainFileIconProvider : public QFileIconProvider {
+  public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override {
+        if (info.isRoot())
+            return QStringLiteral("Drive");
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+};
+
+// Shared by every folder model and never deleted: a model may still ask it while it is
+// destroyed.
+QAbstractFileIconProvider *PlainFileIcons() {
+    static QAbstractFileIconProvider *const provider = new TPlainFileIconProvider;
+    return provider;
+}
+} // namespace
+
 TShellTreeView::TShellTreeView(QWidget *parent)
     : QTreeView(parent), model_(new QFileSystemModel(this)) {
+    model_->setIconProvider(PlainFileIcons());
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setReadOnly(true);
     model_->setRootPath(QString());
@@ -36,6 +66,7 @@ QString TShellTreeView::SelectedPath() const {
 
 TFileListBox::TFileListBox(QWidget *parent)
     : QListView(parent), model_(new QFileSystemModel(this)) {
+    model_->setIconProvider(PlainFileIcons());
     model_->setFilter(QDir::Files);
     model_->setNameFilterDisables(false);
     model_->setReadOnly(true);
