@@ -250,6 +250,14 @@ QStringList TLibraryPage::WatchedFolders() const {
     return watcher_->directories();
 }
 
+QString TLibraryPage::Folder() const {
+    return index_->folder.empty() ? FolderText() : FolderTextOf(*index_);
+}
+
+void TLibraryPage::SetFolder(const QString &folder) {
+    library_.EditLibraryFolder->setText(QDir::toNativeSeparators(folder));
+}
+
 QString TLibraryPage::FolderText() const {
     const QString text = library_.EditLibraryFolder->text().trimmed();
     return text.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(text).absoluteFilePath());
@@ -594,10 +602,16 @@ void TLibraryPage::ConnectHandlers() {
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
             [this] { refreshTimer_.start(); });
     connect(&refreshTimer_, &QTimer::timeout, this, [this, refresh] { Guard(dialogs_, refresh); });
+    // The page shown before anything is listed lists the folder in the folder box (the one
+    // listed in the last run).
     connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
             [this, refresh](int index) {
-                if (notebook_.ExtendedNotebookMain->widget(index) == notebook_.TabSheet_Library &&
-                    !Scanning())
+                if (notebook_.ExtendedNotebookMain->widget(index) != notebook_.TabSheet_Library ||
+                    Scanning())
+                    return;
+                if (index_->folder.empty())
+                    Guard(dialogs_, [this] { OpenFolder(); });
+                else
                     Guard(dialogs_, refresh);
             });
     ChosenRowChanged();

@@ -82,6 +82,10 @@ class TLibraryPage : public QObject {
     std::optional<tw::LibraryPlace> ChosenPlace() const;
     // The folders watched for changes.
     QStringList WatchedFolders() const;
+    // The folder listed; while none has been, the one in the folder box (empty: none).
+    QString Folder() const;
+    // Puts the folder in the folder box; it is listed when the page is shown.
+    void SetFolder(const QString &folder);
 
   private:
     struct ScanShared;

@@ -58,8 +58,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         dialogs_ = ownDialogs_.get();
     }
     const QString programFolder = ProgramFolderOf(options.ProgramFolder);
-    settings_ = std::make_unique<TSettings>(TSettingsParts{
-        state_, top_, file_, *this, options.Settings, options.ResetSettings, programFolder});
+    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, top_, file_, *this,
+                                                           options.Settings, options.ResetSettings,
+                                                           programFolder, options.DocumentsFolder});
     const QString fileFolder = settings_->FileFolder();
     TUserDialogs &dialogs = *dialogs_;
     liveEditing_ = std::make_unique<TLiveEditing>(
@@ -153,6 +154,7 @@ void TMainForm::CompleteStartUp() {
     Guard([this] { CompleteCreate(); });
     Guard([this] { shell_->FormShow(); });
     Guard([this] { settings_->RestoreLoadFolder(*fileManagement_); });
+    Guard([this] { settings_->RestoreLibraryFolder(*libraryPage_); });
     startUpCompleted_ = true;
     emit StartedUp();
 }
@@ -182,7 +184,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     // A window closed before its start-up ended has no ports open and nothing new to keep.
     if (created_) {
         shell_->FormClose();
-        settings_->Store();
+        settings_->Store(*libraryPage_);
     }
     QMainWindow::closeEvent(event);
 }

@@ -44,6 +44,9 @@ struct TMainFormOptions {
     bool ResetSettings = false;
     // The history of overwritten presets (empty: "history" in the user's data folder).
     QString HistoryFolder;
+    // The user's documents folder, where an installed program keeps the user's files
+    // (empty: the system's).
+    QString DocumentsFolder;
     // Chooses the MIDI service; called once, after the first paint and before the window
     // first reaches a MIDI port (empty: the service is chosen already).
     std::function<void()> SetUpMidi;

@@ -10,12 +10,16 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 
 #include "app/editorstate.h"
 #include "app/filemanagement.h"
+#include "app/librarypage.h"
 #include "app/pages.h"
 #include "app/screenfit.h"
 #include "app/widgets/shellviews.h"
+#include "files/filewrite.h"
+#include "files/romtable.h"
 #include "midi/mididevices.h"
 #include "synth/devices.h"
 
@@ -27,6 +31,12 @@ const QString kOutputPort = QStringLiteral("ports/output");
 const QString kWindowPos = QStringLiteral("window/position");
 const QString kFileFolder = QStringLiteral("folders/filePage");
 const QString kLoadFolder = QStringLiteral("folders/load");
+const QString kLibraryFolder = QStringLiteral("folders/library");
+
+// The system's folders of programs: no user's files go there, whoever may write into them.
+const char *const kSystemProgramFolders[] = {"/bin",       "/sbin",           "/usr/bin",
+                                             "/usr/sbin",  "/usr/local/bin",  "/usr/local/sbin",
+                                             "/usr/games", "/usr/local/games"};
 
 int IntIn(QSettings &settings, const QString &key, int low, int high, int fallback) {
     bool ok = false;
@@ -37,6 +47,27 @@ int IntIn(QSettings &settings, const QString &key, int low, int high, int fallba
 bool IsWritableFolder(const QString &folder) {
     const QFileInfo info(folder);
     return !folder.isEmpty() && info.isDir() && info.isWritable();
+}
+
+// The folder as the file system names it, its links followed (/bin is /usr/bin on most
+// systems); where it does not exist, its path made absolute and clean.
+QString Canonical(const QString &folder) {
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The folder is base or lies inside it.
+bool IsIn(const QString &canonical, const QString &base) {
+    const QString b = Canonical(base);
+    return canonical == b || canonical.startsWith(b + QLatin1Char('/'));
+}
+
+bool IsSystemProgramFolder(const QString &canonical) {
+    for (const char *system : kSystemProgramFolders)
+        if (IsIn(canonical, QString::fromLatin1(system)))
+            return true;
+    return false;
 }
 
 // The port's name, or the remembered one when the module was not found in this run.
@@ -58,6 +89,7 @@ TSettingsValues ReadSettings(QSettings &settings) {
         values.WindowPos = pos.toPoint();
     values.FileFolder = settings.value(kFileFolder).toString();
     values.LoadFolder = settings.value(kLoadFolder).toString();
+    values.LibraryFolder = settings.value(kLibraryFolder).toString();
     return values;
 }
 
@@ -72,11 +104,38 @@ void WriteSettings(QSettings &settings, const TSettingsValues &values) {
         settings.remove(kWindowPos);
     settings.setValue(kFileFolder, values.FileFolder);
     settings.setValue(kLoadFolder, values.LoadFolder);
+    settings.setValue(kLibraryFolder, values.LibraryFolder);
     settings.sync();
 }
 
-QString DefaultFileFolder(const QString &programFolder) {
-    return IsWritableFolder(programFolder) ? programFolder : QDir::homePath();
+bool IsInstalledProgram(const QString &programFolder) {
+    if (!IsWritableFolder(programFolder) || IsSystemProgramFolder(Canonical(programFolder)))
+        return true;
+    const std::filesystem::path folder = tw::PathFromText(programFolder.toStdString());
+    const std::string table = tw::RomTableFileName(0);
+    return tw::FindRomTable(folder, table) != folder / table;
+}
+
+bool IsInstallationFolder(const QString &folder, const TFileFolderPlaces &places) {
+    const QString canonical = Canonical(folder);
+    if (IsSystemProgramFolder(canonical))
+        return true;
+    return places.Installed &&
+           (IsIn(canonical, places.ProgramFolder) ||
+            IsIn(canonical, places.ProgramFolder + QStringLiteral("/../share/tonewright")));
+}
+
+QString ChooseFileFolder(const TFileFolderPlaces &places) {
+    if (IsWritableFolder(places.Remembered) && !IsInstallationFolder(places.Remembered, places))
+        return QDir::cleanPath(places.Remembered);
+    if (!places.Installed)
+        return IsWritableFolder(places.ProgramFolder) ? places.ProgramFolder : places.Home;
+    if (!places.Documents.isEmpty() && QFileInfo(places.Documents).isDir()) {
+        const QString own = QDir::cleanPath(places.Documents + QStringLiteral("/Tonewright"));
+        if (QDir().mkpath(own) && IsWritableFolder(own))
+            return own;
+    }
+    return places.Home;
 }
 
 TSettings::TSettings(const TSettingsParts &parts)
@@ -92,8 +151,14 @@ TSettings::TSettings(const TSettingsParts &parts)
         settings_->sync();
     }
     remembered_ = ReadSettings(*settings_);
-    fileFolder_ = IsWritableFolder(remembered_.FileFolder) ? QDir::cleanPath(remembered_.FileFolder)
-                                                           : DefaultFileFolder(parts.ProgramFolder);
+    places_.ProgramFolder = parts.ProgramFolder;
+    places_.Installed = IsInstalledProgram(parts.ProgramFolder);
+    places_.Remembered = remembered_.FileFolder;
+    places_.Documents = parts.DocumentsFolder.isEmpty()
+                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                            : parts.DocumentsFolder;
+    places_.Home = QDir::homePath();
+    fileFolder_ = ChooseFileFolder(places_);
 }
 
 TSettings::~TSettings() = default;
@@ -117,7 +182,7 @@ void TSettings::RestoreBeforeShow() {
 void TSettings::RestoreLoadFolder(TFileManagement &fileManagement) {
     const QString folder = QDir::cleanPath(remembered_.LoadFolder);
     if (remembered_.LoadFolder.isEmpty() || !QFileInfo(folder).isDir() ||
-        folder == QDir::cleanPath(fileFolder_))
+        folder == QDir::cleanPath(fileFolder_) || IsInstallationFolder(folder, places_))
         return;
     const QPersistentModelIndex node = fileManagement.OpenShellTreeAt(folder);
     if (!node.isValid())
@@ -126,7 +191,12 @@ void TSettings::RestoreLoadFolder(TFileManagement &fileManagement) {
     file_.FolderTree->scrollTo(node);
 }
 
-void TSettings::Store() {
+void TSettings::RestoreLibraryFolder(TLibraryPage &libraryPage) {
+    if (!remembered_.LibraryFolder.isEmpty() && QFileInfo(remembered_.LibraryFolder).isDir())
+        libraryPage.SetFolder(QDir::cleanPath(remembered_.LibraryFolder));
+}
+
+void TSettings::Store(const TLibraryPage &libraryPage) {
     TSettingsValues values;
     values.DeviceIndex = top_.ComboBoxDevice->currentIndex();
     values.MidiChannel = state_.MidiChannel;
@@ -137,5 +207,6 @@ void TSettings::Store() {
     values.WindowPos = window_.pos();
     values.FileFolder = fileFolder_;
     values.LoadFolder = file_.SyxFileList->Directory();
+    values.LibraryFolder = libraryPage.Folder();
     WriteSettings(*settings_, values);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The settings kept between runs, under organisation and application "Tonewright": the
 // device, the module's MIDI channel, the names of the ports the module was found on, the
-// window's place, the folder the file page works in and the folder last loaded from. Read
-// once as the window is built, restored before its first show, written when it closes.
+// window's place, the folder the file page works in, the folder last loaded from and the
+// Library page's folder. Read once as the window is built, restored before its first show,
+// written when it closes.
 //
 // Reads at closing the device box, the channel box, the detected ports (TEditorState), the
-// file list's folder and the window's place; restores the device box and the channel box,
-// places the window (screenfit.h) and chooses the folder in the folder tree (TFileManagement).
+// file list's folder, the Library page's folder (TLibraryPage) and the window's place;
+// restores the device box and the channel box, places the window (screenfit.h), chooses the
+// folder in the folder tree (TFileManagement) and hands the Library page its folder.
 // The first detection asks the remembered output first (TConnection, given by the window).
 
 #include <QObject>
@@ -19,6 +21,7 @@
 class QMainWindow;
 class QSettings;
 class TFileManagement;
+class TLibraryPage;
 struct TEditorState;
 struct TFilePage;
 struct TTopStrip;
@@ -33,10 +36,12 @@ struct TSettingsValues {
     QString OutputPort;
     // The top left corner of the window's frame; none: the designed place.
     std::optional<QPoint> WindowPos;
-    // Empty: the default (DefaultFileFolder).
+    // Empty: the default (ChooseFileFolder).
     QString FileFolder;
     // Empty: none yet.
     QString LoadFolder;
+    // The folder the Library page listed last; empty: none yet.
+    QString LibraryFolder;
 
     bool operator==(const TSettingsValues &) const = default;
 };
@@ -45,10 +50,34 @@ struct TSettingsValues {
 TSettingsValues ReadSettings(QSettings &settings);
 void WriteSettings(QSettings &settings, const TSettingsValues &values);
 
-// The folder the file page opens down to and writes its files into, unless another is
-// remembered: the program folder where it may be written into, else the user's home (an
-// installed program's folder, such as /usr/bin, is not the user's to write).
-QString DefaultFileFolder(const QString &programFolder);
+// Whether the program in programFolder runs where it is installed: it finds its ROM tables in
+// ../share/tonewright, or the user cannot write into its folder, or its folder is one of the
+// system's folders of programs. (Root can write into /usr/bin: whether a folder can be written
+// into does not tell an installed program from one run where it was built.)
+bool IsInstalledProgram(const QString &programFolder);
+
+// What decides the folder the file page works in.
+struct TFileFolderPlaces {
+    QString ProgramFolder;
+    // IsInstalledProgram(ProgramFolder).
+    bool Installed = false;
+    // The file page's folder of the last run; empty: none.
+    QString Remembered;
+    // The user's documents folder; empty: none.
+    QString Documents;
+    QString Home;
+};
+
+// A folder the user's files never go into: one of the system's folders of programs (/usr/bin,
+// /usr/local/bin, ...), and for an installed program its own folder and its ROM tables'.
+bool IsInstallationFolder(const QString &folder, const TFileFolderPlaces &places);
+
+// The folder the file page opens down to and writes its files into: the remembered one while it
+// is a folder that can be written into and no installation folder. Else, for a program run where
+// it was built, its own folder while that can be written into; for an installed one,
+// "Tonewright" in the documents folder, made here when it is missing. The home folder where
+// neither can be had (no documents folder, or "Tonewright" cannot be made in it).
+QString ChooseFileFolder(const TFileFolderPlaces &places);
 
 // The pages and parts the settings work on.
 struct TSettingsParts {
@@ -61,6 +90,8 @@ struct TSettingsParts {
     // Starts from the defaults and forgets what was stored.
     bool Reset = false;
     QString ProgramFolder;
+    // The user's documents folder (empty: the system's).
+    QString DocumentsFolder;
 };
 
 class TSettings : public QObject {
@@ -70,8 +101,8 @@ class TSettings : public QObject {
 
     // As read at start-up (the defaults after a reset).
     const TSettingsValues &Remembered() const { return remembered_; }
-    // The folder the file page opens down to and writes its files into in this run: the
-    // remembered one while it is a folder that can be written into, else the default.
+    // The folder the file page opens down to and writes its files into in this run
+    // (ChooseFileFolder).
     const QString &FileFolder() const { return fileFolder_; }
 
     // Before the first show, and before the handlers are bound: the device box and the
@@ -79,11 +110,13 @@ class TSettings : public QObject {
     // screen its remembered place lies on (the primary screen when none).
     void RestoreBeforeShow();
     // After the first show has opened the folder tree at the file folder: the folder last
-    // loaded from is chosen in it, while it still exists.
+    // loaded from is chosen in it, while it still exists and is no installation folder.
     void RestoreLoadFolder(TFileManagement &fileManagement);
+    // The Library page is handed the folder it listed last.
+    void RestoreLibraryFolder(TLibraryPage &libraryPage);
     // The values of this run written; a module not found in this run keeps the remembered
     // ports.
-    void Store();
+    void Store(const TLibraryPage &libraryPage);
 
   private:
     TEditorState &state_;
@@ -93,5 +126,6 @@ class TSettings : public QObject {
     std::unique_ptr<QSettings> ownSettings_;
     QSettings *settings_;
     TSettingsValues remembered_;
+    TFileFolderPlaces places_;
     QString fileFolder_;
 };

@@ -1,5 +1,6 @@
 // The Library page on the virtual module: the listing of a folder, its filter and duplicates,
-// loading and sending a listed patch, the file page shown, and the index kept and refreshed.
+// loading and sending a listed patch, the file page shown, the index kept and refreshed, and the
+// folder remembered for the next run.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <fstream>
 
 #include "app/librarypage.h"
+#include "app/settings.h"
 #include "app/widgets/shellviews.h"
 #include "filepagefixture.h"
 #include "synth/devices.h"
@@ -61,6 +63,16 @@ class LibraryPageTest : public FilePageTest {
     void WaitForScan() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Library().Scanning(); }, kStuckMs));
         QCoreApplication::processEvents();
+    }
+
+    // The window closed, and opened again as the next run of the program would open it.
+    TMainForm &Reopen() {
+        window->close();
+        window.reset();
+        module.reset();
+        tw::ResetMidiForTests();
+        service = std::make_shared<tw::InMemoryMidiService>();
+        return OpenOnModule();
     }
 
     QString Cell(int row, int column, int role = Qt::DisplayRole) {
@@ -425,4 +437,27 @@ TEST_F(LibraryPageTest, AFolderOpenedAgainIsListedAtOnceAndChangesAreFoundWithou
     Page().EditLibraryFolder->setText(files.path());
     QTest::keyClick(Page().EditLibraryFolder, Qt::Key_Return);
     window.reset();
+}
+
+TEST_F(LibraryPageTest, TheFolderListedIsListedAgainInTheNextRunOnceThePageIsShown) {
+    TMainForm *w = &OpenOnModule();
+    Make(QStringLiteral("kept.syx"), Named(tw::GeneratedPatch(0, 170), "Kept"));
+    w->ShowPage(w->Notebook().TabSheet_Library);
+    OpenLibrary(files.path());
+    ASSERT_EQ(Names(), QStringList{QStringLiteral("Kept")});
+    w->ShowPage(w->Notebook().TabSheet_FileManagement);
+
+    // A run that never shows the page lists nothing, and keeps the folder for the next one.
+    w = &Reopen();
+    EXPECT_EQ(ReadSettings(Settings()).LibraryFolder, files.path());
+    EXPECT_EQ(Page().EditLibraryFolder->text(), QDir::toNativeSeparators(files.path()));
+    EXPECT_FALSE(Library().Scanning());
+    EXPECT_EQ(RowCount(), 0);
+
+    w = &Reopen();
+    EXPECT_EQ(RowCount(), 0);
+    w->ShowPage(w->Notebook().TabSheet_Library);
+    WaitForScan();
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("Kept")});
+    EXPECT_EQ(Library().Index().folder, std::filesystem::path(files.path().toStdString()));
 }

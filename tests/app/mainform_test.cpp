@@ -649,13 +649,15 @@ TEST_F(WindowTest, ProgramFolderMissingOpensTheFilePageAtHomeAndTheDeviceIsSetUp
     TMainFormOptions options;
     options.Dialogs = &dialogs;
     options.ProgramFolder = folder.path() + QStringLiteral("/gone");
+    options.DocumentsFolder = folder.path() + QStringLiteral("/no documents");
     options.Settings = &Settings();
     window = std::make_unique<TMainForm>(options);
     window->show();
     WaitForDetection();
-    // Nothing can be written into a folder that is not there: the file page works in the
-    // home folder. The device is set up all the same (its ROM table is not in the missing
-    // folder: the message says so) and nothing stays half-initialised.
+    // Nothing can be written into a folder that is not there: the file page works where an
+    // installed program's does, and without a documents folder that is the home folder. The
+    // device is set up all the same (its ROM table is not in the missing folder: the message
+    // says so) and nothing stays half-initialised.
     EXPECT_EQ(window->Settings().FileFolder(), QDir::homePath());
     EXPECT_EQ(window->FilePage().FolderTree->PathOf(window->State().FileFolderNode),
               QDir::homePath());

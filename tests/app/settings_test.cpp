@@ -1,5 +1,6 @@
 // The settings kept between runs (restored, reset, the first detection asking the remembered
-// output first) and the window's place on screens of several sizes.
+// output first), the folder the file page works in (never where the program is installed) and
+// the window's place on screens of several sizes.
 
 #include <QComboBox>
 #include <QDir>
@@ -7,10 +8,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTest>
 
 #include "app/screenfit.h"
 #include "app/settings.h"
 #include "app/widgets/shellviews.h"
+#include "synth/sysexmemory.h"
 #include "windowfixture.h"
 
 namespace {
@@ -55,6 +58,7 @@ TEST_F(SettingsTest, ValuesOutOfRangeOrMissingReadAsTheDefaults) {
     kept.WindowPos = QPoint(-20, 7);
     kept.FileFolder = QStringLiteral("/home/u/patches");
     kept.LoadFolder = QStringLiteral("/home/u/patches/leads");
+    kept.LibraryFolder = QStringLiteral("/home/u/library");
     WriteSettings(Settings(), kept);
     EXPECT_EQ(ReadSettings(Settings()), kept);
 
@@ -167,6 +171,145 @@ TEST_F(SettingsTest, AModuleNotFoundKeepsTheRememberedPortsAndResetForgetsEveryt
     EXPECT_EQ(window->State().MidiChannel, 0);
     EXPECT_EQ(window->pos(), QPoint(550, 0)) << "the designed place, top edge at 0";
     EXPECT_EQ(window->Settings().FileFolder(), folder.path());
+}
+
+// A program laid out as `cmake --install` lays it out: bin/ and share/tonewright/ with the ROM
+// tables under a prefix; and the folders a user has.
+class InstallLayout {
+  public:
+    InstallLayout() {
+        for (const char *sub : {"prefix/bin", "prefix/share/tonewright", "build", "documents",
+                                "home", "patches", "nodocuments/Tonewright"})
+            QDir().mkpath(Path(sub));
+        for (const char *table :
+             {"PeaveySpectrumSynthPatches.dbf", "PeaveySpectrumBass2Patches.dbf"})
+            for (const char *folder : {"prefix/share/tonewright", "build"})
+                QFile(Path(folder) + QLatin1Char('/') + QLatin1String(table))
+                    .open(QIODevice::WriteOnly);
+        // "Tonewright" cannot be made in this documents folder: a file has the name.
+        QDir().mkpath(Path("blocked"));
+        QFile(Path("blocked/Tonewright")).open(QIODevice::WriteOnly);
+    }
+    QString Path(const char *sub) const { return root_.filePath(QLatin1String(sub)); }
+
+  private:
+    QTemporaryDir root_;
+};
+
+TEST(FileFolder, AnInstalledProgramIsKnownByWhereItsRomTablesAreNotByWritingIntoItsFolder) {
+    const InstallLayout at;
+    EXPECT_FALSE(IsInstalledProgram(at.Path("build"))) << "the ROM tables beside the program";
+    EXPECT_FALSE(IsInstalledProgram(at.Path("patches"))) << "no ROM tables anywhere";
+    EXPECT_TRUE(IsInstalledProgram(at.Path("prefix/bin"))) << "writable, tables in ../share";
+    EXPECT_TRUE(IsInstalledProgram(at.Path("gone"))) << "a folder that cannot be written into";
+    EXPECT_TRUE(IsInstalledProgram(QStringLiteral("/usr/bin"))) << "writable for root";
+    EXPECT_TRUE(IsInstalledProgram(QStringLiteral("/usr/local/bin")));
+}
+
+TEST(FileFolder, TheUsersFilesNeverGoWhereTheProgramIsInstalled) {
+    const InstallLayout at;
+    const QString documentsOwn = at.Path("documents") + QStringLiteral("/Tonewright");
+    struct Case {
+        const char *what;
+        QString program;
+        bool installed;
+        QString remembered, documents, chosen;
+    } cases[] = {
+        // Run where it was built: today's choices.
+        {"built, nothing remembered",
+         at.Path("build"),
+         false,
+         {},
+         at.Path("documents"),
+         at.Path("build")},
+        {"built, a folder of the user's", at.Path("build"), false, at.Path("patches"),
+         at.Path("documents"), at.Path("patches")},
+        {"built, a folder gone since", at.Path("build"), false, at.Path("gone"),
+         at.Path("documents"), at.Path("build")},
+        {"built, /usr/bin remembered", at.Path("build"), false, QStringLiteral("/usr/bin"),
+         at.Path("documents"), at.Path("build")},
+        {"built, /bin: /usr/bin by another name", at.Path("build"), false, QStringLiteral("/bin"),
+         at.Path("documents"), at.Path("build")},
+        // Installed: "Tonewright" in the documents folder, made when missing.
+        {"installed, nothing remembered",
+         at.Path("prefix/bin"),
+         true,
+         {},
+         at.Path("documents"),
+         documentsOwn},
+        {"installed, its own folder", at.Path("prefix/bin"), true, at.Path("prefix/bin"),
+         at.Path("documents"), documentsOwn},
+        {"installed, its ROM tables' folder", at.Path("prefix/bin"), true,
+         at.Path("prefix/share/tonewright"), at.Path("documents"), documentsOwn},
+        {"installed, /usr/local/bin", at.Path("prefix/bin"), true, QStringLiteral("/usr/local/bin"),
+         at.Path("documents"), documentsOwn},
+        {"installed, a folder of the user's", at.Path("prefix/bin"), true, at.Path("patches"),
+         at.Path("documents"), at.Path("patches")},
+        {"installed, the documents folder's own", at.Path("prefix/bin"), true, documentsOwn,
+         at.Path("documents"), documentsOwn},
+        {"installed, no documents folder", at.Path("prefix/bin"), true, {}, {}, at.Path("home")},
+        {"installed, the documents folder missing",
+         at.Path("prefix/bin"),
+         true,
+         {},
+         at.Path("nodocuments/gone"),
+         at.Path("home")},
+        {"installed, \"Tonewright\" cannot be made",
+         at.Path("prefix/bin"),
+         true,
+         {},
+         at.Path("blocked"),
+         at.Path("home")},
+    };
+    for (const Case &c : cases) {
+        const QString chosen =
+            ChooseFileFolder({c.program, c.installed, c.remembered, c.documents, at.Path("home")});
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+        EXPECT_TRUE(QFileInfo(chosen).isDir()) << c.what;
+    }
+}
+
+// As installed from the package, by a user who ran a version that wrote into its own folder.
+TEST_F(SettingsTest, AnInstalledWindowKeepsTheUsersFilesInTheDocumentsFolder) {
+    const InstallLayout at;
+    for (const char *table : {"PeaveySpectrumSynthPatches.dbf", "PeaveySpectrumBass2Patches.dbf"}) {
+        const QString installed =
+            at.Path("prefix/share/tonewright") + QLatin1Char('/') + QLatin1String(table);
+        QFile::remove(installed);
+        ASSERT_TRUE(QFile::copy(TableFile(table), installed));
+    }
+    const QString bin = at.Path("prefix/bin");
+    const QString own = at.Path("documents") + QStringLiteral("/Tonewright");
+    TSettingsValues stored;
+    stored.FileFolder = bin;
+    stored.LoadFolder = bin;
+    WriteSettings(Settings(), stored);
+    AttachModule();
+    tw::SetMidiService(service);
+    TMainFormOptions options;
+    options.Dialogs = &dialogs;
+    options.ProgramFolder = bin;
+    options.DocumentsFolder = at.Path("documents");
+    options.Settings = &Settings();
+    options.HistoryFolder = HistoryFolder();
+    window = std::make_unique<TMainForm>(options);
+    window->show();
+    WaitForDetection();
+    TMainForm &w = *window;
+    EXPECT_TRUE(dialogs.Messages.isEmpty())
+        << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.State().FamilyID, "0209") << "the ROM tables found in ../share/tonewright";
+    EXPECT_EQ(w.Settings().FileFolder(), own);
+    EXPECT_EQ(w.FilePage().FolderTree->PathOf(w.State().FileFolderNode), own);
+    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), own) << "not the remembered load folder";
+
+    w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
+    QTest::mouseClick(w.FilePage().ButtonSaveAsSYXfiles, Qt::LeftButton);
+    EXPECT_EQ(QDir(own).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_TRUE(QDir(bin).isEmpty());
+    w.close();
+    EXPECT_EQ(ReadSettings(Settings()).FileFolder, own);
+    EXPECT_EQ(ReadSettings(Settings()).LoadFolder, own);
 }
 
 TEST(WindowPlacement, InsideTheAvailableAreaCentredWhenItDoesNotFit) {

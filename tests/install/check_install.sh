@@ -3,7 +3,9 @@
 # Installs the build with `cmake --install` into a scratch prefix and unpacks the .deb that
 # CPack makes of it into a scratch root. Each must hold the executables, the ROM tables, the
 # desktop entry and the icon in their places; the program in bin/ must find its ROM tables in
-# share/tonewright, and the installed window must start and quit after it is shown.
+# share/tonewright, and the installed window must start and quit after it is shown, working
+# in "Tonewright" in the documents folder, not in the folder remembered from a run that took
+# the folder it is installed in.
 set -euo pipefail
 build="$1"
 scratch="$2"
@@ -17,8 +19,10 @@ fail() {
   exit 1
 }
 
+# check_installed ROOT REMEMBERED: REMEMBERED is the file page's folder of the last run, an
+# installation folder that the window must not take.
 check_installed() {
-  local root="$1" name
+  local root="$1" remembered="$2" name
   echo "install check: $root"
   for name in bin/tonewright bin/tonewright-cli bin/tonewright-module; do
     [[ -f "$root/$name" && -x "$root/$name" ]] || fail "$root/$name is missing or not executable"
@@ -51,7 +55,10 @@ $expected"
   # a message box and wait there. ALSA, not the JACK server that other tests use: the window
   # opens every port it finds. The settings go to the scratch folder, not the user's.
   local home="$scratch/home" log="$scratch/window.log" status=0
-  mkdir -p "$home"
+  local conf="$home/.config/Tonewright/Tonewright.conf"
+  rm -rf "$home"
+  mkdir -p "$home/Documents" "$(dirname "$conf")"
+  printf '[folders]\nfilePage=%s\nload=%s\n' "$remembered" "$remembered" >"$conf"
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     timeout 120 "$root/bin/tonewright" --quit-after-show --midi-api alsa 2>"$log" || status=$?
   if ((status != 0)) || ! grep -q '^first window shown' "$log" ||
@@ -60,10 +67,16 @@ $expected"
     ((status == 124)) && fail "the installed window was not shown within 120 s: it waits on a message, most likely of a ROM table it did not find"
     fail "the installed window ended with status $status before it was shown"
   fi
+  # The folders it kept at closing: the one it worked in, which it made.
+  [[ -d "$home/Documents/Tonewright" ]] || fail "the installed window did not make $home/Documents/Tonewright"
+  grep -qx "filePage=$home/Documents/Tonewright" "$conf" ||
+    fail "the installed window did not work in $home/Documents/Tonewright: $(grep '^filePage=' "$conf")"
+  grep -qx "load=$home/Documents/Tonewright" "$conf" ||
+    fail "the installed window chose $remembered in the folder tree: $(grep '^load=' "$conf")"
 }
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-check_installed "$scratch/prefix"
+check_installed "$scratch/prefix" "$scratch/prefix/bin"
 
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
 debs=("$scratch"/package/tonewright_*.deb)
@@ -75,5 +88,5 @@ for lib in libqt6widgets6 libqt6svg6 librtmidi libshp; do
   [[ "$depends" == *"$lib"* ]] || fail "the package does not depend on $lib: $depends"
 done
 dpkg -x "$deb" "$scratch/root"
-check_installed "$scratch/root/usr"
+check_installed "$scratch/root/usr" /usr/bin
 echo "install check: passed"
