@@ -7,7 +7,8 @@
 // The index is built by a worker thread (IndexLibrary, RefreshLibrary) and handed to the GUI
 // thread whole; the last few folders' indexes are kept, so that a folder chosen again is
 // listed at once and only refreshed. A change in a listed folder, the page shown again or
-// "Refresh" refreshes the index: only files whose size or time changed are read again.
+// "Refresh" refreshes the index: only files whose size or time changed are read again. The
+// folder listed in the last run (settings.h) is listed when the page is first shown.
 //
 // Reads from the editor state CurrentPatchNr. Works on its own page's widgets and the
 // notebook; loads and sends through the file page's loading (TSyxLoading), waits for no
