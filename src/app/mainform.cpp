@@ -75,7 +75,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     romList_ = std::make_unique<TRomList>(
         TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, top_, bottom_, notebook_, file_, rom_, timers_, dialogs,
+        TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, timers_, dialogs,
                             *transfer_, *liveEditing_, *playback_, *writeGuard_});
     syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{
         state_, file_, dialogs, *transfer_, *liveEditing_, fileFolder, *writeGuard_});
