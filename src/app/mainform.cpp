@@ -126,6 +126,10 @@ void TMainForm::CompleteCreate() {
 
     transfer_->SelectPatch(0);
 
+    // The first detection asks the output, and listens on the input, where the module answered
+    // in the last run first; the inputs are opened with that in mind.
+    connection_->ProbeFirstAt(settings_->Remembered().OutputPort.toStdString());
+    connection_->ListenFirstAt(settings_->Remembered().InputPort.toStdString());
     shell_->FormCreateControls();
     // After the rows exist, and before preset writing: a store while comparing first brings
     // the edited sound back.
@@ -139,8 +143,6 @@ void TMainForm::CompleteCreate() {
     patchNaming_->ConnectHandlers();
     fileManagement_->ConnectHandlers();
 
-    // The first detection asks the output where the module answered in the last run first.
-    connection_->ProbeFirstAt(settings_->Remembered().OutputPort.toStdString());
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
 }
