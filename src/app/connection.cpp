@@ -107,6 +107,11 @@ void TConnection::OpenHeldBackInputs() {
     }
 }
 
+void TConnection::EndStartUp() {
+    if (std::exchange(listenFirstRound_, false))
+        OpenHeldBackInputs();
+}
+
 void TConnection::ButtonDetectMIDIconnectionClick() {
     // Not inside an operation that is waiting for its reply (it would read the probe's answer
     // as its own). A transfer that waits in the event loop, such as the download, is given up:

@@ -65,6 +65,9 @@ class TConnection : public QObject {
     // one alone at first when there is one. The others follow once the first detection is
     // over (its answer, or its first round's timeout), and before any other detection.
     void OpenInputsAtStart();
+    // The start-up is over: inputs still held back for a first detection that did not run (no
+    // device could be set up) are opened now.
+    void EndStartUp();
     // Lists the ports again and brings the page up to them (tw::RescanPortLists): the store
     // and the ports that stay are left as they are. Not while an operation waits for a reply.
     void RescanPorts();

@@ -154,6 +154,7 @@ void TMainForm::CompleteStartUp() {
     startUpBegun_ = true;
     Guard([this] { CompleteCreate(); });
     Guard([this] { shell_->FormShow(); });
+    Guard([this] { connection_->EndStartUp(); });
     Guard([this] { settings_->RestoreLoadFolder(*fileManagement_); });
     startUpCompleted_ = true;
     emit StartedUp();

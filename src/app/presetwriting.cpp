@@ -71,9 +71,8 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
   public:
     // The copy makes its target the current patch to receive its dump. Unless a copied patch
     // has been shown (which selects its node), the end of the copy, by whatever way, makes the
-    // patch current again that the tree shows and the user chose.
-    // A copy that brings nothing sends each module back to the program it was on when the copy
-    // began.
+    // patch current again that the tree shows and the user chose. A copy that brings nothing
+    // sends each module back to the program it was on when the copy began.
     TWindowRomCopyHost(const TPresetWritingParts &parts, uint8_t target)
         : f_(parts), chosenPatch_(parts.State.CurrentPatchNr), target_(target) {
         for (int port = 0; port < tw::MidiOutput().Count(); ++port)
@@ -179,7 +178,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
                                 ? programsBefore_[static_cast<size_t>(port)]
                                 : -1;
         if (program < 0)
-            return; // the program never selected one there: nothing to go back to
+            return; // no program was selected there: nothing to go back to
         f_.Transfer.SendBankAndProgramChange(port, f_.State.MidiChannel,
                                              static_cast<uint16_t>(program));
         f_.Debug.MemoDataOutputLog->appendPlainText(

@@ -293,6 +293,24 @@ TEST_F(ConnectionTest, WhereTheRememberedInputIsSilentEveryInputIsListenedOnNext
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
+// A start-up that cannot set up its device runs no detection: no input stays held back for it.
+TEST_F(ConnectionTest, WithoutAFirstDetectionEveryInputIsOpenedAtTheEndOfTheStartUp) {
+    ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumSynthPatches.dbf")));
+    const int keyboard = service->AddInputPort("Keyboard In");
+    AttachModule(0);
+    TSettingsValues stored;
+    stored.InputPort = QString::fromLatin1(tw::kVirtualModulePortName);
+    WriteSettings(Settings(), stored);
+    TMainForm &w = Open();
+    Settle();
+    ASSERT_EQ(dialogs.Messages.size(), 1) << "the missing table";
+    EXPECT_TRUE(service->Sent(module->OutputIndex()).empty()) << "no detection";
+    for (int in : {keyboard, module->InputIndex()}) {
+        EXPECT_TRUE(tw::MidiInput().IsPortOpen(in)) << in;
+        EXPECT_TRUE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(in)) << in;
+    }
+}
+
 TEST_F(ConnectionTest, ChannelChangeRewritesEveryStoredDumpAndSendsNothing) {
     AttachModule(0);
     TMainForm &w = Open();
