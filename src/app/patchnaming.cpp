@@ -73,15 +73,16 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
         item->setText(0, QString::number(n) + QStringLiteral(" - ") + dialog.NewName);
     if (!state_.SXMem->HasDump(n))
         return;
-    // The new name stays in the store; without the module's answer it is not sent.
-    if (!writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(n)))
-        return;
     tw::TMidiOutput &out = tw::MidiOutput();
     std::vector<int> ports;
     for (int port = 0; port < out.Count(); ++port)
         if (out.IsPortOpen(port))
             ports.push_back(port);
+    // The bar, and Cancel with it, from the backup's fetch on. The new name stays in the store;
+    // without the module's answer it is not sent.
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
+    if (!writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(n)))
+        return;
     const std::vector<uint8_t> named = state_.SXMem->Slot(n);
     for (int port : ports) {
         out.SendSysExStream(port, named);

@@ -291,10 +291,11 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     request.romPatch = rom;
     request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
     request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
-    if (!writeGuard_.KeepBeforeWrite(request.target))
-        return;
+    // The bar, and Cancel with it, from the backup's fetch on.
     const std::vector<int> ports = OpenOutputs();
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
+    if (!writeGuard_.KeepBeforeWrite(request.target))
+        return;
     bool copied = false;
     {
         TWindowRomCopyHost host(parts_, request.target);
