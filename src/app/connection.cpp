@@ -84,6 +84,34 @@ void TConnection::CheckGroupOutputMIDIItemClick(int index) {
         tw::MidiOutput().ClosePort(index);
 }
 
+void TConnection::OpenInputsAtStart() {
+    const int first = tw::ListenFirstInput(tw::MidiInput().DeviceList(), listenFirst_);
+    for (int i = 0; i < midi_.CheckGroupInputMIDI->Count(); ++i) {
+        if (first >= 0 && i != first) {
+            heldBackInputs_.push_back(i);
+            continue;
+        }
+        midi_.CheckGroupInputMIDI->SetChecked(i, true);
+        CheckGroupInputMIDIItemClick(i);
+    }
+    listenFirstRound_ = !heldBackInputs_.empty();
+}
+
+void TConnection::OpenHeldBackInputs() {
+    for (int i : std::exchange(heldBackInputs_, {})) {
+        if (i >= midi_.CheckGroupInputMIDI->Count() ||
+            midi_.CheckGroupInputMIDI->Items()[i].isEmpty())
+            continue; // the port has gone meanwhile
+        midi_.CheckGroupInputMIDI->SetChecked(i, true);
+        CheckGroupInputMIDIItemClick(i);
+    }
+}
+
+void TConnection::EndStartUp() {
+    if (std::exchange(listenFirstRound_, false))
+        OpenHeldBackInputs();
+}
+
 void TConnection::ButtonDetectMIDIconnectionClick() {
     // Not inside an operation that is waiting for its reply (it would read the probe's answer
     // as its own). A transfer that waits in the event loop, such as the download, is given up:
@@ -100,6 +128,10 @@ void TConnection::DetectMidiConnection() {
     const int outputs = out.Count();
 
     TTransferHold hold(transfer_);
+    // Only the first round of the first detection listens on the remembered input alone.
+    const bool listeningFirst = std::exchange(listenFirstRound_, false);
+    if (!listeningFirst)
+        OpenHeldBackInputs();
 
     // The controls are locked at once, but the timeout starts only when the probes go out: on
     // a slow machine it could run out while the ports are opened and events handled, before
@@ -126,7 +158,7 @@ void TConnection::DetectMidiConnection() {
     const std::vector<std::vector<int>> rounds =
         tw::ProbeRounds(out.DeviceList(), std::exchange(probeFirst_, std::string()));
     const std::vector<int> &ports = rounds.front();
-    secondRoundOwed_ = rounds.size() > 1;
+    secondRoundOwed_ = rounds.size() > 1 || !heldBackInputs_.empty();
     transfer_.BeginTransfer(
         static_cast<unsigned>(tw::ProbeTimeoutMs(static_cast<int>(ports.size()))));
     if (!ports.empty())
@@ -149,6 +181,8 @@ void TConnection::DetectMidiConnection() {
 
 void TConnection::WMMidiIODetected() {
     secondRoundOwed_ = false;
+    // The module has answered on the remembered input: the keyboards may come in now.
+    OpenHeldBackInputs();
     bottom_.EditMidiMonIn->setText(
         QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
         QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
@@ -238,6 +272,8 @@ void TConnection::ConnectHandlers() {
             if (std::exchange(secondRoundOwed_, false) && state_.DetectedOutPort < 0 &&
                 !transfer_.TransferRunning())
                 Guard(dialogs_, [this] { DetectMidiConnection(); });
+            else
+                Guard(dialogs_, [this] { OpenHeldBackInputs(); });
         },
         Qt::QueuedConnection);
     connect(midi_.ButtonRescanPorts, &QPushButton::clicked, this, [this] {

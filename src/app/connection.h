@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TEventTimer;
 class TTransfer;
@@ -56,6 +57,17 @@ class TConnection : public QObject {
     // The next detection asks the output of this name alone first (the one the module was
     // found on in the last run); an empty name or one no longer listed asks every output.
     void ProbeFirstAt(const std::string &outputName) { probeFirst_ = outputName; }
+    // The input the module answered on in the last run: the start-up opens it alone, and the
+    // first detection listens there first (tw::ListenFirstInput). Give it before the start-up
+    // opens the inputs.
+    void ListenFirstAt(const std::string &inputName) { listenFirst_ = inputName; }
+    // The start-up's opening of the inputs: every input is ticked and opened, the remembered
+    // one alone at first when there is one. The others follow once the first detection is
+    // over (its answer, or its first round's timeout), and before any other detection.
+    void OpenInputsAtStart();
+    // The start-up is over: inputs still held back for a first detection that did not run (no
+    // device could be set up) are opened now.
+    void EndStartUp();
     // Lists the ports again and brings the page up to them (tw::RescanPortLists): the store
     // and the ports that stay are left as they are. Not while an operation waits for a reply.
     void RescanPorts();
@@ -66,6 +78,9 @@ class TConnection : public QObject {
     TEventTimer &PortScanTimer() { return *portScan_; }
 
   private:
+    // Ticks and opens the inputs the start-up held back, those that are still listed.
+    void OpenHeldBackInputs();
+
     TEditorState &state_;
     TTopStrip &top_;
     TBottomStrip &bottom_;
@@ -76,7 +91,13 @@ class TConnection : public QObject {
     TTransfer &transfer_;
 
     std::string probeFirst_;
-    // The first round asked the remembered output alone; its timeout starts the second round.
+    std::string listenFirst_;
+    // The inputs not yet opened while the first detection listens on the remembered one.
+    std::vector<int> heldBackInputs_;
+    // The next detection is the first, which listens on the remembered input alone.
+    bool listenFirstRound_ = false;
+    // The first round asked the remembered output alone, or listened on the remembered input
+    // alone; its timeout starts the second round.
     bool secondRoundOwed_ = false;
     TEventTimer *portScan_;
 };

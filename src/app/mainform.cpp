@@ -76,7 +76,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     romList_ = std::make_unique<TRomList>(
         TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, top_, bottom_, notebook_, file_, rom_, timers_, dialogs,
+        TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, timers_, dialogs,
                             *transfer_, *liveEditing_, *playback_, *writeGuard_});
     syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{
         state_, file_, dialogs, *transfer_, *liveEditing_, fileFolder, *writeGuard_});
@@ -127,6 +127,10 @@ void TMainForm::CompleteCreate() {
 
     transfer_->SelectPatch(0);
 
+    // The first detection asks the output, and listens on the input, where the module answered
+    // in the last run first; the inputs are opened with that in mind.
+    connection_->ProbeFirstAt(settings_->Remembered().OutputPort.toStdString());
+    connection_->ListenFirstAt(settings_->Remembered().InputPort.toStdString());
     shell_->FormCreateControls();
     // After the rows exist, and before preset writing: a store while comparing first brings
     // the edited sound back.
@@ -140,8 +144,6 @@ void TMainForm::CompleteCreate() {
     patchNaming_->ConnectHandlers();
     fileManagement_->ConnectHandlers();
 
-    // The first detection asks the output where the module answered in the last run first.
-    connection_->ProbeFirstAt(settings_->Remembered().OutputPort.toStdString());
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
 }
@@ -153,6 +155,7 @@ void TMainForm::CompleteStartUp() {
     startUpBegun_ = true;
     Guard([this] { CompleteCreate(); });
     Guard([this] { shell_->FormShow(); });
+    Guard([this] { connection_->EndStartUp(); });
     Guard([this] { settings_->RestoreLoadFolder(*fileManagement_); });
     Guard([this] { settings_->RestoreLibraryFolder(*libraryPage_); });
     startUpCompleted_ = true;

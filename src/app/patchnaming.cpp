@@ -73,20 +73,23 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
         item->setText(0, QString::number(n) + QStringLiteral(" - ") + dialog.NewName);
     if (!state_.SXMem->HasDump(n))
         return;
-    writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(n));
     tw::TMidiOutput &out = tw::MidiOutput();
     std::vector<int> ports;
     for (int port = 0; port < out.Count(); ++port)
         if (out.IsPortOpen(port))
             ports.push_back(port);
+    // The bar, and Cancel with it, from the backup's fetch on. The new name stays in the store;
+    // without the module's answer it is not sent.
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
+    if (!writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(n)))
+        return;
     const std::vector<uint8_t> named = state_.SXMem->Slot(n);
     for (int port : ports) {
-        if (transfer_.CancelRequested())
-            return;
         out.SendSysExStream(port, named);
-        // Until the dump has crossed the cable and the module has stored it.
-        tw::PauseMs(tw::AfterDumpSentMs(named.size()));
+        // Until the dump has crossed the cable and the module has stored it; Cancel ends it.
+        if (!tw::PauseUnlessCancelled(tw::AfterDumpSentMs(named.size()),
+                                      [this] { return transfer_.CancelRequested(); }))
+            return;
         transfer_.ProgressView().Step();
     }
     writeGuard_.ReadBackAfterWrite(static_cast<uint8_t>(n), named);

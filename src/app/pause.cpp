@@ -31,6 +31,20 @@ void WaitAndProcessEvents(int ms) {
     QCoreApplication::processEvents();
 }
 
+bool PauseUnlessCancelled(int ms, const std::function<bool()> &cancelled) {
+    if (Handler()) {
+        Handler()(PauseKind::UntilCancelled, ms);
+        return !cancelled();
+    }
+    QDeadlineTimer deadline(ms);
+    while (!cancelled() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!cancelled() && !deadline.hasExpired())
+            QThread::msleep(1);
+    }
+    return !cancelled();
+}
+
 PauseHandler SetPauseHandler(PauseHandler handler) {
     PauseHandler previous = std::move(Handler());
     Handler() = std::move(handler);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -70,9 +71,13 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
   public:
     // The copy makes its target the current patch to receive its dump. Unless a copied patch
     // has been shown (which selects its node), the end of the copy, by whatever way, makes the
-    // patch current again that the tree shows and the user chose.
-    explicit TWindowRomCopyHost(const TPresetWritingParts &parts)
-        : f_(parts), chosenPatch_(parts.State.CurrentPatchNr) {}
+    // patch current again that the tree shows and the user chose. A copy that brings nothing
+    // sends each module back to the program it was on when the copy began.
+    TWindowRomCopyHost(const TPresetWritingParts &parts, uint8_t target)
+        : f_(parts), chosenPatch_(parts.State.CurrentPatchNr), target_(target) {
+        for (int port = 0; port < tw::MidiOutput().Count(); ++port)
+            programsBefore_.push_back(parts.Transfer.SelectedProgram(port));
+    }
     ~TWindowRomCopyHost() override {
         if (!copiedPatchShown_)
             f_.State.CurrentPatchNr = chosenPatch_;
@@ -167,13 +172,33 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
         f_.LiveEditing.ShowPatchInControls(f_.State.CurrentPatchNr);
     }
     void ClearPatchEdited() override { f_.State.PatchEdited = false; }
+
+    void SelectProgramBefore(int port) override {
+        const int program = port >= 0 && static_cast<size_t>(port) < programsBefore_.size()
+                                ? programsBefore_[static_cast<size_t>(port)]
+                                : -1;
+        if (program < 0)
+            return; // no program was selected there: nothing to go back to
+        f_.Transfer.SendBankAndProgramChange(port, f_.State.MidiChannel,
+                                             static_cast<uint16_t>(program));
+        f_.Debug.MemoDataOutputLog->appendPlainText(
+            QStringLiteral("ROM copy into preset %1 failed on %2: the module is back on program %3")
+                .arg(target_)
+                .arg(QString::fromStdString(tw::MidiOutput().PortName(port)))
+                .arg(program));
+    }
+
     bool Cancelled() const override { return f_.Transfer.CancelRequested(); }
-    void Pause(int ms) override { tw::PauseMs(ms); }
+    void Pause(int ms) override {
+        tw::PauseUnlessCancelled(ms, [this] { return f_.Transfer.CancelRequested(); });
+    }
     void Wait(int ms) override { tw::WaitAndProcessEvents(ms); }
 
   private:
     const TPresetWritingParts &f_;
     const uint8_t chosenPatch_;
+    const uint8_t target_;
+    std::vector<int> programsBefore_; // by output port; -1: none selected there
     bool copiedPatchShown_ = false;
 };
 
@@ -191,7 +216,8 @@ void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     timers_.TimerMIDImelody->SetEnabled(false);
     THandlerTransfer handlerTransfer(transfer_);
     const uint8_t target = static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value());
-    writeGuard_.KeepBeforeWrite(target);
+    if (!writeGuard_.KeepBeforeWrite(target))
+        return;
     // What the preset is to hold: the edited sound, as the module's edit buffer has it now.
     std::vector<uint8_t> edited =
         transfer_.FetchEditBuffer(kWriteGuardWaitMs).value_or(std::vector<uint8_t>{});
@@ -214,12 +240,17 @@ void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
     if (target < 0 || target >= state_.SXMem->PatchCount())
         return;
     THandlerTransfer handlerTransfer(transfer_);
-    writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(target));
+    // Without the module's answer the copy is made in the store alone, as without an output.
+    const bool write = writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(target));
+    if (transfer_.CancelRequested())
+        return;
     std::vector<uint8_t> sent;
     const int result =
         tw::SendPatchToPreset(*state_.SXMem, state_.CurrentPatchNr, static_cast<uint16_t>(target),
                               [&](const std::vector<uint8_t> &dump) {
                                   sent = dump;
+                                  if (!write)
+                                      return;
                                   for (int port : OpenOutputs())
                                       tw::MidiOutput().SendSysExStream(port, dump);
                               });
@@ -227,7 +258,8 @@ void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
         return;
     if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(target))
         node->setText(0, QStringLiteral("Patch ") + QString::number(target));
-    writeGuard_.ReadBackAfterWrite(static_cast<uint8_t>(target), sent);
+    if (write)
+        writeGuard_.ReadBackAfterWrite(static_cast<uint8_t>(target), sent);
 }
 
 void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
@@ -259,12 +291,14 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     request.romPatch = rom;
     request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
     request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
-    writeGuard_.KeepBeforeWrite(request.target);
+    // The bar, and Cancel with it, from the backup's fetch on.
     const std::vector<int> ports = OpenOutputs();
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
+    if (!writeGuard_.KeepBeforeWrite(request.target))
+        return;
     bool copied = false;
     {
-        TWindowRomCopyHost host(parts_);
+        TWindowRomCopyHost host(parts_, request.target);
         copied = tw::CopyRomPatchToRam(host, *state_.SXMem, ports, request);
     }
     if (transfer_.CancelRequested())

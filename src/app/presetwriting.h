@@ -5,9 +5,10 @@
 // Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr, SXMem and
 // SysExReceived; writes SysExExpected, RequestedPatchNr and PatchEdited for the messages it
 // sends, and the ROM copy's target into SXMem and CurrentPatchNr. Works on the preset
-// controls of the top strip, the ROM page's copy controls and the patch tree; runs each
-// write as a transfer (TTransfer), shows a copied patch (TLiveEditing) and stops the test
-// melody (TPlayback); every write keeps a backup first and is read back (TWriteGuard).
+// controls of the top strip, the ROM page's copy controls, the patch tree and the output log;
+// runs each write as a transfer (TTransfer), shows a copied patch (TLiveEditing) and stops the
+// test melody (TPlayback); every write keeps a backup first and is read back (TWriteGuard),
+// and none is sent when the module did not answer the backup's fetch.
 
 #include <QObject>
 
@@ -17,6 +18,7 @@ class TTransfer;
 class TUserDialogs;
 class TWriteGuard;
 struct TBottomStrip;
+struct TDebugPage;
 struct TEditorState;
 struct TFilePage;
 struct TNotebook;
@@ -29,6 +31,8 @@ struct TPresetWritingParts {
     TEditorState &State;
     TTopStrip &Top;
     TBottomStrip &Bottom;
+    // Its output log says when a failed ROM copy has sent the module back to its program.
+    TDebugPage &Debug;
     TNotebook &Notebook;
     TFilePage &File;
     TRomPage &Rom;

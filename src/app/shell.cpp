@@ -102,10 +102,7 @@ void TShell::FormCreateControls() {
         midi_.CheckGroupOutputMIDI->SetChecked(i, true);
         connection_.CheckGroupOutputMIDIItemClick(i);
     }
-    for (int i = 0; i < midi_.CheckGroupInputMIDI->Count(); ++i) {
-        midi_.CheckGroupInputMIDI->SetChecked(i, true);
-        connection_.CheckGroupInputMIDIItemClick(i);
-    }
+    connection_.OpenInputsAtStart(); // the remembered input first
 
     file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
     file_.MemoSYSEXDataBlock->hide();

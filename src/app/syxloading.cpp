@@ -134,7 +134,11 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
     // The dump is this device's and already carries the target preset in byte 8 and the
     // module's channel in byte 6.
     lock();
-    writeGuard_.KeepBeforeWrite(n);
+    // Without the module's answer the file is loaded into the store alone, as without an
+    // output; after Cancel nothing changes.
+    const bool write = writeGuard_.KeepBeforeWrite(n);
+    if (transfer_.CancelRequested())
+        return;
     state_.SXMem->ClearSlot(n);
     state_.SXMem->FillSlot(n, load.bytes);
     if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n)) {
@@ -144,11 +148,13 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
         state_.SXMem->GetPatchName(n, name);
         node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
     }
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            out.SendSysExStream(port, state_.SXMem->Slot(n));
-    writeGuard_.ReadBackAfterWrite(n, load.bytes);
+    if (write) {
+        tw::TMidiOutput &out = tw::MidiOutput();
+        for (int port = 0; port < out.Count(); ++port)
+            if (out.IsPortOpen(port))
+                out.SendSysExStream(port, state_.SXMem->Slot(n));
+        writeGuard_.ReadBackAfterWrite(n, load.bytes);
+    }
     if (!current)
         return;
     liveEditing_.ShowPatchInControls(n);

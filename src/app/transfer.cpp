@@ -368,9 +368,18 @@ void TTransfer::SendBankAndProgramChange(int port, uint8_t channel, uint16_t pat
     tw::TMidiOutput &out = tw::MidiOutput();
     if (!out.IsPortOpen(port))
         return;
+    if (selectedPrograms_.size() <= static_cast<size_t>(port))
+        selectedPrograms_.resize(static_cast<size_t>(port) + 1, -1);
+    selectedPrograms_[static_cast<size_t>(port)] = patchNr;
     for (const std::vector<uint8_t> &m :
          tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patchNr)))
         tw::SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
+}
+
+int TTransfer::SelectedProgram(int port) const {
+    return port >= 0 && static_cast<size_t>(port) < selectedPrograms_.size()
+               ? selectedPrograms_[static_cast<size_t>(port)]
+               : -1;
 }
 
 void TTransfer::SelectPatch(int patchNr) {

@@ -105,6 +105,8 @@ class TTransfer : public QObject {
     void SendSYSEXsaveEditBuffer(uint8_t channel);
     void SendProgramChange(uint8_t channel, uint8_t patchNr);
     void SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr);
+    // The program last selected on output `port` by the program, or -1 when none has been.
+    int SelectedProgram(int port) const;
     void LogSysExOut(const QString &text);
     void LogSysExOut(const std::string &text) { LogSysExOut(QString::fromStdString(text)); }
     void LogSysExOut(const char *text) { LogSysExOut(QString::fromUtf8(text)); }
@@ -192,6 +194,8 @@ class TTransfer : public QObject {
     bool missingAfterDownload_ = false;
     std::unique_ptr<tw::MemoryStream> bufferMem_;
     tw::TOwedAnswers owedAnswers_;
+    // The program last selected on each output (-1: none yet).
+    std::vector<int> selectedPrograms_;
     uint64_t sysExCompletions_ = 0;
     uint64_t sysExAnswers_ = 0;
     bool transferActive_ = false;

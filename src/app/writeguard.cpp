@@ -55,31 +55,41 @@ void TWriteGuard::Log(const QString &line) {
     debug_.MemoDataOutputLog->appendPlainText(line);
 }
 
-void TWriteGuard::KeepBeforeWrite(uint8_t preset) {
+bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
+    if (transfer_.CancelRequested())
+        return false;
     if (!AnyOutputOpen())
-        return;
+        return true;
     const std::optional<std::vector<uint8_t>> held =
         transfer_.FetchPatch(preset, kWriteGuardWaitMs);
+    if (transfer_.CancelRequested())
+        return false;
     if (!held) {
-        Log(QStringLiteral("Preset %1: no backup kept, the module did not answer").arg(preset));
-        return;
+        // A module that does not answer its preset would not take the write either, and the
+        // read-back would only wait as long again to say so.
+        const QString text =
+            QStringLiteral("No answer from the module: preset %1 was not written").arg(preset);
+        Log(text);
+        dialogs_.ShowMessage(text);
+        return false;
     }
     const tw::BackupResult kept =
         tw::WriteBackup(PathOf(historyFolder_), tw::CurrentLocalDateTime(), preset, *held);
     if (!kept.ok) {
         dialogs_.ShowMessage(Text(kept.message) +
                              QStringLiteral("\n\nThe write to the module goes on."));
-        return;
+        return true;
     }
     Log(QStringLiteral("Preset %1 kept in the history: %2")
             .arg(preset)
             .arg(Text(tw::PathText(kept.file.filename()))));
+    return true;
 }
 
 tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
                                                    const std::vector<uint8_t> &written) {
-    // Without an output nothing went to a module.
-    if (!AnyOutputOpen())
+    // Without an output nothing went to a module; after Cancel nothing more goes out.
+    if (!AnyOutputOpen() || transfer_.CancelRequested())
         return tw::NoReadBackAnswer(preset);
     const std::optional<std::vector<uint8_t>> answer =
         transfer_.FetchPatch(preset, kWriteGuardWaitMs);

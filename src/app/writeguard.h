@@ -47,12 +47,15 @@ class TWriteGuard : public QObject {
     void ConnectHandlers();
 
     // Before a write overwrites `preset`: fetches what it holds and keeps it in the history.
-    // The write goes on whatever happens here; a history folder that cannot be written is
-    // said. Call inside a transfer the caller runs.
-    void KeepBeforeWrite(uint8_t preset);
-    // After `written` has gone out into `preset`: reads it back, logs "Preset n verified" or
-    // warns, and the slot takes the module's answer when it is that preset's dump. Call
+    // False when the write must not be sent: the module did not answer, which is said at once
+    // ("No answer from the module: preset n was not written"), or the transfer has been
+    // cancelled. A history folder that cannot be written is said, and the write goes on.
+    // Without an open output there is nothing to fetch from and nothing to guard: true. Call
     // inside a transfer the caller runs.
+    bool KeepBeforeWrite(uint8_t preset);
+    // After `written` has gone out into `preset`: reads it back, logs "Preset n verified" or
+    // warns, and the slot takes the module's answer when it is that preset's dump. A cancelled
+    // transfer asks nothing. Call inside a transfer the caller runs.
     tw::ReadBackResult ReadBackAfterWrite(uint8_t preset, const std::vector<uint8_t> &written);
 
     void UndoLastWriteClick();

@@ -119,4 +119,11 @@ std::vector<std::vector<int>> ProbeRounds(const std::vector<std::string> &output
     return {every};
 }
 
+int ListenFirstInput(const std::vector<std::string> &inputNames,
+                     const std::string &rememberedInput) {
+    if (inputNames.size() < 2)
+        return -1;
+    return IndexOf(inputNames, rememberedInput);
+}
+
 } // namespace tw

@@ -87,4 +87,12 @@ bool IsDumpOfFamily(const std::vector<uint8_t> &dump, const std::string &familyI
 std::vector<std::vector<int>> ProbeRounds(const std::vector<std::string> &outputNames,
                                           const std::string &rememberedOutput);
 
+// The input the first detection listens on alone, opened before the others: the first of the
+// remembered name, when other inputs are listed beside it. Where the module answers there the
+// detection is over without the others; they are opened after it, and before a second round.
+// -1 (open every input at once) without a remembered input, when none of that name is listed,
+// or when it is the only input.
+int ListenFirstInput(const std::vector<std::string> &inputNames,
+                     const std::string &rememberedInput);
+
 } // namespace tw

@@ -80,12 +80,14 @@ bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vecto
         if (!host.SysExReceived() || store.Slot(target).empty()) {
             if (backup)
                 store.FillSlot(target, *backup);
+            host.SelectProgramBefore(port);
             continue;
         }
         host.ClearSysExReceived();
         if (store.SetPatchName(target, request.name) != PATCHNAME_OK) {
             // What came back is no whole dump: the user's earlier patch is worth more.
             RestoreSlot(store, target, backup);
+            host.SelectProgramBefore(port);
             continue;
         }
         received = true;

@@ -71,10 +71,15 @@ class TRomCopyHost {
     virtual void ShowCurrentPatchInControls() = 0;
     virtual void ClearPatchEdited() = 0;
 
-    // The user has cancelled the copy: it stops after the step under way.
+    // The copy through `port` has brought no patch: the module goes back to the program it was
+    // on before the copy, instead of staying on the target preset.
+    virtual void SelectProgramBefore(int port) = 0;
+
+    // The user has cancelled the copy: it stops after the step under way, and a pause under way
+    // ends at once.
     virtual bool Cancelled() const { return false; }
-    // A pause in which nothing is received, and a wait after which pending events (replies)
-    // have been handled.
+    // A pause for the module's storing, which Cancel ends; and a wait after which pending
+    // events (replies) have been handled.
     virtual void Pause(int ms) = 0;
     virtual void Wait(int ms) = 0;
 };
@@ -90,8 +95,9 @@ struct RomCopyRequest {
 // only for the module's storing (after the store command, and after the named dump, whose
 // cable time it adds) and waits for the dump it asks for until it is there. Per port: an earlier
 // dump of the target slot is kept as a backup and the slot is emptied before the fetch; when no
-// dump comes back, or the dump cannot be named, the slot gets its backup back. Returns true when at
-// least one port gave a named patch.
+// dump comes back, or the dump cannot be named, the slot gets its backup back and the module is
+// sent back to the program it was on before. A cancelled copy sends nothing more. Returns true
+// when at least one port gave a named patch.
 bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vector<int> &openPorts,
                        const RomCopyRequest &request);
 

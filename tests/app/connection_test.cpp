@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include <chrono>
+#include <optional>
 
+#include "app/settings.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/midilog.h"
@@ -52,6 +54,8 @@ class ConnectionTest : public WindowTest {
     }
     int keyboardIn = -1;
     int wavetable = -1;
+    int otherInput = -1;
+    std::optional<bool> othersOpenAtProbe; // written on the service's thread, read after Settle
 };
 
 TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
@@ -215,6 +219,96 @@ TEST_F(ConnectionTest, AnEchoedProbeDoesNotEndTheDetection) {
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(echoOut));
     EXPECT_EQ(w.DebugPage().MemoDataInputLog->toPlainText(),
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
+}
+
+// The module answered on "its" input in the last run. The start-up opens that input alone and
+// the first detection listens there; where the module answers there the detection is over at
+// once, without the other inputs, which are opened after it (a keyboard's notes then pass).
+TEST_F(ConnectionTest, TheRememberedInputIsListenedOnFirstAndAnAnswerThereEndsTheDetection) {
+    keyboardIn = service->AddInputPort("Keyboard In");
+    const int keyboardOut = service->AddOutputPort("Keyboard Out");
+    AttachModule(0);
+    const int otherIn = otherInput = service->AddInputPort("Other In");
+    // What the module sees of the inputs when the probe reaches it.
+    service->SetOutputPeer(module->OutputIndex(), [this](const Bytes &m) {
+        if (m.size() == 10 && m[7] == 0x01)
+            othersOpenAtProbe =
+                service->IsInputOpen(keyboardIn) || service->IsInputOpen(otherInput);
+        module->Module().Receive(m.data(), m.size());
+    });
+    TSettingsValues stored;
+    stored.InputPort = QString::fromLatin1(tw::kVirtualModulePortName);
+    stored.OutputPort = QString::fromLatin1(tw::kVirtualModulePortName);
+    WriteSettings(Settings(), stored);
+    TMainForm &w = Open();
+    Settle(); // no timeout comes
+
+    ASSERT_TRUE(othersOpenAtProbe.has_value());
+    EXPECT_FALSE(*othersOpenAtProbe) << "the probe went out with the remembered input alone open";
+    EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
+    EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
+    EXPECT_FALSE(w.State().DetectingConnection);
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled()) << "the detection is over";
+    EXPECT_TRUE(service->Sent(keyboardOut).empty()) << "no output but the remembered one asked";
+    EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 1u);
+    for (int in : {keyboardIn, otherIn, module->InputIndex()}) {
+        EXPECT_TRUE(tw::MidiInput().IsPortOpen(in)) << in;
+        EXPECT_TRUE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(in)) << in;
+    }
+
+    // The timeout that comes later starts no second round, and the keyboard is heard.
+    emit w.Timers().TimerTimeout->Timer();
+    Settle();
+    EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 1u);
+    service->ClearSent();
+    service->FeedInput(keyboardIn, {0x90, 0x3C, 0x64});
+    Settle();
+    EXPECT_EQ(service->Sent(module->OutputIndex()), (Messages{{0x90, 0x3C, 0x64}}));
+}
+
+// The module is no longer behind the remembered input: its answer to the first round, on an
+// input not yet open, is not heard; the first round's timeout opens every input and the second
+// round finds the module.
+TEST_F(ConnectionTest, WhereTheRememberedInputIsSilentEveryInputIsListenedOnNext) {
+    const int oldIn = service->AddInputPort("Old Interface In");
+    AttachModule(0);
+    TSettingsValues stored;
+    stored.InputPort = QStringLiteral("Old Interface In");
+    stored.OutputPort = QString::fromLatin1(tw::kVirtualModulePortName);
+    WriteSettings(Settings(), stored);
+    TMainForm &w = Open();
+    Settle();
+    EXPECT_LT(w.State().DetectedOutPort, 0);
+    EXPECT_TRUE(tw::MidiInput().IsPortOpen(oldIn));
+    EXPECT_FALSE(tw::MidiInput().IsPortOpen(module->InputIndex()));
+    EXPECT_FALSE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(module->InputIndex()));
+
+    emit w.Timers().TimerTimeout->Timer(); // the first round's
+    Settle();
+    EXPECT_TRUE(tw::MidiInput().IsPortOpen(module->InputIndex()));
+    EXPECT_TRUE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(module->InputIndex()));
+    EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 2u) << "asked again";
+    EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
+    EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+}
+
+// A start-up that cannot set up its device runs no detection: no input stays held back for it.
+TEST_F(ConnectionTest, WithoutAFirstDetectionEveryInputIsOpenedAtTheEndOfTheStartUp) {
+    ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumSynthPatches.dbf")));
+    const int keyboard = service->AddInputPort("Keyboard In");
+    AttachModule(0);
+    TSettingsValues stored;
+    stored.InputPort = QString::fromLatin1(tw::kVirtualModulePortName);
+    WriteSettings(Settings(), stored);
+    TMainForm &w = Open();
+    Settle();
+    ASSERT_EQ(dialogs.Messages.size(), 1) << "the missing table";
+    EXPECT_TRUE(service->Sent(module->OutputIndex()).empty()) << "no detection";
+    for (int in : {keyboard, module->InputIndex()}) {
+        EXPECT_TRUE(tw::MidiInput().IsPortOpen(in)) << in;
+        EXPECT_TRUE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(in)) << in;
+    }
 }
 
 TEST_F(ConnectionTest, ChannelChangeRewritesEveryStoredDumpAndSendsNothing) {

@@ -20,6 +20,7 @@
 #include "app/transferprogressview.h"
 #include "app/writeguard.h"
 #include "files/history.h"
+#include "synth/presetwriting.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
@@ -40,10 +41,12 @@ class GuardedTransferTest : public WindowTest {
         WindowTest::SetUp();
         tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
             pauses.emplace_back(kind, ms);
-            if (kind != tw::PauseKind::ProcessEvents)
+            if (duringPause)
+                duringPause(kind);
+            if (kind == tw::PauseKind::Sleep)
                 return;
             Answer();
-            if (duringWait)
+            if (duringWait && kind == tw::PauseKind::ProcessEvents)
                 duringWait();
         });
     }
@@ -94,6 +97,8 @@ class GuardedTransferTest : public WindowTest {
     Responder respond;
     std::size_t answered = 0;
     std::function<void()> duringWait;
+    // Called at the start of every pause and wait, before anything is handled in it.
+    std::function<void(tw::PauseKind)> duringPause;
     int silentIn = -1;
     int silentOut = -1;
 };
@@ -200,7 +205,8 @@ TEST_F(GuardedTransferTest, LoadMissingFetchesTheEmptySlotsAndStopsAtTheFirstSil
 
 // Patch 5 sent to preset 12: what 12 held goes into the history first, and what it holds after
 // is read back. Whatever the module answers, the dump goes out once and nothing in the store
-// is lost; the slot takes the answer only when it is preset 12's dump.
+// is lost; the slot takes the answer only when it is preset 12's dump. Where no module answers
+// the backup's fetch, the write says so at once and sends nothing more.
 TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
     const Bytes held = Patch(150, 12); // what preset 12 held before
     const Bytes patch5 = Patch(160, 5);
@@ -217,25 +223,28 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         // The answer to the read-back (nullopt: none); the backup's fetch gets `held`.
         std::optional<Bytes> readBack;
         bool echoEverything; // the input sends back whatever goes out (a loopback)
+        bool silent;         // nothing answers at all
         QString said;
         bool shownAsWarning;
         Bytes slotAfter;
     };
+    const QString notWritten =
+        QStringLiteral("No answer from the module: preset 12 was not written");
     const Case cases[] = {
-        {"verified", sent, false, QStringLiteral("Preset 12 verified"), false, sent},
-        {"three bytes differ", changed, false,
+        {"verified", sent, false, false, QStringLiteral("Preset 12 verified"), false, sent},
+        {"three bytes differ", changed, false, false,
          QStringLiteral("Preset 12 holds something else than was sent: 3 bytes differ"), true,
          changed},
-        {"another preset", other, false,
+        {"another preset", other, false, false,
          QStringLiteral("Preset 12 not verified: the module answered with the dump of preset 13 "
                         "(1 byte differs)"),
          true, sent},
-        {"no answer", std::nullopt, false,
+        {"no answer to the read-back", std::nullopt, false, false,
          QStringLiteral("Preset 12 not verified: the module did not answer the read-back"), true,
          sent},
-        {"a loopback only", std::nullopt, true,
-         QStringLiteral("Preset 12 not verified: the module did not answer the read-back"), true,
-         sent},
+        // The copy is still made in the store, as without an output: nothing is lost.
+        {"no module", std::nullopt, false, true, notWritten, true, sent},
+        {"a loopback only", std::nullopt, true, false, notWritten, true, sent},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,7 +258,7 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         respond = [&](const Bytes &m) -> std::optional<Bytes> {
             if (c.echoEverything)
                 return m;
-            if (m.size() != 10 || m[7] != 0x01)
+            if (c.silent || m.size() != 10 || m[7] != 0x01)
                 return std::nullopt;
             return ++requests == 1 ? std::optional<Bytes>(held) : c.readBack;
         };
@@ -257,19 +266,108 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         w.State().CurrentPatchNr = 5;
         w.Transfer().EnableEditControls(true);
         w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
+        pauses.clear();
         QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
 
-        EXPECT_EQ(service->Sent(silentOut), (Messages{PresetRequest(12), sent, PresetRequest(12)}));
+        const bool written = !c.silent && !c.echoEverything;
+        const Messages expected = written ? Messages{PresetRequest(12), sent, PresetRequest(12)}
+                                          : Messages{PresetRequest(12)};
+        EXPECT_EQ(service->Sent(silentOut), expected);
+        if (!written) {
+            int waited = 0;
+            for (const auto &[kind, ms] : pauses)
+                waited += kind == tw::PauseKind::ProcessEvents ? ms : 0;
+            EXPECT_EQ(waited, kWriteGuardWaitMs) << "the backup's fetch alone waits";
+        }
         EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), c.said);
         EXPECT_EQ(dialogs.Messages, c.shownAsWarning ? QStringList{c.said} : QStringList{});
         EXPECT_EQ(w.State().SXMem->Slot(12), c.slotAfter);
         EXPECT_EQ(w.State().SXMem->Slot(5), patch5);
-        EXPECT_EQ(Backups().size(), c.echoEverything ? 0 : 1);
+        EXPECT_EQ(Backups().size(), written ? 1 : 0);
         EXPECT_FALSE(w.Transfer().TransferRunning());
         EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
         dialogs.Clear();
         window.reset();
         tw::ResetMidiForTests();
+    }
+}
+
+// No module answers the ports: every guarded write stops at the backup's fetch, says at once
+// that the preset was not written, and sends and waits for nothing more. What the store is
+// asked for stays in the store (a copied patch, a loaded file), as without an output.
+TEST_F(GuardedTransferTest, AWriteThatNoModuleAnswersIsNotSentAndSaysSoAtOnce) {
+    TMainForm &w = OpenOnPorts();
+    const Bytes patch5 = Patch(160, 5);
+    w.State().SXMem->FillSlot(5, patch5);
+    Bytes file = Patch(170, 0);
+    const QString path = folder.filePath(QStringLiteral("lead.syx"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char *>(file.data()), static_cast<qint64>(file.size()));
+    }
+    struct Case {
+        const char *what;
+        int preset;
+        std::function<void()> write;
+        bool intoStore; // the slot takes what was to be written
+    };
+    const Case cases[] = {
+        {"Save edited Sound to RAM Preset No. ..", 63,
+         [&] {
+             w.TopStrip().ButtonSaveSoundToPresetNr->setEnabled(true); // as an edit enables it
+             QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+         },
+         false},
+        {"Send / copy actual RAM preset to ..", 12,
+         [&] {
+             w.State().CurrentPatchNr = 5;
+             w.Transfer().EnableEditControls(true);
+             w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
+             QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+         },
+         true},
+        {"Copy ROM patch to Synth RAM ..", 7,
+         [&] {
+             w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+             w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+             QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+         },
+         false},
+        {"a .syx file loaded into the current patch", 9,
+         [&] {
+             w.State().CurrentPatchNr = 9;
+             w.SyxLoading().LoadSyxFile(path);
+         },
+         true},
+        {"a patch of the Library page sent to a preset", 20,
+         [&] { w.SyxLoading().LoadSyxDump(path, file, 20); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes slotBefore = w.State().SXMem->Slot(static_cast<uint16_t>(c.preset));
+        service->ClearSent();
+        dialogs.Clear();
+        pauses.clear();
+        c.write();
+        Settle();
+
+        const QString said =
+            QStringLiteral("No answer from the module: preset %1 was not written").arg(c.preset);
+        EXPECT_EQ(service->Sent(silentOut), Messages{PresetRequest(c.preset)});
+        EXPECT_EQ(dialogs.Messages, QStringList{said});
+        EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), said);
+        int waited = 0;
+        for (const auto &[kind, ms] : pauses)
+            waited += kind == tw::PauseKind::ProcessEvents ? ms : 0;
+        EXPECT_EQ(waited, kWriteGuardWaitMs) << "the backup's fetch alone waits";
+        if (c.intoStore)
+            EXPECT_TRUE(w.State().SXMem->HasDump(static_cast<uint16_t>(c.preset)));
+        else
+            EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(c.preset)), slotBefore);
+        EXPECT_TRUE(Backups().isEmpty());
+        EXPECT_FALSE(w.Transfer().TransferRunning());
+        EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     }
 }
 
@@ -361,6 +459,45 @@ TEST_F(GuardedTransferTest, CancelStopsARomCopy) {
     // No named dump went back, and nothing was read back.
     for (const Bytes &m : service->Sent(module->OutputIndex()))
         EXPECT_NE(m.size(), tw::DumpSize);
+}
+
+// Cancel pressed while the ROM copy pauses for the module's storing: the press is heard in the
+// pause, which ends with it; the copy sends nothing more (no request for what was stored, no
+// named dump, no read-back) and the controls come back.
+TEST_F(GuardedTransferTest, CancelDuringAPauseEndsItAndNothingMoreIsSent) {
+    TMainForm &w = OpenOnModule();
+    const Bytes earlier = Patch(200, 7);
+    w.State().SXMem->FillSlot(7, earlier);
+    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    pauses.clear();
+    std::optional<size_t> pressedIn; // the pause during which Cancel was pressed
+    size_t sentBeforePress = 0;
+    duringPause = [&](tw::PauseKind kind) {
+        if (pressedIn || kind == tw::PauseKind::ProcessEvents || !Bar(w)->isVisible())
+            return;
+        pressedIn = pauses.size() - 1;
+        sentBeforePress = service->Sent(module->OutputIndex()).size();
+        // The press reaches the window as the user's would: as an event, while the pause runs.
+        QMetaObject::invokeMethod(
+            &w, [&] { QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton); },
+            Qt::QueuedConnection);
+    };
+    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    duringPause = nullptr;
+    Deliver();
+
+    ASSERT_TRUE(pressedIn);
+    EXPECT_EQ(pauses[*pressedIn], std::make_pair(tw::PauseKind::UntilCancelled, tw::kModuleStoreMs))
+        << "the pause after the store command";
+    EXPECT_EQ(pauses.size(), *pressedIn + 1) << "the copy pauses and waits no more";
+    EXPECT_EQ(service->Sent(module->OutputIndex()).size(), sentBeforePress);
+    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
+    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
+    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_EQ(w.State().SXMem->Slot(7), earlier);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
 } // namespace

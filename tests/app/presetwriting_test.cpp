@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QModelIndex>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -11,7 +12,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <atomic>
+
 #include "app/widgets/myecslider.h"
+#include "app/widgets/romgrid.h"
 #include "params/parameters.h"
 #include "params/valuenames.h"
 #include "synth/presetwriting.h"
@@ -77,6 +81,30 @@ class PresetWritingTest : public WindowTest {
 
     Messages ToModule() const { return service->Sent(module->OutputIndex()); }
 
+    // Behind the silent ports: the first request for `preset` (the backup's fetch before a write)
+    // is answered with a dump of it, and nothing else.
+    void AnswerTheBackupOnly(int in, int out, int preset) {
+        service->SetOutputPeer(out, [this, in, preset](const Bytes &m) {
+            if (m == PresetRequest(preset) && !backupAnswered.exchange(true)) {
+                Bytes held = tw::GeneratedPatch(0, 40);
+                held[8] = static_cast<uint8_t>(preset);
+                service->FeedInput(in, held);
+            }
+        });
+    }
+
+    // The virtual module loses the request that follows a store command (the ROM copy's fetch
+    // of what it stored), and takes everything else.
+    void LoseTheRequestAfterAStore() {
+        service->SetOutputPeer(module->OutputIndex(), [this](const Bytes &m) {
+            if (m == Text(tw::SYSEXstr_SaveEditBuffer("0209", 0)))
+                loseNextRequest = true;
+            else if (m.size() == 10 && m[7] == 0x01 && loseNextRequest.exchange(false))
+                return;
+            module->Module().Receive(m.data(), m.size());
+        });
+    }
+
     // The milliseconds of the pauses of one kind since the pauses were last cleared.
     int PausedMs(tw::PauseKind kind) const {
         int ms = 0;
@@ -84,7 +112,14 @@ class PresetWritingTest : public WindowTest {
             ms += k == kind ? n : 0;
         return ms;
     }
+
+    std::atomic<bool> backupAnswered{false};
+    std::atomic<bool> loseNextRequest{false};
 };
+
+const QString kNoPatchReceived = QStringLiteral(
+    "Error:  no Patch Data received from PEAVEY Spectrum Synth \n\nPlease check Your "
+    "MIDI connection !");
 
 TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     TMainForm &w = OpenOnModule();
@@ -200,7 +235,9 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
     settle(); // the named dump sent last reaches the module on the service's thread
     // No idle waits: the module's storing time after the store command and after the named
     // dump (with its cable time), and the wait for the reply ends with the reply.
-    EXPECT_EQ(PausedMs(tw::PauseKind::Sleep), tw::kModuleStoreMs + tw::AfterDumpSentMs(670));
+    EXPECT_EQ(PausedMs(tw::PauseKind::UntilCancelled),
+              tw::kModuleStoreMs + tw::AfterDumpSentMs(670));
+    EXPECT_EQ(PausedMs(tw::PauseKind::Sleep), 0);
     EXPECT_LT(PausedMs(tw::PauseKind::ProcessEvents), tw::kRomCopyReplyWaitMs);
 
     EXPECT_TRUE(dialogs.Messages.isEmpty())
@@ -270,12 +307,14 @@ TEST_F(PresetWritingTest, ASecondOutputGetsOnlyItsOwnPassOfTheRomCopy) {
     EXPECT_EQ(stored, tw::RomPatchName(0, 100));
 }
 
+// The module answers the backup's fetch of the target, but its copy never comes back.
 TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
-    service->AddInputPort("In A");
-    service->AddOutputPort("Out A"); // nothing answers
+    const int in = service->AddInputPort("In A");
+    const int out = service->AddOutputPort("Out A");
     TMainForm &w = Open();
     EndDetection(w);
-    tw::MidiOutput().OpenPort(0);
+    tw::MidiOutput().OpenPort(out);
+    AnswerTheBackupOnly(in, out, 7);
     dialogs.Clear();
     const Bytes before = tw::GeneratedPatch(0, 7);
     w.State().SXMem->FillSlot(7, before);
@@ -284,15 +323,59 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
     pauses.clear();
     QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
 
-    // The backup's fetch of the target before the copy waits too.
-    EXPECT_EQ(PausedMs(tw::PauseKind::ProcessEvents), kWriteGuardWaitMs + tw::kRomCopyReplyWaitMs)
-        << "the fetch of the backup and the wait for the reply each end on their timeout";
+    // The backup's fetch ends with its answer; the wait for the copy's reply runs out.
+    EXPECT_GE(PausedMs(tw::PauseKind::ProcessEvents), tw::kRomCopyReplyWaitMs);
+    EXPECT_LT(PausedMs(tw::PauseKind::ProcessEvents), kWriteGuardWaitMs + tw::kRomCopyReplyWaitMs);
     EXPECT_EQ(w.State().SXMem->Slot(7), before);
-    EXPECT_EQ(dialogs.Messages,
-              QStringList{QStringLiteral("Error:  no Patch Data received from PEAVEY Spectrum "
-                                         "Synth \n\nPlease check Your MIDI connection !")});
+    EXPECT_EQ(dialogs.Messages, QStringList{kNoPatchReceived});
     EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
     EXPECT_FALSE(w.Transfer().TransferRunning());
+}
+
+// A copy that brings nothing back has left the module on the target preset, with the ROM sound
+// in its edit buffer. It is sent back to the program it was on before the copy, the patch chosen
+// in the tree or the ROM patch chosen on the ROM page, and the output log says so.
+TEST_F(PresetWritingTest, AFailedRomCopySendsTheModuleBackToTheProgramItWasOn) {
+    TMainForm &w = OpenOnModule();
+    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(3));
+    settle();
+    ASSERT_EQ(module->Module().SelectedProgram(), 3);
+    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    LoseTheRequestAfterAStore();
+    const QString backLine = QStringLiteral("ROM copy into preset 7 failed on %1: the module is "
+                                            "back on program %2")
+                                 .arg(QString::fromLatin1(tw::kVirtualModulePortName));
+
+    for (int before : {3, 120}) {
+        SCOPED_TRACE(before);
+        if (before == 120) {
+            // The ROM page's row 56 is ROM patch 120: choosing it plays it on the module.
+            w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
+            TRomGrid *grid = w.RomPage().DBGridROMpatches;
+            const QModelIndex cell = grid->Model()->index(120 - tw::kFirstRomPatch, 1);
+            grid->scrollTo(cell);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(cell).center());
+            settle();
+            ASSERT_EQ(module->Module().SelectedProgram(), 120);
+            w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+        }
+        service->ClearSent();
+        dialogs.Clear();
+        QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+        settle();
+
+        EXPECT_EQ(dialogs.Messages, QStringList{kNoPatchReceived});
+        EXPECT_EQ(module->Module().SelectedProgram(), before);
+        const Messages sent = ToModule();
+        const Messages back = ProgramSelection(before);
+        ASSERT_GE(sent.size(), back.size());
+        EXPECT_EQ(Messages(sent.end() - static_cast<std::ptrdiff_t>(back.size()), sent.end()), back)
+            << "the selection of the program before is the last thing sent";
+        EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), backLine.arg(before));
+        EXPECT_FALSE(w.Transfer().TransferRunning());
+    }
 }
 
 // The copy makes its target current to receive its dump. When nothing comes, the patch the
@@ -300,10 +383,11 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
 // load or rename goes to that patch; the copy's target stays set for another try.
 TEST_F(PresetWritingTest, RomCopyWithoutAReplyLeavesThePatchTheUserChoseCurrent) {
     const int in = service->AddInputPort("In A");
-    service->AddOutputPort("Out A"); // nothing answers
+    const int out = service->AddOutputPort("Out A");
     TMainForm &w = Open();
     EndDetection(w);
-    tw::MidiOutput().OpenPort(0);
+    tw::MidiOutput().OpenPort(out);
+    AnswerTheBackupOnly(in, out, 7); // and nothing more
     const Bytes patch3 = tw::GeneratedPatch(0, 3);
     w.State().SXMem->FillSlot(3, patch3);
     w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(3));

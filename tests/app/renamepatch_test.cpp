@@ -66,9 +66,10 @@ class RenamePatchTest : public FilePageTest {
         QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
     }
 
-    int SleepsOf(int ms) const {
-        return static_cast<int>(
-            std::count(pauses.begin(), pauses.end(), std::make_pair(tw::PauseKind::Sleep, ms)));
+    // The pauses of `ms` that Cancel may end: the module's storing after each send.
+    int StoringPausesOf(int ms) const {
+        return static_cast<int>(std::count(pauses.begin(), pauses.end(),
+                                           std::make_pair(tw::PauseKind::UntilCancelled, ms)));
     }
 
     std::string NameOf(TMainForm &w, int patch) {
@@ -126,9 +127,74 @@ TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
     EXPECT_EQ(ToModule(), expected);
     EXPECT_EQ(service->Sent(second), framed);
     EXPECT_EQ(module->Module().PatchDump(3), named);
-    EXPECT_EQ(SleepsOf(tw::AfterDumpSentMs(670)), 2); // one wait after each send
+    EXPECT_EQ(StoringPausesOf(tw::AfterDumpSentMs(670)), 2); // one wait after each send
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+}
+
+// The module has been switched off, its ports still open: the new name stays in the store and
+// the tree, but the rename says at once that the preset was not written, and sends nothing.
+TEST_F(RenamePatchTest, ARenameThatNoModuleAnswersKeepsTheNameAndSendsNothing) {
+    TMainForm &w = OpenOnModule();
+    w.State().SXMem->FillSlot(3, tw::GeneratedPatch(0, 3));
+    const int out = module->OutputIndex();
+    module.reset();
+    service->ClearSent();
+    Rename(w, 3, [](TModalFormEditPatchName &d) { Type(d, QStringLiteral("Glass Bells")); });
+
+    EXPECT_EQ(NameOf(w, 3), "Glass Bells");
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(3)->text(0),
+              QStringLiteral("3 - Glass Bells"));
+    Messages expected = Selection(3);
+    expected.push_back(PresetRequest(3)); // the backup's fetch, which nothing answers
+    EXPECT_EQ(service->Sent(out), expected);
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{QStringLiteral("No answer from the module: preset 3 was not written")});
+    EXPECT_EQ(StoringPausesOf(tw::AfterDumpSentMs(670)), 0);
+    EXPECT_FALSE(w.Transfer().TransferRunning());
+}
+
+// Cancel pressed while the rename pauses after its send to the first output: the pause ends
+// with the press; the second output gets no dump, nothing is read back, the controls come back.
+TEST_F(RenamePatchTest, CancelDuringThePauseAfterASendEndsTheRename) {
+    const int first = service->AddOutputPort("First Output");
+    TMainForm &w = OpenOnModule();
+    tw::MidiOutput().OpenPort(first);
+    ASSERT_LT(first, module->OutputIndex());
+    w.State().SXMem->FillSlot(3, tw::GeneratedPatch(0, 3));
+    service->ClearSent();
+    bool pressed = false;
+    const tw::PauseHandler fixtures = tw::SetPauseHandler([&](tw::PauseKind kind, int ms) {
+        pauses.emplace_back(kind, ms);
+        if (!pressed && kind != tw::PauseKind::ProcessEvents &&
+            w.BottomStrip().ButtonCancelTransfer->isVisible()) {
+            pressed = true;
+            // The press reaches the window as an event, while the pause runs.
+            QMetaObject::invokeMethod(
+                &w,
+                [&] { QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton); },
+                Qt::QueuedConnection);
+        }
+        if (kind == tw::PauseKind::Sleep)
+            return;
+        Deliver();
+        QCoreApplication::processEvents();
+    });
+    Rename(w, 3, [](TModalFormEditPatchName &d) { Type(d, QStringLiteral("Glass Bells")); });
+    tw::SetPauseHandler(fixtures);
+
+    ASSERT_TRUE(pressed);
+    const Bytes named = w.State().SXMem->Slot(3);
+    EXPECT_EQ(service->Sent(first), (Messages{PresetRequest(3), named}));
+    Messages expected = Selection(3);
+    expected.push_back(PresetRequest(3));
+    EXPECT_EQ(ToModule(), expected) << "no dump and no read-back after Cancel";
+    EXPECT_EQ(pauses.back(),
+              std::make_pair(tw::PauseKind::UntilCancelled, tw::AfterDumpSentMs(670)));
+    EXPECT_FALSE(w.Transfer().TransferRunning());
+    EXPECT_FALSE(w.BottomStrip().ButtonCancelTransfer->isVisible());
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
 TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
@@ -169,7 +235,7 @@ TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
                                              w.State().SXMem->Slot(static_cast<uint16_t>(c.patch)),
                                              PresetRequest(c.patch)});
         EXPECT_EQ(ToModule(), expected);
-        EXPECT_EQ(SleepsOf(tw::AfterDumpSentMs(670)), c.dumpSent ? 1 : 0);
+        EXPECT_EQ(StoringPausesOf(tw::AfterDumpSentMs(670)), c.dumpSent ? 1 : 0);
     }
     EXPECT_TRUE(w.State().SXMem->Slot(6).empty());
 }

@@ -45,6 +45,7 @@ class SoundDesignTest : public WindowTest {
   protected:
     TMainForm &OpenWithPort() {
         port = service->AddOutputPort("Recorder");
+        answerIn = service->AddInputPort("Recorder");
         TMainForm &w = Open();
         WaitForDetection();
         tw::MidiOutput().OpenPort(port);
@@ -85,7 +86,20 @@ class SoundDesignTest : public WindowTest {
     TSoundDesignControls &Controls(TMainForm &w) { return w.SoundDesignControls(); }
 
     int port = -1;
+    int answerIn = -1; // where AnswerPresetRequests answers
     std::chrono::steady_clock::time_point now{};
+
+    // A module behind the recorder that answers each request for a preset with a dump of it:
+    // a write into a preset goes out only where the module answers the backup's fetch.
+    void AnswerPresetRequests() {
+        service->SetOutputPeer(port, [this](const Bytes &m) {
+            if (m.size() != 10 || m[7] != 0x01)
+                return;
+            Bytes held = tw::GeneratedPatch(0, 50);
+            held[8] = m[8];
+            service->FeedInput(answerIn, held);
+        });
+    }
 };
 
 Bytes Patch() {
@@ -246,6 +260,7 @@ TEST_F(SoundDesignTest, ComparePlaysTheStoredPatchWithLockedSlidersAndBringsTheE
 
     // Storing while comparing stores the edited sound: it goes back to the module first.
     compare->click();
+    AnswerPresetRequests();
     ClearSent();
     w.TopStrip().ButtonSaveSoundToPresetNr->click();
     service->WaitIdle();

@@ -111,3 +111,29 @@ TEST(Pause, AHandlerSeesEveryPauseInsteadOfWaiting) {
     EXPECT_TRUE(ran);
     EXPECT_GE(clock.elapsed(), 20);
 }
+
+// A pause that Cancel may end handles the events that come while it runs, and ends with the
+// one that cancels: a pause that only slept would run its whole minute and then say it had.
+TEST(Pause, APauseUntilCancelledEndsWithTheCancelThatComesWhileItRuns) {
+    TestApplication();
+    bool cancelled = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { cancelled = true; }, Qt::QueuedConnection);
+    EXPECT_FALSE(tw::PauseUnlessCancelled(kStuckMs, [&] { return cancelled; }));
+    EXPECT_TRUE(cancelled);
+    // Nobody cancels: it runs its time and says so.
+    EXPECT_TRUE(tw::PauseUnlessCancelled(1, [] { return false; }));
+
+    // Through the seam: the handler gets the pause, and a cancel that came in it ends it too.
+    std::vector<std::pair<tw::PauseKind, int>> seen;
+    tw::SetPauseHandler([&](tw::PauseKind kind, int ms) {
+        seen.emplace_back(kind, ms);
+        cancelled = ms > 100;
+    });
+    EXPECT_TRUE(tw::PauseUnlessCancelled(100, [&] { return cancelled; }));
+    EXPECT_FALSE(tw::PauseUnlessCancelled(60000, [&] { return cancelled; }));
+    tw::SetPauseHandler(nullptr);
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<tw::PauseKind, int>>{{tw::PauseKind::UntilCancelled, 100},
+                                                          {tw::PauseKind::UntilCancelled, 60000}}));
+}

@@ -120,11 +120,12 @@ class WindowTest : public ::testing::Test {
         TEventTimer::SetClocksHeld(true);
         tw::ResetMidiForTests();
         service = std::make_shared<tw::InMemoryMidiService>();
-        // A wait lets the module and the ports deliver everything sent so far, then handles the
-        // events: the module answers in order, so the waits need no time at all.
+        // A wait (and a pause that Cancel may end) lets the module and the ports deliver
+        // everything sent so far, then handles the events: the module answers in order, so the
+        // waits need no time at all.
         tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
             pauses.emplace_back(kind, ms);
-            if (kind != tw::PauseKind::ProcessEvents)
+            if (kind == tw::PauseKind::Sleep)
                 return;
             Deliver();
             QCoreApplication::processEvents();

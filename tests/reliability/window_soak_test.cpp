@@ -57,8 +57,9 @@ const QString kNoSourcePatch = QStringLiteral("ERROR:\n\nplease first load");
 const QString kNoPatchReceived = QStringLiteral("Error:  no Patch Data received");
 const QString kNoRomPatch = QStringLiteral("Please choose the ROM patch");
 // A write into a preset is read back: a module on another channel or device does not answer,
-// and noise may answer for it.
-const QString kReadBackWarning = QStringLiteral("Preset ");
+// and noise may answer for it. Where it does not answer the backup's fetch, nothing is written.
+const QStringList kReadBackWarning = {QStringLiteral("Preset "),
+                                      QStringLiteral("No answer from the module: preset ")};
 
 class WindowSoak : public WindowTest {
   protected:

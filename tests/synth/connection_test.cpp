@@ -102,6 +102,25 @@ TEST(ProbeRounds, TheRememberedOutputAloneFirstThenEveryOutput) {
         EXPECT_EQ(ProbeRounds(c.outputs, c.remembered), c.rounds) << c.remembered;
 }
 
+TEST(ListenFirstInput, TheRememberedInputWhenOthersAreListedBesideIt) {
+    const std::vector<std::string> three = {"Keyboard", "Module Port", "Interface B"};
+    struct Case {
+        std::vector<std::string> inputs;
+        std::string remembered;
+        int first;
+    } cases[] = {
+        {three, "Module Port", 1},
+        {three, "", -1},
+        {three, "Unplugged Port", -1},
+        {three, "module port", -1}, // names are compared as they stand
+        {{"Same", "Same"}, "Same", 0},
+        {{"Module Port"}, "Module Port", -1}, // alone already: nothing to hold back
+        {{}, "Module Port", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ListenFirstInput(c.inputs, c.remembered), c.first) << c.remembered;
+}
+
 // The page's lists against the ports listed again. "" is an entry whose port has gone.
 TEST(RescanPortLists, TicksFollowTheNamesAndTheDetectedPairStaysWhileBothPortsDo) {
     using Names = std::vector<std::string>;

@@ -117,6 +117,7 @@ class FakeHost : public TRomCopyHost {
     }
     void ShowCurrentPatchInControls() override { shownInControls.push_back(current); }
     void ClearPatchEdited() override { ++patchEditedCleared; }
+    void SelectProgramBefore(int port) override { Log(port, "back to the program before"); }
     void Pause(int ms) override { pausedMs += ms; }
     void Wait(int ms) override { waitedMs += ms; }
     void WaitForReply(int ms) override {
@@ -196,6 +197,7 @@ TEST(CopyRomPatchToRam, EachPortGetsOnlyItsOwnRun) {
     ASSERT_TRUE(CopyRomPatchToRam(host, store, {0, 2}, {100, 7, "Fat Brass"}));
 
     std::vector<std::string> expected = kOnePortRun(0);
+    expected.push_back("0: back to the program before"); // nothing answered there
     for (const std::string &c : kOnePortRun(2))
         expected.push_back(c);
     expected.push_back("2: dump 7");
@@ -224,7 +226,10 @@ TEST(CopyRomPatchToRam, WithoutAUsableReplyTheEarlierSlotComesBack) {
             host.replies[0] = *c.reply;
         EXPECT_FALSE(CopyRomPatchToRam(host, store, {0}, {100, 7, "Fat Brass"})) << c.what;
         EXPECT_EQ(store.Slot(7), c.before) << c.what;
-        EXPECT_EQ(host.calls, kOnePortRun(0)) << c.what; // nothing sent back
+        // No dump is sent back, and the module leaves the target preset.
+        std::vector<std::string> expected = kOnePortRun(0);
+        expected.push_back("0: back to the program before");
+        EXPECT_EQ(host.calls, expected) << c.what;
         EXPECT_TRUE(host.shown.empty()) << c.what;
         EXPECT_EQ(host.patchEditedCleared, 0) << c.what;
     }
@@ -238,6 +243,9 @@ TEST(CopyRomPatchToRam, ASecondPortThatFailsKeepsTheFirstPortsCopy) {
     std::string name;
     ASSERT_EQ(store.GetPatchName(7, name), PATCHNAME_OK);
     EXPECT_EQ(name, "Fat Brass");
+    // Only the module that gave nothing goes back to its program.
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "1: back to the program before"), 1);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "0: back to the program before"), 0);
 }
 
 TEST(CopyRomPatchToRam, NoOpenPortSendsNothing) {
