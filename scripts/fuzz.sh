@@ -26,7 +26,9 @@ cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTONEWRIGHT_FUZZ=ON -DTONEWRIGHT_SANITIZE=address,undefined \
   -DTONEWRIGHT_APP=OFF -DTONEWRIGHT_BENCH=OFF >"$build/configure.log" 2>&1 \
   || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j "$jobs" --target fuzzers
+source "$root/scripts/steps.sh"
+step fuzz-build cmake --build "$build" -j "$jobs" --target fuzzers
+t_fuzz=$SECONDS
 
 harnesses=("$@")
 if [[ ${#harnesses[@]} -eq 0 ]]; then
@@ -43,22 +45,40 @@ export TW_FUZZ_TMPDIR
 trap 'rm -rf "$TW_FUZZ_TMPDIR"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-failed=0
-for h in "${harnesses[@]}"; do
-  seeds="$build/seeds/${h#fuzz_}"
-  corpus="$build/corpus/$h"
-  artifacts="$build/artifacts/$h"
+# One harness: its run into its log, then its line (and on failure its report) into
+# $build/$h.result, so that harnesses run side by side never mix their lines.
+fuzz_one() {
+  local h="$1"
+  local seeds="$build/seeds/${h#fuzz_}" corpus="$build/corpus/$h" artifacts="$build/artifacts/$h"
+  local log="$build/$h.log" result="$build/$h.result"
   mkdir -p "$corpus" "$artifacts"
   [[ -d "$seeds" ]] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-  log="$build/$h.log"
   if "$build/bin/$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
+    local runs
     runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
-    echo "fuzz: $h: $runs executions in ${seconds} s, no crash (corpus $(ls "$corpus" | wc -l) inputs)"
-  else
-    failed=1
+    echo "fuzz: $h: $runs executions in ${seconds} s, no crash (corpus $(ls "$corpus" | wc -l) inputs)" >"$result"
+    return 0
+  fi
+  {
     echo "fuzz: $h FAILED; the input is in $artifacts/"
     grep -E 'ERROR|fuzz check failed|runtime error|SUMMARY|artifact' "$log" | head -20 || tail -40 "$log"
-  fi
+  } >"$result"
+  return 1
+}
+
+# As many harnesses at once as there are build jobs (cores): each still runs its full time.
+failed=0
+rm -f "$build"/*.result
+for h in "${harnesses[@]}"; do
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+  fuzz_one "$h" &
 done
+wait || true
+# A harness failed when its result line says so, or when it left none.
+for h in "${harnesses[@]}"; do
+  if [[ -s "$build/$h.result" ]]; then cat "$build/$h.result"; else echo "fuzz: $h FAILED; it gave no result"; failed=1; fi
+  if grep -q " FAILED" "$build/$h.result" 2>/dev/null; then failed=1; fi
+done
+echo "time: fuzz-run $((SECONDS - t_fuzz)) s"
 exit "$failed"

@@ -17,6 +17,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${SANITIZE_BUILD_JOBS:-$(nproc)}"
 which="${1:-all}"
 supp="$root/tests/reliability/lsan.supp"
+source "$root/scripts/steps.sh"
+# -O1 and line tables only: the sanitizers' reports need no more, and the builds take about
+# half the time of the plain build's -O2 with full debug information.
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
 gen=()
 generator() {
@@ -32,15 +36,15 @@ failed=0
 if [[ "$which" == all || "$which" == asan ]]; then
   build="${ASAN_BUILD_DIR:-$root/build-asan}"
   generator "$build"
-  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$build" "${gen[@]}" "${flags[@]}" \
     -DTONEWRIGHT_SANITIZE=address,undefined -DTONEWRIGHT_BENCH=OFF >/dev/null
-  cmake --build "$build" -j "$jobs"
+  step asan-build cmake --build "$build" -j "$jobs"
   echo "sanitize: running the suite with AddressSanitizer and UndefinedBehaviorSanitizer"
-  if ! ( cd "$build" &&
+  if ! step asan-ctest env -C "$build" \
          ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1" \
          LSAN_OPTIONS="suppressions=$supp:print_suppressions=0" \
          UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-         ctest --output-on-failure -j "$(nproc)" --timeout 600 ); then
+         ctest --output-on-failure -j "$(nproc)" --timeout 600; then
     echo "sanitize: AddressSanitizer/UndefinedBehaviorSanitizer run FAILED"
     failed=1
   fi
@@ -49,7 +53,7 @@ fi
 if [[ "$which" == all || "$which" == tsan ]]; then
   build="${TSAN_BUILD_DIR:-$root/build-tsan}"
   generator "$build"
-  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$build" "${gen[@]}" "${flags[@]}" \
     -DTONEWRIGHT_SANITIZE=thread -DTONEWRIGHT_BENCH=OFF >/dev/null
   targets=()
   # The list is read once: grep -q closing the pipe early would fail the test under pipefail.
@@ -58,12 +62,13 @@ if [[ "$which" == all || "$which" == tsan ]]; then
            tonewright-module reliability_test app_tests reliability_window_test; do
     if grep -q "^$t:" <<<"$known"; then targets+=("$t"); fi
   done
-  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+  step tsan-build cmake --build "$build" -j "$jobs" --target "${targets[@]}"
   # The window tests see Qt's threads (its file-info gatherer, its thread pool) besides the
   # program's; one of them goes through JACK as well.
   window_supp="$build/tsan-window.supp"
   cat "$root/tests/reliability/tsan.supp" "$root/tests/reliability/tsan-qt.supp" >"$window_supp"
   echo "sanitize: running the test programs with ThreadSanitizer"
+  t_tsan=$SECONDS
   for t in "${targets[@]}"; do
     [[ "$t" == tonewright-module ]] && continue
     t_supp="$root/tests/reliability/tsan.supp"
@@ -82,5 +87,6 @@ if [[ "$which" == all || "$which" == tsan ]]; then
       failed=1
     fi
   done
+  echo "time: tsan-run $((SECONDS - t_tsan)) s"
 fi
 exit "$failed"
