@@ -185,6 +185,7 @@ void TShell::ComboBoxDeviceChange() {
     for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
         file_.TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
     state_.SXMem->ClearAll();
+    state_.ShownPatchNr = -1;
     setUpDeviceIndex_ = index;
     connection_.ButtonDetectMIDIconnectionClick();
 }

@@ -7,7 +7,8 @@
 //
 // Reads from the editor state FamilyID and MidiChannel; writes the read-back into SXMem. Works
 // on the Edit menu's history commands, the patch tree's nodes and the output log; fetches and
-// sends through the transfer (TTransfer) and shows its messages through the dialogs.
+// sends through the transfer (TTransfer), says each verdict in the transfer's status field and
+// shows its messages through the dialogs.
 
 #include <QObject>
 #include <QString>
@@ -51,9 +52,14 @@ class TWriteGuard : public QObject {
     // said. Call inside a transfer the caller runs.
     void KeepBeforeWrite(uint8_t preset);
     // After `written` has gone out into `preset`: reads it back, logs "Preset n verified" or
-    // warns, and the slot takes the module's answer when it is that preset's dump. Call
-    // inside a transfer the caller runs.
+    // warns, and the slot takes the module's answer when it is that preset's dump. The status
+    // field of the bottom strip says the verdict ("Preset n written and verified", or a warning
+    // in the warning colour, which a message box repeats). Call inside a transfer the caller
+    // runs.
     tw::ReadBackResult ReadBackAfterWrite(uint8_t preset, const std::vector<uint8_t> &written);
+    // `preset` was written with a sound the program does not know (the module did not send
+    // its edited sound): the write is said to be not verified.
+    void NothingToReadBack(uint8_t preset);
 
     void UndoLastWriteClick();
     void OpenHistoryFolderClick();
@@ -62,6 +68,7 @@ class TWriteGuard : public QObject {
 
   private:
     void Log(const QString &line);
+    void SayVerdict(const tw::ReadBackResult &result);
 
     TEditorState &state_;
     TMenuBar &menu_;
