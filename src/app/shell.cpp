@@ -150,7 +150,9 @@ void TShell::ComboBoxDeviceChange() {
     const int index = top_.ComboBoxDevice->currentIndex();
     setUpDeviceIndex_ = -1;
     liveEditing_.SetWaveshapeLimits(index);
-    // Edits of one device are nothing to undo on the other (the clamps above included).
+    // Edits of one device are nothing to undo on the other (the clamps above included), and
+    // the rows show no patch of it.
+    state_.ShownPatchNr = -1;
     liveEditing_.RestartEditing();
 
     playback_.StopSequences();
@@ -185,7 +187,6 @@ void TShell::ComboBoxDeviceChange() {
     for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
         file_.TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
     state_.SXMem->ClearAll();
-    state_.ShownPatchNr = -1;
     setUpDeviceIndex_ = index;
     connection_.ButtonDetectMIDIconnectionClick();
 }

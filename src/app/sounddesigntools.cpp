@@ -123,7 +123,9 @@ void TSoundDesign::PatchToBeShown(int) {
     beforeShow_.playing = EditedSound();
     beforeShow_.edited = EditedSoundNotCompared();
     beforeShow_.patchNr = state_.ShownPatchNr;
-    beforeShow_.heldEdits = tw::RowsHoldEdits(shownDump_, beforeShow_.edited, DeviceIndex());
+    // With no patch shown (the start, a device switch) the rows hold nothing to keep.
+    beforeShow_.heldEdits = state_.ShownPatchNr >= 0 &&
+                            tw::RowsHoldEdits(shownDump_, beforeShow_.edited, DeviceIndex());
 }
 
 void TSoundDesign::PatchShown(int patchNr, bool selectedOnModule) {

@@ -168,12 +168,14 @@ TEST_F(SoundDesignTest, TheShortcutsUndoAndRedo) {
 
 // Another module, device or channel: the edits are nothing to undo there. A store keeps them,
 // and so does showing another patch (a step of its own, see
-// ShowingAnotherPatchAfterAnEditIsAnUndoStepOnTheModuleToo).
+// ShowingAnotherPatchAfterAnEditIsAnUndoStepOnTheModuleToo). After a device switch the rows
+// show no patch of the device, so there is nothing to mutate.
 TEST_F(SoundDesignTest, AnotherSoundOrModuleClearsTheHistoryAndAStoreKeepsIt) {
     struct Case {
         const char *what;
         std::function<void(TMainForm &)> act;
         bool cleared;
+        bool stillShown = true;
     };
     const Case cases[] = {
         {"a download",
@@ -188,7 +190,7 @@ TEST_F(SoundDesignTest, AnotherSoundOrModuleClearsTheHistoryAndAStoreKeepsIt) {
              emit w.TopStrip().ComboBoxDevice->activated(1);
              WaitForDetection();
          },
-         true},
+         true, false},
         {"a channel change", [](TMainForm &w) { w.TopStrip().SpinEdit_MIDIchannel->setValue(5); },
          true},
         {"a store", [](TMainForm &w) { w.TopStrip().ButtonSaveSoundToPresetNr->click(); }, false},
@@ -206,6 +208,7 @@ TEST_F(SoundDesignTest, AnotherSoundOrModuleClearsTheHistoryAndAStoreKeepsIt) {
         EXPECT_EQ(w.SoundDesign().History().CanRedo(), !c.cleared);
         EXPECT_EQ(Controls(w).ActionUndo->isEnabled(), !c.cleared);
         EXPECT_EQ(Controls(w).ActionRedo->isEnabled(), !c.cleared);
+        EXPECT_EQ(Controls(w).ButtonMutate->isEnabled(), c.stillShown);
         if (!c.cleared) {
             Controls(w).ActionUndo->trigger();
             EXPECT_EQ(Slider(w, 1), 10);
