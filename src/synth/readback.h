@@ -38,12 +38,6 @@ struct ReadBackResult {
     std::size_t DifferingBytes = 0;
 
     bool Verified() const { return Outcome == ReadBackOutcome::Verified; }
-    // The module's answer says the preset holds something else than was sent; without an
-    // answer, or without knowing what was to be held, the write is only not proved.
-    bool Contradicted() const {
-        return Outcome == ReadBackOutcome::Differs || Outcome == ReadBackOutcome::OtherPreset ||
-               Outcome == ReadBackOutcome::OtherSize;
-    }
     // The answer is the preset's own dump (verified or not), so that its slot may take it and
     // show what the module holds; the answer for another preset or of another size may not.
     bool AnswerIsThePreset() const {

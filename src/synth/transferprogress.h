@@ -16,13 +16,13 @@ class TSysExMemory;
 // One 670-byte dump on a MIDI cable: 31250 bit/s, 10 bits a byte.
 inline constexpr std::chrono::microseconds kDumpCableTime{214400};
 
-// The time left is estimated from the dumps received so far: the mean time each has taken
-// since the transfer began, for each dump still to come, less the time since the last one.
-// Before the first dump, each is taken to need a dump time on a cable.
 // What the steps of a transfer are: patches stored (a download, the missing patches), or
 // steps of another kind (one send per output port).
 enum class TProgressKind { Steps, Patches };
 
+// The time left is estimated from the dumps received so far: the mean time each has taken
+// since the transfer began, for each dump still to come, less the time since the last one.
+// Before the first dump, each is taken to need a dump time on a cable.
 class TTransferProgress {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -20,6 +20,7 @@
 #include "app/transferprogressview.h"
 #include "app/writeguard.h"
 #include "files/history.h"
+#include "synth/readback.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
@@ -366,6 +367,32 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         window.reset();
         tw::ResetMidiForTests();
     }
+}
+
+// "Save edited Sound to RAM Preset No. .." when the module sends its preset but not its edited
+// sound: the store goes out, and what it wrote cannot be compared, which is said.
+TEST_F(GuardedTransferTest, AStoreWhoseEditedSoundDidNotComeIsNotVerified) {
+    TMainForm &w = OpenOnPorts();
+    respond = [](const Bytes &m) -> std::optional<Bytes> {
+        if (m.size() == 10 && m[7] == 0x01)
+            return Patch(150, m[8]);
+        return std::nullopt; // no edit buffer
+    };
+    w.Transfer().EnableEditControls(true);
+    w.TopStrip().ButtonSaveSoundToPresetNr->setEnabled(true); // as an edit enables it
+    QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+
+    EXPECT_EQ(service->Sent(silentOut).back(),
+              Bytes({0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x00, 0x07, 0x00, 0xF7}))
+        << "the store command";
+    const QString said = QString::fromStdString(tw::ReadBackText(tw::NothingToCompare(63)));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+              QStringLiteral("Preset 63 written, not verified: no edited sound"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->palette().color(QPalette::Text),
+              TTransfer::WarningColour());
+    EXPECT_EQ(dialogs.Messages, QStringList{said});
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), said);
+    EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 // The virtual module's preset 12 is written over by mistake: the undo puts back what it held,

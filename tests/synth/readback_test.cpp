@@ -44,8 +44,6 @@ TEST_P(ReadBack, ComparesByteForByteWithTheChannelAside) {
     EXPECT_EQ(r.AnswerIsThePreset(), c.isThePreset);
     EXPECT_EQ(ReadBackText(r), c.text);
     EXPECT_EQ(ReadBackStatusText(r), c.status);
-    // An answer of the preset or another that is not what was sent contradicts the write.
-    EXPECT_EQ(r.Contradicted(), c.outcome != ReadBackOutcome::Verified);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,13 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// Without an answer, or without the sound the preset was to hold, the write is not proved,
-// but nothing says it went wrong either.
+// Without an answer, or without the sound the preset was to hold, the write is not proved.
 TEST(ReadBackTest, NoAnswerOrNothingToCompareLeavesTheWriteUnproved) {
     const ReadBackResult r = NoReadBackAnswer(40);
     EXPECT_EQ(r.Outcome, ReadBackOutcome::NoAnswer);
     EXPECT_FALSE(r.Verified());
-    EXPECT_FALSE(r.Contradicted());
     EXPECT_FALSE(r.AnswerIsThePreset());
     EXPECT_EQ(ReadBackText(r), "Preset 40 not verified: the module did not answer the read-back");
     EXPECT_EQ(ReadBackStatusText(r), "Preset 40 written, not verified: no answer");
@@ -107,7 +103,6 @@ TEST(ReadBackTest, NoAnswerOrNothingToCompareLeavesTheWriteUnproved) {
     const ReadBackResult unknown = NothingToCompare(63);
     EXPECT_EQ(unknown.Outcome, ReadBackOutcome::Unknown);
     EXPECT_FALSE(unknown.Verified());
-    EXPECT_FALSE(unknown.Contradicted());
     EXPECT_FALSE(unknown.AnswerIsThePreset());
     EXPECT_EQ(ReadBackText(unknown), "Preset 63 not verified: the module did not send the edited "
                                      "sound, so there is nothing to compare with");
