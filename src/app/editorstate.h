@@ -22,6 +22,12 @@ struct TEditorState {
     // The patch shown in the controls and chosen in the patch tree. Written by the transfer
     // (SelectPatch); read by preset writing, patch naming and the file page.
     uint8_t CurrentPatchNr = 0;
+    // The patch whose dump the parameter rows were set from, edited or not (-1: none since the
+    // start or the last device switch). Written by live editing (showing a patch), the sound
+    // design tools (the undo and redo of a show) and the device switch; read by the sound design
+    // tools (Compare and Mutate work on it) and the transfer (the tree's highlight after a
+    // download).
+    int ShownPatchNr = -1;
     // The kind of SysEx message awaited (tw::SYSEX_msg_...). Written by the transfer,
     // connection and preset writing when they send a request; read by the transfer's receipt.
     uint8_t SysExExpected = 0;

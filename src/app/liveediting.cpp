@@ -17,6 +17,7 @@
 #include "midi/mididevices.h"
 #include "params/parameters.h"
 #include "params/valuelabel.h"
+#include "synth/sounddesign.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 
@@ -26,8 +27,6 @@ namespace {
 int8_t ValueByteOf(const TMyECSlider *slider) {
     return static_cast<int8_t>(static_cast<uint8_t>(slider->Value() & 0xFF));
 }
-
-constexpr int kProgramTypeRow = 169;
 
 // A value box is rewritten only when its text changes: a line edit lays its text out anew on
 // every write, and showing a patch writes most boxes twice (decoded value, then handler).
@@ -39,13 +38,19 @@ void SetEditText(QLineEdit *edit, const QString &text) {
 } // namespace
 
 void TLiveEditing::ShowOscillatorPages(int programType) {
-    // Program type 0 plays oscillator pair 1 only, 1 pair 2 only; the others play both.
-    const bool showPair1 = programType != 1;
-    const bool showPair2 = programType != 0;
-    notebook_.ExtendedNotebookMain->setTabVisible(
-        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheetOSC12), showPair1);
-    notebook_.ExtendedNotebookMain->setTabVisible(
-        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheetOSC34), showPair2);
+    ShowOscillatorPages(tw::OscillatorPagesFor(programType));
+}
+
+void TLiveEditing::ShowOscillatorPages(const tw::TOscillatorPages &pages) {
+    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
+    notebook->setTabVisible(notebook->indexOf(notebook_.TabSheetOSC12), pages.pair1);
+    notebook->setTabVisible(notebook->indexOf(notebook_.TabSheetOSC34), pages.pair2);
+}
+
+tw::TOscillatorPages TLiveEditing::OscillatorPagesShown() const {
+    const QTabWidget *notebook = notebook_.ExtendedNotebookMain;
+    return {notebook->isTabVisible(notebook->indexOf(notebook_.TabSheetOSC12)),
+            notebook->isTabVisible(notebook->indexOf(notebook_.TabSheetOSC34))};
 }
 
 void TLiveEditing::ParameterSliderChange(TMyECSlider *slider) {
@@ -61,7 +66,7 @@ void TLiveEditing::ParameterSliderChange(TMyECSlider *slider) {
     UpdateTypeImage(row);
     if (sendEnabled_)
         TrackBar_SendSysEx(state_.MidiChannel, tw::ParameterNumber(row), static_cast<uint8_t>(v));
-    if (row == kProgramTypeRow)
+    if (row == tw::ProgramTypeRow)
         ShowOscillatorPages(slider->Value());
     if (listener_)
         listener_->SliderMoved(static_cast<uint16_t>(row), slider->Value());
@@ -152,13 +157,15 @@ void TLiveEditing::UpdateValueLabel(int parameterNumber) {
     set->ValueLabel->adjustSize();
 }
 
-void TLiveEditing::ShowPatchInControls(int patchNr) {
+void TLiveEditing::ShowPatchInControls(int patchNr, bool selectedOnModule) {
     // Only a slot holding one complete dump is shown; anything else leaves the rows as they are.
     if (!state_.SXMem || patchNr < 0 || patchNr >= state_.SXMem->PatchCount())
         return;
     if (!state_.SXMem->HasDump(static_cast<uint16_t>(patchNr)))
         return;
     const std::vector<uint8_t> dump = state_.SXMem->Slot(static_cast<uint16_t>(patchNr));
+    if (listener_)
+        listener_->PatchToBeShown(patchNr);
 
     // The handlers that run while the rows are set send nothing; window updates wait for the end.
     struct Suspend {
@@ -179,7 +186,7 @@ void TLiveEditing::ShowPatchInControls(int patchNr) {
         const int8_t v = tw::NibblePairToShortint(dump[offset], dump[offset + 1]);
         TParameterControlSet &set = parameterControls_[static_cast<size_t>(i)];
         SetEditText(set.ValueEdit, QString::number(v));
-        if (i == kProgramTypeRow) {
+        if (i == tw::ProgramTypeRow) {
             set.Slider->SetPosition(v);
             ShowOscillatorPages(v);
         }
@@ -198,7 +205,9 @@ void TLiveEditing::ShowPatchInControls(int patchNr) {
     // The rows now show the stored patch as it is: the handlers that ran while they were set
     // edited nothing, so the edited-sound state and its button start afresh.
     state_.PatchEdited = false;
+    state_.ShownPatchNr = patchNr;
     top_.ButtonSaveSoundToPresetNr->setEnabled(false);
     params_.ExtendedNotebookSub1->setCurrentWidget(params_.TabSheet_OSC12_Main);
-    RestartEditing();
+    if (listener_)
+        listener_->PatchShown(patchNr, selectedOnModule);
 }

@@ -4,15 +4,19 @@
 // change on every open output, and shows a stored patch in the rows without sending.
 //
 // Reads from the editor state FamilyID, MidiChannel and SXMem; writes PatchEdited (an edit
-// sets it, showing a stored patch clears it). Works on the parameter pages, the oscillator
-// tabs of the notebook, the save button of the top strip, the output monitor line and the
-// output log. Tells its listener (the sound design tools) of every slider move and of every
-// time the edits of the sound in the rows end.
+// sets it, showing a stored patch clears it) and ShownPatchNr (showing a patch). Works on the
+// parameter pages, the oscillator tabs of the notebook, the save button of the top strip, the
+// output monitor line and the output log. Tells its listener (the sound design tools) of every
+// slider move, of every patch shown and of every time the edits of the sound in the rows end.
 
 #include <QObject>
 
 #include <array>
 #include <cstdint>
+
+namespace tw {
+struct TOscillatorPages;
+} // namespace tw
 
 class QLabel;
 class QWidget;
@@ -56,8 +60,13 @@ class TLiveEditingListener {
     // SendEnabled() tells whether the move went to the module.
     virtual void SliderMoved(uint16_t parameterNumber, int value) = 0;
     // The edits made so far no longer belong to the sound in the rows or to the module they went
-    // to: another patch shown, a download, a device switch or a channel change.
+    // to: a download, a device switch or a channel change.
     virtual void EditingRestarted() = 0;
+    // A stored patch is about to be set into the rows, which still hold the sound before it.
+    virtual void PatchToBeShown(int patchNr) = 0;
+    // The rows now show the stored patch (ShownPatchNr names it); nothing was sent.
+    // `selectedOnModule`: a program change has just selected it on the module.
+    virtual void PatchShown(int patchNr, bool selectedOnModule) = 0;
 };
 
 class TLiveEditing : public QObject {
@@ -69,12 +78,16 @@ class TLiveEditing : public QObject {
     void SetWaveshapeLimits(int deviceIndex);
     void UpdateValueLabel(int parameterNumber);
     void UpdateTypeImage(int row);
-    void ShowPatchInControls(int patchNr);
+    // Sets every row from the stored dump of the patch, sending nothing. `selectedOnModule`:
+    // a program change has just selected the patch on the module (a choice in the tree).
+    void ShowPatchInControls(int patchNr, bool selectedOnModule = false);
     void ParameterSliderChange(TMyECSlider *slider);
     void ModSource2SliderChange(TMyECSlider *slider);
     void TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte);
     // Shows or hides the two oscillator-pair pages for a program type.
     void ShowOscillatorPages(int programType);
+    void ShowOscillatorPages(const tw::TOscillatorPages &pages);
+    tw::TOscillatorPages OscillatorPagesShown() const;
     // The page or panel of the window a layout entry names (index of tw::RowContainer).
     QWidget *ParameterRowContainer(int container) const;
     // Dots per inch of the window's coordinates, which the rows are placed and sized for.
@@ -91,7 +104,7 @@ class TLiveEditing : public QObject {
 
     void SetListener(TLiveEditingListener *listener) { listener_ = listener; }
     // Ends the edits of the sound in the rows (a download, a device switch); showing a patch
-    // ends them by itself.
+    // tells the listener of its own.
     void RestartEditing();
     // The slider of a parameter number (0-273, or 330-343); nullptr for a number that has none.
     TMyECSlider *SliderOf(int parameterNumber) const;

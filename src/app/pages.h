@@ -61,13 +61,16 @@ struct TTopStrip {
     QSpinBox *SpinEdit_EditBuffer = nullptr;
 };
 
-// The strip below the pages: closing, the test playback and the MIDI monitor lines.
+// The strip below the pages: closing, the test playback, the status field and the output
+// monitor line.
 struct TBottomStrip {
     TPanel *Panel_Bottom = nullptr;
     QPushButton *ButtonClose = nullptr;
     QPushButton *ButtonSendMIDINote = nullptr;
     QPushButton *ButtonPlayMIDImelody = nullptr;
     QPushButton *ButtonPlayMIDIchords = nullptr;
+    // The status field: what came in from the module last, and the verdict of the last write
+    // into a preset (in the warning colour when the write is not verified).
     QLineEdit *EditMidiMonIn = nullptr;
     QLineEdit *EditMidiMonOut = nullptr;
     // The progress of a transfer and its Cancel button, shown over the input monitor line

@@ -280,6 +280,10 @@ void TLiveEditing::CreateParameterControls() {
     for (const tw::ParameterRun &run : tw::ParameterLayout)
         CreateParameterRows(parameterControls_, run.first, run.last, run.top,
                             ParameterRowContainer(static_cast<int>(run.container)));
+    // The oscillator pages follow the program type in the rows from the start, as they do
+    // after every change of it.
+    if (TMyECSlider *programType = SliderOf(tw::ProgramTypeRow))
+        ShowOscillatorPages(programType->Value());
 }
 
 void TLiveEditing::CreateModSource2Controls() {

@@ -227,6 +227,8 @@ void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     transfer_.SendSYSEXsaveEditBuffer(state_.MidiChannel);
     if (!edited.empty())
         writeGuard_.ReadBackAfterWrite(target, edited);
+    else
+        writeGuard_.NothingToReadBack(target);
 }
 
 void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {

@@ -147,7 +147,9 @@ void TShell::ComboBoxDeviceChange() {
     const int index = top_.ComboBoxDevice->currentIndex();
     setUpDeviceIndex_ = -1;
     liveEditing_.SetWaveshapeLimits(index);
-    // Edits of one device are nothing to undo on the other (the clamps above included).
+    // Edits of one device are nothing to undo on the other (the clamps above included), and
+    // the rows show no patch of it.
+    state_.ShownPatchNr = -1;
     liveEditing_.RestartEditing();
 
     playback_.StopSequences();

@@ -119,6 +119,42 @@ void TSoundDesign::EditingRestarted() {
     UpdateControls();
 }
 
+void TSoundDesign::PatchToBeShown(int) {
+    beforeShow_.playing = EditedSound();
+    beforeShow_.edited = EditedSoundNotCompared();
+    beforeShow_.patchNr = state_.ShownPatchNr;
+    // With no patch shown (the start, a device switch) the rows hold nothing to keep.
+    beforeShow_.heldEdits = state_.ShownPatchNr >= 0 &&
+                            tw::RowsHoldEdits(shownDump_, beforeShow_.edited, DeviceIndex());
+}
+
+void TSoundDesign::PatchShown(int patchNr, bool selectedOnModule) {
+    if (comparing_)
+        EndCompare();
+    const std::vector<uint8_t> &shown = state_.SXMem->Slot(static_cast<uint16_t>(patchNr));
+    const int device = DeviceIndex();
+    const bool step = history_.RecordShow(tw::CompareSounds(beforeShow_.edited, shown, device),
+                                          {beforeShow_.patchNr, patchNr}, beforeShow_.heldEdits);
+    // The module keeps an edited sound over the program change that selected the patch: the
+    // parameters in which what it plays differs from the patch go out, so that it plays the
+    // patch the rows show. With nothing edited the program change alone does. Other shows
+    // (a ROM copy, a file load) run inside a write of their own, whose messages to the module
+    // must not be mixed with these.
+    if (step && selectedOnModule)
+        SendChanges(tw::CompareSounds(beforeShow_.playing, shown, device), tw::ChangeSide::New);
+    shownDump_ = shown;
+    UpdateControls();
+}
+
+void TSoundDesign::MakeShown(int patchNr) {
+    const bool stored = state_.SXMem && patchNr >= 0 && patchNr < state_.SXMem->PatchCount() &&
+                        state_.SXMem->HasDump(static_cast<uint16_t>(patchNr));
+    state_.ShownPatchNr = stored ? patchNr : -1;
+    shownDump_ =
+        stored ? state_.SXMem->Slot(static_cast<uint16_t>(patchNr)) : std::vector<uint8_t>{};
+    transfer_.MakePatchCurrent(state_.ShownPatchNr);
+}
+
 void TSoundDesign::ActionUndoExecute() {
     // A parameter change inside a transfer would land in the edit buffer a ROM copy stores.
     if (comparing_ || transfer_.TransferRunning())
@@ -140,6 +176,8 @@ void TSoundDesign::ApplyStep(const tw::TEditStep &step, tw::ChangeSide side) {
     tw::TEditHistory::Suspend notRecorded(history_);
     for (const tw::TParameterChange &change : step.changes)
         liveEditing_.MoveSlider(change.parameterNumber, SideValue(change, side), true);
+    if (step.shown)
+        MakeShown(side == tw::ChangeSide::Old ? step.shown->before : step.shown->after);
 }
 
 void TSoundDesign::ButtonCompareToggled(bool pressed) {
@@ -151,15 +189,21 @@ void TSoundDesign::ButtonCompareToggled(bool pressed) {
             controls_.ButtonCompare->setChecked(false);
             return;
         }
-        compared_ = tw::CompareSounds(EditedSound(), state_.SXMem->Slot(state_.CurrentPatchNr),
-                                      DeviceIndex());
+        const std::vector<uint8_t> &stored =
+            state_.SXMem->Slot(static_cast<uint16_t>(state_.ShownPatchNr));
+        compared_ = tw::CompareSounds(EditedSound(), stored, DeviceIndex());
         comparing_ = true;
+        pagesBeforeCompare_ = liveEditing_.OscillatorPagesShown();
         SendChanges(compared_, tw::ChangeSide::New);
         ShowCompared(tw::ChangeSide::New);
+        // The pages as showing the stored patch sets them, whichever sliders moved.
+        liveEditing_.ShowOscillatorPages(tw::ParameterValue(stored, tw::ProgramTypeRow));
         SetSlidersReadOnly(true);
     } else {
         SendChanges(compared_, tw::ChangeSide::Old);
         ShowCompared(tw::ChangeSide::Old);
+        // The rows hold the edited sound again, and with it its pages.
+        liveEditing_.ShowOscillatorPages(pagesBeforeCompare_);
         SetSlidersReadOnly(false);
         comparing_ = false;
         compared_.clear();
@@ -205,12 +249,13 @@ void TSoundDesign::EndCompare() {
 }
 
 void TSoundDesign::ButtonMutateClick() {
-    if (comparing_ || transfer_.TransferRunning())
+    // Only a patch shown in the rows is mutated: the rows hold nothing else worth it.
+    if (comparing_ || transfer_.TransferRunning() || state_.ShownPatchNr < 0)
         return;
     const int amount = controls_.SpinEdit_MutateAmount->value();
     const tw::TMutation mutation =
         tw::MutateSound(EditedSound(), amount, tw::NewMutationSeed(), DeviceIndex());
-    ApplyStep({mutation.changes, tw::MutateCaption}, tw::ChangeSide::New);
+    ApplyStep({mutation.changes, tw::MutateCaption, std::nullopt}, tw::ChangeSide::New);
     history_.RecordStep(mutation.changes, tw::MutateCaption);
     debug_.MemoDataOutputLog->appendPlainText(
         QStringLiteral("Mutate %1 %: %2 parameters moved, seed %3")
@@ -223,7 +268,7 @@ void TSoundDesign::ButtonMutateClick() {
 std::vector<uint8_t> TSoundDesign::EditedSound() const {
     std::vector<uint8_t> dump;
     if (StoredSoundShown())
-        dump = state_.SXMem->Slot(state_.CurrentPatchNr);
+        dump = state_.SXMem->Slot(static_cast<uint16_t>(state_.ShownPatchNr));
     else
         dump.assign(tw::DumpSize, 0);
     for (uint16_t number : tw::DumpParameterNumbers())
@@ -232,9 +277,17 @@ std::vector<uint8_t> TSoundDesign::EditedSound() const {
     return dump;
 }
 
+std::vector<uint8_t> TSoundDesign::EditedSoundNotCompared() const {
+    std::vector<uint8_t> dump = EditedSound();
+    if (comparing_)
+        tw::ApplyChanges(dump, compared_, tw::ChangeSide::Old);
+    return dump;
+}
+
 bool TSoundDesign::StoredSoundShown() const {
-    return state_.SXMem && state_.CurrentPatchNr < state_.SXMem->PatchCount() &&
-           state_.SXMem->HasDump(state_.CurrentPatchNr);
+    return state_.SXMem && state_.ShownPatchNr >= 0 &&
+           state_.ShownPatchNr < state_.SXMem->PatchCount() &&
+           state_.SXMem->HasDump(static_cast<uint16_t>(state_.ShownPatchNr));
 }
 
 int TSoundDesign::DeviceIndex() const {
@@ -246,7 +299,7 @@ void TSoundDesign::UpdateControls() {
     controls_.ActionUndo->setEnabled(!comparing_ && history_.CanUndo());
     controls_.ActionRedo->setText(MenuText(history_.RedoText()));
     controls_.ActionRedo->setEnabled(!comparing_ && history_.CanRedo());
-    controls_.ButtonMutate->setEnabled(!comparing_);
+    controls_.ButtonMutate->setEnabled(!comparing_ && state_.ShownPatchNr >= 0);
     controls_.ButtonCompare->setEnabled(
         comparing_ ||
         (state_.PatchEdited && top_.ButtonSaveSoundToPresetNr->isEnabled() && StoredSoundShown()));

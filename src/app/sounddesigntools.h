@@ -3,11 +3,16 @@
 // (the module plays the stored patch while the button is down, the edited sound again when it
 // comes up) and Mutate (every parameter moved by a random step, as one undo step).
 //
-// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr, SXMem and PatchEdited;
-// writes nothing of it itself (the slider moves it makes run live editing's handlers, which
-// set PatchEdited). Works on the undo and redo actions, the Compare and Mutate controls, the
-// save button it follows, the channel box and the output log; moves the sliders through live
-// editing and keeps out of a running transfer.
+// Showing another patch after an edit is a step of its own, so that the edited sound can be
+// brought back; it also sends the parameters in which the sound the module plays differs from
+// the patch shown, as the module keeps an edited sound over a program change.
+//
+// Reads from the editor state FamilyID, MidiChannel, ShownPatchNr, SXMem and PatchEdited;
+// writes ShownPatchNr when an undo or redo shows the other patch again (the slider moves it
+// makes run live editing's handlers, which set PatchEdited). Works on the undo and redo
+// actions, the Compare and Mutate controls, the save button it follows, the channel box and the
+// output log; moves the sliders and the oscillator pages through live editing, makes a patch
+// current through the transfer, and keeps out of a running transfer.
 
 #include <QObject>
 
@@ -61,11 +66,18 @@ class TSoundDesign : public QObject, private TLiveEditingListener {
   private:
     void SliderMoved(uint16_t parameterNumber, int value) override;
     void EditingRestarted() override;
+    void PatchToBeShown(int patchNr) override;
+    void PatchShown(int patchNr, bool selectedOnModule) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Sets the sliders of a step's changes to one side's values, sending them as moves by hand
-    // do, without recording them.
+    // do, without recording them; a step that showed another patch makes that side's patch the
+    // one shown and current again.
     void ApplyStep(const tw::TEditStep &step, tw::ChangeSide side);
+    // The patch in the rows becomes `patchNr` (-1: none) without setting the rows.
+    void MakeShown(int patchNr);
+    // The edited sound: the rows, with the edited values back in while Compare is pressed.
+    std::vector<uint8_t> EditedSoundNotCompared() const;
     // Sends the parameter changes of one side on every open output.
     void SendChanges(const std::vector<tw::TParameterChange> &changes, tw::ChangeSide side);
     // Sets the sliders of the compared parameters to one side's values without sending.
@@ -94,4 +106,17 @@ class TSoundDesign : public QObject, private TLiveEditingListener {
     // The differences between the edited sound (old) and the stored patch (new) while Compare
     // is pressed.
     std::vector<tw::TParameterChange> compared_;
+    // The oscillator pages of the edited sound, shown again when Compare comes up.
+    tw::TOscillatorPages pagesBeforeCompare_{true, true};
+    // The dump of the patch shown in the rows, as it was shown (the slot may change later, by a
+    // download): whether the rows hold edits is judged against it.
+    std::vector<uint8_t> shownDump_;
+    // The rows just before a patch is shown: the edited sound, what the module plays (the
+    // stored patch while comparing), whether that was an edit, and the patch shown then.
+    struct {
+        std::vector<uint8_t> edited;
+        std::vector<uint8_t> playing;
+        bool heldEdits = false;
+        int patchNr = -1;
+    } beforeShow_;
 };

@@ -133,7 +133,7 @@ void TTransfer::ButtonLoadAllPatchesClick() {
     owedAnswers_.DownloadStarted();
     downloading_ = true;
     missingAfterDownload_ = false;
-    progressView_->Begin(tw::kRamPatchCount);
+    progressView_->Begin(tw::kRamPatchCount, tw::TProgressKind::Patches);
     state_.PatchEdited = false;
     liveEditing_.RestartEditing();
     tw::TMidiOutput &out = tw::MidiOutput();
@@ -175,7 +175,7 @@ void TTransfer::TreeViewPatchesSelectionChanged() {
         state_.SXMem->GetPatchName(static_cast<uint16_t>(n), name);
         if (node)
             node->setText(0, Text(tw::LoadedNodeText(n, name)));
-        liveEditing_.ShowPatchInControls(n);
+        liveEditing_.ShowPatchInControls(n, true);
         bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
     } else if (node) {
         node->setText(0, Text(tw::StillEmptyNodeText(n)));
@@ -218,7 +218,6 @@ void TTransfer::TimerCountdownOnEventDo() {
 void TTransfer::ButtonLoadMissingPatchesClick() {
     if (TransferRunning())
         return;
-    const std::vector<uint8_t> missing = tw::MissingPatches(*state_.SXMem);
     timers_.TimerMIDImelody->SetEnabled(false);
     BeginTransfer(0);
     // However the fetch ends, the button stays for the slots still empty.
@@ -229,7 +228,16 @@ void TTransfer::ButtonLoadMissingPatchesClick() {
             transfer.EnableEditControls(true);
         }
     } end{*this};
-    progressView_->Begin(static_cast<int>(missing.size()));
+    progressView_->Begin(static_cast<int>(tw::MissingPatches(*state_.SXMem).size()),
+                         tw::TProgressKind::Patches);
+    // A request now would wait behind the rest of a cancelled download's bank, and its answer
+    // would come too late; those dumps fill their slots themselves meanwhile.
+    if (owedAnswers_.CancelledBankOwes()) {
+        if (!WaitForModuleSilence())
+            return;
+        owedAnswers_.BankSilent();
+    }
+    const std::vector<uint8_t> missing = tw::MissingPatches(*state_.SXMem);
     for (size_t i = 0; i < missing.size(); ++i) {
         const uint8_t n = missing[i];
         SendSYSEXdumpRequestSingle(state_.MidiChannel, n);
@@ -251,8 +259,30 @@ void TTransfer::ButtonLoadMissingPatchesClick() {
         state_.SXMem->GetPatchName(n, name);
         if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
             node->setText(0, Text(tw::LoadedNodeText(n, name)));
-        progressView_->Step();
+        progressView_->PatchStored(n);
     }
+}
+
+bool TTransfer::WaitForModuleSilence() {
+    constexpr int kSliceMs = 10;
+    tw::TSilenceWait silence(tw::kDownloadSilenceTimeoutMs, tw::kDownloadAllTimeoutMs);
+    uint64_t heard = sysExMessages_;
+    while (!silence.Done() && !cancelRequested_) {
+        const int slice = silence.NextSliceMs(kSliceMs);
+        tw::WaitAndProcessEvents(slice);
+        silence.Waited(slice);
+        if (sysExMessages_ != heard) {
+            heard = sysExMessages_;
+            silence.Heard();
+        }
+    }
+    return !cancelRequested_;
+}
+
+void TTransfer::UpdateMissingAfterDownload() {
+    missingAfterDownload_ = !tw::MissingPatches(*state_.SXMem).empty();
+    if (!TransferRunning())
+        file_.ButtonLoadMissingPatches->setEnabled(missingAfterDownload_);
 }
 
 void TTransfer::CancelTransfer() {
@@ -265,6 +295,9 @@ void TTransfer::CancelTransfer() {
                               state_.RequestedPatchNr, tw::MidiOutput().Count());
     else if (state_.SysExExpected == tw::SYSEX_msg_SINGLE_PATCH)
         owedAnswers_.Add(state_.RequestedPatchNr);
+    // The module goes on sending its bank, and those dumps are its presets all the same.
+    if (state_.SysExExpected == tw::SYSEX_msg_ALL_RAM_PATCHES && !state_.DetectingConnection)
+        owedAnswers_.DownloadCancelled();
     state_.SysExExpected = tw::SYSEX_msg_NONE;
     state_.RequestedPatchNr = -1;
     state_.DetectingConnection = false;
@@ -322,6 +355,7 @@ void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
         state_.PatchEdited = false;
         state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
         state_.RequestedPatchNr = patchNr;
+        owedAnswers_.Requested(patchNr);
         const std::string text =
             tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, channel, patchNr);
         std::vector<uint8_t> request;
@@ -394,6 +428,39 @@ void TTransfer::SelectPatch(int patchNr) {
             SendBankAndProgramChange(port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
 }
 
+void TTransfer::MakePatchCurrent(int patchNr) {
+    // The tree's selection handler stays out: it would select the patch on the module and
+    // show its stored dump.
+    TTransferHold hold(*this);
+    QTreeWidgetItem *node = patchNr >= 0 ? file_.TreeViewPatches->topLevelItem(patchNr) : nullptr;
+    if (!node) {
+        file_.TreeViewPatches->clearSelection();
+        file_.TreeViewPatches->setCurrentItem(nullptr);
+        return;
+    }
+    state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
+    rom_.SpinEdit_CopyToRAM->setValue(patchNr);
+    file_.TreeViewPatches->setCurrentItem(node);
+    rom_.StaticTextPatchNumber->setText(QString::number(patchNr));
+    top_.EditRAMnumber->setText(QString::number(patchNr));
+}
+
+QColor TTransfer::WarningColour() {
+    return QColor(200, 0, 0);
+}
+
+void TTransfer::ShowStatus(const QString &text, bool warning, const QString &detail) {
+    QLineEdit *field = bottom_.EditMidiMonIn;
+    statusText_ = text;
+    QPalette palette = QApplication::palette(field);
+    if (warning)
+        palette.setColor(QPalette::Text, WarningColour());
+    field->setPalette(palette);
+    field->setToolTip(detail);
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
 void TTransfer::LogSysExOut(const QString &text) {
     bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
 }
@@ -418,6 +485,8 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     context.FamilyID = state_.FamilyID;
     context.RequestedPatchNr = state_.RequestedPatchNr;
     context.Owed = &owedAnswers_;
+    context.Store = state_.SXMem.get();
+    ++sysExMessages_;
     const tw::SysExDecision d =
         tw::ClassifySysEx(state_.SysExExpected, detecting, message, context);
     state_.SysExExpected = d.NextExpected;
@@ -443,6 +512,8 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
                 Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
         else if (d.Action == tw::SysExAction::LateSinglePatch)
             debug_.MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
+        else if (d.Action == tw::SysExAction::StoreLateBankDump)
+            debug_.MemoDataInputLog->appendPlainText(Text(tw::LateBankDumpLogLine(d.PatchNr)));
         else
             debug_.MemoDataInputLog->appendPlainText(
                 Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));
@@ -467,7 +538,18 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
             node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
         if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.SelectNode))
             file_.TreeViewPatches->setCurrentItem(node);
-        progressView_->Step();
+        progressView_->PatchStored(d.PatchNr);
+        break;
+    }
+    case tw::SysExAction::StoreLateBankDump: {
+        // The tree's selection stays: a move would select a patch on the module.
+        state_.SXMem->FillSlotByPatchNumber(message);
+        std::string name;
+        state_.SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.PatchNr))
+            node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
+        progressView_->PatchStored(d.PatchNr);
+        UpdateMissingAfterDownload();
         break;
     }
     case tw::SysExAction::KeepSinglePatch:
@@ -593,6 +675,15 @@ void TTransfer::ShowInfoBackground(bool info) {
 void TTransfer::EnableEditControls(bool enable) {
     if (enable)
         controlsHeldByCaller_ = false;
+    // The download moved the highlight along its dumps; at its end the tree and the rows
+    // agree again. The tree is still disabled here, so its handler selects and shows nothing.
+    if (enable && downloading_ && !TransferRunning()) {
+        const int node = tw::NodeAfterDownload(state_.CurrentPatchNr, state_.ShownPatchNr);
+        QTreeWidgetItem *item = node >= 0 ? file_.TreeViewPatches->topLevelItem(node) : nullptr;
+        if (!item)
+            file_.TreeViewPatches->clearSelection();
+        file_.TreeViewPatches->setCurrentItem(item);
+    }
 
     menu_.Menu_File_Close->setEnabled(enable);
     for (QWidget *w : std::initializer_list<QWidget *>{
@@ -680,4 +771,12 @@ void TTransfer::ConnectHandlers() {
             [this] { Guard(dialogs_, [this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
     connect(timers_.TimerTimeout, &TEventTimer::Timer, this,
             [this] { Guard(dialogs_, [this] { TimerCountdownOnEventDo(); }); });
+    // A status ends with the next text in its field.
+    connect(bottom_.EditMidiMonIn, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == statusText_)
+            return;
+        statusText_.clear();
+        bottom_.EditMidiMonIn->setPalette(QApplication::palette(bottom_.EditMidiMonIn));
+        bottom_.EditMidiMonIn->setToolTip(QString());
+    });
 }

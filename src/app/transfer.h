@@ -9,6 +9,7 @@
 // the transfer buttons of the file and debug pages, the monitor lines and the timeout timer,
 // and enables or disables every editing control of the window (EnableEditControls).
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -81,11 +82,14 @@ class TTransfer : public QObject {
     // The transfer timeout (TimerTimeout's event).
     void TimerCountdownOnEventDo();
     // Fetches, one by one, the slots the last download left empty; stops at the first that
-    // does not come, saying which.
+    // does not come, saying which. After a cancelled download it first waits for the module
+    // to fall silent, as the rest of its bank still fills empty slots.
     void ButtonLoadMissingPatchesClick();
     // Cancel (or Escape) while a transfer runs: the transfer ends as its timeout would end
-    // it, whatever it waited for; what has arrived is kept, and its later dumps are dropped.
-    // An operation that runs the transfer itself sees CancelRequested() and stops.
+    // it, whatever it waited for; what has arrived is kept. The dumps a cancelled download
+    // still brings fill their slots while these are empty (the module goes on sending its
+    // bank); other late answers are dropped. An operation that runs the transfer itself sees
+    // CancelRequested() and stops.
     void CancelTransfer();
     bool CancelRequested() const { return cancelRequested_; }
     // Asks every open output for RAM preset `patch` and waits up to ms for the dump, which
@@ -100,6 +104,14 @@ class TTransfer : public QObject {
     TTransferProgressView &ProgressView() { return *progressView_; }
 
     void SelectPatch(int patchNr);
+    // Makes a patch current as choosing it in the tree does, without selecting it on the
+    // module or showing it (the undo and redo of a show); -1 highlights no node.
+    void MakePatchCurrent(int patchNr);
+    // The status field of the bottom strip (the input monitor line): `text`, in the warning
+    // colour when `warning`, with `detail` as its tool tip. The next text written into the
+    // field, by whichever part, is shown in the usual colour again.
+    void ShowStatus(const QString &text, bool warning, const QString &detail = QString());
+    static QColor WarningColour();
     void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr);
     void SendSYSEXdumpRequestEditBuffer(uint8_t channel);
     void SendSYSEXsaveEditBuffer(uint8_t channel);
@@ -165,6 +177,11 @@ class TTransfer : public QObject {
     template <class Send> std::optional<std::vector<uint8_t>> FetchAnswer(Send &&send, int ms);
     // The end of a transfer step: enables the controls unless an operation holds them.
     void EndTransferStep();
+    // Waits, handling events, until nothing has come from the module for a second; false when
+    // Cancel stopped the wait.
+    bool WaitForModuleSilence();
+    // Whether the last download left slots empty, shown by "Load missing patches".
+    void UpdateMissingAfterDownload();
 
     TEditorState &state_;
     TMenuBar &menu_;
@@ -198,6 +215,10 @@ class TTransfer : public QObject {
     std::vector<int> selectedPrograms_;
     uint64_t sysExCompletions_ = 0;
     uint64_t sysExAnswers_ = 0;
+    // SysEx messages received since start-up: the silence of the module is that this stays.
+    uint64_t sysExMessages_ = 0;
+    // The text ShowStatus wrote into the status field last.
+    QString statusText_;
     bool transferActive_ = false;
     bool controlsHeldByCaller_ = false;
     int transferHolds_ = 0;

@@ -26,8 +26,9 @@ TTransferProgressView::TTransferProgressView(TBottomStrip &bottom, QWidget &wind
 
 TTransferProgressView::~TTransferProgressView() = default;
 
-void TTransferProgressView::Begin(int total) {
-    progress_ = std::make_unique<tw::TTransferProgress>(total);
+void TTransferProgressView::Begin(int total, tw::TProgressKind kind) {
+    progress_ =
+        std::make_unique<tw::TTransferProgress>(total, tw::TTransferProgress::Clock{}, kind);
     bottom_.ProgressTransfer->setRange(0, total);
     Show();
     // The bar takes the place of the input monitor line while it is shown.
@@ -40,6 +41,13 @@ void TTransferProgressView::Step() {
     if (!progress_)
         return;
     progress_->DumpReceived();
+    Show();
+}
+
+void TTransferProgressView::PatchStored(int patchNr) {
+    if (!progress_)
+        return;
+    progress_->PatchStored(patchNr);
     Show();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The progress of a transfer of many steps in the bottom strip: the bar with "Patch n of 64"
-// and the time left, and the Cancel button beside it. Shown while the download of all RAM
-// patches, the fetch of the missing ones, the ROM copy, the rename's sends or the detection
-// runs; the transfer hides it when it ends, by whatever way.
+// The progress of a transfer of many steps in the bottom strip: the bar with "Patch 6 loaded"
+// (or "Patch n of 3" for steps that are no patches) and the time left, and the Cancel button
+// beside it. Shown while the download of all RAM patches, the fetch of the missing ones, the
+// ROM copy, the rename's sends or the detection runs; the transfer hides it when it ends, by
+// whatever way.
 //
 // Works on the bar and the Cancel button of the bottom strip; Escape in the window presses
 // Cancel while the bar is shown.
@@ -24,9 +25,11 @@ class TTransferProgressView : public QObject {
     ~TTransferProgressView() override;
 
     // A transfer of `total` steps begins: the bar shows at 0.
-    void Begin(int total);
+    void Begin(int total, tw::TProgressKind kind = tw::TProgressKind::Steps);
     // One more step (a dump) has come.
     void Step();
+    // One more dump has come and was stored as patch `patchNr`, which the text names.
+    void PatchStored(int patchNr);
     // The transfer is over: the bar hides. Nothing happens when none was shown.
     void End();
     bool Shown() const { return progress_ != nullptr; }

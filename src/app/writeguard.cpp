@@ -70,6 +70,8 @@ bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
         const QString text =
             QStringLiteral("No answer from the module: preset %1 was not written").arg(preset);
         Log(text);
+        transfer_.ShowStatus(QStringLiteral("Preset %1 not written: no answer").arg(preset), true,
+                             text);
         dialogs_.ShowMessage(text);
         return false;
     }
@@ -95,8 +97,6 @@ tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
         transfer_.FetchPatch(preset, kWriteGuardWaitMs);
     const tw::ReadBackResult result =
         answer ? tw::CompareReadBack(preset, written, *answer) : tw::NoReadBackAnswer(preset);
-    const QString text = Text(tw::ReadBackText(result));
-    Log(text);
     if (result.AnswerIsThePreset() && preset < state_.SXMem->PatchCount()) {
         // The node follows when the slot held something else (the store of an edit fills a
         // slot the program knew nothing of); the channel byte aside, the node's text stands.
@@ -111,9 +111,22 @@ tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
                 node->setText(0, Text(tw::SinglePatchNodeText(preset, name)));
         }
     }
+    SayVerdict(result);
+    return result;
+}
+
+void TWriteGuard::NothingToReadBack(uint8_t preset) {
+    SayVerdict(tw::NothingToCompare(preset));
+}
+
+void TWriteGuard::SayVerdict(const tw::ReadBackResult &result) {
+    // The output log keeps every verdict; the status field shows the last one where the user
+    // looks, and a write the module does not bear out is said at once.
+    const QString text = Text(tw::ReadBackText(result));
+    Log(text);
+    transfer_.ShowStatus(Text(tw::ReadBackStatusText(result)), !result.Verified(), text);
     if (!result.Verified())
         dialogs_.ShowMessage(text);
-    return result;
 }
 
 void TWriteGuard::UndoLastWriteClick() {

@@ -7,7 +7,8 @@
 //
 // Reads from the editor state FamilyID and MidiChannel; writes the read-back into SXMem. Works
 // on the Edit menu's history commands, the patch tree's nodes and the output log; fetches and
-// sends through the transfer (TTransfer) and shows its messages through the dialogs.
+// sends through the transfer (TTransfer), says each verdict in the transfer's status field and
+// shows its messages through the dialogs.
 
 #include <QObject>
 #include <QString>
@@ -48,15 +49,20 @@ class TWriteGuard : public QObject {
 
     // Before a write overwrites `preset`: fetches what it holds and keeps it in the history.
     // False when the write must not be sent: the module did not answer, which is said at once
-    // ("No answer from the module: preset n was not written"), or the transfer has been
-    // cancelled. A history folder that cannot be written is said, and the write goes on.
-    // Without an open output there is nothing to fetch from and nothing to guard: true. Call
-    // inside a transfer the caller runs.
+    // ("No answer from the module: preset n was not written", in the status field too), or the
+    // transfer has been cancelled. A history folder that cannot be written is said, and the
+    // write goes on. Without an open output there is nothing to fetch from and nothing to
+    // guard: true. Call inside a transfer the caller runs.
     bool KeepBeforeWrite(uint8_t preset);
     // After `written` has gone out into `preset`: reads it back, logs "Preset n verified" or
-    // warns, and the slot takes the module's answer when it is that preset's dump. A cancelled
-    // transfer asks nothing. Call inside a transfer the caller runs.
+    // warns, and the slot takes the module's answer when it is that preset's dump. The status
+    // field of the bottom strip says the verdict ("Preset n written and verified", or a warning
+    // in the warning colour, which a message box repeats). A cancelled transfer asks nothing.
+    // Call inside a transfer the caller runs.
     tw::ReadBackResult ReadBackAfterWrite(uint8_t preset, const std::vector<uint8_t> &written);
+    // `preset` was written with a sound the program does not know (the module did not send
+    // its edited sound): the write is said to be not verified.
+    void NothingToReadBack(uint8_t preset);
 
     void UndoLastWriteClick();
     void OpenHistoryFolderClick();
@@ -65,6 +71,7 @@ class TWriteGuard : public QObject {
 
   private:
     void Log(const QString &line);
+    void SayVerdict(const tw::ReadBackResult &result);
 
     TEditorState &state_;
     TMenuBar &menu_;

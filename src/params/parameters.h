@@ -79,6 +79,9 @@ int8_t ParameterValue(const std::vector<uint8_t> &dump, int row);
 // Returns false and leaves the dump untouched when the row or its bytes do not exist.
 bool SetParameterValue(std::vector<uint8_t> &dump, int row, int8_t value);
 
+// The program type ("ProgType"): which oscillator pairs the patch plays.
+constexpr int ProgramTypeRow = 169;
+
 // --- Modulation-source bytes ---------------------------------------------------------------
 
 // Row 9 ("Osc1ModS") holds two selections: Mod Source 1 in the low nibble of its value byte,

@@ -25,7 +25,7 @@ void TEditHistory::RecordChange(const TParameterChange &change) {
         }
         return;
     }
-    undo_.push_back({{change}, ParameterCaption(change.parameterNumber)});
+    undo_.push_back({{change}, ParameterCaption(change.parameterNumber), std::nullopt});
     lastChange_ = now;
 }
 
@@ -37,7 +37,24 @@ void TEditHistory::RecordStep(std::vector<TParameterChange> changes, const std::
     if (changes.empty())
         return;
     redo_.clear();
-    undo_.push_back({std::move(changes), caption});
+    undo_.push_back({std::move(changes), caption, std::nullopt});
+}
+
+bool TEditHistory::RecordShow(std::vector<TParameterChange> changes, TPatchShown shown,
+                              bool rowsHeldEdits) {
+    if (Suspended())
+        return false;
+    if (!CanUndo() && !rowsHeldEdits) {
+        Clear();
+        return false;
+    }
+    std::erase_if(changes, [](const TParameterChange &c) { return c.oldValue == c.newValue; });
+    lastChange_.reset();
+    if (changes.empty() && shown.before == shown.after)
+        return false;
+    redo_.clear();
+    undo_.push_back({std::move(changes), ShowPatchCaption(shown.after), shown});
+    return true;
 }
 
 std::optional<TEditStep> TEditHistory::Undo() {
@@ -75,6 +92,10 @@ std::string TEditHistory::RedoText() const {
 std::string ParameterCaption(int parameterNumber) {
     const TParameterRec *rec = ParameterByNumber(parameterNumber);
     return rec ? rec->Description : "";
+}
+
+std::string ShowPatchCaption(int patchNr) {
+    return "show patch " + std::to_string(patchNr);
 }
 
 } // namespace tw

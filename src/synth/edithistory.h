@@ -26,9 +26,18 @@ struct TParameterChange {
     bool operator==(const TParameterChange &) const = default;
 };
 
+// Another patch shown in the rows: the patch shown before (-1: none) and the one shown after.
+struct TPatchShown {
+    int before = -1;
+    int after = -1;
+    bool operator==(const TPatchShown &) const = default;
+};
+
 struct TEditStep {
     std::vector<TParameterChange> changes; // one parameter at most once
     std::string caption; // the parameter's description, or the name of a many-parameter step
+    // A step that showed another patch: undoing it makes `before` the patch shown again.
+    std::optional<TPatchShown> shown;
 };
 
 class TEditHistory {
@@ -47,6 +56,11 @@ class TEditHistory {
     // Several parameters changed at once (a mutation): one step, never joined. Changes that move
     // nothing are left out; none left, no step.
     void RecordStep(std::vector<TParameterChange> changes, const std::string &caption);
+    // Another patch is shown in the rows; `changes` turn the sound the rows held (old) into it
+    // (new). While there is something to undo, or the rows held edits of their own, the show
+    // is a step ("show patch 5"), so that the edited sound can be brought back; otherwise the
+    // history starts afresh with the patch. Returns whether it became a step.
+    bool RecordShow(std::vector<TParameterChange> changes, TPatchShown shown, bool rowsHeldEdits);
 
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
@@ -94,5 +108,7 @@ class TEditHistory {
 // The caption of a one-parameter step: the description of the parameter-table or Mod
 // Source 2 row; "" for a number that names nothing.
 std::string ParameterCaption(int parameterNumber);
+// The caption of a step that showed patch n: "show patch 5".
+std::string ShowPatchCaption(int patchNr);
 
 } // namespace tw

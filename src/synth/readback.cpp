@@ -46,6 +46,13 @@ ReadBackResult NoReadBackAnswer(int preset) {
     return r;
 }
 
+ReadBackResult NothingToCompare(int preset) {
+    ReadBackResult r;
+    r.Preset = preset;
+    r.Outcome = ReadBackOutcome::Unknown;
+    return r;
+}
+
 std::string ReadBackText(const ReadBackResult &r) {
     const std::string preset = "Preset " + std::to_string(r.Preset);
     switch (r.Outcome) {
@@ -60,10 +67,32 @@ std::string ReadBackText(const ReadBackResult &r) {
         return preset + " not verified: the module answered with " + std::to_string(r.AnswerSize) +
                " bytes, not a dump of " + std::to_string(r.WrittenSize) + " (" +
                Bytes(r.DifferingBytes) + ")";
+    case ReadBackOutcome::Unknown:
+        return preset + " not verified: the module did not send the edited sound, so there is "
+                        "nothing to compare with";
     case ReadBackOutcome::NoAnswer:
         break;
     }
     return preset + " not verified: the module did not answer the read-back";
+}
+
+std::string ReadBackStatusText(const ReadBackResult &r) {
+    const std::string written = "Preset " + std::to_string(r.Preset) + " written";
+    switch (r.Outcome) {
+    case ReadBackOutcome::Verified:
+        return written + " and verified";
+    case ReadBackOutcome::Differs:
+        return written + ", not verified: " + Bytes(r.DifferingBytes);
+    case ReadBackOutcome::OtherPreset:
+        return written + ", not verified: preset " + std::to_string(r.AnsweredPreset) + " answered";
+    case ReadBackOutcome::OtherSize:
+        return written + ", not verified: a " + std::to_string(r.AnswerSize) + "-byte answer";
+    case ReadBackOutcome::Unknown:
+        return written + ", not verified: no edited sound";
+    case ReadBackOutcome::NoAnswer:
+        break;
+    }
+    return written + ", not verified: no answer";
 }
 
 void TEchoingInputs::RequestSent(const std::vector<uint8_t> &request) {

@@ -24,6 +24,7 @@ enum class ReadBackOutcome {
     OtherPreset, // the answer's byte 8 names another preset
     OtherSize,   // the answer is not as long as what was sent
     NoAnswer,    // nothing came
+    Unknown,     // what the preset was to hold is not known (the edited sound did not come)
 };
 
 struct ReadBackResult {
@@ -49,10 +50,15 @@ ReadBackResult CompareReadBack(int preset, const std::vector<uint8_t> &written,
                                const std::vector<uint8_t> &answer);
 // The module did not answer the read-back of `preset`.
 ReadBackResult NoReadBackAnswer(int preset);
+// The preset was written, but what it was to hold is not known, so nothing can be compared.
+ReadBackResult NothingToCompare(int preset);
 
 // "Preset 12 verified" for an agreement; otherwise the warning, which names the preset, the
 // reason, and how many bytes differ.
 std::string ReadBackText(const ReadBackResult &result);
+// The verdict in a few words, for the window's status field: "Preset 12 written and verified",
+// or "Preset 12 written, not verified: " and the reason ("3 bytes differ", "no answer" ...).
+std::string ReadBackStatusText(const ReadBackResult &result);
 
 // The inputs that send back what the program sends. An input is marked by the first message
 // it delivers that equals, byte for byte, a request the program has sent; from then on no

@@ -31,6 +31,15 @@ std::vector<TParameterChange> CompareSounds(const std::vector<uint8_t> &from,
     return changes;
 }
 
+bool RowsHoldEdits(const std::vector<uint8_t> &shown, const std::vector<uint8_t> &rows,
+                   int deviceIndex) {
+    return !shown.empty() && !CompareSounds(shown, rows, deviceIndex).empty();
+}
+
+TOscillatorPages OscillatorPagesFor(int programType) {
+    return {programType != 1, programType != 0};
+}
+
 std::vector<std::string> ParameterChangeTexts(const std::vector<TParameterChange> &changes,
                                               ChangeSide side, const std::string &familyID,
                                               uint8_t channel) {

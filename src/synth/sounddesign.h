@@ -25,6 +25,20 @@ const std::vector<uint16_t> &DumpParameterNumbers();
 std::vector<TParameterChange> CompareSounds(const std::vector<uint8_t> &from,
                                             const std::vector<uint8_t> &to, int deviceIndex);
 
+// Whether the sound in the rows is an edit of the patch shown there (`shown`, the dump as it
+// was shown; empty when none is): some parameter stands elsewhere than in it.
+bool RowsHoldEdits(const std::vector<uint8_t> &shown, const std::vector<uint8_t> &rows,
+                   int deviceIndex);
+
+// The oscillator-pair pages a program type plays: type 0 oscillator pair 1 only, type 1 pair 2
+// only, every other value (2 to 4, and one outside the range) both.
+struct TOscillatorPages {
+    bool pair1;
+    bool pair2;
+    bool operator==(const TOscillatorPages &) const = default;
+};
+TOscillatorPages OscillatorPagesFor(int programType);
+
 enum class ChangeSide { Old, New };
 
 // One parameter-change message (SysEx text, 13 bytes) per change, carrying the side's value.

@@ -2,6 +2,7 @@
 
 #include "synth/connection.h"
 #include "synth/sysex.h"
+#include "synth/sysexmemory.h"
 
 namespace tw {
 
@@ -12,6 +13,24 @@ bool IsPatchDumpMessage(const std::vector<uint8_t> &m) {
 
 void TOwedAnswers::DownloadStarted() {
     downloaded_.reset();
+    bank_.reset();
+}
+
+void TOwedAnswers::DownloadCancelled() {
+    bank_ = ~downloaded_;
+}
+
+void TOwedAnswers::Requested(int patchNr) {
+    if (patchNr >= 0 && patchNr < kRamPatchCount)
+        bank_.reset(static_cast<std::size_t>(patchNr));
+}
+
+void TOwedAnswers::BankSilent() {
+    bank_.reset();
+}
+
+bool TOwedAnswers::OwedByCancelledBank(int patchNr) const {
+    return patchNr >= 0 && patchNr < kRamPatchCount && bank_[static_cast<std::size_t>(patchNr)];
 }
 
 void TOwedAnswers::TimedOut(uint8_t expected, bool detecting, int requestedPatchNr,
@@ -38,8 +57,10 @@ void TOwedAnswers::Received(const std::vector<uint8_t> &m) {
         return;
     const uint8_t n = m[PatchNumberOffset];
     owed_.reset(n);
-    if (n < kRamPatchCount)
+    if (n < kRamPatchCount) {
         downloaded_.set(n);
+        bank_.reset(n);
+    }
 }
 
 bool TOwedAnswers::IsOwed(int patchNr) const {
@@ -53,6 +74,23 @@ bool TOwedAnswers::IsLateAnswer(const std::vector<uint8_t> &m, int requestedPatc
     const int n = m[PatchNumberOffset];
     return n != requestedPatchNr && IsOwed(n);
 }
+
+namespace {
+
+// A whole dump of the chosen device that a cancelled download still owes, for a slot that
+// holds nothing: the module's own preset, as the download would have stored it.
+bool IsLateBankDump(const std::vector<uint8_t> &m, const SysExContext &context) {
+    if (!context.Owed || !context.Store || m.size() != DumpSize || m.back() != 0xF7 ||
+        !IsPatchDumpMessage(m))
+        return false;
+    const int n = m[PatchNumberOffset];
+    if (!context.Owed->OwedByCancelledBank(n) || n >= context.Store->PatchCount() ||
+        context.Store->HasDump(static_cast<uint16_t>(n)))
+        return false;
+    return context.FamilyID.empty() || IsDumpOfFamily(m, context.FamilyID);
+}
+
+} // namespace
 
 SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<uint8_t> &m,
                             const SysExContext &context) {
@@ -92,6 +130,13 @@ SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<
         }
         break;
     default:
+        if (IsLateBankDump(m, context)) {
+            // Nothing is awaited, and the state stays: the dump answers nothing of the program.
+            d.Action = SysExAction::StoreLateBankDump;
+            d.PatchNr = m[PatchNumberOffset];
+            d.LogLine = true;
+            return d;
+        }
         d.Action = SysExAction::Unexpected;
         d.NextExpected = SYSEX_msg_UNKNOWN_UNEXPECTED;
         d.LogLine = true;
@@ -116,7 +161,7 @@ SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<
             return d;
         }
         d.Action = SysExAction::StoreBankDump;
-        d.SelectNode = d.PatchNr < kLastRamPatch ? d.PatchNr : 0;
+        d.SelectNode = d.PatchNr;
         if (d.PatchNr == kLastRamPatch)
             d.CompletionKind = SYSEX_msg_ALL_RAM_PATCHES;
         else
@@ -134,6 +179,10 @@ SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<
         d.CompletionKind = SYSEX_msg_EDIT_BUFFER;
     }
     return d;
+}
+
+int NodeAfterDownload(int currentPatchNr, int shownPatchNr) {
+    return shownPatchNr >= 0 && shownPatchNr == currentPatchNr ? currentPatchNr : -1;
 }
 
 std::string EmptyNodeText(int patchNr) {
@@ -167,6 +216,11 @@ std::string DroppedBankDumpLogLine(int patchNr, std::size_t size) {
 std::string LateAnswerLogLine(int patchNr) {
     return "--> <SysEx = SYSEX_msg_SINGLE_PATCH - late answer for patch " +
            std::to_string(patchNr) + ", its request ran out of time: dropped)";
+}
+
+std::string LateBankDumpLogLine(int patchNr) {
+    return "--> <SysEx = dump of patch " + std::to_string(patchNr) +
+           " after the download was cancelled: stored in its empty slot)";
 }
 
 } // namespace tw

@@ -17,6 +17,8 @@
 
 namespace tw {
 
+class TSysExMemory;
+
 // Values of SysExExpected.
 inline constexpr uint8_t SYSEX_msg_NONE = 0;
 inline constexpr uint8_t SYSEX_msg_UNKNOWN_UNEXPECTED = 1;
@@ -62,6 +64,18 @@ class TOwedAnswers {
     // A patch dump has come, whatever was expected: the answer it brings is no longer owed.
     void Received(const std::vector<uint8_t> &message);
     bool IsOwed(int patchNr) const;
+    // The user cancelled the download: the module goes on sending the rest of its bank, and
+    // those dumps are still its RAM presets. Each RAM patch the download has not brought is
+    // owed by the bank until it comes, is asked for on its own, or the module falls silent.
+    void DownloadCancelled();
+    // A single request for the patch goes out: from now on its answer is that request's, and
+    // a dump of the bank that comes later holds what the preset held before (a write may
+    // have followed the request).
+    void Requested(int patchNr);
+    // The module has fallen silent after a cancelled download: no more of its bank will come.
+    void BankSilent();
+    bool OwedByCancelledBank(int patchNr) const;
+    bool CancelledBankOwes() const { return bank_.any(); }
     // A single reply that is the late answer of an earlier request: its byte 8 names an owed
     // patch, and not the one asked for now.
     bool IsLateAnswer(const std::vector<uint8_t> &message, int requestedPatchNr) const;
@@ -69,18 +83,20 @@ class TOwedAnswers {
   private:
     std::bitset<256> owed_;
     std::bitset<kRamPatchCount> downloaded_;
+    std::bitset<kRamPatchCount> bank_;
 };
 
 enum class SysExAction {
-    ProbeAnswer,      // the port detection's answer: the input it came on and byte 8 are the ports
-    ProbeIgnored,     // arrived during the port detection, is not its answer; nothing else happens
-    StoreBankDump,    // download of all RAM patches: into slot PatchNr
-    DropBankDump,     // download of all RAM patches, but byte 8 names no RAM preset: dropped
-    KeepSinglePatch,  // the single patch awaited: kept until its completion stores it
-    LateSinglePatch,  // the late answer of an earlier single request: dropped, the wait goes on
-    AppendEditBuffer, // the edit-buffer dump awaited: appended to the edit-buffer stream
-    NotADump,         // a dump is awaited and this is none (an echoed request): dropped, wait on
-    Unexpected,       // nothing awaited: dropped, the state becomes SYSEX_msg_UNKNOWN_UNEXPECTED
+    ProbeAnswer,       // the port detection's answer: the input it came on and byte 8 are the ports
+    ProbeIgnored,      // arrived during the port detection, is not its answer; nothing else happens
+    StoreBankDump,     // download of all RAM patches: into slot PatchNr
+    DropBankDump,      // download of all RAM patches, but byte 8 names no RAM preset: dropped
+    KeepSinglePatch,   // the single patch awaited: kept until its completion stores it
+    LateSinglePatch,   // the late answer of an earlier single request: dropped, the wait goes on
+    AppendEditBuffer,  // the edit-buffer dump awaited: appended to the edit-buffer stream
+    StoreLateBankDump, // a cancelled download's dump, still coming: into its empty slot PatchNr
+    NotADump,          // a dump is awaited and this is none (an echoed request): dropped, wait on
+    Unexpected,        // nothing awaited: dropped, the state becomes SYSEX_msg_UNKNOWN_UNEXPECTED
 };
 
 // What the receipt step does with one message.
@@ -91,8 +107,8 @@ struct SysExDecision {
     bool LogLine = false;                  // the input log gets a diagnostic line
     // WM_SYSEX_RECEIVED follows with this kind (2, 3, 4), or 0 for none.
     int CompletionKind = 0;
-    // A selection move in the tree during the download: the node of the dump just stored,
-    // node 0 after the last one; -1 for none.
+    // A selection move in the tree during the download: the node of the dump just stored
+    // (which the progress names as well); -1 for none.
     int SelectNode = -1;
     // Above 0: the transfer's timeout starts again with this interval (the download's silence).
     int RestartTimeoutMs = 0;
@@ -105,6 +121,8 @@ struct SysExContext {
     // The patch the awaited single request asked for (-1: none known).
     int RequestedPatchNr = -1;
     const TOwedAnswers *Owed = nullptr;
+    // The patch store: a late dump of a cancelled download fills only a slot that is empty.
+    const TSysExMemory *Store = nullptr;
 };
 
 // The receipt step's decision for message m, arriving in state `expected`, while the port
@@ -124,6 +142,12 @@ inline bool CompletionIsStale(int kind, uint8_t expected) {
     return kind != expected;
 }
 
+// The node the patch tree highlights once a download has ended: the current patch when it is
+// the one shown in the parameter rows, else none (-1). Highlighting a patch that the rows do
+// not show would make Compare and Mutate work on a patch the editor does not show, and
+// showing it would select it on the module, which the user did not ask for.
+int NodeAfterDownload(int currentPatchNr, int shownPatchNr);
+
 // Node texts of the patch tree.
 std::string EmptyNodeText(int patchNr);      // "n - empty"
 std::string StillEmptyNodeText(int patchNr); // "n - still empty"
@@ -139,5 +163,7 @@ std::string UnexpectedSysExLogLine(std::size_t bufferMemSize);
 std::string DroppedBankDumpLogLine(int patchNr, std::size_t size);
 // The input log's line for the late answer of an earlier single request.
 std::string LateAnswerLogLine(int patchNr);
+// The input log's line for a dump of a cancelled download stored in its empty slot.
+std::string LateBankDumpLogLine(int patchNr);
 
 } // namespace tw

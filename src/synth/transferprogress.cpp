@@ -11,8 +11,8 @@ using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-TTransferProgress::TTransferProgress(int total, Clock clock)
-    : clock_(std::move(clock)), total_(std::max(total, 0)) {
+TTransferProgress::TTransferProgress(int total, Clock clock, TProgressKind kind)
+    : clock_(std::move(clock)), kind_(kind), total_(std::max(total, 0)) {
     start_ = last_ = Now();
 }
 
@@ -27,7 +27,16 @@ void TTransferProgress::DumpReceived() {
     last_ = Now();
 }
 
+void TTransferProgress::PatchStored(int patchNr) {
+    DumpReceived();
+    lastPatch_ = patchNr;
+}
+
 std::string TTransferProgress::PatchText() const {
+    if (lastPatch_ >= 0)
+        return "Patch " + std::to_string(lastPatch_) + " loaded";
+    if (kind_ == TProgressKind::Patches)
+        return std::to_string(received_) + " of " + std::to_string(total_) + " patches";
     const int underWay = std::min(received_ + 1, total_);
     return "Patch " + std::to_string(underWay) + " of " + std::to_string(total_);
 }
@@ -49,6 +58,17 @@ std::string TTransferProgress::TimeLeftText() const {
     if (ms < 1000)
         return "less than 1 s left";
     return "about " + std::to_string(std::llround(static_cast<double>(ms) / 1000.0)) + " s left";
+}
+
+void TSilenceWait::Waited(int ms) {
+    if (ms <= 0)
+        return;
+    silentMs_ += ms;
+    waitedMs_ += ms;
+}
+
+int TSilenceWait::NextSliceMs(int sliceMs) const {
+    return std::max(1, std::min({sliceMs, silenceMs_ - silentMs_, capMs_ - waitedMs_}));
 }
 
 std::vector<uint8_t> MissingPatches(const TSysExMemory &store) {

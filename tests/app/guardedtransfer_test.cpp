@@ -21,6 +21,7 @@
 #include "app/writeguard.h"
 #include "files/history.h"
 #include "synth/presetwriting.h"
+#include "synth/readback.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
@@ -109,8 +110,9 @@ Bytes Patch(int sound, int preset) {
     return dump;
 }
 
-// The download shows the bar; Cancel ends it with what has come kept, later dumps are dropped
-// with a line in the input log, and "Load missing patches" is offered for the empty slots.
+// The download shows the bar, which names the patch the tree highlights; Cancel ends it with
+// what has come kept, the dumps the module still sends fill their empty slots (with a line in
+// the input log), and "Load missing patches" is offered for the empty slots.
 TEST_F(GuardedTransferTest, ADownloadShowsItsProgressAndCancelKeepsWhatHasCome) {
     TMainForm &w = OpenOnPorts();
     EXPECT_FALSE(Bar(w)->isVisible());
@@ -120,13 +122,18 @@ TEST_F(GuardedTransferTest, ADownloadShowsItsProgressAndCancelKeepsWhatHasCome) 
     EXPECT_TRUE(Bar(w)->isVisible());
     EXPECT_TRUE(w.BottomStrip().ButtonCancelTransfer->isVisible());
     EXPECT_EQ(Bar(w)->accessibleName(), QStringLiteral("Transfer progress"));
-    EXPECT_TRUE(Bar(w)->text().startsWith(QStringLiteral("Patch 1 of 64, about ")))
+    EXPECT_TRUE(Bar(w)->text().startsWith(QStringLiteral("0 of 64 patches, about ")))
         << Bar(w)->text().toStdString();
-    for (int n = 0; n < 10; ++n)
+    for (int n = 0; n < 10; ++n) {
         service->FeedInput(silentIn, Patch(n, n));
-    Settle();
+        Settle();
+        // The bar and the tree follow the last dump stored.
+        EXPECT_TRUE(Bar(w)->text().startsWith(QStringLiteral("Patch %1 loaded, ").arg(n)))
+            << Bar(w)->text().toStdString();
+        EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
+                  w.FilePage().TreeViewPatches->topLevelItem(n));
+    }
     EXPECT_EQ(Bar(w)->value(), 10);
-    EXPECT_TRUE(Bar(w)->text().startsWith(QStringLiteral("Patch 11 of 64")));
 
     QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton);
     EXPECT_FALSE(Bar(w)->isVisible());
@@ -140,11 +147,21 @@ TEST_F(GuardedTransferTest, ADownloadShowsItsProgressAndCancelKeepsWhatHasCome) 
     for (int n = 0; n < 10; ++n)
         EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), Patch(n, n)) << n;
 
-    const qsizetype logged = Lines(w.DebugPage().MemoDataInputLog).size();
+    // The module goes on with its bank: its dumps are its presets still.
+    service->ClearSent();
     service->FeedInput(silentIn, Patch(10, 10));
+    service->FeedInput(silentIn, Patch(99, 5)); // slot 5 holds the dump that came before
     Settle();
-    EXPECT_TRUE(w.State().SXMem->Slot(10).empty());
-    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).size(), logged + 1);
+    EXPECT_EQ(w.State().SXMem->Slot(10), Patch(10, 10));
+    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(10)->text(0),
+              QStringLiteral("10 - loaded"));
+    EXPECT_EQ(w.State().SXMem->Slot(5), Patch(5, 5));
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).mid(1),
+              (QStringList{QString::fromStdString(tw::LateBankDumpLogLine(10)),
+                           QString::fromStdString(tw::UnexpectedSysExLogLine(0))}));
+    // The highlight stays, so nothing is selected on the module in the middle of its bank.
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), nullptr);
+    EXPECT_TRUE(service->Sent(silentOut).empty());
 
     // Escape cancels as well; a download that ends by its timeout hides the bar too.
     QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
@@ -203,6 +220,68 @@ TEST_F(GuardedTransferTest, LoadMissingFetchesTheEmptySlotsAndStopsAtTheFirstSil
     EXPECT_FALSE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
 }
 
+// "Load missing patches" right after a Cancel, while the module still sends the rest of its
+// bank: the window first waits, through the wait helper, until nothing has come for a second,
+// those dumps filling their slots meanwhile, and then asks for what is still missing alone.
+TEST_F(GuardedTransferTest, LoadMissingRightAfterCancelWaitsForTheModuleToFallSilent) {
+    TMainForm &w = OpenOnPorts();
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    for (int n = 0; n < 13; ++n)
+        service->FeedInput(silentIn, Patch(n, n));
+    Settle();
+    QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton);
+    ASSERT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+
+    respond = [](const Bytes &m) -> std::optional<Bytes> {
+        if (m.size() == 10 && m[7] == 0x01)
+            return Patch(200 + m[8], m[8]);
+        return std::nullopt;
+    };
+    service->ClearSent();
+    answered = 0;
+    int next = 13;     // the module's bank goes on: one more dump at each wait, up to 40
+    int silentMs = 0;  // waited after the last of them, until the first request went out
+    QStringList texts; // what the bar said, with the node highlighted then
+    duringWait = [&] {
+        if (Bar(w)->isVisible())
+            texts << Bar(w)->text().section(QLatin1Char(','), 0, 0);
+        if (next <= 40) {
+            service->FeedInput(silentIn, Patch(next, next));
+            ++next;
+        } else if (service->Sent(silentOut).empty()) {
+            silentMs += pauses.back().second;
+        }
+    };
+    pauses.clear();
+    QTest::mouseClick(w.FilePage().ButtonLoadMissingPatches, Qt::LeftButton);
+    duringWait = nullptr;
+
+    for (int n = 13; n <= 40; ++n) {
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), Patch(n, n)) << n;
+        EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(n)->text(0),
+                  QString::number(n) + QStringLiteral(" - loaded"));
+    }
+    Messages asked;
+    for (int n = 41; n < 64; ++n) {
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), Patch(200 + n, n)) << n;
+        asked.push_back(PresetRequest(n));
+    }
+    EXPECT_EQ(service->Sent(silentOut), asked);
+    EXPECT_TRUE(dialogs.Messages.isEmpty())
+        << dialogs.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(silentMs, 1000);
+    EXPECT_LT(silentMs, 1100);
+    for (const auto &[kind, ms] : pauses)
+        EXPECT_TRUE(kind == tw::PauseKind::ProcessEvents && ms <= 10) << ms;
+    // The bar was there all along and named each patch as it came.
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Patch 40 loaded")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Patch 62 loaded"))) << "fetched on its own";
+    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_FALSE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    EXPECT_FALSE(w.Transfer().TransferRunning());
+}
+
 // Patch 5 sent to preset 12: what 12 held goes into the history first, and what it holds after
 // is read back. Whatever the module answers, the dump goes out once and nothing in the store
 // is lost; the slot takes the answer only when it is preset 12's dump. Where no module answers
@@ -227,24 +306,28 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         QString said;
         bool shownAsWarning;
         Bytes slotAfter;
+        QString status; // the bottom strip's status field
     };
     const QString notWritten =
         QStringLiteral("No answer from the module: preset 12 was not written");
     const Case cases[] = {
-        {"verified", sent, false, false, QStringLiteral("Preset 12 verified"), false, sent},
+        {"verified", sent, false, false, QStringLiteral("Preset 12 verified"), false, sent,
+         QStringLiteral("Preset 12 written and verified")},
         {"three bytes differ", changed, false, false,
          QStringLiteral("Preset 12 holds something else than was sent: 3 bytes differ"), true,
-         changed},
+         changed, QStringLiteral("Preset 12 written, not verified: 3 bytes differ")},
         {"another preset", other, false, false,
          QStringLiteral("Preset 12 not verified: the module answered with the dump of preset 13 "
                         "(1 byte differs)"),
-         true, sent},
+         true, sent, QStringLiteral("Preset 12 written, not verified: preset 13 answered")},
         {"no answer to the read-back", std::nullopt, false, false,
          QStringLiteral("Preset 12 not verified: the module did not answer the read-back"), true,
-         sent},
+         sent, QStringLiteral("Preset 12 written, not verified: no answer")},
         // The copy is still made in the store, as without an output: nothing is lost.
-        {"no module", std::nullopt, false, true, notWritten, true, sent},
-        {"a loopback only", std::nullopt, true, false, notWritten, true, sent},
+        {"no module", std::nullopt, false, true, notWritten, true, sent,
+         QStringLiteral("Preset 12 not written: no answer")},
+        {"a loopback only", std::nullopt, true, false, notWritten, true, sent,
+         QStringLiteral("Preset 12 not written: no answer")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,6 +369,21 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         EXPECT_EQ(Backups().size(), written ? 1 : 0);
         EXPECT_FALSE(w.Transfer().TransferRunning());
         EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
+        // The verdict in the status field, a warning in the warning colour, the whole text in
+        // its tool tip; the next text there is in the usual colour again.
+        QLineEdit *status = w.BottomStrip().EditMidiMonIn;
+        EXPECT_EQ(status->text(), c.status);
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_EQ(status->toolTip(), c.said);
+        EXPECT_EQ(status->palette().color(QPalette::Text) == TTransfer::WarningColour(),
+                  c.shownAsWarning);
+        if (c.shownAsWarning && c.readBack) {
+            w.DebugPage().ButtonSysExDumpRequestSinglePatch->click();
+            Settle();
+            EXPECT_NE(status->text(), c.status);
+            EXPECT_NE(status->palette().color(QPalette::Text), TTransfer::WarningColour());
+            EXPECT_TRUE(status->toolTip().isEmpty());
+        }
         dialogs.Clear();
         window.reset();
         tw::ResetMidiForTests();
@@ -368,7 +466,37 @@ TEST_F(GuardedTransferTest, AWriteThatNoModuleAnswersIsNotSentAndSaysSoAtOnce) {
         EXPECT_TRUE(Backups().isEmpty());
         EXPECT_FALSE(w.Transfer().TransferRunning());
         EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+        EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+                  QStringLiteral("Preset %1 not written: no answer").arg(c.preset));
+        EXPECT_EQ(w.BottomStrip().EditMidiMonIn->palette().color(QPalette::Text),
+                  TTransfer::WarningColour());
     }
+}
+
+// "Save edited Sound to RAM Preset No. .." when the module sends its preset but not its edited
+// sound: the store goes out, and what it wrote cannot be compared, which is said.
+TEST_F(GuardedTransferTest, AStoreWhoseEditedSoundDidNotComeIsNotVerified) {
+    TMainForm &w = OpenOnPorts();
+    respond = [](const Bytes &m) -> std::optional<Bytes> {
+        if (m.size() == 10 && m[7] == 0x01)
+            return Patch(150, m[8]);
+        return std::nullopt; // no edit buffer
+    };
+    w.Transfer().EnableEditControls(true);
+    w.TopStrip().ButtonSaveSoundToPresetNr->setEnabled(true); // as an edit enables it
+    QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+
+    EXPECT_EQ(service->Sent(silentOut).back(),
+              Bytes({0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x00, 0x07, 0x00, 0xF7}))
+        << "the store command";
+    const QString said = QString::fromStdString(tw::ReadBackText(tw::NothingToCompare(63)));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+              QStringLiteral("Preset 63 written, not verified: no edited sound"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->palette().color(QPalette::Text),
+              TTransfer::WarningColour());
+    EXPECT_EQ(dialogs.Messages, QStringList{said});
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), said);
+    EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 // The virtual module's preset 12 is written over by mistake: the undo puts back what it held,
@@ -397,6 +525,8 @@ TEST_F(GuardedTransferTest, UndoPutsTheNewestBackupBackIntoItsPreset) {
     EXPECT_EQ(w.State().SXMem->Slot(12), before);
     EXPECT_EQ(service->Sent(module->OutputIndex()), (Messages{before, PresetRequest(12)}));
     EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), QStringLiteral("Preset 12 verified"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+              QStringLiteral("Preset 12 written and verified"));
     EXPECT_TRUE(Backups().isEmpty());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_FALSE(w.Transfer().TransferRunning());

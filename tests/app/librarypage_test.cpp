@@ -286,6 +286,8 @@ TEST_F(LibraryPageTest, LoadIsTheFilePagesLoadAndTakesJustTheChosenPatchOfABank)
     EXPECT_EQ(module->Module().PatchDump(5), slotByFilePage);
     EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
               QStringLiteral("Warm Pad loaded"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+              QStringLiteral("Preset 5 written and verified"));
     EXPECT_FALSE(w.State().PatchEdited);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 
@@ -336,6 +338,8 @@ TEST_F(LibraryPageTest, SendToPresetStoresThatPresetAndLeavesTheCurrentOneShown)
     EXPECT_EQ(w.State().SXMem->Slot(20), expected);
     EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(20)->text(0),
               QStringLiteral("Far Pad loaded"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+              QStringLiteral("Preset 20 written and verified"));
     EXPECT_EQ(w.State().CurrentPatchNr, 5);
     EXPECT_EQ(w.State().SXMem->Slot(5), current);
     EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), currentNode);

@@ -155,6 +155,10 @@ TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
         << "the node shows what the slot now holds";
     EXPECT_TRUE(w.DebugPage().MemoDataOutputLog->toPlainText().contains(
         QStringLiteral("Preset 63 verified")));
+    // The verdict where the user looks.
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+              QStringLiteral("Preset 63 written and verified"));
+    EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->isVisible());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
@@ -274,6 +278,9 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
     EXPECT_EQ(w.State().CurrentPatchNr, 7);
     EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("7"));
     EXPECT_EQ(w.TopStrip().EditRAMnumber->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+              QStringLiteral("Preset 7 written and verified"));
+    EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->isVisible()) << "the progress bar is gone";
     EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
     EXPECT_FALSE(w.State().PatchEdited);
     EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());

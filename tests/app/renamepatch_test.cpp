@@ -127,6 +127,8 @@ TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
     EXPECT_EQ(ToModule(), expected);
     EXPECT_EQ(service->Sent(second), framed);
     EXPECT_EQ(module->Module().PatchDump(3), named);
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+              QStringLiteral("Preset 3 written and verified"));
     EXPECT_EQ(StoringPausesOf(tw::AfterDumpSentMs(670)), 2); // one wait after each send
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -179,14 +180,18 @@ TEST_F(SoundDesignTest, TheShortcutsUndoAndRedo) {
     EXPECT_EQ(Slider(w, 1), 20);
 }
 
+// Another module, device or channel: the edits are nothing to undo there. A store keeps them,
+// and so does showing another patch (a step of its own, see
+// ShowingAnotherPatchAfterAnEditIsAnUndoStepOnTheModuleToo). After a device switch the rows
+// show no patch of the device, so there is nothing to mutate.
 TEST_F(SoundDesignTest, AnotherSoundOrModuleClearsTheHistoryAndAStoreKeepsIt) {
     struct Case {
         const char *what;
         std::function<void(TMainForm &)> act;
         bool cleared;
+        bool stillShown = true;
     };
     const Case cases[] = {
-        {"another patch shown", [](TMainForm &w) { w.LiveEditing().ShowPatchInControls(3); }, true},
         {"a download",
          [](TMainForm &w) {
              w.Transfer().ButtonLoadAllPatchesClick();
@@ -199,7 +204,7 @@ TEST_F(SoundDesignTest, AnotherSoundOrModuleClearsTheHistoryAndAStoreKeepsIt) {
              emit w.TopStrip().ComboBoxDevice->activated(1);
              WaitForDetection();
          },
-         true},
+         true, false},
         {"a channel change", [](TMainForm &w) { w.TopStrip().SpinEdit_MIDIchannel->setValue(5); },
          true},
         {"a store", [](TMainForm &w) { w.TopStrip().ButtonSaveSoundToPresetNr->click(); }, false},
@@ -217,6 +222,7 @@ TEST_F(SoundDesignTest, AnotherSoundOrModuleClearsTheHistoryAndAStoreKeepsIt) {
         EXPECT_EQ(w.SoundDesign().History().CanRedo(), !c.cleared);
         EXPECT_EQ(Controls(w).ActionUndo->isEnabled(), !c.cleared);
         EXPECT_EQ(Controls(w).ActionRedo->isEnabled(), !c.cleared);
+        EXPECT_EQ(Controls(w).ButtonMutate->isEnabled(), c.stillShown);
         if (!c.cleared) {
             Controls(w).ActionUndo->trigger();
             EXPECT_EQ(Slider(w, 1), 10);
@@ -271,7 +277,9 @@ TEST_F(SoundDesignTest, ComparePlaysTheStoredPatchWithLockedSlidersAndBringsTheE
     EXPECT_FALSE(w.SoundDesign().Comparing());
     EXPECT_FALSE(compare->isChecked());
     EXPECT_FALSE(compare->isEnabled()); // stored: nothing edited any more
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    // No module answers on this port, so the store is not verified (which is said); nothing
+    // went wrong inside the window.
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 }
 
 TEST_F(SoundDesignTest, CompareWithNoDifferenceSendsNothing) {
@@ -360,6 +368,140 @@ TEST_F(SoundDesignTest, MutateAtOneAndAHundredPercentStaysInsideTheLimitsAsOneSt
         Controls(w).ActionUndo->trigger();
         EXPECT_EQ(SentChanges().size(), expected.changes.size());
         EXPECT_EQ(w.SoundDesign().EditedSound(), before);
+    }
+}
+
+// The window on the virtual module, which keeps an edited sound over a program change as the
+// module does.
+class SoundDesignOnModuleTest : public WindowTest {
+  protected:
+    TMainForm &OpenOnModule() {
+        AttachModule(0);
+        TMainForm &w = Open();
+        WaitForDetection();
+        return w;
+    }
+    void Select(TMainForm &w, int node) {
+        w.FilePage().TreeViewPatches->setCurrentItem(
+            w.FilePage().TreeViewPatches->topLevelItem(node));
+        Deliver();
+        QCoreApplication::processEvents();
+    }
+    // The two sounds differ in no slider.
+    static bool SameSound(const Bytes &a, const Bytes &b) {
+        return tw::CompareSounds(a, b, 0).empty();
+    }
+    Bytes ModuleSound() {
+        Deliver();
+        return module->Module().EditBufferDump();
+    }
+    tw::TOscillatorPages Pages(TMainForm &w) {
+        return {w.IsTabVisible(w.Notebook().TabSheetOSC12),
+                w.IsTabVisible(w.Notebook().TabSheetOSC34)};
+    }
+    tw::TOscillatorPages PagesOfRows(TMainForm &w) {
+        return tw::OscillatorPagesFor(w.LiveEditing().SliderOf(tw::ProgramTypeRow)->Value());
+    }
+};
+
+// A Mutate of patch 3, then a click on patch 5 in the tree: the rows and the module play patch
+// 5, and Ctrl+Z brings the mutated sound back into the rows and the module's edit buffer, with
+// patch 3 highlighted and current again. Nothing is asked.
+TEST_F(SoundDesignOnModuleTest, ShowingAnotherPatchAfterAnEditIsAnUndoStepOnTheModuleToo) {
+    TMainForm &w = OpenOnModule();
+    TSoundDesignControls &tools = w.SoundDesignControls();
+    QTreeWidget *tree = w.FilePage().TreeViewPatches;
+    Select(w, 3);
+    tools.SpinEdit_MutateAmount->setValue(30);
+    tools.ButtonMutate->click();
+    const Bytes mutated = w.SoundDesign().EditedSound();
+    ASSERT_FALSE(SameSound(mutated, w.State().SXMem->Slot(3)));
+    ASSERT_TRUE(SameSound(ModuleSound(), mutated));
+
+    Select(w, 5);
+    const Bytes patch5 = module->Module().PatchDump(5);
+    EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), patch5));
+    EXPECT_TRUE(SameSound(ModuleSound(), patch5)) << "the module plays the patch shown";
+    EXPECT_EQ(module->Module().SelectedProgram(), 5);
+    ASSERT_TRUE(tools.ActionUndo->isEnabled());
+    EXPECT_EQ(tools.ActionUndo->text(), QStringLiteral("Undo show patch 5"));
+
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), mutated));
+    EXPECT_TRUE(SameSound(ModuleSound(), mutated));
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(3));
+    EXPECT_EQ(w.State().CurrentPatchNr, 3);
+    EXPECT_EQ(w.State().ShownPatchNr, 3);
+    EXPECT_EQ(w.TopStrip().EditRAMnumber->text(), QStringLiteral("3"));
+    EXPECT_EQ(tools.ActionUndo->text(), QStringLiteral("Undo Mutate"));
+    // Compare works on patch 3 again: the stored patch against the mutated sound.
+    EXPECT_TRUE(tools.ButtonCompare->isEnabled());
+    tools.ButtonCompare->click();
+    EXPECT_TRUE(SameSound(ModuleSound(), w.State().SXMem->Slot(3)));
+    tools.ButtonCompare->click();
+    EXPECT_TRUE(SameSound(ModuleSound(), mutated));
+
+    // Redo shows patch 5 again, the undo of the Mutate the stored patch 3.
+    tools.ActionRedo->trigger();
+    EXPECT_TRUE(SameSound(ModuleSound(), patch5));
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(5));
+    tools.ActionUndo->trigger();
+    tools.ActionUndo->trigger();
+    EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), w.State().SXMem->Slot(3)));
+    EXPECT_TRUE(SameSound(ModuleSound(), w.State().SXMem->Slot(3)));
+    EXPECT_FALSE(tools.ActionUndo->isEnabled());
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_TRUE(dialogs.Questions.isEmpty());
+
+    // Browsing on with nothing edited and nothing to undo is no step and sends no parameter.
+    service->SetRecording(true);
+    service->ClearSent();
+    Select(w, 6);
+    EXPECT_FALSE(tools.ActionUndo->isEnabled());
+    EXPECT_FALSE(tools.ActionRedo->isEnabled());
+    for (const Bytes &m : service->Sent(module->OutputIndex()))
+        EXPECT_NE(m.size(), 13u) << "a parameter change";
+}
+
+// The oscillator pages follow the program type of the sound in the rows: from the start, after
+// a download, after a Mutate and after every switch of Compare, as after a patch is shown.
+TEST_F(SoundDesignOnModuleTest, TheOscillatorPagesFollowTheProgramTypeThroughCompare) {
+    AttachModule(0);
+    Bytes pair2 = module->Module().PatchDump(4);
+    tw::SetParameterValue(pair2, tw::ProgramTypeRow, 1); // oscillator pair 2 only
+    module->Module().Process(pair2);
+    TMainForm &w = Open();
+    WaitForDetection();
+    TSoundDesignControls &tools = w.SoundDesignControls();
+    EXPECT_EQ(Pages(w), PagesOfRows(w)) << "at the start";
+
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) {
+        Deliver();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(w.Transfer().TransferRunning());
+    EXPECT_EQ(Pages(w), PagesOfRows(w)) << "after the download";
+
+    Select(w, 4);
+    ASSERT_EQ(Pages(w), (tw::TOscillatorPages{false, true}));
+    tools.SpinEdit_MutateAmount->setValue(100);
+    tools.ButtonMutate->click();
+    EXPECT_EQ(Pages(w), PagesOfRows(w)) << "after the Mutate";
+    // The mutated program type plays both pairs, whatever the Mutate drew for it.
+    w.LiveEditing().SliderOf(tw::ProgramTypeRow)->SetPosition(3);
+    const tw::TOscillatorPages edited = Pages(w);
+    ASSERT_EQ(edited, (tw::TOscillatorPages{true, true}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        tools.ButtonCompare->click();
+        ASSERT_TRUE(w.SoundDesign().Comparing());
+        EXPECT_EQ(Pages(w), (tw::TOscillatorPages{false, true})) << "as patch 4 is shown";
+        tools.ButtonCompare->click();
+        EXPECT_EQ(Pages(w), edited);
+        EXPECT_EQ(Pages(w), PagesOfRows(w));
     }
 }
 

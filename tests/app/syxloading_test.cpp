@@ -78,6 +78,8 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
     EXPECT_EQ(service->Sent(second), framed);
     // The module listens on channel 1 only: it has stored the dump as its preset 5.
     EXPECT_EQ(module->Module().PatchDump(5), expected);
+    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+              QStringLiteral("Preset 5 written and verified"));
     EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
               QStringLiteral("Warm Pad loaded"));
     ASSERT_EQ(w.FilePage().TreeViewPatches->selectedItems().size(), 1);

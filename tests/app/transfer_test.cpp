@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -22,15 +23,19 @@
 #include <functional>
 #include <utility>
 
+#include "app/sounddesigntools.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
+#include "app/widgets/myecslider.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
 #include "midi/memorystream.h"
 #include "midi/rtmidiservice.h"
+#include "params/parameters.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
+#include "synth/transferprogress.h"
 #include "windowfixture.h"
 
 namespace {
@@ -153,7 +158,7 @@ Bytes NamedDump(int patch, const std::string &name) {
     return store.Slot(0);
 }
 
-TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
+TEST_F(TransferTest, FullDownloadFillsEverySlotAndShowsEveryNode) {
     AttachModule(0);
     module->Module().Process(NamedDump(3, "Glass Bells"));
     TMainForm &w = Open();
@@ -178,9 +183,9 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
         EXPECT_EQ(NodeText(w, n), n == 3 ? QStringLiteral("3 - Glass Bells")
                                          : QString::number(n) + QStringLiteral(" - loaded"));
     }
-    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
-              w.FilePage().TreeViewPatches->topLevelItem(0));
-    EXPECT_TRUE(w.FilePage().TreeViewPatches->topLevelItem(0)->isSelected());
+    // No patch was shown in the rows before: none is highlighted after (see
+    // ADownloadLeavesTheTreeHighlightingThePatchTheRowsShowOrNone).
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), nullptr);
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
     EXPECT_TRUE(
@@ -193,6 +198,59 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotShowsEveryNodeAndEndsOnNode0) {
     EXPECT_EQ(NodeText(w, 63), QStringLiteral("63 - loaded"));
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
+}
+
+// After a download the tree and the rows agree: the tree highlights the patch the rows show,
+// or none when they show none; then Compare and Mutate have nothing to work on. Nothing is
+// selected or shown on the module for it.
+TEST_F(TransferTest, ADownloadLeavesTheTreeHighlightingThePatchTheRowsShowOrNone) {
+    TMainForm &w = OpenOnModule();
+    TSoundDesignControls &tools = w.SoundDesignControls();
+    const Messages bankRequest{FromText("F000001B020900017FF7")};
+    auto download = [&] {
+        service->ClearSent();
+        QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+        ASSERT_TRUE(Pump([&] { return !w.Transfer().TransferRunning(); }));
+    };
+    auto move = [&](int row, int value) {
+        w.LiveEditing().SliderOf(row)->SetPosition(value);
+        Settle();
+    };
+    EXPECT_FALSE(tools.ButtonMutate->isEnabled()) << "the rows show no patch yet";
+
+    download();
+    EXPECT_EQ(ToModule(), bankRequest);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), nullptr);
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->selectedItems().isEmpty());
+    EXPECT_EQ(w.State().ShownPatchNr, -1);
+    EXPECT_FALSE(tools.ButtonMutate->isEnabled());
+    tools.ButtonMutate->click();
+    EXPECT_FALSE(w.SoundDesign().History().CanUndo());
+    move(1, 20); // an edit of rows that show no patch has nothing to compare with
+    EXPECT_TRUE(w.State().PatchEdited);
+    EXPECT_FALSE(tools.ButtonCompare->isEnabled());
+
+    // Patch 5 shown and edited: the download keeps it highlighted, the rows as they are.
+    Select(w, 5);
+    ASSERT_EQ(w.State().ShownPatchNr, 5);
+    EXPECT_TRUE(tools.ButtonMutate->isEnabled());
+    move(1, 30);
+    const Bytes edited = w.SoundDesign().EditedSound();
+    download();
+    EXPECT_EQ(ToModule(), bankRequest);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
+              w.FilePage().TreeViewPatches->topLevelItem(5));
+    EXPECT_TRUE(w.FilePage().TreeViewPatches->topLevelItem(5)->isSelected());
+    EXPECT_EQ(w.SoundDesign().EditedSound(), edited);
+    EXPECT_TRUE(tools.ButtonMutate->isEnabled());
+    // Compare plays the patch 5 the download brought.
+    move(2, 3);
+    ASSERT_TRUE(tools.ButtonCompare->isEnabled());
+    service->ClearSent();
+    tools.ButtonCompare->click();
+    EXPECT_EQ(w.LiveEditing().SliderOf(1)->Value(),
+              tw::SliderValueInDump(module->Module().PatchDump(5), 1, 0));
+    tools.ButtonCompare->click();
 }
 
 // The module stops after 10 dumps. The timeout counts from the last dump, and when it runs
@@ -256,12 +314,13 @@ TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere
     emit w.Timers().TimerTimeout->Timer();
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    // No patch is shown in the rows, so the download's highlight goes.
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), nullptr);
     service->ClearSent();
     Feed(silentIn, tw::GeneratedPatch(0, 10));
     EXPECT_TRUE(w.State().SXMem->Slot(10).empty());
     EXPECT_EQ(NodeText(w, 10), QStringLiteral("10 - empty"));
-    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
-              w.FilePage().TreeViewPatches->topLevelItem(9));
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), nullptr);
     EXPECT_TRUE(service->Sent(silentOut).empty()) << "no patch was selected on the module";
     EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
     EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).size(), 3);
@@ -279,6 +338,74 @@ TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere
     EXPECT_EQ(NodeText(w, 30), QStringLiteral("30 - still empty"));
     EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).back(),
               QString::fromStdString(tw::LateAnswerLogLine(11)));
+}
+
+// At cable speed, as a musician does it: Escape in the middle of the download, then "Load
+// missing patches" at once. The module goes on with its bank for seconds; the window waits
+// until it has fallen silent, each dump filling its slot, and then has nothing left to ask
+// for. On the way the progress text and the tree name the same patch, the last one stored.
+TEST_F(TransferTest, AtCableSpeedTheRestOfACancelledBankFillsItsSlotsBeforeLoadMissingAsks) {
+    tw::VirtualModuleOptions options;
+    options.cableSpeed = true;
+    module = std::make_unique<tw::AttachedVirtualModule>(service, options);
+    TMainForm &w = Open();
+    Settle(); // the detection's answer, at cable speed
+    ASSERT_FALSE(w.Transfer().TransferRunning());
+    service->SetRecording(true);
+    service->ClearSent();
+    // From here on the waits take their time, as on the cable.
+    tw::SetPauseHandler([this](tw::PauseKind kind, int ms) {
+        pauses.emplace_back(kind, ms);
+        if (kind == tw::PauseKind::Sleep) {
+            QThread::msleep(static_cast<unsigned long>(ms));
+            return;
+        }
+        QDeadlineTimer deadline(ms);
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        } while (!deadline.hasExpired());
+        QCoreApplication::processEvents();
+    });
+    QTreeWidget *tree = w.FilePage().TreeViewPatches;
+    auto filled = [&] {
+        return 64 - static_cast<int>(tw::MissingPatches(*w.State().SXMem).size());
+    };
+
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    QDeadlineTimer stuck(kStuckMs);
+    int seen = 0;
+    while (filled() < 13 && !stuck.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+        if (filled() == seen)
+            continue;
+        seen = filled();
+        const int highlighted = tree->indexOfTopLevelItem(tree->currentItem());
+        EXPECT_TRUE(w.BottomStrip().ProgressTransfer->text().startsWith(
+            QStringLiteral("Patch %1 loaded, ").arg(highlighted)))
+            << w.BottomStrip().ProgressTransfer->text().toStdString() << " / node " << highlighted;
+        EXPECT_EQ(tree->currentItem()->text(0),
+                  QString::number(highlighted) + QStringLiteral(" - loaded"));
+    }
+    ASSERT_GE(filled(), 13);
+    QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton);
+    ASSERT_FALSE(w.Transfer().TransferRunning());
+    ASSERT_LT(filled(), 64) << "the module was still sending";
+
+    pauses.clear();
+    QTest::mouseClick(w.FilePage().ButtonLoadMissingPatches, Qt::LeftButton);
+    for (int n = 0; n < 64; ++n)
+        EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n))
+            << n;
+    EXPECT_EQ(ToModule(), Messages{FromText("F000001B020900017FF7")}) << "nothing else asked";
+    EXPECT_TRUE(dialogs.Messages.isEmpty())
+        << dialogs.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    // The window waited through the wait helper, in short slices.
+    ASSERT_FALSE(pauses.empty());
+    for (const auto &[kind, ms] : pauses)
+        EXPECT_TRUE(kind == tw::PauseKind::ProcessEvents && ms <= 10) << ms;
 }
 
 TEST_F(TransferTest, SelectingAnEmptyNodeFetchesThePatchAndANodeWithDataOnlySelectsIt) {

@@ -91,6 +91,49 @@ TEST_F(EditHistoryTest, MenuTextsNameTheParameterOrTheStep) {
     EXPECT_EQ(history.Undo()->changes, (std::vector<TParameterChange>{{1, -24, 3}, {330, 16, 31}}));
 }
 
+// Showing another patch after an edit is a step that brings the edited sound back; shown
+// with nothing edited and nothing to undo, the patch starts the history afresh.
+TEST_F(EditHistoryTest, ShowingAnotherPatchAfterAnEditIsAStepOfItsOwn) {
+    Move(1, 0, 5);
+    history.Undo();
+    ASSERT_TRUE(history.CanRedo());
+    EXPECT_TRUE(history.RecordShow({{1, 0, 9}, {8, 2, 2}}, {3, 5}, true));
+    EXPECT_FALSE(history.CanRedo()) << "a step ends what can be redone";
+    EXPECT_EQ(history.UndoText(), "Undo show patch 5");
+    Move(1, 9, 10, 10ms); // the next move is no part of the show
+    ASSERT_EQ(history.UndoCount(), 2u);
+    history.Undo();
+    const std::optional<TEditStep> show = history.Undo();
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->changes, (std::vector<TParameterChange>{{1, 0, 9}}));
+    EXPECT_EQ(show->shown, (TPatchShown{3, 5}));
+    EXPECT_EQ(history.RedoText(), "Redo show patch 5");
+
+    // Nothing to undo, but the rows held edits (the history was cleared by a download): a step.
+    history.Clear();
+    EXPECT_TRUE(history.RecordShow({{1, 4, 9}}, {3, 6}, true));
+    // Something to undo, the rows as shown: a step, even with no parameter to move.
+    EXPECT_TRUE(history.RecordShow({}, {6, 7}, false));
+    EXPECT_EQ(history.UndoCount(), 2u);
+    // The same patch again with the same sound is nothing.
+    EXPECT_FALSE(history.RecordShow({}, {7, 7}, false));
+    EXPECT_EQ(history.UndoCount(), 2u);
+    // Nothing to undo and nothing edited: the history starts afresh with the patch.
+    history.Undo();
+    history.Undo();
+    ASSERT_TRUE(history.CanRedo());
+    EXPECT_FALSE(history.RecordShow({{1, 4, 9}}, {-1, 8}, false));
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_FALSE(history.CanRedo());
+    // The slider moves of an undo show nothing new.
+    Move(1, 0, 5, 1s);
+    {
+        TEditHistory::Suspend applying(history);
+        EXPECT_FALSE(history.RecordShow({{1, 5, 0}}, {8, 9}, true));
+    }
+    EXPECT_EQ(history.UndoCount(), 1u);
+}
+
 TEST_F(EditHistoryTest, SliderMovesOfAnUndoAreNoStepsOfTheirOwn) {
     Move(1, 0, 5);
     const auto step = history.Undo();

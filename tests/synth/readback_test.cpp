@@ -24,6 +24,8 @@ struct Case {
     size_t differing;
     bool isThePreset;
     const char *text;
+    // What the window's status field says.
+    const char *status;
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
@@ -41,30 +43,36 @@ TEST_P(ReadBack, ComparesByteForByteWithTheChannelAside) {
     EXPECT_EQ(r.Verified(), c.outcome == ReadBackOutcome::Verified);
     EXPECT_EQ(r.AnswerIsThePreset(), c.isThePreset);
     EXPECT_EQ(ReadBackText(r), c.text);
+    EXPECT_EQ(ReadBackStatusText(r), c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReadBack,
     ::testing::Values(
         Case{"same", MakeDump(0x09, 12, 3), ReadBackOutcome::Verified, 0, true,
-             "Preset 12 verified"},
+             "Preset 12 verified", "Preset 12 written and verified"},
         // The module answers on its own channel, whatever the dump said.
         Case{"channel", MakeDump(0x09, 12, 0), ReadBackOutcome::Verified, 0, true,
-             "Preset 12 verified"},
+             "Preset 12 verified", "Preset 12 written and verified"},
         Case{"one byte", Changed(MakeDump(0x09, 12, 3), {600}), ReadBackOutcome::Differs, 1, true,
-             "Preset 12 holds something else than was sent: 1 byte differs"},
+             "Preset 12 holds something else than was sent: 1 byte differs",
+             "Preset 12 written, not verified: 1 byte differs"},
         Case{"three bytes", Changed(MakeDump(0x09, 12, 3), {9, 300, 668}), ReadBackOutcome::Differs,
-             3, true, "Preset 12 holds something else than was sent: 3 bytes differ"},
+             3, true, "Preset 12 holds something else than was sent: 3 bytes differ",
+             "Preset 12 written, not verified: 3 bytes differ"},
         Case{"family", MakeDump(0x0E, 12, 3), ReadBackOutcome::Differs, 1, true,
-             "Preset 12 holds something else than was sent: 1 byte differs"},
+             "Preset 12 holds something else than was sent: 1 byte differs",
+             "Preset 12 written, not verified: 1 byte differs"},
         Case{"other preset", MakeDump(0x09, 13, 3), ReadBackOutcome::OtherPreset, 1, false,
              "Preset 12 not verified: the module answered with the dump of preset 13 (1 byte "
-             "differs)"},
+             "differs)",
+             "Preset 12 written, not verified: preset 13 answered"},
         // The echo of the request: its first 8 bytes but byte 7 agree with the dump's.
         Case{"short", Bytes("F0 00 00 1B 02 09 03 01 0C F7"), ReadBackOutcome::OtherSize, 662,
              false,
              "Preset 12 not verified: the module answered with 10 bytes, not a dump of 670 (662 "
-             "bytes differ)"},
+             "bytes differ)",
+             "Preset 12 written, not verified: a 10-byte answer"},
         Case{"longer",
              [] {
                  std::vector<uint8_t> d = MakeDump(0x09, 12, 3);
@@ -73,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
              }(),
              ReadBackOutcome::OtherSize, 1, false,
              "Preset 12 not verified: the module answered with 671 bytes, not a dump of 670 (1 "
-             "byte differs)"}),
+             "byte differs)",
+             "Preset 12 written, not verified: a 671-byte answer"}),
     [](const ::testing::TestParamInfo<Case> &info) {
         std::string name = info.param.what;
         for (char &ch : name)
@@ -82,12 +91,22 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(ReadBackTest, NoAnswerNamesThePreset) {
+// Without an answer, or without the sound the preset was to hold, the write is not proved.
+TEST(ReadBackTest, NoAnswerOrNothingToCompareLeavesTheWriteUnproved) {
     const ReadBackResult r = NoReadBackAnswer(40);
     EXPECT_EQ(r.Outcome, ReadBackOutcome::NoAnswer);
     EXPECT_FALSE(r.Verified());
     EXPECT_FALSE(r.AnswerIsThePreset());
     EXPECT_EQ(ReadBackText(r), "Preset 40 not verified: the module did not answer the read-back");
+    EXPECT_EQ(ReadBackStatusText(r), "Preset 40 written, not verified: no answer");
+
+    const ReadBackResult unknown = NothingToCompare(63);
+    EXPECT_EQ(unknown.Outcome, ReadBackOutcome::Unknown);
+    EXPECT_FALSE(unknown.Verified());
+    EXPECT_FALSE(unknown.AnswerIsThePreset());
+    EXPECT_EQ(ReadBackText(unknown), "Preset 63 not verified: the module did not send the edited "
+                                     "sound, so there is nothing to compare with");
+    EXPECT_EQ(ReadBackStatusText(unknown), "Preset 63 written, not verified: no edited sound");
 }
 
 TEST(EchoingInputsTest, AnInputIsMarkedByTheEchoOfARequestAndKeepsTheMark) {

@@ -50,6 +50,24 @@ TEST(CompareSounds, NoDifferenceGivesNoChange) {
     EXPECT_TRUE(CompareSounds(patch, other, 0).empty());
 }
 
+TEST(CompareSounds, TheRowsHoldEditsWhereASliderLeftThePatchShown) {
+    const std::vector<uint8_t> shown = Middle(0);
+    std::vector<uint8_t> rows = shown;
+    EXPECT_FALSE(RowsHoldEdits(shown, rows, 0));
+    rows[DumpOffset(13)] = 0x07; // no slider value: still as shown
+    EXPECT_FALSE(RowsHoldEdits(shown, rows, 0));
+    ASSERT_TRUE(SetSliderValueInDump(rows, 330, 31));
+    EXPECT_TRUE(RowsHoldEdits(shown, rows, 0));
+    EXPECT_FALSE(RowsHoldEdits({}, rows, 0)) << "no patch shown";
+}
+
+TEST(OscillatorPages, FollowTheProgramType) {
+    EXPECT_EQ(OscillatorPagesFor(0), (TOscillatorPages{true, false}));
+    EXPECT_EQ(OscillatorPagesFor(1), (TOscillatorPages{false, true}));
+    for (int type : {2, 3, 4, -1, 7})
+        EXPECT_EQ(OscillatorPagesFor(type), (TOscillatorPages{true, true})) << type;
+}
+
 TEST(CompareSounds, EveryDifferingSliderGoesThereAndBack) {
     const std::vector<uint8_t> stored = Middle(0);
     std::vector<uint8_t> edited = stored;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "synth/sysex.h"
+#include "synth/sysexmemory.h"
 #include "synthfixtures.h"
 
 namespace tw {
@@ -72,11 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
     States, Classify,
     ::testing::Values(
         // Download of all RAM patches: the slot is byte 8, only 63 completes it, the tree's
-        // selection follows the dump and goes back to node 0 after the last one.
+        // selection follows the dump stored, the last one included.
         Case{"bank_first", 2, false, MakeDump(0x09, 0), A::StoreBankDump, 2, 0, false, 0, 0},
         Case{"bank_middle", 2, false, MakeDump(0x09, 17), A::StoreBankDump, 2, 17, false, 0, 17},
         Case{"bank_62", 2, false, MakeDump(0x09, 62), A::StoreBankDump, 2, 62, false, 0, 62},
-        Case{"bank_last", 2, false, MakeDump(0x09, 63), A::StoreBankDump, 2, 63, false, 2, 0},
+        Case{"bank_last", 2, false, MakeDump(0x09, 63), A::StoreBankDump, 2, 63, false, 2, 63},
         Case{"bank_rom_number", 2, false, MakeDump(0x09, 64), A::DropBankDump, 2, 64, true, 0, -1},
         Case{"bank_127", 2, false, MakeDump(0x09, 0x7F), A::DropBankDump, 2, 127, true, 0, -1},
         Case{"bank_echo", 2, false, kEchoAll, A::NotADump, 2, -1, true, 0, -1},
@@ -203,6 +204,80 @@ TEST(OwedAnswers, TheReceiptDropsALateSingleAnswerAndWaitsOn) {
               SysExAction::StoreBankDump);
     const std::string line = LateAnswerLogLine(5);
     EXPECT_NE(line.find("late answer for patch 5"), std::string::npos) << line;
+}
+
+// After a Cancel the module goes on sending its bank: each dump the download still owes fills
+// its slot while that is empty, and stops being owed once it has come, once its patch is asked
+// for on its own (a write may follow) or once the module has fallen silent.
+TEST(CancelledDownload, ItsLateDumpsFillTheirEmptySlotsOnly) {
+    TSysExMemory store(64);
+    TOwedAnswers owed;
+    owed.DownloadStarted();
+    for (uint8_t n = 0; n < 13; ++n) {
+        owed.Received(MakeDump(0x09, n));
+        store.FillSlotByPatchNumber(MakeDump(0x09, n));
+    }
+    owed.DownloadCancelled();
+    EXPECT_TRUE(owed.CancelledBankOwes());
+    for (int n = 0; n < 64; ++n)
+        EXPECT_EQ(owed.OwedByCancelledBank(n), n >= 13) << n;
+    store.FillSlot(30, MakeDump(0x09, 30, 5)); // loaded from a file meanwhile
+    owed.Requested(40);                        // asked for on its own
+
+    SysExContext context;
+    context.FamilyID = "0209";
+    context.Owed = &owed;
+    context.Store = &store;
+    for (uint8_t state : {SYSEX_msg_NONE, SYSEX_msg_UNKNOWN_UNEXPECTED}) {
+        const SysExDecision late = ClassifySysEx(state, false, MakeDump(0x09, 13), context);
+        EXPECT_EQ(late.Action, SysExAction::StoreLateBankDump);
+        EXPECT_EQ(late.PatchNr, 13);
+        EXPECT_EQ(late.NextExpected, state) << "nothing awaited, nothing unexpected";
+        EXPECT_EQ(late.SelectNode, -1) << "a move of the tree would select a patch";
+        EXPECT_EQ(late.CompletionKind, 0);
+    }
+    const struct {
+        const char *what;
+        std::vector<uint8_t> message;
+    } refused[] = {
+        {"came before the Cancel", MakeDump(0x09, 5)},
+        {"slot filled meanwhile", MakeDump(0x09, 30)},
+        {"asked for on its own", MakeDump(0x09, 40)},
+        {"no RAM preset", MakeDump(0x09, 64)},
+        {"the other device", MakeDump(0x0E, 20)},
+        {"cut short", Cut(MakeDump(0x09, 20), 300)},
+        {"an echoed request", kEchoSingle},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(ClassifySysEx(SYSEX_msg_NONE, false, r.message, context).Action,
+                  SysExAction::Unexpected);
+    }
+    // While the detection or a request waits, the dump is theirs to judge.
+    EXPECT_EQ(ClassifySysEx(SYSEX_msg_SINGLE_PATCH, true, MakeDump(0x09, 20), context).Action,
+              SysExAction::ProbeAnswer);
+    EXPECT_EQ(ClassifySysEx(SYSEX_msg_SINGLE_PATCH, false, MakeDump(0x09, 20), context).Action,
+              SysExAction::KeepSinglePatch);
+
+    owed.Received(MakeDump(0x09, 20));
+    EXPECT_FALSE(owed.OwedByCancelledBank(20));
+    owed.BankSilent();
+    EXPECT_FALSE(owed.CancelledBankOwes());
+    EXPECT_EQ(ClassifySysEx(SYSEX_msg_NONE, false, MakeDump(0x09, 21), context).Action,
+              SysExAction::Unexpected);
+    // A download that ends by its timeout owes nothing to a bank, and a new one starts afresh.
+    owed.DownloadCancelled();
+    owed.DownloadStarted();
+    EXPECT_FALSE(owed.CancelledBankOwes());
+    EXPECT_NE(LateBankDumpLogLine(13).find("patch 13"), std::string::npos);
+}
+
+// Once a download has ended the tree highlights the patch the rows show, and only while it is
+// the current patch too; with none shown, it highlights nothing.
+TEST(CancelledDownload, TheTreeHighlightsThePatchTheRowsShowOrNone) {
+    EXPECT_EQ(NodeAfterDownload(5, 5), 5);
+    EXPECT_EQ(NodeAfterDownload(0, -1), -1);
+    EXPECT_EQ(NodeAfterDownload(7, 5), -1) << "7 chosen but still empty, 5 in the rows";
 }
 
 TEST(ProbeFamily, OnlyADumpOfTheChosenDeviceAnswersTheDetection) {

@@ -61,6 +61,59 @@ TEST_F(Progress, EndsAtTheLastDump) {
     EXPECT_EQ(none.PatchText(), "Patch 0 of 0");
 }
 
+// A transfer of patches names the patch stored last, as the patch tree highlights it.
+TEST_F(Progress, APatchTransferNamesThePatchStoredLast) {
+    TTransferProgress p(64, clock_, TProgressKind::Patches);
+    EXPECT_EQ(p.PatchText(), "0 of 64 patches");
+    EXPECT_EQ(p.LastPatch(), -1);
+    for (int n = 0; n < 7; ++n) {
+        now_ += 214ms;
+        p.PatchStored(n);
+    }
+    EXPECT_EQ(p.Received(), 7);
+    EXPECT_EQ(p.LastPatch(), 6);
+    EXPECT_EQ(p.PatchText(), "Patch 6 loaded");
+    EXPECT_EQ(p.TimeLeft(), milliseconds(57 * 214));
+    // The missing patches of a bank, out of order.
+    TTransferProgress missing(3, clock_, TProgressKind::Patches);
+    missing.PatchStored(20);
+    EXPECT_EQ(missing.PatchText(), "Patch 20 loaded");
+    missing.PatchStored(5);
+    missing.PatchStored(41);
+    missing.PatchStored(42); // one more than was missing: the count stops at the total
+    EXPECT_EQ(missing.PatchText(), "Patch 42 loaded");
+    EXPECT_EQ(missing.Received(), 3);
+    EXPECT_TRUE(missing.Finished());
+}
+
+// The wait for a module that is still sending ends after a whole second without a message,
+// however long it has sent, or at the cap.
+TEST(SilenceWaitTest, EndsAfterTheSilenceOrAtTheCap) {
+    TSilenceWait wait(1000, 5000);
+    for (int i = 0; i < 30; ++i) { // a message every 200 ms for 6 s
+        wait.Waited(100);
+        wait.Waited(100);
+        if (wait.Done())
+            break;
+        wait.Heard();
+    }
+    EXPECT_TRUE(wait.Done()) << "the cap";
+    EXPECT_EQ(wait.WaitedMs(), 5000);
+
+    TSilenceWait quiet(1000, 14720);
+    quiet.Waited(300);
+    quiet.Heard();
+    EXPECT_EQ(quiet.NextSliceMs(10), 10);
+    quiet.Waited(995);
+    EXPECT_FALSE(quiet.Done());
+    EXPECT_EQ(quiet.NextSliceMs(10), 5) << "never beyond the end of the silence";
+    quiet.Waited(5);
+    EXPECT_TRUE(quiet.Done());
+    EXPECT_EQ(quiet.WaitedMs(), 1300);
+    quiet.Waited(-5);
+    EXPECT_EQ(quiet.WaitedMs(), 1300);
+}
+
 TEST(MissingPatchesTest, TheSlotsWithoutAWholeDump) {
     TSysExMemory store(64);
     for (uint16_t i = 0; i < 64; ++i)
