@@ -434,6 +434,9 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
                 Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
         else if (d.Action == tw::SysExAction::LateSinglePatch)
             debug_.MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
+        else if (d.Action == tw::SysExAction::OtherDeviceDump)
+            debug_.MemoDataInputLog->appendPlainText(
+                Text(tw::OtherDeviceDumpLogLine(d.NextExpected, message, state_.FamilyID)));
         else
             debug_.MemoDataInputLog->appendPlainText(
                 Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));

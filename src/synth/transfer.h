@@ -80,6 +80,7 @@ enum class SysExAction {
     LateSinglePatch,  // the late answer of an earlier single request: dropped, the wait goes on
     AppendEditBuffer, // the edit-buffer dump awaited: appended to the edit-buffer stream
     NotADump,         // a dump is awaited and this is none (an echoed request): dropped, wait on
+    OtherDeviceDump,  // a whole dump awaited, but of another device: dropped, the wait goes on
     Unexpected,       // nothing awaited: dropped, the state becomes SYSEX_msg_UNKNOWN_UNEXPECTED
 };
 
@@ -100,7 +101,9 @@ struct SysExDecision {
 
 // What the receipt step knows besides the state. Left empty, none of it is checked.
 struct SysExContext {
-    // The chosen device's family ID: the port detection takes only its dumps for the answer.
+    // The chosen device's family ID: the port detection takes only its dumps for the answer,
+    // and no dump of another device (a second module, a sequencer on another input) goes into
+    // the store, the single patch kept or the edit buffer.
     std::string FamilyID;
     // The patch the awaited single request asked for (-1: none known).
     int RequestedPatchNr = -1;
@@ -139,5 +142,9 @@ std::string UnexpectedSysExLogLine(std::size_t bufferMemSize);
 std::string DroppedBankDumpLogLine(int patchNr, std::size_t size);
 // The input log's line for the late answer of an earlier single request.
 std::string LateAnswerLogLine(int patchNr);
+// The input log's line for a whole dump of another device than `familyID` that arrived in
+// state `expected` (OtherDeviceDump): which device it is for, and that it is not stored.
+std::string OtherDeviceDumpLogLine(uint8_t expected, const std::vector<uint8_t> &dump,
+                                   const std::string &familyID);
 
 } // namespace tw
