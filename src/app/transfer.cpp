@@ -514,6 +514,9 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
             debug_.MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
         else if (d.Action == tw::SysExAction::StoreLateBankDump)
             debug_.MemoDataInputLog->appendPlainText(Text(tw::LateBankDumpLogLine(d.PatchNr)));
+        else if (d.Action == tw::SysExAction::OtherDeviceDump)
+            debug_.MemoDataInputLog->appendPlainText(
+                Text(tw::OtherDeviceDumpLogLine(d.NextExpected, message, state_.FamilyID)));
         else
             debug_.MemoDataInputLog->appendPlainText(
                 Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));

@@ -67,8 +67,7 @@ bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
     if (!held) {
         // A module that does not answer its preset would not take the write either, and the
         // read-back would only wait as long again to say so.
-        const QString text =
-            QStringLiteral("No answer from the module: preset %1 was not written").arg(preset);
+        const QString text = Text(tw::NoAnswerNotWrittenText(preset));
         Log(text);
         transfer_.ShowStatus(QStringLiteral("Preset %1 not written: no answer").arg(preset), true,
                              text);

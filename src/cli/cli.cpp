@@ -104,9 +104,12 @@ const Command kCommands[] = {
      "each as \"Peavey Spectrum <device> Sound NNN <name>.syx\" into DIR.\n"
      "The request goes to every open output port: by default every input and output port\n"
      "is open, as in the editor; --in/--out-port name one (number, name or part of it).\n"
-     "Timeouts as in the editor: 14720 ms for all patches (the dump of patch 63 ends the\n"
-     "transfer), 900 ms for one. Only a 670-byte patch dump for the device counts as an\n"
-     "answer. Exit status 3 when only some of the 64 patches came (those are written).\n"
+     "Timeouts as in the editor: 14720 ms for the first of all patches, then 1000 ms\n"
+     "without a dump ends the transfer (so does the dump of patch 63); 900 ms for one.\n"
+     "Only a whole 670-byte patch dump for the device counts as an answer (a dump of the\n"
+     "other device is not stored). Exit status 3 when only some of the 64 patches came:\n"
+     "those are written, and one line says which are missing (\"41 of 64 patches\n"
+     "received; missing: 41-63\").\n"
      "The first request waits 100 ms after the ports are opened, so that the MIDI system\n"
      "has connected them (JACK connects a cycle later).\n"
      "  --detect              find the module first, as the editor's detection does: on\n"
@@ -129,12 +132,15 @@ const Command kCommands[] = {
      "else, answers for another preset or with another length, or does not answer. Preset N\n"
      "is also requested before the dump goes out: an input that sends that request back (a\n"
      "loopback such as \"Midi Through\") would send back the dump too, so its dumps never\n"
-     "count as the module's answer. Every input is open unless --in names one.\n"
+     "count as the module's answer. When that request gets no answer within 900 ms, no\n"
+     "module is listening: \"No answer from the module: preset N was not written\", nothing\n"
+     "is sent, and the exit status is 4. Every input is open unless --in names one.\n"
      "  --no-verify           send only: no requests, no read-back; the ports close 250 ms\n"
      "                        after the last send\n"
      "  --backup DIR          keep what preset N held before as \"YYYY-MM-DD HH-MM-SS preset\n"
      "                        NN name.syx\" in DIR (the last 200 are kept); when it cannot be\n"
-     "                        fetched or written, nothing is sent (exit status 2)\n"},
+     "                        fetched, nothing is sent (exit status 4), nor when it cannot\n"
+     "                        be written (exit status 2)\n"},
 };
 
 const Command *FindCommand(const std::string &name) {
@@ -158,7 +164,8 @@ void PrintHelp(std::ostream &out) {
            "Exit status: 0 done; 1 diff found differences / ports found none; 2 an error (one\n"
            "line on standard error; no output file is written or changed); 3 fetch got only\n"
            "part of the patches; 4 send wrote the preset, but the read-back found something\n"
-           "else there or got no answer.\n"
+           "else there or got no answer, or the module did not answer before the write (then\n"
+           "nothing was sent).\n"
            "  --help     this text\n"
            "  --version  the version\n";
 }

@@ -6,7 +6,8 @@
 // Exit status: 0 done; 1 diff found a difference, or ports found no port; 2 an error (one
 // line on the error stream naming the file and the reason; no output file is written or
 // changed); 3 fetch got only part of what it asked for (what arrived is written); 4 send wrote
-// the preset, but the module holds something else or did not answer the read-back.
+// the preset, but the module holds something else or did not answer the read-back, or the
+// module did not answer the request before the write and nothing was sent.
 
 #include <filesystem>
 #include <functional>

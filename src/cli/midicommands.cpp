@@ -1,21 +1,23 @@
 // The commands that talk to the module: ports, fetch and send. They use the window's
-// messages, timeouts and pauses:
-//   fetch --all     the all-RAM-patches request on every open output; 14720 ms for the 64
-//                   dumps, ended early by the dump of patch 63;
+// messages, timeouts and pauses, and its receipt (ClassifySysEx) for what a message is:
+//   fetch --all     the all-RAM-patches request on every open output; 14720 ms for the first
+//                   dump; once dumps have begun, 1000 ms without one ends it, and so does the
+//                   dump of patch 63;
 //   fetch --patch   the single-patch request on every open output; 900 ms for the dump;
 //   send            the dump (byte 8 = the preset, byte 6 = the channel) on every open
 //                   output in index order, as one SysEx message each, without a pause; before
 //                   it and after it the single-patch request for the preset, 900 ms for each
-//                   answer (the first is what the preset held, the second the read-back);
+//                   answer (the first is what the preset held, the second the read-back); when
+//                   the first gets no answer, nothing is sent and nothing more waited for;
 //   --detect        every output opened (and 100 ms for the connections, as after every
 //                   opening of ports here); on output j the single-patch request for patch j;
 //                   25 ms per output port after the probes; 75 ms per output port plus
 //                   100 ms plus one dump time (250 ms) in all for the answer, whose byte 8 names
 //                   the output that reached the module and whose input port is the module's.
-// Unlike the window, only a 670-byte patch dump for the chosen device counts as an answer, so
-// a request echoed back by a MIDI thru port is not taken for the module's reply. The read-back
-// takes any patch dump, so that one cut short or for another device is reported as such, but
-// none from an input that has sent a request back.
+// Only a whole 670-byte patch dump for the chosen device is fetched, so a request echoed back
+// by a MIDI thru port is not taken for the module's reply, nor a dump of the other device for
+// one of its presets. The read-back takes any patch dump, so that one cut short or for another
+// device is reported as such, but none from an input that has sent a request back.
 
 #include <algorithm>
 #include <cctype>
@@ -47,6 +49,7 @@
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
+#include "synth/transferprogress.h"
 
 namespace tw::cli {
 namespace fs = std::filesystem;
@@ -427,38 +430,40 @@ int RunFetch(const std::vector<std::string> &args, Env &env) {
     MidiSetup setup = MakeMidiSetup(options, env, device.index, channel);
     TSysExMemory store(kRamPatches);
     int received = 0;
-    int timeoutMs = 0;
+    const int timeoutMs = all ? kAllPatchesTimeoutMs : kSinglePatchTimeoutMs;
     {
         Session s(setup.service);
         OpenSessionPorts(s, PortOptions(options), true, device, channel, env.out);
         s.Clear();
-        timeoutMs = all ? kAllPatchesTimeoutMs : kSinglePatchTimeoutMs;
-        const Clock::time_point deadline = Clock::now() + milliseconds(timeoutMs);
+        Clock::time_point deadline = Clock::now() + milliseconds(timeoutMs);
         const std::string request =
             all ? SYSEXstr_DumpRequest_All_64_RAMpatches(device.familyID, channel)
                 : SYSEXstr_DumpRequest_singleRAMpatch(device.familyID, channel,
                                                       static_cast<uint8_t>(single));
         for (int port : OpenPorts(s.out))
             s.out.SendSysExText(port, request);
+        // The window's receipt decides what each message is: only a whole dump of the device
+        // is stored, and once the download's dumps have begun, its silence ends it.
+        const uint8_t expected = all ? SYSEX_msg_ALL_RAM_PATCHES : SYSEX_msg_SINGLE_PATCH;
+        SysExContext context;
+        context.FamilyID = device.familyID;
+        context.RequestedPatchNr = single;
         for (;;) {
             const auto m = s.Next(deadline);
             if (!m)
                 break;
-            if (!IsDumpFor(m->bytes, device))
-                continue;
-            if (!all) {
+            const SysExDecision d = ClassifySysEx(expected, false, m->bytes, context);
+            if (d.Action == SysExAction::StoreBankDump) {
+                store.FillSlotByPatchNumber(m->bytes);
+                received = kRamPatches - static_cast<int>(MissingPatches(store).size());
+            } else if (d.Action == SysExAction::KeepSinglePatch) {
                 // As in the window, the requested preset's slot, whatever byte 8 says.
                 store.FillSlot(static_cast<uint16_t>(single), m->bytes);
                 received = 1;
-                break;
             }
-            const int slot = store.FillSlotByPatchNumber(m->bytes);
-            if (slot < 0)
-                continue;
-            received = 0;
-            for (uint16_t i = 0; i < kRamPatches; ++i)
-                received += store.HasDump(i) ? 1 : 0;
-            if (slot == kRamPatches - 1)
+            if (d.RestartTimeoutMs > 0)
+                deadline = Clock::now() + milliseconds(d.RestartTimeoutMs);
+            if (d.CompletionKind != 0)
                 break;
         }
     }
@@ -483,9 +488,7 @@ int RunFetch(const std::vector<std::string> &args, Env &env) {
         env.out << label << "\n";
     }
     if (all && received < kRamPatches) {
-        env.err << "tonewright-cli: only " << received << " of " << kRamPatches
-                << " patches came from the module within " << timeoutMs
-                << " ms; those were written\n";
+        env.err << "tonewright-cli: " << DownloadMissingText(store) << "; those were written\n";
         return kExitIncomplete;
     }
     return kExitOk;
@@ -584,13 +587,15 @@ int RunSend(const std::vector<std::string> &args, Env &env) {
         RequestPreset(s, echoes, device, channel, preset);
         const auto before =
             NextAnswer(s, echoes, Clock::now() + milliseconds(kSinglePatchTimeoutMs));
+        // No module is listening: the dump is not sent, and its read-back not waited for.
+        const WriteBeforeFetch go = DecideWriteAfterFetch(preset, before);
+        if (!go.Write) {
+            env.err << "tonewright-cli: " << file.label << ": " << go.Message << " (nothing came "
+                    << "within " << kSinglePatchTimeoutMs << " ms of the request for it"
+                    << EchoingInputsNote(s, echoes) << ")\n";
+            return kExitNotVerified;
+        }
         if (backupOption) {
-            if (!before)
-                throw CliError("preset " + std::to_string(preset) +
-                               " cannot be backed up: the module did not answer its request "
-                               "within " +
-                               std::to_string(kSinglePatchTimeoutMs) + " ms; nothing was sent" +
-                               EchoingInputsNote(s, echoes));
             const BackupResult kept = WriteBackup(backupFolder, env.Now(), preset, *before);
             if (!kept.ok)
                 throw CliError(kept.message + "; nothing was sent");

@@ -95,6 +95,19 @@ std::string ReadBackStatusText(const ReadBackResult &r) {
     return written + ", not verified: no answer";
 }
 
+WriteBeforeFetch DecideWriteAfterFetch(int preset,
+                                       const std::optional<std::vector<uint8_t>> &held) {
+    WriteBeforeFetch decision;
+    decision.Write = held.has_value();
+    if (!decision.Write)
+        decision.Message = NoAnswerNotWrittenText(preset);
+    return decision;
+}
+
+std::string NoAnswerNotWrittenText(int preset) {
+    return "No answer from the module: preset " + std::to_string(preset) + " was not written";
+}
+
 void TEchoingInputs::RequestSent(const std::vector<uint8_t> &request) {
     if (std::find(requests_.begin(), requests_.end(), request) == requests_.end())
         requests_.push_back(request);

@@ -13,6 +13,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ std::string ReadBackText(const ReadBackResult &result);
 // The verdict in a few words, for the window's status field: "Preset 12 written and verified",
 // or "Preset 12 written, not verified: " and the reason ("3 bytes differ", "no answer" ...).
 std::string ReadBackStatusText(const ReadBackResult &result);
+
+// Before a write into RAM preset n the program fetches what the preset holds: the backup, and
+// the request that shows a loopback input up. When that fetch times out, no module is
+// listening: the write is not made, and nothing more is sent or waited for (the dump would
+// reach no one, and its read-back would only wait in vain once more). Without an answer the
+// decision carries the one line that says so at once.
+struct WriteBeforeFetch {
+    bool Write = false;
+    std::string Message; // "No answer from the module: preset n was not written"; "" to write
+};
+WriteBeforeFetch DecideWriteAfterFetch(int preset, const std::optional<std::vector<uint8_t>> &held);
+std::string NoAnswerNotWrittenText(int preset);
 
 // The inputs that send back what the program sends. An input is marked by the first message
 // it delivers that equals, byte for byte, a request the program has sent; from then on no

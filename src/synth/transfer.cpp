@@ -1,5 +1,7 @@
 #include "synth/transfer.h"
 
+#include <cstdio>
+
 #include "synth/connection.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
@@ -151,6 +153,16 @@ SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<
         return d;
     }
 
+    // A whole dump of another device is no patch of this one, whatever its byte 8: in the
+    // store it would be sent back to this module as one of its presets. Nor does it show
+    // that this module is still sending, so the download's silence runs on.
+    if (!IsDumpOfFamily(m, context.FamilyID)) {
+        d.Action = SysExAction::OtherDeviceDump;
+        d.PatchNr = m[PatchNumberOffset];
+        d.LogLine = true;
+        return d;
+    }
+
     if (expected == SYSEX_msg_ALL_RAM_PATCHES) {
         d.PatchNr = m[PatchNumberOffset];
         if (d.PatchNr >= kRamPatchCount) {
@@ -211,6 +223,27 @@ std::string UnexpectedSysExLogLine(std::size_t bufferMemSize) {
 std::string DroppedBankDumpLogLine(int patchNr, std::size_t size) {
     return "--> <SysEx = SYSEX_msg_ALL_RAM_PATCHES - patch number " + std::to_string(patchNr) +
            " has no RAM slot, dump of " + std::to_string(size) + " bytes dropped)";
+}
+
+std::string OtherDeviceDumpLogLine(uint8_t expected, const std::vector<uint8_t> &dump,
+                                   const std::string &familyID) {
+    const char *state = expected == SYSEX_msg_ALL_RAM_PATCHES ? "SYSEX_msg_ALL_RAM_PATCHES"
+                        : expected == SYSEX_msg_SINGLE_PATCH  ? "SYSEX_msg_SINGLE_PATCH"
+                                                              : "SYSEX_msg_EDIT_BUFFER";
+    char family[8] = "";
+    char bytes[8] = "";
+    if (dump.size() > 5) {
+        std::snprintf(family, sizeof family, "%02X%02X", dump[4], dump[5]);
+        std::snprintf(bytes, sizeof bytes, "%02X %02X", dump[4], dump[5]);
+    }
+    const std::string theirs = FamilyName(family);
+    const std::string ours = FamilyName(familyID);
+    std::string line = std::string("--> <SysEx = ") + state + " - dump";
+    if (dump.size() > PatchNumberOffset)
+        line += " of patch " + std::to_string(dump[PatchNumberOffset]);
+    return line + " is for " + (theirs.empty() ? "another device" : "the " + theirs) +
+           " (family bytes " + bytes + "), not for the " + (ours.empty() ? familyID : ours) +
+           ": not stored)";
 }
 
 std::string LateAnswerLogLine(int patchNr) {

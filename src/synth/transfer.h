@@ -96,6 +96,7 @@ enum class SysExAction {
     AppendEditBuffer,  // the edit-buffer dump awaited: appended to the edit-buffer stream
     StoreLateBankDump, // a cancelled download's dump, still coming: into its empty slot PatchNr
     NotADump,          // a dump is awaited and this is none (an echoed request): dropped, wait on
+    OtherDeviceDump,   // a whole dump awaited, but of another device: dropped, the wait goes on
     Unexpected,        // nothing awaited: dropped, the state becomes SYSEX_msg_UNKNOWN_UNEXPECTED
 };
 
@@ -116,7 +117,9 @@ struct SysExDecision {
 
 // What the receipt step knows besides the state. Left empty, none of it is checked.
 struct SysExContext {
-    // The chosen device's family ID: the port detection takes only its dumps for the answer.
+    // The chosen device's family ID: the port detection takes only its dumps for the answer,
+    // and no dump of another device (a second module, a sequencer on another input) goes into
+    // the store, the single patch kept or the edit buffer.
     std::string FamilyID;
     // The patch the awaited single request asked for (-1: none known).
     int RequestedPatchNr = -1;
@@ -165,5 +168,9 @@ std::string DroppedBankDumpLogLine(int patchNr, std::size_t size);
 std::string LateAnswerLogLine(int patchNr);
 // The input log's line for a dump of a cancelled download stored in its empty slot.
 std::string LateBankDumpLogLine(int patchNr);
+// The input log's line for a whole dump of another device than `familyID` that arrived in
+// state `expected` (OtherDeviceDump): which device it is for, and that it is not stored.
+std::string OtherDeviceDumpLogLine(uint8_t expected, const std::vector<uint8_t> &dump,
+                                   const std::string &familyID);
 
 } // namespace tw

@@ -85,4 +85,29 @@ std::string MissingPatchStopText(int patchNr, int stillMissing) {
            (stillMissing == 1 ? " patch is still missing" : " patches are still missing");
 }
 
+std::string PatchRangesText(const std::vector<uint8_t> &patches) {
+    std::string text;
+    for (std::size_t i = 0; i < patches.size();) {
+        std::size_t last = i;
+        while (last + 1 < patches.size() && patches[last + 1] == patches[last] + 1)
+            ++last;
+        text += (text.empty() ? "" : ", ") + std::to_string(patches[i]);
+        if (last > i)
+            text += "-" + std::to_string(patches[last]);
+        i = last + 1;
+    }
+    return text;
+}
+
+std::string DownloadMissingText(const TSysExMemory &store) {
+    const std::vector<uint8_t> missing = MissingPatches(store);
+    const int total = store.PatchCount();
+    const int received = total - static_cast<int>(missing.size());
+    std::string text = std::to_string(received) + " of " + std::to_string(total) +
+                       (total == 1 ? " patch" : " patches") + " received";
+    if (!missing.empty())
+        text += "; missing: " + PatchRangesText(missing);
+    return text;
+}
+
 } // namespace tw

@@ -92,4 +92,10 @@ std::vector<uint8_t> MissingPatches(const TSysExMemory &store);
 // The message when the fetch of the missing patches stops at one that did not come.
 std::string MissingPatchStopText(int patchNr, int stillMissing);
 
+// Patch numbers in order as runs: "3, 7, 41-63"; two in a row are a run ("8-9"). "" for none.
+std::string PatchRangesText(const std::vector<uint8_t> &patches);
+// What a download that ended with empty slots brought: "41 of 64 patches received; missing:
+// 41-63".
+std::string DownloadMissingText(const TSysExMemory &store);
+
 } // namespace tw

@@ -1,11 +1,14 @@
 #include "clifixture.h"
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "synth/sysexmemory.h"
+#include "synth/transfer.h"
 
 namespace twtest {
 namespace {
@@ -143,10 +146,106 @@ TEST_F(Midi, AnIncompleteDownloadKeepsWhatCame) {
     const Result r = Run({"fetch", "--all", "--out", "bank"});
     service_->SetOutputPeer(out, nullptr);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "tonewright-cli: only 11 of 64 patches came from the module within 14720 ms; "
-                     "those were written\n");
+    EXPECT_EQ(r.err, "tonewright-cli: 11 of 64 patches received; missing: 10-62; those were "
+                     "written\n");
     EXPECT_EQ(Entries().size(), 12u);
     EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 063.syx"), MakeDump(0x09, 63));
+}
+
+// A module that answers the bank request with the dumps of `patches`, in order, and then
+// stops, as one whose interface dropped the rest.
+class StoppingModule : public CliTest {
+  protected:
+    void Build(std::vector<std::vector<uint8_t>> answer) {
+        if (service_)
+            service_->SetOutputPeer(out_, nullptr);
+        service_ = std::make_shared<InMemoryMidiService>();
+        const int in = service_->AddInputPort("Stopping");
+        out_ = service_->AddOutputPort("Stopping");
+        InMemoryMidiService *svc = service_.get();
+        service_->SetOutputPeer(out_, [svc, in, answer](const std::vector<uint8_t> &m) {
+            if (m.size() == 10 && m[7] == 0x01)
+                for (const std::vector<uint8_t> &dump : answer)
+                    svc->FeedInput(in, dump);
+        });
+        context_.midiService = service_;
+    }
+    ~StoppingModule() override {
+        if (service_)
+            service_->SetOutputPeer(out_, nullptr);
+    }
+    // The fetch and the time it took.
+    Result TimedRun(const std::vector<std::string> &args, std::chrono::milliseconds &took) {
+        const auto start = std::chrono::steady_clock::now();
+        Result r = Run(args);
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        return r;
+    }
+
+    // The dumps of patches from-to of the model.
+    static std::vector<std::vector<uint8_t>> Dumps(uint8_t model, int from, int to) {
+        std::vector<std::vector<uint8_t>> dumps;
+        for (int p = from; p <= to; ++p)
+            dumps.push_back(MakeDump(model, static_cast<uint8_t>(p)));
+        return dumps;
+    }
+
+    std::shared_ptr<InMemoryMidiService> service_;
+    int out_ = -1;
+};
+
+TEST_F(StoppingModule, FetchAllEndsOnTheModulesSilenceAndSaysWhatIsMissing) {
+    // Patches 0-40 come, then nothing: 1 s of silence ends the fetch, not the 14.72 s of the
+    // whole bank.
+    Build(Dumps(0x09, 0, 40));
+    std::chrono::milliseconds took{};
+    const Result r = TimedRun({"fetch", "--all", "--out", "bank"}, took);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "tonewright-cli: 41 of 64 patches received; missing: 41-63; those were "
+                     "written\n");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 41);
+    EXPECT_EQ(Entries().size(), 42u);
+    EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 040.syx"), MakeDump(0x09, 40));
+    // It waited for the silence. (How much sooner than the whole bank's timeout it ended is
+    // not asserted: a loaded machine may stall it. The old fetch said no such ranges.)
+    EXPECT_GE(took.count(), tw::kDownloadSilenceTimeoutMs);
+}
+
+TEST_F(StoppingModule, TheMissingPatchesAreGivenAsRanges) {
+    std::vector<std::vector<uint8_t>> answer = Dumps(0x09, 0, 40);
+    answer.erase(answer.begin() + 7);
+    answer.erase(answer.begin() + 3);
+    Build(answer);
+    const Result r = Run({"fetch", "--all", "--out", "bank"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "tonewright-cli: 39 of 64 patches received; missing: 3, 7, 41-63; those were "
+                     "written\n");
+    EXPECT_EQ(Entries().size(), 40u);
+}
+
+TEST_F(StoppingModule, ADumpOfTheOtherDeviceIsNotFetched) {
+    // A Bass II on the same cable answers as well: its dumps name Synth presets by their
+    // byte 8, and none of them may become one.
+    std::vector<std::vector<uint8_t>> answer = Dumps(0x09, 0, 63);
+    answer[20] = MakeDump(0x0E, 20, "Bass");
+    answer.insert(answer.begin() + 5, MakeDump(0x0E, 41, "Bass too"));
+    Build(answer);
+    const Result r = Run({"fetch", "--all", "--out", "bank"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "tonewright-cli: 63 of 64 patches received; missing: 20; those were "
+                     "written\n");
+    EXPECT_EQ(Read("bank/Peavey Spectrum Synth Sound 041.syx"), MakeDump(0x09, 41));
+    EXPECT_EQ(Entries().size(), 64u);
+    for (const std::string &entry : Entries())
+        EXPECT_EQ(entry.find("Bass"), std::string::npos) << entry;
+
+    // The single fetch waits on past it for the Synth's own answer.
+    Build({MakeDump(0x0E, 9, "Bass"), MakeDump(0x09, 9, "Synth")});
+    const Result one = Run({"fetch", "--patch", "9", "--out", "one"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "one/Peavey Spectrum Synth Sound 009 Synth.syx\n");
+    EXPECT_EQ(Read("one/Peavey Spectrum Synth Sound 009 Synth.syx"), MakeDump(0x09, 9, "Synth"));
 }
 
 TEST_F(Midi, SendWritesTheDumpIntoTheChosenPresetOnTheModulesChannel) {
@@ -245,7 +344,11 @@ TEST_F(FakeModule, SendExitsWithFourWhenTheModuleHoldsSomethingElseOrDoesNotAnsw
          },
          "p.syx: Preset 12 not verified: the module answered with 300 bytes, not a dump of 670 "
          "(370 bytes differ)"},
-        {"silent", [](std::vector<uint8_t>) { return std::optional<std::vector<uint8_t>>(); },
+        {"silent after the write",
+         // It answers for what the preset held, and then no more.
+         [calls = std::make_shared<int>(0)](std::vector<uint8_t> d) {
+             return ++*calls == 1 ? std::optional(d) : std::nullopt;
+         },
          "p.syx: Preset 12 not verified: the module did not answer the read-back within 900 ms"},
     };
     const std::vector<uint8_t> dump = MakeDump(0x09, 12, "Sent", 3);
@@ -272,16 +375,45 @@ TEST_F(FakeModule, SendExitsWithFourWhenTheModuleHoldsSomethingElseOrDoesNotAnsw
     }
 }
 
+TEST_F(FakeModule, WithoutAnAnswerBeforeTheWriteNothingIsSentOrAwaitedAgain) {
+    const std::vector<uint8_t> dump = MakeDump(0x09, 12, "Sent", 3);
+    Write("p.syx", dump);
+    const std::vector<uint8_t> before = held_;
+    for (const bool backup : {false, true}) {
+        SCOPED_TRACE(backup ? "backup" : "read-back");
+        Build([](std::vector<uint8_t>) { return std::optional<std::vector<uint8_t>>(); });
+        std::vector<std::string> args = {"send", "p.syx", "--preset", "12"};
+        if (backup)
+            args.insert(args.end(), {"--backup", "history", "--no-verify"});
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tonewright-cli: p.syx: No answer from the module: preset 12 was not "
+                         "written (nothing came within 900 ms of the request for it)\n");
+        // The one request, and neither the dump nor a second request after it.
+        EXPECT_EQ(service_->Sent(outs_[0]),
+                  std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 0C F7")});
+        EXPECT_EQ(held_, before);
+        for (int out : outs_)
+            service_->SetOutputPeer(out, nullptr);
+        outs_.clear();
+    }
+    EXPECT_TRUE(fs::is_empty(Path("history")));
+}
+
 TEST_F(FakeModule, ALoopbacksEchoOfTheDumpIsNeverTheAnswer) {
     const std::vector<uint8_t> dump = MakeDump(0x09, 5, "Echo", 4);
     Write("p.syx", dump);
-    // Only a loopback: it sends back the dump unchanged, and still nothing is verified.
+    // Only a loopback: it would send back the dump unchanged; it sends back the request first,
+    // so no module answered, and nothing is sent.
     Build(nullptr, true);
     Result r = Run({"send", "p.syx", "--preset", "5"});
     EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.err, "tonewright-cli: p.syx: Preset 5 not verified: the module did not answer the "
-                     "read-back within 900 ms; input 0 \"Thru\" sends back what it is sent, so "
-                     "its dumps do not count\n");
+    EXPECT_EQ(r.err, "tonewright-cli: p.syx: No answer from the module: preset 5 was not written "
+                     "(nothing came within 900 ms of the request for it; input 0 \"Thru\" sends "
+                     "back what it is sent, so its dumps do not count)\n");
+    EXPECT_EQ(service_->Sent(outs_[0]),
+              std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 05 F7")});
     // With a module behind it, the module's answer counts.
     service_->SetOutputPeer(outs_[0], nullptr);
     outs_.clear();
@@ -311,9 +443,11 @@ TEST_F(FakeModule, BackupKeepsWhatThePresetHeldOrSendsNothing) {
     service_->SetOutputPeer(outs_[0], nullptr);
     outs_.clear();
     Build([](std::vector<uint8_t>) { return std::optional<std::vector<uint8_t>>(); });
-    ExpectError(Run({"send", "p.syx", "--preset", "12", "--backup", "history", "--no-verify"}),
-                "preset 12 cannot be backed up: the module did not answer its request within 900 "
-                "ms; nothing was sent");
+    const Result silent =
+        Run({"send", "p.syx", "--preset", "12", "--backup", "history", "--no-verify"});
+    EXPECT_EQ(silent.status, 4);
+    EXPECT_EQ(silent.err, "tonewright-cli: p.syx: No answer from the module: preset 12 was not "
+                          "written (nothing came within 900 ms of the request for it)\n");
     EXPECT_EQ(service_->Sent(outs_[0]),
               std::vector<std::vector<uint8_t>>{Hex("F0 00 00 1B 02 09 00 01 0C F7")});
     // A history folder that cannot be made: nothing is asked or sent.

@@ -17,15 +17,25 @@ constexpr size_t kMaxMessage = 4096;
 
 // Flags of the receipt harness's records: what happens before the message arrives.
 namespace receipt {
-constexpr uint8_t kRequestFirst = 0x02;  // a request is sent; bits 2-4 choose its state (2-5)
+constexpr uint8_t kRequestFirst = 0x02;  // a request is sent; bits 2-3 choose its state (2-5)
+constexpr uint8_t kOtherModel = 0x10;    // wrapped as a message of the Bass II (02 0E), not
+                                         // of the Synth (02 09)
 constexpr uint8_t kCompleteFirst = 0x20; // the posted completion steps run
 constexpr uint8_t kTimeoutFirst = 0x40;  // the transfer timeout fires
 constexpr uint8_t kToggleDetect = 0x80;  // the port detection starts or ends
 constexpr uint8_t RequestFlags(uint8_t state) {
-    return static_cast<uint8_t>(kRequestFirst | (((state - 2) & 0x07) << 2));
+    return static_cast<uint8_t>(kRequestFirst | (((state - 2) & 0x03) << 2));
 }
 constexpr uint8_t RequestedState(uint8_t flags) {
-    return static_cast<uint8_t>(2 + ((flags >> 2) & 0x07) % 4);
+    return static_cast<uint8_t>(2 + ((flags >> 2) & 0x03));
+}
+// The third byte of a receipt input: the receipt's context. Bits 0-1 the chosen device's
+// family (none, Synth, Bass II, Organ), bit 2 whether the answers owed are passed, bits 3-5
+// the number of output ports the detection's timeout counts.
+constexpr uint8_t kContextOwed = 0x04;
+constexpr uint8_t ContextByte(int family, bool owed, int outputs) {
+    return static_cast<uint8_t>((family & 0x03) | (owed ? kContextOwed : 0) |
+                                ((outputs & 0x07) << 3));
 }
 } // namespace receipt
 

@@ -123,14 +123,20 @@ void ModuleSeeds(const fs::path &dir) {
 constexpr uint8_t kComplete = twfuzz::receipt::kCompleteFirst;
 constexpr uint8_t kTimeout = twfuzz::receipt::kTimeoutFirst;
 constexpr uint8_t kToggleDetect = twfuzz::receipt::kToggleDetect;
+constexpr uint8_t kOtherModel = twfuzz::receipt::kOtherModel;
 constexpr uint8_t RequestOf(uint8_t state) {
     return twfuzz::receipt::RequestFlags(state);
 }
+// The context byte: no family and no answers owed, as the harness began; the Synth chosen with
+// the answers owed, on two outputs; the Bass II chosen.
+constexpr uint8_t kNoContext = twfuzz::receipt::ContextByte(0, false, 0);
+constexpr uint8_t kSynthContext = twfuzz::receipt::ContextByte(1, true, 2);
+constexpr uint8_t kBassContext = twfuzz::receipt::ContextByte(2, true, 2);
 
 void ReceiptSeeds(const fs::path &dir) {
     using twfuzz::AppendRecord;
     { // the end of a download: a few dumps, an echo, the last dump, a late one
-        Bytes s = {2, 0};
+        Bytes s = {2, 0, kNoContext};
         for (int p : {0, 1, 2, 62})
             AppendRecord(s, 0, tw::GeneratedPatch(0, p));
         Bytes echo;
@@ -143,7 +149,7 @@ void ReceiptSeeds(const fs::path &dir) {
         Write(dir, "download", s);
     }
     { // a single fetch of patch 7 whose dump names patch 12, then the edit buffer
-        Bytes s = {0, 7};
+        Bytes s = {0, 7, kNoContext};
         AppendRecord(s, RequestOf(3), Bytes{0x07});
         AppendRecord(s, 0, tw::GeneratedPatch(0, 12));
         AppendRecord(s, kComplete | RequestOf(4), tw::GeneratedPatch(0, 30));
@@ -153,12 +159,44 @@ void ReceiptSeeds(const fs::path &dir) {
         Write(dir, "single-edit", s);
     }
     { // the port detection: the echo, the answer, a second answer; then a timeout
-        Bytes s = {0x83, 0};
+        Bytes s = {0x83, 0, kSynthContext};
         AppendRecord(s, twfuzz::kWrapSysEx, {0x01, 0x00});
+        AppendRecord(s, 0, tw::GeneratedPatch(1, 1));
         AppendRecord(s, 0, tw::GeneratedPatch(0, 1));
         AppendRecord(s, 0, tw::GeneratedPatch(0, 0));
         AppendRecord(s, kTimeout | kToggleDetect | RequestOf(3), tw::GeneratedPatch(0, 2));
         Write(dir, "detect", s);
+    }
+    { // late answers: the fetch of patch 5 runs out, the one of 7 gets 5's answer first
+        Bytes s = {0, 5, kSynthContext};
+        AppendRecord(s, RequestOf(3), Bytes{0x05});
+        AppendRecord(s, kTimeout | RequestOf(3), Bytes{0x07});
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 5));
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 7));
+        AppendRecord(s, kComplete | RequestOf(2), Bytes{0x00});
+        for (int p : {0, 1, 2})
+            AppendRecord(s, 0, tw::GeneratedPatch(0, p));
+        AppendRecord(s, kTimeout | RequestOf(3), Bytes{0x09});
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 40));
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 9));
+        AppendRecord(s, kComplete, tw::GeneratedPatch(0, 9));
+        Write(dir, "late-answers", s);
+    }
+    { // the other device's dumps in the download, a fetch and the edit buffer of the Bass II
+        Bytes s = {2, 0, kBassContext};
+        AppendRecord(s, 0, tw::GeneratedPatch(1, 0));
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 1));
+        Bytes wrapped = Body(tw::GeneratedPatch(1, 2));
+        AppendRecord(s, twfuzz::kWrapSysEx, wrapped);
+        AppendRecord(s, twfuzz::kWrapSysEx | kOtherModel, wrapped);
+        AppendRecord(s, 0, tw::GeneratedPatch(0, 63));
+        AppendRecord(s, 0, tw::GeneratedPatch(1, 63));
+        AppendRecord(s, kComplete | RequestOf(3), tw::GeneratedPatch(0, 4));
+        AppendRecord(s, 0, tw::GeneratedPatch(1, 4));
+        AppendRecord(s, kComplete | RequestOf(4), tw::GeneratedPatch(0, 8));
+        AppendRecord(s, 0, tw::GeneratedPatch(1, 8));
+        AppendRecord(s, kComplete, tw::GeneratedPatch(1, 8));
+        Write(dir, "other-device", s);
     }
 }
 

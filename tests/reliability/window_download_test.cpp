@@ -229,4 +229,48 @@ TEST_F(WindowDownload, DumpCutOffInTheMiddle) {
     }
 }
 
+// A Bass II on the same cable answers with the Synth: its dump for patch 20 comes in the
+// middle of the download, in place of the Synth's. It is no Synth patch: slot 20 stays empty,
+// the download goes on to its end, and the input log says why in one line. Fetched on its
+// own when the node is selected, it comes again and is not taken either.
+TEST_F(WindowDownload, ADumpOfTheOtherDeviceIsNotStored) {
+    TMainForm &w = OpenOnGappedModule([](Bytes &m) {
+        if (m.size() == 670 && m[8] == 20)
+            m[5] = 0x0E;
+    });
+    w.DebugPage().MemoDataInputLog->clear();
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    ASSERT_TRUE(Pump([&] {
+        return w.State().SXMem->HasDump(63) && w.FilePage().ButtonLoadAllPatches->isEnabled();
+    }));
+    Settle();
+    for (uint16_t p = 0; p < 64; ++p) {
+        if (p == 20)
+            continue;
+        SCOPED_TRACE(p);
+        EXPECT_EQ(w.State().SXMem->Slot(p), gapped->Module().PatchDump(p));
+    }
+    EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
+    EXPECT_EQ(NodeText(w, 20), QStringLiteral("20 - empty"));
+    const QString line =
+        QStringLiteral("--> <SysEx = SYSEX_msg_ALL_RAM_PATCHES - dump of patch 20 is for the Bass "
+                       "II (family bytes 02 0E), not for the Synth: not stored)");
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog), QStringList{line});
+
+    w.DebugPage().MemoDataInputLog->clear();
+    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(20));
+    Settle();
+    EXPECT_EQ(w.State().CurrentPatchNr, 20);
+    EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
+    EXPECT_EQ(NodeText(w, 20), QStringLiteral("20 - still empty"));
+    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog),
+              QStringList{QStringLiteral("--> <SysEx = SYSEX_msg_SINGLE_PATCH - dump of patch 20 "
+                                         "is for the Bass II (family bytes 02 0E), not for the "
+                                         "Synth: not stored)")});
+    EXPECT_TRUE(dialogs.Messages.isEmpty())
+        << dialogs.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty())
+        << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace

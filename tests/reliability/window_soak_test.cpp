@@ -2,13 +2,17 @@
 // module, while a keyboard and a stray SysEx source on a second input send noise. After every
 // action the window must hold only whole patches of the chosen device, show node texts that
 // agree with the store, give the controls back, and have shown no message box but the ones
-// the action may show.
+// the action may show. Some actions make the timeouts fire while the answers are still on
+// their way: the module is held (it has the requests, it answers nothing yet) while a request
+// waits and its timeout runs out, and answers once let go, late, maybe into a second request;
+// or the answers have been handed over to the window and not yet taken when the timeout fires.
 //
 // CI runs 1,000 actions. By hand:
 //   TONEWRIGHT_SOAK_ACTIONS=100000 TONEWRIGHT_SOAK_SEED=7 reliability_window_test
 //       --gtest_filter='WindowSoak.*'
 // A failure prints its seed and the actions up to it; the same seed replays the same actions
-// and the same noise.
+// and the same noise. The run prints its resident memory at the start, every 10,000 actions
+// and at the end.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -23,11 +27,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,14 +59,25 @@ uint64_t EnvNumber(const char *name, uint64_t otherwise) {
     return std::strtoull(text, nullptr, 10);
 }
 
+// The process's resident memory in kB (VmRSS), 0 where it cannot be read.
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
 // The texts an action may show, besides none at all.
 const QString kNoSourcePatch = QStringLiteral("ERROR:\n\nplease first load");
 const QString kNoPatchReceived = QStringLiteral("Error:  no Patch Data received");
 const QString kNoRomPatch = QStringLiteral("Please choose the ROM patch");
 // A write into a preset is read back: a module on another channel or device does not answer,
-// and noise may answer for it. Where it does not answer the backup's fetch, nothing is written.
-const QStringList kReadBackWarning = {QStringLiteral("Preset "),
-                                      QStringLiteral("No answer from the module: preset ")};
+// and noise may answer for it.
+const QString kReadBackWarning = QStringLiteral("Preset ");
+// A write whose module does not answer the fetch before it is not made, and says so.
+const QString kNoAnswer = QStringLiteral("No answer from the module");
 
 class WindowSoak : public WindowTest {
   protected:
@@ -71,6 +89,11 @@ class WindowSoak : public WindowTest {
         actions = std::make_unique<twrel::Noise>(seed);
         noise = std::make_unique<twrel::Noise>(seed * 2654435761u + 1);
         AttachModule();
+        // While held, the module takes what it is sent and answers nothing.
+        module->Module().SetObserver([this](const Bytes &) {
+            std::unique_lock<std::mutex> lock(gateLock);
+            gateOpen.wait(lock, [this] { return !moduleHeld; });
+        });
         noiseInput = service->AddInputPort("Keyboard and stray SysEx");
         // Every wait of the window lets noise in, then everything sent so far is delivered.
         // Nothing is recorded: a long run keeps no list of its pauses.
@@ -78,9 +101,41 @@ class WindowSoak : public WindowTest {
             if (kind != tw::PauseKind::ProcessEvents)
                 return;
             FeedNoise(1);
-            Deliver();
+            DeliverSent();
             QCoreApplication::processEvents();
         });
+    }
+
+    void TearDown() override {
+        HoldModule(false);
+        WindowTest::TearDown();
+    }
+
+    void HoldModule(bool hold) {
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            moduleHeld = hold;
+        }
+        gateOpen.notify_all();
+    }
+
+    // Everything sent so far is delivered; while the module is held, up to the module.
+    void DeliverSent() {
+        bool held = false;
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            held = moduleHeld;
+        }
+        if (held)
+            service->WaitIdle();
+        else
+            Deliver();
+    }
+
+    // The transfer's timeout comes, as if its interval had passed.
+    void FireTimeout() {
+        if (window->Timers().TimerTimeout->Enabled())
+            emit window->Timers().TimerTimeout->Timer();
     }
 
     // A burst of up to `most` messages on the noise input: channel messages on any channel
@@ -130,11 +185,11 @@ class WindowSoak : public WindowTest {
     bool Settle() {
         TMainForm &w = *window;
         for (int round = 0; round < 100; ++round) {
-            Deliver();
+            DeliverSent();
             QCoreApplication::processEvents();
             if (ControlsBack())
                 return true;
-            Deliver();
+            DeliverSent();
             QCoreApplication::processEvents();
             if (ControlsBack())
                 return true;
@@ -264,9 +319,7 @@ class WindowSoak : public WindowTest {
         std::ostringstream say;
         const int pick = r.Below(100);
         if (pick < 22) {
-            const int node = r.Below(64);
-            say << "click node " << node;
-            Click(w.FilePage().TreeViewPatches, node, Qt::LeftButton);
+            Ask(kClickNode, say, mayShow);
         } else if (pick < 42) {
             int row = r.Below(274);
             while (!w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider)
@@ -277,14 +330,11 @@ class WindowSoak : public WindowTest {
             say << "slider " << row << " to " << value;
             slider->SetPosition(value);
         } else if (pick < 47) {
-            say << "download all";
-            QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+            Ask(kDownloadAll, say, mayShow);
         } else if (pick < 51) {
-            say << "fetch the current patch";
-            w.DebugPage().ButtonSysExDumpRequestSinglePatch->click();
+            Ask(kFetchCurrent, say, mayShow);
         } else if (pick < 53) {
-            say << "fetch the edit buffer";
-            w.DebugPage().ButtonTestSysExDumpRequestEditBuffer->click();
+            Ask(kFetchEditBuffer, say, mayShow);
         } else if (pick < 56) {
             const int device = r.Below(4) == 0 ? 1 : 0; // mostly back to the module's own
             say << "device " << device;
@@ -315,7 +365,7 @@ class WindowSoak : public WindowTest {
             // split, and says so.
             if (kind != 0)
                 mayShow << QString();
-            mayShow << kReadBackWarning;
+            mayShow << kReadBackWarning << kNoAnswer;
         } else if (pick < 68) {
             const int node = r.Below(64);
             const QString name = QStringLiteral("Soak %1").arg(r.Below(1000));
@@ -333,35 +383,20 @@ class WindowSoak : public WindowTest {
             });
             const bool empty = w.State().SXMem->Slot(static_cast<uint16_t>(node)).empty();
             w.FilePage().MenuItemRenamePatch->trigger();
-            mayShow << kReadBackWarning;
+            mayShow << kReadBackWarning << kNoAnswer;
             if (empty)
                 renamedEmpty[node] = QString::number(node) + QStringLiteral(" - ") + name;
         } else if (pick < 72) {
-            const int rom = r.Below(10) == 0 ? r.Below(300) : 64 + r.Below(192);
-            const int target = r.Below(64);
-            say << "copy ROM " << rom << " to RAM " << target;
-            w.RomPage().Edit_CopyFromROM->setText(QString::number(rom));
-            w.RomPage().SpinEdit_CopyToRAM->setValue(target);
-            QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
-            mayShow << kNoRomPatch << kNoPatchReceived << kReadBackWarning;
+            Ask(kCopyRom, say, mayShow);
         } else if (pick < 76) {
-            const int preset = r.Below(64);
-            say << "store the edited sound into " << preset;
-            w.TopStrip().SpinEdit_EditBuffer->setValue(preset);
-            QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
-            mayShow << kReadBackWarning;
+            Ask(kStoreEdited, say, mayShow);
         } else if (pick < 79) {
-            const int target = r.Below(64);
-            say << "send the current patch to preset " << target;
-            w.TopStrip().SpinEdit_TargetPatchNumber->setValue(target);
-            QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
-            mayShow << kNoSourcePatch << kReadBackWarning;
+            Ask(kSendCurrent, say, mayShow);
         } else if (pick < 85) {
             say << "melody start/stop";
             QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
         } else if (pick < 87) {
-            say << "detect the connection";
-            QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
+            Ask(kDetect, say, mayShow);
         } else if (pick < 89) {
             say << "clear the logs";
             w.DebugPage().ButtonClearOutputLog->click();
@@ -379,11 +414,100 @@ class WindowSoak : public WindowTest {
             FeedNoise(5);
             renamedEmpty.clear();
             Start();
+        } else if (pick < 95) {
+            // The timeouts fire while the answers are still on their way. Either the module is
+            // held: it takes the request but answers only once let go, after the request's own
+            // wait and its timeout have run out, and now and then after a second request; or
+            // the answers have been handed over to the window, and not yet taken, when the
+            // timeout fires.
+            const bool handedOver = r.Below(4) == 0;
+            const bool second = !handedOver && r.Below(2) == 0;
+            say << (handedOver ? "answers handed over, timeout: " : "module held, timeout: ");
+            if (!handedOver)
+                HoldModule(true);
+            Ask(r.Below(kAskKinds), say, mayShow);
+            if (handedOver)
+                Deliver();
+            FireTimeout();
+            if (second) {
+                say << "; then ";
+                Ask(r.Below(kAskKinds), say, mayShow);
+                FireTimeout();
+            }
+            say << "; the module answers";
+            HoldModule(false);
         } else {
             say << "noise";
             FeedNoise(20);
         }
         what = say.str();
+    }
+
+    // The requests: what asks the module for something and waits for it.
+    enum AskKind {
+        kClickNode,
+        kDownloadAll,
+        kFetchCurrent,
+        kFetchEditBuffer,
+        kCopyRom,
+        kStoreEdited,
+        kSendCurrent,
+        kDetect,
+        kAskKinds
+    };
+    void Ask(int kind, std::ostringstream &say, QStringList &mayShow) {
+        TMainForm &w = *window;
+        twrel::Noise &r = *actions;
+        switch (kind) {
+        case kClickNode: {
+            const int node = r.Below(64);
+            say << "click node " << node;
+            Click(w.FilePage().TreeViewPatches, node, Qt::LeftButton);
+            break;
+        }
+        case kDownloadAll:
+            say << "download all";
+            QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+            break;
+        case kFetchCurrent:
+            say << "fetch the current patch";
+            w.DebugPage().ButtonSysExDumpRequestSinglePatch->click();
+            break;
+        case kFetchEditBuffer:
+            say << "fetch the edit buffer";
+            w.DebugPage().ButtonTestSysExDumpRequestEditBuffer->click();
+            break;
+        case kCopyRom: {
+            const int rom = r.Below(10) == 0 ? r.Below(300) : 64 + r.Below(192);
+            const int target = r.Below(64);
+            say << "copy ROM " << rom << " to RAM " << target;
+            w.RomPage().Edit_CopyFromROM->setText(QString::number(rom));
+            w.RomPage().SpinEdit_CopyToRAM->setValue(target);
+            QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+            mayShow << kNoRomPatch << kNoPatchReceived << kReadBackWarning << kNoAnswer;
+            break;
+        }
+        case kStoreEdited: {
+            const int preset = r.Below(64);
+            say << "store the edited sound into " << preset;
+            w.TopStrip().SpinEdit_EditBuffer->setValue(preset);
+            QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+            mayShow << kReadBackWarning << kNoAnswer;
+            break;
+        }
+        case kSendCurrent: {
+            const int target = r.Below(64);
+            say << "send the current patch to preset " << target;
+            w.TopStrip().SpinEdit_TargetPatchNumber->setValue(target);
+            QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+            mayShow << kNoSourcePatch << kReadBackWarning << kNoAnswer;
+            break;
+        }
+        default:
+            say << "detect the connection";
+            QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
+            break;
+        }
     }
 
     QTemporaryDir files;
@@ -393,10 +517,20 @@ class WindowSoak : public WindowTest {
     std::unique_ptr<twrel::Noise> noise;
     int noiseInput = -1;
     std::map<int, QString> renamedEmpty;
+    // The gate the module's thread waits at while the module is held.
+    std::mutex gateLock;
+    std::condition_variable gateOpen;
+    bool moduleHeld = false;
 };
 
 TEST_F(WindowSoak, RandomUseKeepsWholePatchesAgreeingNodesAndTheControls) {
     Start();
+    const long residentAtStart = ResidentKb();
+    const auto began = std::chrono::steady_clock::now();
+    std::printf("soak: seed %llu, %llu actions, resident memory at the start %ld kB\n",
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(count),
+                residentAtStart);
+    std::fflush(stdout);
     std::vector<std::string> done;
     for (uint64_t i = 0; i < count; ++i) {
         std::string what;
@@ -406,7 +540,8 @@ TEST_F(WindowSoak, RandomUseKeepsWholePatchesAgreeingNodesAndTheControls) {
         done.push_back(std::to_string(i) + ": " + what);
         const QString fault = Check(mayShow);
         if ((i + 1) % 10000 == 0) {
-            std::printf("soak: %llu actions done\n", static_cast<unsigned long long>(i + 1));
+            std::printf("soak: %llu actions done, resident memory %ld kB\n",
+                        static_cast<unsigned long long>(i + 1), ResidentKb());
             std::fflush(stdout);
         }
         if (fault.isEmpty())
@@ -428,6 +563,13 @@ TEST_F(WindowSoak, RandomUseKeepsWholePatchesAgreeingNodesAndTheControls) {
                << " replays it; the actions (all of them in " << listFile << "):\n"
                << tail;
     }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("soak: seed %llu, %llu actions in %.1f s, resident memory %ld kB at the start, "
+                "%ld kB at the end\n",
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(count),
+                seconds, residentAtStart, ResidentKb());
+    std::fflush(stdout);
 }
 
 } // namespace

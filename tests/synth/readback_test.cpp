@@ -127,5 +127,17 @@ TEST(EchoingInputsTest, AnInputIsMarkedByTheEchoOfARequestAndKeepsTheMark) {
     EXPECT_FALSE(inputs.Echoes(1000));
 }
 
+// The fetch before a write that got no answer: no module listens, the write is not made.
+TEST(WriteAfterFetchTest, NoAnswerBeforeTheWriteMeansNoWrite) {
+    const WriteBeforeFetch silent = DecideWriteAfterFetch(12, std::nullopt);
+    EXPECT_FALSE(silent.Write);
+    EXPECT_EQ(silent.Message, "No answer from the module: preset 12 was not written");
+    EXPECT_EQ(NoAnswerNotWrittenText(0), "No answer from the module: preset 0 was not written");
+    const WriteBeforeFetch answered =
+        DecideWriteAfterFetch(12, std::vector<uint8_t>(DumpSize, 0x00));
+    EXPECT_TRUE(answered.Write);
+    EXPECT_EQ(answered.Message, "");
+}
+
 } // namespace
 } // namespace tw

@@ -298,6 +298,54 @@ TEST(ProbeFamily, OnlyADumpOfTheChosenDeviceAnswersTheDetection) {
     EXPECT_EQ(ClassifySysEx(3, true, MakeDump(0x09, 1), bass).Action, SysExAction::ProbeIgnored);
 }
 
+// A whole dump of the other device arriving while a download or a fetch waits is no patch
+// of the chosen one: it goes nowhere, the wait goes on, and the input log says why.
+TEST(OtherDevice, AWholeDumpOfTheOtherDeviceIsNotStored) {
+    SysExContext synth;
+    synth.FamilyID = "0209";
+    for (uint8_t state :
+         {SYSEX_msg_ALL_RAM_PATCHES, SYSEX_msg_SINGLE_PATCH, SYSEX_msg_EDIT_BUFFER}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        const SysExDecision d = ClassifySysEx(state, false, MakeDump(0x0E, 5), synth);
+        EXPECT_EQ(d.Action, SysExAction::OtherDeviceDump);
+        EXPECT_EQ(d.NextExpected, state);
+        EXPECT_EQ(d.PatchNr, 5);
+        EXPECT_TRUE(d.LogLine);
+        EXPECT_EQ(d.CompletionKind, 0);
+        EXPECT_EQ(d.SelectNode, -1);
+        // Another device's dumps do not keep the download going.
+        EXPECT_EQ(d.RestartTimeoutMs, 0);
+        // The chosen device's own dump is still the answer.
+        EXPECT_NE(ClassifySysEx(state, false, MakeDump(0x09, 5), synth).Action,
+                  SysExAction::OtherDeviceDump);
+    }
+    // The last dump of the other device does not end the download.
+    EXPECT_EQ(ClassifySysEx(2, false, MakeDump(0x0E, 63), synth).CompletionKind, 0);
+    // Bytes of a family no device has are no dump of this one either.
+    EXPECT_EQ(ClassifySysEx(2, false, MakeDump(0x0A, 5), synth).Action,
+              SysExAction::OtherDeviceDump);
+    SysExContext bass;
+    bass.FamilyID = "020E";
+    EXPECT_EQ(ClassifySysEx(2, false, MakeDump(0x0E, 5), bass).Action, SysExAction::StoreBankDump);
+    EXPECT_EQ(ClassifySysEx(3, false, MakeDump(0x09, 5), bass).Action,
+              SysExAction::OtherDeviceDump);
+    // A dump of the other device cut short is a piece, as one of this device would be.
+    EXPECT_EQ(ClassifySysEx(2, false, Cut(MakeDump(0x0E, 5), 300), synth).Action,
+              SysExAction::NotADump);
+    // Nothing awaited: unexpected, as every message then.
+    EXPECT_EQ(ClassifySysEx(0, false, MakeDump(0x0E, 5), synth).Action, SysExAction::Unexpected);
+
+    EXPECT_EQ(OtherDeviceDumpLogLine(2, MakeDump(0x0E, 5), "0209"),
+              "--> <SysEx = SYSEX_msg_ALL_RAM_PATCHES - dump of patch 5 is for the Bass II "
+              "(family bytes 02 0E), not for the Synth: not stored)");
+    EXPECT_EQ(OtherDeviceDumpLogLine(3, MakeDump(0x09, 40), "020E"),
+              "--> <SysEx = SYSEX_msg_SINGLE_PATCH - dump of patch 40 is for the Synth (family "
+              "bytes 02 09), not for the Bass II: not stored)");
+    EXPECT_EQ(OtherDeviceDumpLogLine(4, MakeDump(0x0A, 1), "0209"),
+              "--> <SysEx = SYSEX_msg_EDIT_BUFFER - dump of patch 1 is for another device "
+              "(family bytes 02 0A), not for the Synth: not stored)");
+}
+
 TEST(NodeTexts, EveryForm) {
     EXPECT_EQ(EmptyNodeText(0), "0 - empty");
     EXPECT_EQ(StillEmptyNodeText(12), "12 - still empty");

@@ -129,5 +129,28 @@ TEST(MissingPatchesTest, TheSlotsWithoutAWholeDump) {
               "Patch 63 did not come from the module; 1 patch is still missing");
 }
 
+TEST(MissingPatchesTest, AreGivenAsRanges) {
+    EXPECT_EQ(PatchRangesText({}), "");
+    EXPECT_EQ(PatchRangesText({5}), "5");
+    EXPECT_EQ(PatchRangesText({41, 42, 43, 63}), "41-43, 63");
+    EXPECT_EQ(PatchRangesText({8, 9}), "8-9");
+    std::vector<uint8_t> missing = {3, 7};
+    for (uint8_t n = 41; n < 64; ++n)
+        missing.push_back(n);
+    EXPECT_EQ(PatchRangesText(missing), "3, 7, 41-63");
+
+    TSysExMemory store(64);
+    EXPECT_EQ(DownloadMissingText(store), "0 of 64 patches received; missing: 0-63");
+    for (uint16_t i = 0; i < 41; ++i)
+        store.FillSlot(i, testing::MakeDump(0x09, static_cast<uint8_t>(i)));
+    EXPECT_EQ(DownloadMissingText(store), "41 of 64 patches received; missing: 41-63");
+    store.ClearSlot(3);
+    store.ClearSlot(7);
+    EXPECT_EQ(DownloadMissingText(store), "39 of 64 patches received; missing: 3, 7, 41-63");
+    for (uint16_t i = 0; i < 64; ++i)
+        store.FillSlot(i, testing::MakeDump(0x09, static_cast<uint8_t>(i)));
+    EXPECT_EQ(DownloadMissingText(store), "64 of 64 patches received");
+}
+
 } // namespace
 } // namespace tw
