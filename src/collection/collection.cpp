@@ -5,7 +5,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -158,6 +161,7 @@ Collection::Statements::Statements(SQLite::Database &db)
 Collection::Collection(fs::path file, std::unique_ptr<SQLite::Database> db,
                        const CollectionOpenOptions &options)
     : file_(std::move(file)), db_(std::move(db)), statements_(std::make_unique<Statements>(*db_)),
+      orders_(std::make_unique<Orders>()),
       clock_(options.clock ? options.clock : CurrentLocalDateTime) {}
 
 Collection::~Collection() = default;
@@ -204,6 +208,9 @@ CollectionOpen Collection::Open(const fs::path &file, const CollectionOpenOption
         db->exec("PRAGMA journal_mode = WAL");
         db->exec("PRAGMA synchronous = NORMAL");
         db->exec("PRAGMA cache_size = -32768");
+        // Checkpoints every 128 MB of log rather than every 4 MB: an import writes each
+        // index page many times over, and a checkpoint copies it once.
+        db->exec("PRAGMA wal_autocheckpoint = 32768");
 
         if (version < kCollectionSchemaVersion) {
             SQLite::Transaction migration(*db, SQLite::TransactionBehavior::IMMEDIATE);
@@ -367,19 +374,6 @@ CollectionResult<std::vector<int64_t>> Collection::Find(const CollectionFilter &
         sql += " AND p.hidden = 1";
     if (filter.otherNamesOnly)
         sql += " AND EXISTS (SELECT 1 FROM aliases a WHERE a.patch = p.id)";
-    const char *order = filter.descending ? " DESC" : "";
-    switch (filter.sort) {
-    case CollectionSort::Name:
-        sql += std::string(" ORDER BY p.name COLLATE NOCASE") + order + ", p.id" + order;
-        break;
-    case CollectionSort::Device:
-        sql += std::string(" ORDER BY p.device") + order + ", p.name COLLATE NOCASE" + order +
-               ", p.id" + order;
-        break;
-    case CollectionSort::Added:
-        sql += std::string(" ORDER BY p.added") + order + ", p.id" + order;
-        break;
-    }
     try {
         SQLite::Statement query(*db_, sql);
         int index = 0;
@@ -391,11 +385,55 @@ CollectionResult<std::vector<int64_t>> Collection::Find(const CollectionFilter &
             query.bind(++index, filter.kind);
         while (query.executeStep())
             result.value.push_back(query.getColumn(0).getInt64());
+        // Sorting the keys by their place in the whole list costs a fraction of sorting the
+        // rows by their names each time.
+        const std::vector<uint32_t> &rank = Ranks(filter.sort);
+        const auto place = [&rank](int64_t key) {
+            return key >= 0 && static_cast<size_t>(key) < rank.size()
+                       ? rank[static_cast<size_t>(key)]
+                       : UINT32_MAX;
+        };
+        std::sort(result.value.begin(), result.value.end(),
+                  [&](int64_t a, int64_t b) { return place(a) < place(b); });
+        if (filter.descending)
+            std::reverse(result.value.begin(), result.value.end());
     } catch (const std::exception &e) {
         result.value.clear();
         result.error = Fault(e);
     }
     return result;
+}
+
+const std::vector<uint32_t> &Collection::Ranks(CollectionSort sort) {
+    // Another connection's commit (an import in a second thread or program) changes the
+    // data version; this one's own imports clear the ranks themselves.
+    const int64_t version = db_->execAndGet("PRAGMA data_version").getInt64();
+    if (version != orders_->dataVersion) {
+        orders_->ranks = {};
+        orders_->dataVersion = version;
+    }
+    std::vector<uint32_t> &rank = orders_->ranks[static_cast<size_t>(sort)];
+    if (!rank.empty())
+        return rank;
+    const char *order = "";
+    switch (sort) {
+    case CollectionSort::Name:
+        order = "name COLLATE NOCASE, id";
+        break;
+    case CollectionSort::Device:
+        order = "device, name COLLATE NOCASE, id";
+        break;
+    case CollectionSort::Added:
+        order = "added, id";
+        break;
+    }
+    const int64_t last = db_->execAndGet("SELECT ifnull(max(id), 0) FROM patches").getInt64();
+    rank.assign(static_cast<size_t>(last) + 1, UINT32_MAX);
+    SQLite::Statement query(*db_, std::string("SELECT id FROM patches ORDER BY ") + order);
+    uint32_t next = 0;
+    while (query.executeStep())
+        rank[static_cast<size_t>(query.getColumn(0).getInt64())] = next++;
+    return rank;
 }
 
 CollectionResult<std::vector<CollectionPatch>>

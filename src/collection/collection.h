@@ -195,6 +195,7 @@ class Collection {
 
   private:
     struct Statements;
+    struct Orders;
     Collection(std::filesystem::path file, std::unique_ptr<SQLite::Database> db,
                const CollectionOpenOptions &options);
     std::string Now() const;
@@ -215,12 +216,15 @@ class Collection {
 
     void ImportFile(const std::filesystem::path &file, const std::string &now,
                     ImportReport &report);
+    // The place of every key in the whole list in that order, indexed by key.
+    const std::vector<uint32_t> &Ranks(CollectionSort sort);
     Status SetFlag(SQLite::Statement &update, const std::vector<int64_t> &keys, bool on);
     Status ChangeTag(const std::vector<int64_t> &keys, const std::string &tag, bool add);
 
     std::filesystem::path file_;
     std::unique_ptr<SQLite::Database> db_;
     std::unique_ptr<Statements> statements_;
+    std::unique_ptr<Orders> orders_;
     std::function<LocalDateTime()> clock_;
 };
 

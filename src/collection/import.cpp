@@ -266,6 +266,7 @@ ImportReport Collection::Import(const std::vector<fs::path> &paths, const Import
     } catch (const std::exception &e) {
         report.error = Fault(e);
     }
+    orders_->ranks = {};
     return report;
 }
 
@@ -302,6 +303,7 @@ ImportReport Collection::AddModulePatches(const std::vector<std::vector<uint8_t>
         report.patchesRead = report.patchesAdded = 0;
         report.error = Fault(e);
     }
+    orders_->ranks = {};
     return report;
 }
 

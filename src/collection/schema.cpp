@@ -39,7 +39,6 @@ const std::vector<std::string_view> &CollectionMigrations() {
         "  name TEXT NOT NULL, PRIMARY KEY(patch, name)) WITHOUT ROWID;"
         "CREATE TABLE tags(patch INTEGER NOT NULL REFERENCES patches(id), tag TEXT NOT NULL,"
         "  origin INTEGER NOT NULL, PRIMARY KEY(patch, tag)) WITHOUT ROWID;"
-        "CREATE INDEX tags_by_tag ON tags(tag);"
         "CREATE TABLE sources(patch INTEGER NOT NULL REFERENCES patches(id),"
         "  file TEXT NOT NULL, place INTEGER NOT NULL, date TEXT NOT NULL,"
         "  PRIMARY KEY(patch, file, place, date)) WITHOUT ROWID;"

@@ -5,6 +5,10 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "collection/collection.h"
 
 namespace tw {
@@ -36,6 +40,12 @@ struct Collection::Statements {
     SQLite::Statement setHidden;
     SQLite::Statement setReviewed;
     SQLite::Statement setComment;
+};
+
+// The orders of the whole list, kept between filters while nothing changed.
+struct Collection::Orders {
+    int64_t dataVersion = -1;
+    std::array<std::vector<uint32_t>, 3> ranks; // by CollectionSort; empty until asked for
 };
 
 // Resets a statement when it goes out of use, so that no half-read query keeps a read
