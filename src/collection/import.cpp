@@ -220,11 +220,16 @@ void Collection::ImportFile(const fs::path &file, const std::string &now, Import
 ImportReport Collection::Import(const std::vector<fs::path> &paths, const ImportOptions &options) {
     ImportReport report;
     const std::string now = Now();
+    // A file or folder named twice, or reached twice, is read and listed once.
     std::vector<fs::path> files;
     std::set<std::string> seen;
     const auto addFile = [&](const fs::path &file) {
         if (seen.insert(PathText(file)).second)
             files.push_back(file);
+    };
+    const auto addProblem = [&](const std::string &path, const std::string &reason) {
+        if (seen.insert(path).second)
+            report.problems.push_back({path, reason});
     };
     LibraryScanOptions walkOptions;
     walkOptions.cancel = options.cancel;
@@ -234,20 +239,21 @@ ImportReport Collection::Import(const std::vector<fs::path> &paths, const Import
         const std::string label = PathText(ec ? path : full);
         const fs::file_status status = fs::status(full, ec);
         if (fs::is_directory(status)) {
+            if (!seen.insert(PathText(full) + "/").second)
+                continue;
             const SyxFileList list = FindSyxFiles(full, walkOptions);
             if (!list.folderError.empty())
-                report.problems.push_back(
-                    {label, "the folder cannot be read: " + list.folderError});
+                addProblem(label, "the folder cannot be read: " + list.folderError);
             for (const LibraryFile &folder : list.folderProblems)
-                report.problems.push_back({PathText(full / folder.relativePath), folder.error});
+                addProblem(PathText(full / folder.relativePath), folder.error);
             for (const fs::path &relative : list.files)
                 addFile(full / relative);
         } else if (fs::exists(status)) {
             addFile(full);
         } else if (status.type() == fs::file_type::not_found) {
-            report.problems.push_back({label, "no such file or folder"});
+            addProblem(label, "no such file or folder");
         } else {
-            report.problems.push_back({label, "cannot be reached: " + ec.message()});
+            addProblem(label, "cannot be reached: " + ec.message());
         }
     }
     report.filesFound = files.size();

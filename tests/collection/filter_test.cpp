@@ -105,6 +105,21 @@ TEST_F(FilterTest, SortedByNameDeviceOrDateAddedEitherWay) {
                                                        "Sub Bass", "Pluck", "x"}));
 }
 
+TEST_F(FilterTest, TheListFollowsWhatAnotherConnectionStores) {
+    EXPECT_EQ(Names().front(), "Caf\xC3\xA9 Pad");
+    // The window's list and an import in a second thread each have their own connection.
+    tw::CollectionOpen second = tw::Collection::Open(file_);
+    ASSERT_NE(second.collection, nullptr);
+    Write("e.syx", MakeDump(kSynth, 30, "Arp One"));
+    ASSERT_EQ(second.collection->Import({Path("e.syx")}).patchesAdded, 1u);
+    EXPECT_EQ(Names().front(), "Arp One");
+    // And what it stores itself.
+    Write("f.syx", MakeDump(kSynth, 31, "Above All"));
+    Import({Path("f.syx")});
+    EXPECT_EQ(Names().front(), "Above All");
+    EXPECT_EQ(Names().size(), 8u);
+}
+
 TEST_F(FilterTest, AnIdIsAnyUniquePrefixOfSixOrMoreHexDigits) {
     const tw::CollectionPatch lead = All()[1];
     ASSERT_EQ(lead.name, "Fat Lead");

@@ -103,7 +103,8 @@ TEST_F(ImportTest, BadFilesAreListedOnceWithTheirReasonAndTheRestIsStored) {
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        const tw::ImportReport report = Import({Path("in"), Path("missing"), Path("in/short.syx")});
+        const tw::ImportReport report = Import(
+            {Path("in"), Path("missing"), Path("in/short.syx"), Path("in/"), Path("missing")});
         std::vector<std::string> problems;
         for (const tw::ImportProblem &p : report.problems)
             problems.push_back(p.path + ": " + p.reason);
