@@ -91,6 +91,46 @@ const Command kCommands[] = {
      "  --find TEXT           only patches whose name holds TEXT, in any case\n"
      "  --duplicates          only patches of which there are two or more, group by group\n"
      "                        (a blank line between groups)\n"},
+    {"collection", RunCollection, "every patch kept once, with names, tags and favourites",
+     "Usage: tonewright-cli collection SUBCOMMAND ... [--collection FILE]\n"
+     "The collection keeps every patch once per sound (its family bytes 4-5 and bytes 9-588;\n"
+     "not the channel, the patch number or the name), with every name it came under (the\n"
+     "name in a dump wins over a file's name, which wins over an empty or default one such\n"
+     "as \"Peavey Spectrum Synth Sound 012\"; the others are its aliases), every file and\n"
+     "index it was seen at, its favourite mark and its tags. Tags are words; the kinds\n"
+     "bass, lead, pad, brass, strings, keys, organ, bell, percussion, fx and sequence are\n"
+     "also given by the words of its names, unless the user tagged or untagged that kind.\n"
+     "A patch's ID is the first 12 hex digits of the fingerprint of its sound; any 6 or\n"
+     "more of its first digits that no other patch begins with do as well.\n"
+     "\n"
+     "  import PATH...        stores the patches of the files, and of the .syx files under\n"
+     "                        the folders, one file at a time: an import stopped at any point\n"
+     "                        keeps the files before it, and the next one skips the files\n"
+     "                        it stored that have not changed since. Lists each bad file\n"
+     "                        once, \"PATH<tab>error: REASON\", then one line of counts.\n"
+     "                        Exit status 3 when the database failed part way\n"
+     "  list [--find TEXT] [--kind K] [--device synth|bass2] [--favourite] [--hidden]\n"
+     "       [--json]         one line per patch, in name order: ID, device, name, kinds and\n"
+     "                        tags, marks (favourite, hidden, reviewed), tab-separated.\n"
+     "                        --find looks in the name, the aliases, the comment and the\n"
+     "                        tags, in any case; hidden patches only with --hidden\n"
+     "  tag ID TAG...         adds the tags (one word each, kept in lower case)\n"
+     "  untag ID TAG...       removes them; a kind removed is never given back by the names\n"
+     "  favourite ID [--off]  marks the patch as a favourite, or no longer\n"
+     "  export ID... --out DIR\n"
+     "                        writes each patch as \"NAME.syx\" into DIR, carrying the\n"
+     "                        name shown (\"NAME 2.syx\" where another file has the name)\n"
+     "  similar ID [--count N] [--json]\n"
+     "                        the N (default 20) patches of the same device nearest to it:\n"
+     "                        ID, device, name and the distance, 0 for the same parameter\n"
+     "                        values to 1 for every parameter at the other end of its range\n"
+     "\n"
+     "  --collection FILE     the collection's database (default: collection.sqlite in the\n"
+     "                        program's data folder, $XDG_DATA_HOME/Tonewright/Tonewright or\n"
+     "                        ~/.local/share/Tonewright/Tonewright, as the window uses it);\n"
+     "                        import makes it, the others need it. A file that is not a\n"
+     "                        collection, is in use by another program or was made by a\n"
+     "                        newer version is refused and left as it is\n"},
     {"ports", RunPorts, "the MIDI input and output ports",
      "Usage: tonewright-cli ports [--quiet] [--json] [--midi-api NAME] [--virtual-module]\n"
      "Lists the MIDI input and output ports with their numbers. Exit status 0 when there is\n"
@@ -155,17 +195,20 @@ void PrintHelp(std::ostream &out) {
            "The librarian of the Peavey Spectrum Synth and Spectrum Bass II from the command\n"
            "line: .syx patch files, MIDI file export, and transfers to and from the module.\n\n"
            "Commands:\n";
+    size_t width = 0;
+    for (const Command &c : kCommands)
+        width = std::max(width, std::string(c.name).size() + 2);
     for (const Command &c : kCommands) {
         std::string name = c.name;
-        name.resize(8, ' ');
+        name.resize(width, ' ');
         out << "  " << name << c.summary << "\n";
     }
     out << "\n'tonewright-cli COMMAND --help' describes one command.\n"
            "Exit status: 0 done; 1 diff found differences / ports found none; 2 an error (one\n"
            "line on standard error; no output file is written or changed); 3 fetch got only\n"
-           "part of the patches; 4 send wrote the preset, but the read-back found something\n"
-           "else there or got no answer, or the module did not answer before the write (then\n"
-           "nothing was sent).\n"
+           "part of the patches, or collection import stopped part way; 4 send wrote the\n"
+           "preset, but the read-back found something else there or got no answer, or the\n"
+           "module did not answer before the write (then nothing was sent).\n"
            "  --help     this text\n"
            "  --version  the version\n";
 }
@@ -177,7 +220,7 @@ void PrintCommandHelp(const Command &command, std::ostream &out) {
         out << "  --device synth|bass2  the module (default synth)\n" << kMidiHelp;
     else if (name == "send")
         out << kDeviceHelp << kMidiHelp;
-    else if (name != "split" && name != "ports" && name != "library")
+    else if (name != "split" && name != "ports" && name != "library" && name != "collection")
         out << kDeviceHelp;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // tonewright-cli: inspect, compare, rename, mutate, split, join and convert .syx patch files, list
-// every patch under a folder, and fetch patches from or send them to the module, from the
-// command line.
+// every patch under a folder, keep every patch in the collection, and fetch patches from or
+// send them to the module, from the command line.
 //
 // Exit status: 0 done; 1 diff found a difference, or ports found no port; 2 an error (one
 // line on the error stream naming the file and the reason; no output file is written or
-// changed); 3 fetch got only part of what it asked for (what arrived is written); 4 send wrote
-// the preset, but the module holds something else or did not answer the read-back, or the
-// module did not answer the request before the write and nothing was sent.
+// changed); 3 fetch got only part of what it asked for (what arrived is written), or collection
+// import stopped part way (the files before are stored); 4 send wrote the preset, but the
+// module holds something else or did not answer the read-back, or the module did not answer
+// the request before the write and nothing was sent.
 
 #include <filesystem>
 #include <functional>
@@ -37,8 +38,11 @@ struct CliContext {
     // Folder that relative paths and split's default subfolder are taken from; empty: the
     // process's current folder.
     std::filesystem::path workingFolder;
-    // The clock read for split's dated subfolder; empty: the local clock.
+    // The clock read for split's dated subfolder and the collection's dates; empty: the
+    // local clock.
     std::function<LocalDateTime()> clock;
+    // collection import shows how many files it has done on the error stream (a terminal).
+    bool showProgress = false;
 };
 
 // Runs one command line (args without the program name). Output goes to out, error lines

@@ -109,5 +109,6 @@ int RunPorts(const std::vector<std::string> &args, Env &env);
 int RunFetch(const std::vector<std::string> &args, Env &env);
 int RunSend(const std::vector<std::string> &args, Env &env);
 int RunLibrary(const std::vector<std::string> &args, Env &env);
+int RunCollection(const std::vector<std::string> &args, Env &env);
 
 } // namespace tw::cli

@@ -104,6 +104,14 @@ JsonWriter &JsonWriter::Number(long long value) {
     return *this;
 }
 
+JsonWriter &JsonWriter::Fixed(double value, int decimals) {
+    BeforeValue();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    text_ += text;
+    return *this;
+}
+
 JsonWriter &JsonWriter::Bool(bool value) {
     BeforeValue();
     text_ += value ? "true" : "false";

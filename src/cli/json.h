@@ -24,6 +24,8 @@ class JsonWriter {
     JsonWriter &Key(std::string_view key);
     JsonWriter &String(std::string_view text);
     JsonWriter &Number(long long value);
+    // A finite number with this many digits after the point.
+    JsonWriter &Fixed(double value, int decimals);
     JsonWriter &Bool(bool value);
     JsonWriter &Null();
 

@@ -40,11 +40,16 @@ uint64_t Fnv1a(uint64_t hash, const uint8_t *bytes, size_t count) {
     return hash;
 }
 
-// The dump must already have its name at the current place; name is what it decodes to.
+// The dump must already have its name at the current place.
+uint64_t FingerprintOfPrepared(const std::vector<uint8_t> &dump) {
+    const uint64_t hash = Fnv1a(kFnvOffset, dump.data() + 4, 2);
+    return Fnv1a(hash, dump.data() + kSoundFirst, kSoundEnd - kSoundFirst);
+}
+
+// The same, continued over the name the dump decodes to.
 uint64_t DigestOfPrepared(const std::vector<uint8_t> &dump, const std::string &name) {
-    uint64_t hash = Fnv1a(kFnvOffset, dump.data() + 4, 2);
-    hash = Fnv1a(hash, dump.data() + kSoundFirst, kSoundEnd - kSoundFirst);
-    return Fnv1a(hash, reinterpret_cast<const uint8_t *>(name.data()), name.size());
+    return Fnv1a(FingerprintOfPrepared(dump), reinterpret_cast<const uint8_t *>(name.data()),
+                 name.size());
 }
 
 // Moves a name at the older place, as loading does, so that the name and the bytes below
@@ -89,7 +94,7 @@ std::string TooShortText(size_t size) {
 
 // Lists the dumps of the file's bytes; scratch is reused from file to file.
 void ExamineBytes(const std::vector<uint8_t> &bytes, LibraryFile &file,
-                  std::vector<uint8_t> &scratch) {
+                  std::vector<uint8_t> &scratch, std::vector<std::vector<uint8_t>> *dumps) {
     const size_t count = bytes.size() / DumpSize;
     file.patches.clear();
     file.device = -1;
@@ -126,6 +131,8 @@ void ExamineBytes(const std::vector<uint8_t> &bytes, LibraryFile &file,
         patch.sound = DigestOfPrepared(scratch, name);
         patch.name = ReadableText(name);
         file.patches.push_back(std::move(patch));
+        if (dumps)
+            dumps->push_back(scratch);
     }
     if (!file.patches.empty())
         file.device = device;
@@ -342,7 +349,7 @@ void ReadEntry(const fs::path &folder, const fs::path &relative, const LibraryIn
     entry.date = LocalDateTimeAt(stamp.seconds);
     const ReadResult read = ReadWholeFile(full);
     if (read.ok)
-        ExamineBytes(read.bytes, entry, scratch);
+        ExamineBytes(read.bytes, entry, scratch, nullptr);
     else
         entry.error = "cannot be read: " + read.error;
     ++filesRead;
@@ -353,16 +360,15 @@ LibraryScan Scan(const fs::path &folder, const LibraryIndex *previous,
     LibraryScan scan;
     scan.index.folder = folder;
     Progress progress(options);
-    Walk walk = WalkFolder(folder, progress);
-    if (!walk.rootProblem.empty()) {
-        scan.folderError = walk.rootProblem;
+    SyxFileList walk = FindSyxFiles(folder, options);
+    if (!walk.folderError.empty()) {
+        scan.folderError = walk.folderError;
         return scan;
     }
     if (walk.cancelled) {
         scan.cancelled = true;
         return scan;
     }
-    std::sort(walk.files.begin(), walk.files.end(), PathBefore);
     const size_t found = walk.files.size();
     progress.Report(0, found, true);
 
@@ -419,10 +425,12 @@ LibraryScan Scan(const fs::path &folder, const LibraryIndex *previous,
     return scan;
 }
 
+} // namespace
+
 // ---- Case folding ----------------------------------------------------------------------
 
 // ASCII A-Z, and À-Þ (C3 80 - C3 9E in UTF-8, without × at C3 97), to lower case.
-std::string Folded(std::string_view text) {
+std::string FoldCase(std::string_view text) {
     std::string out(text);
     for (size_t i = 0; i < out.size(); ++i) {
         const auto c = static_cast<unsigned char>(out[i]);
@@ -438,7 +446,36 @@ std::string Folded(std::string_view text) {
     return out;
 }
 
-} // namespace
+SyxFileList FindSyxFiles(const fs::path &folder, const LibraryScanOptions &options) {
+    Progress progress(options);
+    Walk walk = WalkFolder(folder, progress);
+    SyxFileList list;
+    list.folderError = std::move(walk.rootProblem);
+    list.cancelled = walk.cancelled;
+    if (list.folderError.empty() && !list.cancelled) {
+        std::sort(walk.files.begin(), walk.files.end(), PathBefore);
+        list.files = std::move(walk.files);
+        list.folderProblems = std::move(walk.folderProblems);
+    }
+    return list;
+}
+
+void ListFileDumps(const std::vector<uint8_t> &bytes, LibraryFile &file,
+                   std::vector<std::vector<uint8_t>> *dumps) {
+    std::vector<uint8_t> scratch;
+    scratch.reserve(DumpSize);
+    ExamineBytes(bytes, file, scratch, dumps);
+}
+
+uint64_t SoundFingerprint(const std::vector<uint8_t> &dump) {
+    if (dump.size() != DumpSize)
+        return 0;
+    if (!HasOldPlaceName(dump))
+        return FingerprintOfPrepared(dump);
+    std::vector<uint8_t> copy = dump;
+    MoveOldPlaceName(copy);
+    return FingerprintOfPrepared(copy);
+}
 
 uint64_t SoundDigest(const std::vector<uint8_t> &dump) {
     if (dump.size() != DumpSize)
@@ -520,7 +557,7 @@ LibraryDumpRead ReadLibraryDump(const LibraryIndex &index, const LibraryPlace &p
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
     if (part.empty())
         return true;
-    return Folded(text).find(Folded(part)) != std::string::npos;
+    return FoldCase(text).find(FoldCase(part)) != std::string::npos;
 }
 
 bool PatchMatches(const LibraryFile &file, const LibraryPatch &patch, const LibraryFilter &filter) {

@@ -21,10 +21,14 @@ namespace tw {
 
 // ---- One patch's sound -----------------------------------------------------------------
 
-// FNV-1a (64 bit) over what makes the sound of a dump: its family bytes (4-5, so that a
-// Synth and a Bass II patch never count as one sound), bytes 9-588 and the patch name, all
-// read after a name at the older place has been moved, as loading does. The channel (byte 6)
-// and the patch number (byte 8) are left out. 0 for anything but a whole dump.
+// FNV-1a (64 bit) over the bytes that make the sound of a dump: its family bytes (4-5, so
+// that a Synth and a Bass II patch never count as one sound) and bytes 9-588, read after a
+// name at the older place has been moved, as loading does. The channel (byte 6), the patch
+// number (byte 8) and the name are left out: the same sound under two names has one
+// fingerprint. 0 for anything but a whole dump.
+uint64_t SoundFingerprint(const std::vector<uint8_t> &dump);
+// The fingerprint continued over the patch name: two patches are duplicates in the library
+// when their sound and their name are the same.
 uint64_t SoundDigest(const std::vector<uint8_t> &dump);
 // The digest as 16 lower-case hex digits.
 std::string SoundDigestText(uint64_t digest);
@@ -68,6 +72,23 @@ struct LibraryScanOptions {
     // Set from any thread to stop the scan soon; the result is then marked cancelled.
     const std::atomic<bool> *cancel = nullptr;
 };
+
+// The .syx files under a folder, as a scan finds them (see IndexLibrary): relative paths in
+// byte order, and the folders below that could not be read.
+struct SyxFileList {
+    std::vector<std::filesystem::path> files;
+    std::vector<LibraryFile> folderProblems; // isFolder entries with their reason
+    std::string folderError;                 // the folder itself cannot be read: why
+    bool cancelled = false;
+};
+SyxFileList FindSyxFiles(const std::filesystem::path &folder,
+                         const LibraryScanOptions &options = {});
+
+// Lists the dumps of a file's bytes into file (device, error, patches) as a scan does. When
+// dumps is given it receives, in the order of file.patches, each listed dump as the
+// fingerprint reads it: a name at the older place moved.
+void ListFileDumps(const std::vector<uint8_t> &bytes, LibraryFile &file,
+                   std::vector<std::vector<uint8_t>> *dumps = nullptr);
 
 struct LibraryScan {
     LibraryIndex index;
@@ -116,6 +137,8 @@ LibraryDumpRead ReadLibraryDump(const LibraryIndex &index, const LibraryPlace &p
 // Case-insensitive for ASCII and the Latin-1 letters (A-Z, À-Þ); the part "" is in every
 // text.
 bool ContainsIgnoringCase(std::string_view text, std::string_view part);
+// The text with those letters in lower case: ContainsIgnoringCase compares folded texts.
+std::string FoldCase(std::string_view text);
 
 struct LibraryFilter {
     std::string text;       // looked for in the patch name and the file's path; "" any

@@ -471,7 +471,7 @@ TEST_F(Files, ToMidWritesNothingWhenAnInputIsBad) {
 
 TEST_F(Files, EveryCommandHasHelp) {
     for (const char *command : {"info", "params", "diff", "rename", "mutate", "split", "join",
-                                "to-mid", "ports", "fetch", "send"}) {
+                                "to-mid", "collection", "ports", "fetch", "send"}) {
         SCOPED_TRACE(command);
         const Result r = Run({command, "--help"});
         EXPECT_EQ(r.status, 0);
@@ -480,7 +480,7 @@ TEST_F(Files, EveryCommandHasHelp) {
     }
     const Result help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("  to-mid  Standard MIDI File export\n"), std::string::npos);
+    EXPECT_NE(help.out.find("  to-mid      Standard MIDI File export\n"), std::string::npos);
     EXPECT_EQ(Run({"--version"}).out, "tonewright-cli V 1.00 (2021-01-17)\n");
     // A name after "--" is a name, not a request for help.
     Write("p.syx", MakeDump(0x09, 0));

@@ -1,0 +1,231 @@
+#pragma once
+// The collection: one database of every patch the musician has, each sound kept once
+// whatever its name, channel or patch number, with the names it came under, where it was
+// seen, the musician's marks (favourite, hidden, reviewed, a comment) and its tags.
+//
+// The database is one SQLite file in write-ahead-log mode. Every imported file is stored in
+// a transaction of its own, so that an import stopped at any point (even killed) leaves the
+// files before it stored whole and nothing of the file it was in; the next import of the same
+// files skips those that are stored and unchanged. A file that is not a database, one in use
+// by another program and one of a newer schema are refused and never written.
+//
+// One Collection object serves one thread; a second thread (an import beside the window's
+// list) opens the file again. Every call gives its fault back as a message, never throws.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collection/naming.h"
+#include "files/datetime.h"
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+namespace tw {
+
+// Where the window and the command line keep the collection: collection.sqlite in the
+// application data folder as the window's toolkit names it for organisation and application
+// "Tonewright" ($XDG_DATA_HOME/Tonewright/Tonewright, or ~/.local/share/Tonewright/Tonewright
+// without it; %APPDATA%\Tonewright\Tonewright on Windows).
+std::filesystem::path DefaultCollectionPath();
+
+// The schema the program writes; a file of a higher version is refused.
+constexpr int kCollectionSchemaVersion = 1;
+
+// A patch is known by the fingerprint of its sound (SoundFingerprint) as 16 lower-case hex
+// digits; its ID is the first 12, and any unique prefix of 6 or more finds it.
+constexpr size_t kPatchIdLength = 12;
+constexpr size_t kShortestIdPrefix = 6;
+
+// Where a sound was seen: a dump in a file, or a RAM preset of the module on a day.
+struct PatchSource {
+    std::string file; // the file's path as UTF-8; "" for the module
+    int place = 0;    // index of the dump in the file from 0, or the module's preset 0-63
+    std::string date; // the module's download, "YYYY-MM-DD hh:mm:ss"; "" for a file
+    bool FromModule() const { return file.empty(); }
+};
+
+// "YYYY-MM-DD hh:mm:ss": the dates the collection keeps.
+std::string CollectionDateText(const LocalDateTime &t);
+
+// "PATH, dump N" or "module, preset N, DATE".
+std::string SourceText(const PatchSource &source);
+
+struct CollectionPatch {
+    int64_t key = 0;         // the database's row, for the calls below
+    std::string fingerprint; // 16 hex digits
+    int device = 0;          // DeviceSynth or DeviceBass2
+    std::string name;        // the name shown: the strongest the sound came with
+    NameOrigin nameOrigin = NameOrigin::Default;
+    std::vector<std::string> aliases; // every other name it came with, sorted
+    std::vector<std::string> kinds;   // kinds it is filed under (by the user or the rules)
+    std::vector<std::string> tags;    // the user's free words, sorted
+    bool favourite = false;
+    bool hidden = false;
+    bool reviewed = false;
+    std::string comment;
+    std::string added; // "YYYY-MM-DD hh:mm:ss", local time
+    std::vector<PatchSource> sources;
+
+    std::string Id() const { return fingerprint.substr(0, kPatchIdLength); }
+};
+
+enum class HiddenFilter { Shown, All, OnlyHidden };
+enum class CollectionSort { Name, Device, Added };
+
+struct CollectionFilter {
+    std::string text; // in the name, an alias, the comment or a tag, in any case; "" any
+    int device = -1;  // DeviceSynth or DeviceBass2; -1 any
+    std::string kind; // one of kKinds; "" any
+    bool favouriteOnly = false;
+    HiddenFilter hidden = HiddenFilter::Shown;
+    bool otherNamesOnly = false; // "Same sound, other names": sounds with more than one name
+    CollectionSort sort = CollectionSort::Name;
+    bool descending = false;
+};
+
+struct ImportProblem {
+    std::string path;   // the file or folder as UTF-8
+    std::string reason; // one line
+};
+
+struct ImportOptions {
+    // Called after each file: (files done, files found).
+    std::function<void(size_t done, size_t found)> progress;
+    // Set from any thread to stop after the file in progress.
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+struct ImportReport {
+    size_t filesFound = 0;
+    size_t filesStored = 0;              // files whose patches went in this time
+    size_t filesUnchanged = 0;           // stored by an earlier import and unchanged since: skipped
+    size_t patchesRead = 0;              // dumps stored this time, sounds known before included
+    size_t patchesAdded = 0;             // sounds new to the collection
+    std::vector<ImportProblem> problems; // each bad file or folder once, with its reason
+    bool cancelled = false;
+    std::string error; // the database failed and the import stopped; what was stored stays
+};
+
+template <typename T> struct CollectionResult {
+    T value{};
+    std::string error; // "" when the call did what it was asked
+    bool ok() const { return error.empty(); }
+};
+
+struct Status {
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+struct SimilarPatch {
+    int64_t key = 0;
+    double distance = 0; // d(a, b) of collection/similarity.h, 0-1
+};
+
+struct CollectionOpenOptions {
+    bool create = true;       // make the file (and its folders) when it is not there
+    int busyTimeoutMs = 5000; // how long to wait for another program's write to end
+    // The clock read once per import or edit for the dates kept; empty: the local clock.
+    std::function<LocalDateTime()> clock;
+};
+
+class Collection;
+struct CollectionOpen {
+    std::unique_ptr<Collection> collection; // null when refused
+    std::string error;                      // "PATH: reason"
+};
+
+class Collection {
+  public:
+    static CollectionOpen Open(const std::filesystem::path &file,
+                               const CollectionOpenOptions &options = {});
+    ~Collection();
+    Collection(const Collection &) = delete;
+    Collection &operator=(const Collection &) = delete;
+
+    const std::filesystem::path &File() const { return file_; }
+
+    // ---- Filling it ----------------------------------------------------------------------
+
+    // Files are stored whatever their names; folders give the .syx files under them.
+    ImportReport Import(const std::vector<std::filesystem::path> &paths,
+                        const ImportOptions &options = {});
+    // The module's RAM patches as downloaded (index = preset), in one transaction; slots that
+    // are not a whole dump of either device are listed as problems.
+    ImportReport AddModulePatches(const std::vector<std::vector<uint8_t>> &presets,
+                                  const LocalDateTime &downloaded);
+
+    // ---- Reading it ----------------------------------------------------------------------
+
+    CollectionResult<size_t> Count();
+    // The keys of the patches the filter keeps, in its order.
+    CollectionResult<std::vector<int64_t>> Find(const CollectionFilter &filter);
+    // The patches of these keys, in the same order; a key that names none is left out.
+    CollectionResult<std::vector<CollectionPatch>> Patches(const std::vector<int64_t> &keys);
+    // The key of an ID: 6 to 16 hex digits, any case, that begin one fingerprint only.
+    CollectionResult<int64_t> KeyOfId(const std::string &id);
+    // The dump as kept, carrying the name shown (a default name leaves the dump's own).
+    CollectionResult<std::vector<uint8_t>> Dump(int64_t key);
+    // The nearest patches of the same device, nearest first (hidden ones left out).
+    CollectionResult<std::vector<SimilarPatch>> Similar(int64_t key, size_t count = 20);
+
+    // ---- The musician's marks ------------------------------------------------------------
+    // Each call changes every patch of keys in one transaction.
+
+    Status SetFavourite(const std::vector<int64_t> &keys, bool on);
+    Status SetHidden(const std::vector<int64_t> &keys, bool on);
+    Status SetReviewed(const std::vector<int64_t> &keys, bool on);
+    Status SetComment(const std::vector<int64_t> &keys, const std::string &comment);
+    // A kind added or removed by the user is never changed by the rules afterwards.
+    Status AddTag(const std::vector<int64_t> &keys, const std::string &tag);
+    Status RemoveTag(const std::vector<int64_t> &keys, const std::string &tag);
+
+    // A tag as stored: one word, its letters in lower case; "" and the reason in error for a
+    // text that is no tag.
+    static std::string NormalisedTag(const std::string &text, std::string &error);
+
+  private:
+    struct Statements;
+    struct Orders;
+    Collection(std::filesystem::path file, std::unique_ptr<SQLite::Database> db,
+               const CollectionOpenOptions &options);
+    std::string Now() const;
+    std::string Fault(const std::exception &e) const;
+
+    // Inside a transaction of the caller's.
+    void ApplyChangedRules();
+    std::vector<std::string> NamesOf(int64_t key);
+    void ApplyRules(int64_t key);
+    void RefreshSearch(int64_t key);
+    static std::string SearchText(const std::string &name, const std::vector<std::string> &aliases,
+                                  const std::string &comment, const std::vector<std::string> &tags);
+    // Stores one checked dump (its name at the current place) seen at source; false and the
+    // reason in problem when it cannot be. added tells whether the sound is new.
+    bool StoreDump(const std::vector<uint8_t> &dump, int device, const ListedName &name,
+                   const PatchSource &source, const std::string &now, bool &added,
+                   std::string &problem);
+
+    void ImportFile(const std::filesystem::path &file, const std::string &now,
+                    ImportReport &report);
+    // The place of every key in the whole list in that order, indexed by key.
+    const std::vector<uint32_t> &Ranks(CollectionSort sort);
+    Status SetFlag(SQLite::Statement &update, const std::vector<int64_t> &keys, bool on);
+    Status ChangeTag(const std::vector<int64_t> &keys, const std::string &tag, bool add);
+
+    std::filesystem::path file_;
+    std::unique_ptr<SQLite::Database> db_;
+    std::unique_ptr<Statements> statements_;
+    std::unique_ptr<Orders> orders_;
+    std::function<LocalDateTime()> clock_;
+};
+
+} // namespace tw
