@@ -147,7 +147,7 @@ struct Window {
         case tw::SysExAction::StoreBankDump:
             TWFUZZ_CHECK(!detecting && before == tw::SYSEX_msg_ALL_RAM_PATCHES && ofFamily);
             TWFUZZ_CHECK(d.PatchNr == m[8] && d.PatchNr < 64);
-            TWFUZZ_CHECK(d.SelectNode == (d.PatchNr < 63 ? d.PatchNr : 0));
+            TWFUZZ_CHECK(d.SelectNode == d.PatchNr); // the tree follows the last dump stored
             TWFUZZ_CHECK(d.CompletionKind == (d.PatchNr == 63 ? 2 : 0));
             TWFUZZ_CHECK(d.PatchNr == 63 || d.RestartTimeoutMs == tw::kDownloadSilenceTimeoutMs);
             TWFUZZ_CHECK(store.FillSlotByPatchNumber(m) == d.PatchNr);
