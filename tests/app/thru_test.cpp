@@ -33,6 +33,10 @@
 
 namespace {
 
+// How long a test through the JACK server waits at most for a transfer to end: far beyond what
+// it takes, so that only a hang ends the wait.
+constexpr int kJackWaitMs = 30000;
+
 using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<Bytes>;
 
@@ -330,7 +334,8 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         tw::SetPauseHandler(nullptr); // real waits: everything travels through the server
         w.show();
         w.CompleteStartUp();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 5000));
+        // The detection probes every output on the server; the bound only ends a hang.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kJackWaitMs));
 
         // Other programs' ports may be on the server too: only the three here stay open as
         // inputs, and the detection finds the module among all outputs.
@@ -345,7 +350,7 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
             w.Connection().CheckGroupInputMIDIItemClick(i);
         }
         QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kJackWaitMs));
         ASSERT_EQ(w.State().DetectedInPort, moduleIn);
         ASSERT_EQ(w.State().DetectedOutPort, moduleOut);
         // The answer's window message closes the other outputs; the user ticks the loopback's
