@@ -98,6 +98,20 @@ class WindowDownload : public WindowTest {
             QCoreApplication::processEvents();
         }
     }
+    // "Load down all RAM Patches" to its end: every slot but `skipped` holds the module's dump.
+    void DownloadAllBut(TMainForm &w, uint16_t skipped) {
+        QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+        ASSERT_TRUE(Pump([&] {
+            return w.State().SXMem->HasDump(63) && w.FilePage().ButtonLoadAllPatches->isEnabled();
+        }));
+        Settle();
+        for (uint16_t p = 0; p < 64; ++p) {
+            if (p == skipped)
+                continue;
+            SCOPED_TRACE(p);
+            EXPECT_EQ(w.State().SXMem->Slot(p), gapped->Module().PatchDump(p));
+        }
+    }
     QString NodeText(TMainForm &w, int node) {
         return w.FilePage().TreeViewPatches->topLevelItem(node)->text(0);
     }
@@ -196,17 +210,7 @@ TEST_F(WindowDownload, DumpCutOffInTheMiddle) {
         if (m.size() == 670 && m[8] == 20)
             m.resize(335);
     });
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(Pump([&] {
-        return w.State().SXMem->HasDump(63) && w.FilePage().ButtonLoadAllPatches->isEnabled();
-    }));
-    Settle();
-    for (uint16_t p = 0; p < 64; ++p) {
-        if (p == 20)
-            continue;
-        SCOPED_TRACE(p);
-        EXPECT_EQ(w.State().SXMem->Slot(p), gapped->Module().PatchDump(p));
-    }
+    ASSERT_NO_FATAL_FAILURE(DownloadAllBut(w, 20));
     // The piece is no patch: slot 20 stays empty, its node says so, the input log has a line.
     EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
     EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(20)->text(0),
@@ -239,17 +243,7 @@ TEST_F(WindowDownload, ADumpOfTheOtherDeviceIsNotStored) {
             m[5] = 0x0E;
     });
     w.DebugPage().MemoDataInputLog->clear();
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(Pump([&] {
-        return w.State().SXMem->HasDump(63) && w.FilePage().ButtonLoadAllPatches->isEnabled();
-    }));
-    Settle();
-    for (uint16_t p = 0; p < 64; ++p) {
-        if (p == 20)
-            continue;
-        SCOPED_TRACE(p);
-        EXPECT_EQ(w.State().SXMem->Slot(p), gapped->Module().PatchDump(p));
-    }
+    ASSERT_NO_FATAL_FAILURE(DownloadAllBut(w, 20));
     EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
     EXPECT_EQ(NodeText(w, 20), QStringLiteral("20 - empty"));
     const QString line =
