@@ -76,12 +76,9 @@ if [[ "$which" == all || "$which" == tsan ]]; then
     # The window's download through JACK is left to the plain run: slowed by the sanitizer, the
     # reader falls behind the dummy server, which then drops dumps, and the window does not ask
     # twice. midi_jack_test takes the same port layer through JACK here, and asks again.
-    # The thru test through JACK is left to the plain and ASan runs as well: under the sanitizer
-    # the window's first detection among the server's ports has at times not ended at all
-    # (a fault still to be found; the plain runs never showed it).
     filter=()
     [[ "$t" == app_tests ]] &&
-      filter=(--gtest_filter=-TransferTest.DownloadThroughJackFromTheModuleProgram:ThruTest.ThroughJackBesideTonewrightModuleEcho)
+      filter=(--gtest_filter=-TransferTest.DownloadThroughJackFromTheModuleProgram)
     # The soak of random use runs a shorter sequence here: the sanitizer slows it tenfold. The
     # real-MIDI tests start tonewright-module (a window test through QProcess), whose child
     # only executes the program: die_after_fork=0 lets it.

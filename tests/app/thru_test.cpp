@@ -329,13 +329,17 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         TMainFormOptions options;
         options.Dialogs = &dialogs;
         options.ProgramFolder = folder.path();
+        // Real waits and timers: everything travels through the server, and a probe the
+        // server has dropped ends with the detection's own timeout.
+        tw::SetPauseHandler(nullptr);
+        TEventTimer::SetClocksHeld(false);
         window = std::make_unique<TMainForm>(options);
         TMainForm &w = *window;
-        tw::SetPauseHandler(nullptr); // real waits: everything travels through the server
         w.show();
         w.CompleteStartUp();
         // The detection probes every output on the server; the bound only ends a hang.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kJackWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kJackWaitMs))
+            << "the first detection did not end";
 
         // Other programs' ports may be on the server too: only the three here stay open as
         // inputs, and the detection finds the module among all outputs.
