@@ -22,17 +22,18 @@ namespace {
 
 std::string ReportJson(const SelfTestReport &r) {
     JsonWriter json;
+    auto strings = [&json](const char *key, const std::vector<std::string> &texts) {
+        json.Key(key).BeginArray();
+        for (const std::string &t : texts)
+            json.String(t);
+        json.EndArray();
+    };
     json.BeginObject();
     json.Key("program").String(r.program);
     json.Key("operatingSystem").String(r.operatingSystem);
     json.Key("midiSystem").String(r.midiSystem);
-    json.Key("inputs").BeginArray();
-    for (const std::string &name : r.inputs)
-        json.String(name);
-    json.EndArray().Key("outputs").BeginArray();
-    for (const std::string &name : r.outputs)
-        json.String(name);
-    json.EndArray();
+    strings("inputs", r.inputs);
+    strings("outputs", r.outputs);
     json.Key("device").String(r.device).Key("channel").Number(r.channel);
     json.Key("moduleInput").Number(r.moduleInput).Key("moduleOutput").Number(r.moduleOutput);
     json.Key("writePreset");
@@ -50,13 +51,9 @@ std::string ReportJson(const SelfTestReport &r) {
         else
             json.Null();
         json.Key("programWaitsMs").Number(s.programWaitsMs);
-        json.Key("details").BeginArray();
-        for (const std::string &d : s.details)
-            json.String(d);
-        json.EndArray().Key("differences").BeginArray();
-        for (const std::string &d : s.differences)
-            json.String(d);
-        json.EndArray().EndObject();
+        strings("details", s.details);
+        strings("differences", s.differences);
+        json.EndObject();
     }
     json.EndArray();
     json.Key("bankDownloadMs");
