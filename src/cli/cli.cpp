@@ -181,6 +181,31 @@ const Command kCommands[] = {
      "                        NN name.syx\" in DIR (the last 200 are kept); when it cannot be\n"
      "                        fetched, nothing is sent (exit status 4), nor when it cannot\n"
      "                        be written (exit status 2)\n"},
+    {"selftest", RunSelfTest, "test the connection to the module, safely",
+     "Usage: tonewright-cli selftest [--detect | --in PORT --out-port PORT] [--write N]\n"
+     "                               [--report FILE] [--json] [options]\n"
+     "Runs the program's steps with the module and reports each: the detection (which ports,\n"
+     "how long the answer took), one patch, the edit buffer, all 64 RAM patches (timed\n"
+     "against the time they take on a MIDI cable) and patch 0 again (it must equal the bank's\n"
+     "copy); every dump's header is checked (family, channel, patch number, length, end\n"
+     "byte). Without --write nothing on the module changes. Answers are waited for 3000 ms\n"
+     "beyond the program's own waits, so that a late one is reported as late.\n"
+     "The report holds no patch data beyond names: post it when the module does not work\n"
+     "with the program. Exit status 0 all steps passed, 5 a step differed from what the\n"
+     "program expects (the report says which), 2 no module answered.\n"
+     "  --detect              find the module on every port (the default)\n"
+     "  --in/--out-port PORT  the module's ports (number, name or part of it), both\n"
+     "  --write N             RAM preset N (0-63) may be used for the test, once every read\n"
+     "                        step has passed: what it holds is kept (see --backup), a test\n"
+     "                        patch is written and read back, a parameter change goes to\n"
+     "                        the edit buffer and is read back and undone, and the original\n"
+     "                        goes back into the preset and is read back; a failing step\n"
+     "                        ends the test, and the original goes back first\n"
+     "  --backup DIR          where the preset's original is kept (default: the window's\n"
+     "                        history of overwritten presets, \"history\" in the program's\n"
+     "                        data folder)\n"
+     "  --report FILE         also write the report into FILE\n"
+     "  --json                the report as one JSON object\n"},
 };
 
 const Command *FindCommand(const std::string &name) {
@@ -216,7 +241,7 @@ void PrintHelp(std::ostream &out) {
 void PrintCommandHelp(const Command &command, std::ostream &out) {
     out << command.help;
     const std::string name = command.name;
-    if (name == "fetch")
+    if (name == "fetch" || name == "selftest")
         out << "  --device synth|bass2  the module (default synth)\n" << kMidiHelp;
     else if (name == "send")
         out << kDeviceHelp << kMidiHelp;

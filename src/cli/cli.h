@@ -8,8 +8,10 @@
 // changed); 3 fetch got only part of what it asked for (what arrived is written), or collection
 // import stopped part way (the files before are stored); 4 send wrote the preset, but the
 // module holds something else or did not answer the read-back, or the module did not answer
-// the request before the write and nothing was sent.
+// the request before the write and nothing was sent; 5 selftest: a step differed from what the
+// program expects (selftest gives 2 when no module answered).
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -41,6 +43,8 @@ struct CliContext {
     // The clock read for split's dated subfolder and the collection's dates; empty: the
     // local clock.
     std::function<LocalDateTime()> clock;
+    // The clock the self-test times the module's answers with; empty: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> steadyClock;
     // collection import shows how many files it has done on the error stream (a terminal).
     bool showProgress = false;
 };

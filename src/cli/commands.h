@@ -110,5 +110,6 @@ int RunFetch(const std::vector<std::string> &args, Env &env);
 int RunSend(const std::vector<std::string> &args, Env &env);
 int RunLibrary(const std::vector<std::string> &args, Env &env);
 int RunCollection(const std::vector<std::string> &args, Env &env);
+int RunSelfTest(const std::vector<std::string> &args, Env &env);
 
 } // namespace tw::cli

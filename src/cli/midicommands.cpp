@@ -37,6 +37,7 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/midisetup.h"
 #include "emulator/virtualmodule.h"
 #include "files/filewrite.h"
 #include "files/history.h"
@@ -73,12 +74,11 @@ constexpr int kRamPatches = 64;
 // The window never opens this one by itself (it is a software synthesizer, not a module).
 constexpr const char *kWavetableSynth = "Microsoft GS Wavetable Synth";
 
-// The MIDI service of one command, and the virtual module when there is one.
-struct MidiSetup {
-    std::shared_ptr<MidiService> service;
-    std::unique_ptr<AttachedVirtualModule> module;
-    std::string api;
-};
+} // namespace
+
+MidiSetup::MidiSetup() = default;
+MidiSetup::MidiSetup(MidiSetup &&) noexcept = default;
+MidiSetup::~MidiSetup() = default;
 
 MidiSetup MakeMidiSetup(const Options &options, const Env &env, int deviceIndex, uint8_t channel) {
     MidiSetup setup;
@@ -114,6 +114,8 @@ MidiSetup MakeMidiSetup(const Options &options, const Env &env, int deviceIndex,
     setup.service = rtmidi;
     return setup;
 }
+
+namespace {
 
 // The two port objects of one command and the SysEx messages they received, handed over
 // from the service's thread.
@@ -170,7 +172,8 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// A port by its index, its exact name, or a part of its name that only it contains.
+} // namespace
+
 int FindPort(const std::vector<std::string> &names, const std::string &argument, const char *kind) {
     if (!argument.empty() && std::all_of(argument.begin(), argument.end(),
                                          [](unsigned char c) { return std::isdigit(c) != 0; })) {
@@ -196,6 +199,8 @@ int FindPort(const std::vector<std::string> &names, const std::string &argument,
                        " (see ports)");
     return found;
 }
+
+namespace {
 
 std::string PortLabel(const TMidiDevices &devices, int index) {
     return std::to_string(index) + " " + Quoted(devices.DeviceList()[static_cast<size_t>(index)]);
@@ -304,10 +309,14 @@ void OpenSessionPorts(Session &s, const PortChoice &choice, bool needInput,
         std::this_thread::sleep_for(milliseconds(kOpenSettleMs));
 }
 
+} // namespace
+
 uint8_t ChannelOption(const Options &options) {
     const auto value = options.Value("--channel");
     return value ? static_cast<uint8_t>(NumberArgument(*value, 1, 16, "--channel") - 1) : 0;
 }
+
+namespace {
 
 PortChoice PortOptions(const Options &options) {
     PortChoice choice;

@@ -28,6 +28,11 @@ const char *kUsage =
     "  --echo                be no module but a loopback port: every message received goes\n"
     "                        straight back out unchanged, as the system's \"Midi Through\"\n"
     "                        port does (--device, --channel and --cable-speed do not apply)\n"
+    "  --fault NAME          misbehave, to try the program's self-test on: wrong-family (dumps\n"
+    "                        carry the model byte 0A), short-dump (dumps cut to 512 bytes),\n"
+    "                        late-answer (every answer comes late), forgetful-preset (a dump\n"
+    "                        sent, or a store, changes no preset)\n"
+    "  --late-ms N           how late a late answer is, in ms (default 1500)\n"
     "  --help                show this text\n";
 
 int Usage(const std::string &error) {
@@ -95,6 +100,20 @@ int main(int argc, char **argv) {
         } else if (arg == "--port-name") {
             if (!value(portName) || portName.empty())
                 return Usage("--port-name needs a name");
+        } else if (arg == "--fault") {
+            if (!value(v))
+                return Usage("--fault needs a value");
+            if (!tw::ModuleFaultByName(v, options.fault))
+                return Usage("unknown fault \"" + v +
+                             "\" (wrong-family, short-dump, late-answer or forgetful-preset)");
+        } else if (arg == "--late-ms") {
+            if (!value(v))
+                return Usage("--late-ms needs a value");
+            char *end = nullptr;
+            long ms = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || ms < 0 || ms > 60000)
+                return Usage("--late-ms must be 0 to 60000");
+            options.lateBy = std::chrono::milliseconds(ms);
         } else if (arg == "--log") {
             log = true;
         } else if (arg == "--echo") {
@@ -161,7 +180,10 @@ int main(int argc, char **argv) {
         std::cerr << (options.deviceIndex == 1 ? "Bass II" : "Synth") << " on channel "
                   << int(options.channel) + 1;
     std::cerr << ", ports \"" << portName << "\" on " << apiName
-              << (options.cableSpeed && !echo ? ", cable speed" : "") << "; ready" << std::endl;
+              << (options.cableSpeed && !echo ? ", cable speed" : "");
+    if (options.fault != tw::ModuleFault::None && !echo)
+        std::cerr << ", fault " << tw::ModuleFaultName(options.fault);
+    std::cerr << "; ready" << std::endl;
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

@@ -32,7 +32,33 @@ uint8_t ModelByte(int deviceIndex) {
     return deviceIndex == 1 ? 0x0E : 0x09;
 }
 
+constexpr struct {
+    ModuleFault fault;
+    const char *name;
+} kFaultNames[] = {{ModuleFault::None, "none"},
+                   {ModuleFault::WrongFamily, "wrong-family"},
+                   {ModuleFault::ShortDump, "short-dump"},
+                   {ModuleFault::LateAnswer, "late-answer"},
+                   {ModuleFault::ForgetfulPreset, "forgetful-preset"}};
+
 } // namespace
+
+const char *ModuleFaultName(ModuleFault fault) {
+    for (const auto &f : kFaultNames)
+        if (f.fault == fault)
+            return f.name;
+    return "none";
+}
+
+bool ModuleFaultByName(const std::string &name, ModuleFault &fault) {
+    for (const auto &f : kFaultNames) {
+        if (name == f.name) {
+            fault = f.fault;
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<uint8_t> GeneratedPatch(int deviceIndex, int patch) {
     std::vector<uint8_t> dump(kModuleDumpSize, 0x00);
@@ -123,6 +149,15 @@ void VirtualModule::Run() {
 void VirtualModule::SendPaced(const std::vector<std::vector<uint8_t>> &answers) {
     using clock = std::chrono::steady_clock;
     for (size_t i = 0; i < answers.size(); ++i) {
+        if (i == 0 && options_.fault == ModuleFault::LateAnswer) {
+            if (options_.passTime) {
+                options_.passTime(options_.lateBy);
+            } else {
+                std::unique_lock<std::mutex> guard(queueLock_);
+                if (wake_.wait_for(guard, options_.lateBy, [this] { return stop_; }))
+                    return;
+            }
+        }
         clock::time_point due = clock::now();
         if (options_.cableSpeed) {
             // The message is complete at the other end once its last byte has crossed the cable.
@@ -160,7 +195,21 @@ std::vector<uint8_t> VirtualModule::DumpOf(const std::vector<uint8_t> &data, int
 
 std::vector<std::vector<uint8_t>> VirtualModule::Process(const std::vector<uint8_t> &message) {
     std::lock_guard<std::mutex> guard(stateLock_);
-    return ProcessLocked(message);
+    std::vector<std::vector<uint8_t>> answers = ProcessLocked(message);
+    Misshape(answers);
+    return answers;
+}
+
+// What is sent goes wrong; what the module holds stays as it is.
+void VirtualModule::Misshape(std::vector<std::vector<uint8_t>> &answers) const {
+    for (std::vector<uint8_t> &dump : answers) {
+        if (options_.fault == ModuleFault::WrongFamily) {
+            dump[5] = kWrongModelByte;
+        } else if (options_.fault == ModuleFault::ShortDump) {
+            dump.resize(kShortDumpSize);
+            dump.back() = 0xF7;
+        }
+    }
 }
 
 std::vector<std::vector<uint8_t>> VirtualModule::ProcessLocked(const std::vector<uint8_t> &m) {
@@ -197,14 +246,15 @@ std::vector<std::vector<uint8_t>> VirtualModule::ProcessLocked(const std::vector
         answers.push_back(DumpOf(editBuffer_, selected_));
         break;
     case 0x00: // a patch dump to keep
-        if (m.size() != kModuleDumpSize || m[8] >= kModuleRamPatches)
+        if (m.size() != kModuleDumpSize || m[8] >= kModuleRamPatches ||
+            options_.fault == ModuleFault::ForgetfulPreset)
             break;
         ram_[m[8]] = DumpOf(m, m[8]);
         break;
     case 0x07: // store the edit buffer
         if (m.size() != 10 || m[8] != 0x00)
             break;
-        if (selected_ < kModuleRamPatches) {
+        if (selected_ < kModuleRamPatches && options_.fault != ModuleFault::ForgetfulPreset) {
             ram_[static_cast<size_t>(selected_)] = DumpOf(editBuffer_, selected_);
             edited_ = false;
         }

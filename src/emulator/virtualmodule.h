@@ -61,6 +61,21 @@ inline constexpr const char *kVirtualModulePortName = "Tonewright Virtual Module
 // A MIDI cable carries 31250 bit/s, 10 bits a byte.
 inline constexpr std::chrono::microseconds kCableByteTime{320};
 
+// Ways the model misbehaves on request, so that the program's self-test can be tried against
+// a module that does not do what the program expects. Each touches only what it names:
+//   WrongFamily      every dump it sends carries the model byte 0A (no known device);
+//   ShortDump        every dump it sends is cut to kShortDumpSize bytes, F7 last;
+//   LateAnswer       the first message of every answer comes lateBy after the request;
+//   ForgetfulPreset  a dump sent to it, and the store command, change no RAM preset.
+enum class ModuleFault { None, WrongFamily, ShortDump, LateAnswer, ForgetfulPreset };
+inline constexpr size_t kShortDumpSize = 512;
+inline constexpr uint8_t kWrongModelByte = 0x0A;
+
+// "wrong-family", "short-dump", "late-answer", "forgetful-preset"; "none" for None.
+const char *ModuleFaultName(ModuleFault fault);
+// The fault of that name; false for a name that is none.
+bool ModuleFaultByName(const std::string &name, ModuleFault &fault);
+
 struct VirtualModuleOptions {
     int deviceIndex = 0;     // 0 Synth, 1 Bass II
     uint8_t channel = 0;     // 0-15
@@ -68,6 +83,12 @@ struct VirtualModuleOptions {
     // Pause between the messages of a bank answer when cableSpeed is off. Real ports need one:
     // a driver queue (JACK's) drops dumps sent back to back without telling the sender.
     std::chrono::milliseconds bankGap{0};
+    ModuleFault fault = ModuleFault::None;
+    std::chrono::milliseconds lateBy{1500}; // LateAnswer: how late
+    // LateAnswer: the module's clock. Empty: the module's thread waits lateBy itself. Tests
+    // hand in one that moves their own clock on instead, so that the answer is late by that
+    // clock without a pause.
+    std::function<void(std::chrono::milliseconds)> passTime{};
 };
 
 // The dump a module of this device holds for patch 0-255 before anything is written to it.
@@ -107,6 +128,7 @@ class VirtualModule {
 
   private:
     std::vector<uint8_t> DumpOf(const std::vector<uint8_t> &data, int patch) const;
+    void Misshape(std::vector<std::vector<uint8_t>> &answers) const;
     std::vector<std::vector<uint8_t>> ProcessLocked(const std::vector<uint8_t> &message);
     void ProcessShort(const std::vector<uint8_t> &message);
     void SelectProgram(int patch);

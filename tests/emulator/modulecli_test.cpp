@@ -20,6 +20,10 @@ TEST(ModuleCommandLine, HelpAndBadOptions) {
         {{"--device", "organ"}, 2, "unknown device"},
         {{"--port-name"}, 2, "--port-name needs a name"},
         {{"--fast"}, 2, "unknown option"},
+        {{"--help"}, 0, "--fault NAME"},
+        {{"--fault", "slow"}, 2, "unknown fault \"slow\""},
+        {{"--fault"}, 2, "--fault needs a value"},
+        {{"--late-ms", "-1"}, 2, "--late-ms must be 0 to 60000"},
         {{"--midi-api", "no-such-api"}, 1, "cannot open virtual MIDI ports"},
     };
     for (const Case &c : cases) {
