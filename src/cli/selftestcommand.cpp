@@ -118,7 +118,11 @@ int RunSelfTest(const std::vector<std::string> &args, Env &env) {
         const BackupResult kept = WriteBackup(backupFolder, env.Now(), p, dump);
         if (!kept.ok)
             return SelfTestOptions::Kept{false, kept.message + "; nothing was written"};
-        return SelfTestOptions::Kept{true, "kept as " + PathText(kept.file)};
+        // The report is meant to be posted: it names the file, the user's own folders stay
+        // on the terminal.
+        env.err << "selftest: the original of preset " << p << " is kept in " << PathText(kept.file)
+                << std::endl;
+        return SelfTestOptions::Kept{true, "kept as " + PathText(kept.file.filename())};
     };
     if (env.context.showProgress)
         o.onStepBegin = [&env](const std::string &, const std::string &doing) {

@@ -145,7 +145,7 @@ struct SelfTestOptions {
     // cycle later (JACK does).
     int openSettleMs = 100;
     // Called with what the preset held before anything is written into it; the text says where
-    // it was kept ("kept as FILE"). When it fails nothing is written.
+    // it was kept ("kept as FILE", the file's name alone). When it fails nothing is written.
     struct Kept {
         bool ok = false;
         std::string text;
