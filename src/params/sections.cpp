@@ -57,6 +57,13 @@ std::string Letters(int row) {
 
 } // namespace
 
+int SectionByName(std::string_view name) {
+    for (int s = 0; s < SectionCount; ++s)
+        if (name == Section(s).Name)
+            return s;
+    return -1;
+}
+
 int SectionOfParameter(int parameterNumber) {
     if (parameterNumber >= 0 && parameterNumber < ParameterCount)
         return SectionOfRow(parameterNumber);

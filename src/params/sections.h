@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw {
@@ -30,6 +31,9 @@ struct TParameterSection {
 // Every row of the table belongs to exactly one section; the sections follow each other.
 extern const std::array<TParameterSection, 18> ParameterSections;
 constexpr int SectionCount = static_cast<int>(ParameterSections.size());
+
+// The section of this name (index into ParameterSections), or -1.
+int SectionByName(std::string_view name);
 
 // The section (index into ParameterSections) of row 0-273, or of a Mod Source 2 parameter
 // 330-343 (the section of its partner row); -1 for anything else.

@@ -19,11 +19,9 @@ using ::testing::ElementsAre;
 using ::testing::Not;
 
 int SectionNamed(const std::string &name) {
-    for (int s = 0; s < SectionCount; ++s)
-        if (name == ParameterSections[s].Name)
-            return s;
-    ADD_FAILURE() << "no section " << name;
-    return -1;
+    const int s = SectionByName(name);
+    EXPECT_GE(s, 0) << "no section " << name;
+    return s;
 }
 
 TEST(ParameterSections, CoverEveryRowOnceInDumpOrder) {

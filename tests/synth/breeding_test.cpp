@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -154,35 +155,41 @@ TEST(BreedGeneration, MutationsStayWithinTheAmountOfTheirParent) {
     }
 }
 
+// Calls check(number, better value, worse value, candidate value) for every parameter of each
+// candidate of the kind, bred from the two picks.
+void ForEachValue(const std::vector<TCandidate> &candidates, BreedKind kind,
+                  const std::vector<uint8_t> &better, const std::vector<uint8_t> &worse,
+                  const std::function<void(uint16_t, int, int, int)> &check) {
+    for (const TCandidate &c : candidates)
+        if (c.kind == kind)
+            for (uint16_t number : DumpParameterNumbers())
+                check(number, Value(better, number, 0), Value(worse, number, 0),
+                      Value(c.dump, number, 0));
+}
+
 TEST(BreedGeneration, CrossingsLieBetweenThePicksNearerTheBetter) {
     const std::vector<uint8_t> better = NearTop(0);
     const std::vector<uint8_t> worse = NearBottom(0);
     double shareSum = 0;
     int shares = 0, choicesOfBetter = 0, choicesOfWorse = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
-        for (const TCandidate &c : BreedGeneration(better, {better, worse}, {50, seed, 0, {}})) {
-            if (c.kind != BreedKind::Crossing)
-                continue;
-            for (uint16_t number : DumpParameterNumbers()) {
-                const int b = Value(better, number, 0);
-                const int w = Value(worse, number, 0);
-                const int v = Value(c.dump, number, 0);
-                if (IsChoiceParameter(number)) {
-                    EXPECT_TRUE(v == b || v == w) << number;
-                    choicesOfBetter += v == b && b != w;
-                    choicesOfWorse += v == w && b != w;
-                    continue;
-                }
-                EXPECT_GE(v, std::min(b, w)) << number;
-                EXPECT_LE(v, std::max(b, w)) << number;
-                if (std::abs(b - w) >= 20) {
-                    const double share = static_cast<double>(v - b) / (w - b);
-                    EXPECT_LE(share, 0.5 + 1.0 / std::abs(b - w)) << number;
-                    shareSum += share;
-                    ++shares;
-                }
-            }
-        }
+        ForEachValue(BreedGeneration(better, {better, worse}, {50, seed, 0, {}}),
+                     BreedKind::Crossing, better, worse, [&](uint16_t number, int b, int w, int v) {
+                         if (IsChoiceParameter(number)) {
+                             EXPECT_TRUE(v == b || v == w) << number;
+                             choicesOfBetter += v == b && b != w;
+                             choicesOfWorse += v == w && b != w;
+                             return;
+                         }
+                         EXPECT_GE(v, std::min(b, w)) << number;
+                         EXPECT_LE(v, std::max(b, w)) << number;
+                         if (std::abs(b - w) >= 20) {
+                             const double share = static_cast<double>(v - b) / (w - b);
+                             EXPECT_LE(share, 0.5 + 1.0 / std::abs(b - w)) << number;
+                             shareSum += share;
+                             ++shares;
+                         }
+                     });
     }
     ASSERT_GT(shares, 0);
     EXPECT_NEAR(shareSum / shares, 0.25, 0.05);
@@ -194,22 +201,17 @@ TEST(BreedGeneration, MovesBeyondGoAwayFromTheWorseByAtMostTheAmount) {
     const std::vector<uint8_t> worse = NearBottom(0);
     for (int amount : {1, 50, 100}) {
         int far = 0;
-        for (const TCandidate &c : BreedGeneration(better, {better, worse}, {amount, 8, 0, {}})) {
-            if (c.kind != BreedKind::Beyond)
-                continue;
-            for (uint16_t number : DumpParameterNumbers()) {
-                const int b = Value(better, number, 0);
-                const int w = Value(worse, number, 0);
-                const int v = Value(c.dump, number, 0);
-                if (IsChoiceParameter(number)) {
-                    EXPECT_EQ(v, b) << number;
-                    continue;
-                }
-                EXPECT_GE((v - b) * (b - w), 0) << "toward the worse: " << number;
-                EXPECT_LE(std::abs(v - b), (amount * std::abs(b - w) + 99) / 100) << number;
-                far += std::abs(v - b) * 100 > std::abs(b - w) * amount / 2 + 100;
-            }
-        }
+        ForEachValue(BreedGeneration(better, {better, worse}, {amount, 8, 0, {}}),
+                     BreedKind::Beyond, better, worse, [&](uint16_t number, int b, int w, int v) {
+                         if (IsChoiceParameter(number)) {
+                             EXPECT_EQ(v, b) << number;
+                             return;
+                         }
+                         EXPECT_GE((v - b) * (b - w), 0) << "toward the worse: " << number;
+                         EXPECT_LE(std::abs(v - b), (amount * std::abs(b - w) + 99) / 100)
+                             << number;
+                         far += std::abs(v - b) * 100 > std::abs(b - w) * amount / 2 + 100;
+                     });
         if (amount == 100) {
             EXPECT_GT(far, 0) << "a move of the whole distance goes past half of it";
         }

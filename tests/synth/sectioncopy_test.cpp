@@ -11,11 +11,9 @@ namespace tw {
 namespace {
 
 int SectionNamed(const std::string &name) {
-    for (int s = 0; s < SectionCount; ++s)
-        if (name == ParameterSections[s].Name)
-            return s;
-    ADD_FAILURE() << "no section " << name;
-    return -1;
+    const int s = SectionByName(name);
+    EXPECT_GE(s, 0) << "no section " << name;
+    return s;
 }
 
 int Value(const std::vector<uint8_t> &dump, uint16_t number, int device = 0) {
