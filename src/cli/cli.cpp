@@ -61,6 +61,36 @@ const Command kCommands[] = {
      "The seed is printed; the same seed, amount and patch give the same mutation.\n"
      "  --amount N            at most N % of each parameter's range\n"
      "  --seed S              the random seed, 0-4294967295 (default: a new one)\n"},
+    {"blend", RunBlend, "a patch between two single-patch files",
+     "Usage: tonewright-cli blend A B --amount X --out FILE [--keep-tuning-and-volume]\n"
+     "                            [--device synth|bass2]\n"
+     "Writes the sound X of the way from A to B (0 gives A's sound, 1 B's) as --out FILE, with\n"
+     "the name, header and channel byte of A, as the morph pad blends: each numeric parameter\n"
+     "the weighted mean of the two, rounded; each parameter with named values that are no\n"
+     "amounts (wave, modulation source, filter type, LFO shape, program type, switches,\n"
+     "legato) from the heavier of the two, A's at 0.5. Reserved rows stay A's.\n"
+     "  --amount X            0 to 1, such as 0.3\n"
+     "  --keep-tuning-and-volume\n"
+     "                        the coarse and fine tuning of each oscillator, each DCA level\n"
+     "                        and the two patch volumes stay A's\n"},
+    {"climb", RunClimb, "one generation of hill-climbing candidates",
+     "Usage: tonewright-cli climb A [B [C]] --amount N [--count N] [--seed S] --out DIR\n"
+     "                            [--keep-tuning-and-volume] [--device synth|bass2]\n"
+     "Breeds one generation as the editor's Hill climb page does and writes it into DIR as\n"
+     "\"Candidate 1.syx\" ... (files of those names are replaced), with the name, header and\n"
+     "channel byte of A. From A alone: mutations of A, as the first generation from the patch\n"
+     "in the editor. From two or three files, the picks best first: one mutation of the best\n"
+     "per four candidates, then crossings of each pair (each parameter nearer the better of\n"
+     "the two) and moves beyond the better of a pair, away from the other, in turn.\n"
+     "Every value stays within its parameter's range on the device. The seed is printed;\n"
+     "the same files, amount, count and seed give the same candidates.\n"
+     "  --amount N            1-100: the mutations move each parameter by at most N % of its\n"
+     "                        range; a move beyond goes on by up to N % of the distance\n"
+     "  --count N             how many candidates, 1-64 (default 8)\n"
+     "  --seed S              the random seed, 0-4294967295 (default: a new one)\n"
+     "  --keep-tuning-and-volume\n"
+     "                        the coarse and fine tuning of each oscillator, each DCA level\n"
+     "                        and the two patch volumes stay A's\n"},
     {"split", RunSplit, "one single-patch file per dump",
      "Usage: tonewright-cli split FILE [--out DIR]\n"
      "Writes each whole dump of FILE, unchanged, as \"BASE NN.syx\" (BASE the file's name\n"

@@ -102,6 +102,8 @@ int RunParams(const std::vector<std::string> &args, Env &env);
 int RunDiff(const std::vector<std::string> &args, Env &env);
 int RunRename(const std::vector<std::string> &args, Env &env);
 int RunMutate(const std::vector<std::string> &args, Env &env);
+int RunBlend(const std::vector<std::string> &args, Env &env);
+int RunClimb(const std::vector<std::string> &args, Env &env);
 int RunSplit(const std::vector<std::string> &args, Env &env);
 int RunJoin(const std::vector<std::string> &args, Env &env);
 int RunToMid(const std::vector<std::string> &args, Env &env);

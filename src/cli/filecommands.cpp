@@ -1,7 +1,9 @@
-// The file commands: info, params, diff, rename, mutate, split, join and to-mid.
+// The file commands: info, params, diff, rename, mutate, blend, climb, split, join and to-mid.
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -11,6 +13,8 @@
 #include "files/syxfiles.h"
 #include "params/parameters.h"
 #include "params/valuelabel.h"
+#include "synth/blend.h"
+#include "synth/breeding.h"
 #include "synth/patchname.h"
 #include "synth/sounddesign.h"
 #include "synth/sysex.h"
@@ -374,6 +378,144 @@ int RunMutate(const std::vector<std::string> &args, Env &env) {
     env.out << *out << ": " << moved << (moved == 1 ? " parameter" : " parameters")
             << " moved by at most " << amount << " %, seed " << seed << " (--seed " << seed
             << " repeats it)\n";
+    return kExitOk;
+}
+
+// ---- blend and climb -----------------------------------------------------------------------
+
+namespace {
+
+// --keep-tuning-and-volume: the locks of the preset, else none.
+TParameterLocks LocksOption(const Options &options) {
+    TParameterLocks locks;
+    if (options.Has("--keep-tuning-and-volume"))
+        locks.SetLocked(TuningAndVolumeNumbers(), true);
+    return locks;
+}
+
+// A number from 0 to 1 as given to blend's --amount: "0.3", ".3", "1".
+double FractionArgument(const std::string &text, const std::string &what) {
+    double value = 0;
+    const char *end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end || !std::isfinite(value) || value < 0 ||
+        value > 1)
+        throw CliError(what + " must be a number from 0 to 1 (got " + Quoted(text) + ")");
+    return value;
+}
+
+// The parameters whose sliders would move from `from` to `to`, reserved rows aside.
+size_t SoundDifferences(const std::vector<uint8_t> &from, const std::vector<uint8_t> &to,
+                        int deviceIndex) {
+    size_t n = 0;
+    for (const TParameterChange &c : CompareSounds(from, to, deviceIndex))
+        n += c.parameterNumber >= ParameterCount || !IsReservedRow(c.parameterNumber);
+    return n;
+}
+
+std::string Parameters(size_t n) {
+    return std::to_string(n) + (n == 1 ? " parameter" : " parameters");
+}
+
+} // namespace
+
+int RunBlend(const std::vector<std::string> &args, Env &env) {
+    const Options options(args, {{"--amount", true},
+                                 {"--out", true},
+                                 {"--keep-tuning-and-volume", false},
+                                 {"--device", true}});
+    if (options.Positional().size() != 2)
+        throw CliError("blend needs two FILEs, A and B (see blend --help)");
+    const auto amountText = options.Value("--amount");
+    if (!amountText)
+        throw CliError("blend needs --amount, 0-1 (see blend --help)");
+    const auto out = options.Value("--out");
+    if (!out)
+        throw CliError("blend needs --out FILE (see blend --help)");
+    const double amount = FractionArgument(*amountText, "--amount");
+    const SinglePatch a = ReadSinglePatch(env, options.Positional()[0], options, "blend");
+    const SinglePatch b = ReadSinglePatch(env, options.Positional()[1], options, "blend", a.device);
+
+    const int device = a.device->index;
+    const std::vector<uint8_t> blend =
+        BlendTwo(a.file.bytes, b.file.bytes, amount, device, LocksOption(options));
+    WriteOutput(env.Resolve(*out), *out, blend);
+    env.out << *out << ": " << *amountText << " of the way from " << a.file.label << " to "
+            << b.file.label << "; " << Parameters(SoundDifferences(a.file.bytes, blend, device))
+            << " differ from " << a.file.label << ", "
+            << Parameters(SoundDifferences(b.file.bytes, blend, device)) << " from " << b.file.label
+            << "\n";
+    return kExitOk;
+}
+
+int RunClimb(const std::vector<std::string> &args, Env &env) {
+    const Options options(args, {{"--count", true},
+                                 {"--amount", true},
+                                 {"--seed", true},
+                                 {"--out", true},
+                                 {"--keep-tuning-and-volume", false},
+                                 {"--device", true}});
+    const auto &files = options.Positional();
+    if (files.empty() || files.size() > MaxPicks)
+        throw CliError("climb needs one to three FILEs, best first (see climb --help)");
+    const auto amountText = options.Value("--amount");
+    if (!amountText)
+        throw CliError("climb needs --amount N, 1-100 (see climb --help)");
+    const auto out = options.Value("--out");
+    if (!out)
+        throw CliError("climb needs --out DIR (see climb --help)");
+    TBreeding breeding;
+    breeding.amountPercent =
+        NumberArgument(*amountText, MutateAmountMin, MutateAmountMax, "--amount");
+    breeding.count =
+        NumberArgument(options.Value("--count").value_or(std::to_string(GenerationSize)), 1,
+                       MaxGenerationSize, "--count");
+    const auto seedText = options.Value("--seed");
+    breeding.seed = seedText ? SeedArgument(*seedText) : NewMutationSeed();
+    breeding.locks = LocksOption(options);
+
+    std::vector<SinglePatch> patches;
+    for (const std::string &file : files)
+        patches.push_back(ReadSinglePatch(env, file, options, "climb",
+                                          patches.empty() ? nullptr : patches.front().device));
+    breeding.deviceIndex = patches.front().device->index;
+    // One file is the patch in the editor, bred as the first generation; two or three are the
+    // picks, and the best of them is the patch the candidates are written on.
+    std::vector<std::vector<uint8_t>> picks;
+    if (patches.size() > 1)
+        for (const SinglePatch &p : patches)
+            picks.push_back(p.file.bytes);
+    const std::vector<TCandidate> candidates =
+        BreedGeneration(patches.front().file.bytes, picks, breeding);
+
+    const fs::path folder = env.Resolve(*out);
+    const WriteResult made = CreateFolder(folder);
+    if (!made.ok)
+        throw CliError(*out + ": the folder cannot be made: " + made.error);
+    auto label = [&](int pick) {
+        return patches[static_cast<size_t>(std::max(pick, 0))].file.label;
+    };
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const TCandidate &c = candidates[i];
+        const fs::path target = PathInFolder(folder, "Candidate " + std::to_string(i + 1) + ".syx");
+        const std::string shown = PathText(PathFromText(*out) / target.filename());
+        WriteOutput(target, shown, c.dump);
+        env.out << shown << ": ";
+        switch (c.kind) {
+        case BreedKind::Mutation:
+            env.out << "mutation of " << label(c.better);
+            break;
+        case BreedKind::Crossing:
+            env.out << "crossing of " << label(c.better) << " and " << label(c.worse);
+            break;
+        case BreedKind::Beyond:
+            env.out << "beyond " << label(c.better) << ", away from " << label(c.worse);
+            break;
+        }
+        env.out << "\n";
+    }
+    env.out << candidates.size() << " candidates at " << breeding.amountPercent << " %, seed "
+            << breeding.seed << " (--seed " << breeding.seed << " repeats them)\n";
     return kExitOk;
 }
 

@@ -36,34 +36,71 @@ std::string NameOrNumber(const std::string &name, int value) {
 
 } // namespace
 
-std::optional<std::string> UpdatedValueLabelText(int p, int x, int deviceIndex) {
+ValueKind ValueKindOf(int p) {
     if (p >= kFirstModSource2Number && p <= kLastModSource2Number)
-        return ModSourceName(x & 15);
-    if (p < 0 || p > kLegatoInitRow)
-        return std::to_string(x);
-
+        return ValueKind::ModSourceLowNibble;
     switch (p) {
     case 0:
     case 17:
-        // Oscillators 1 and 2 follow the chosen device; with no device chosen, the number.
+    case 179:
+    case 196:
+        return ValueKind::Wave;
+    case 8:
+        return ValueKind::PitchModRange;
+    case 42:
+    case 225:
+        return ValueKind::FilterType;
+    case 136:
+    case 148:
+        return ValueKind::LfoShape;
+    case 169:
+        return ValueKind::ProgramType;
+    case kLegatoInitRow:
+        return ValueKind::Legato;
+    default:
+        break;
+    }
+    if (Contains(kLowNibbleModSourceRows, p))
+        return ValueKind::ModSourceLowNibble;
+    if (Contains(kModSourceRows, p))
+        return ValueKind::ModSource;
+    if (Contains(kOnOffRows, p))
+        return ValueKind::OnOff;
+    return ValueKind::Number;
+}
+
+bool IsChoiceParameter(int parameterNumber) {
+    const ValueKind kind = ValueKindOf(parameterNumber);
+    return kind != ValueKind::Number && kind != ValueKind::PitchModRange;
+}
+
+std::optional<std::string> UpdatedValueLabelText(int p, int x, int deviceIndex) {
+    switch (ValueKindOf(p)) {
+    case ValueKind::Number:
+        return std::to_string(x);
+    case ValueKind::Wave:
+        // Oscillators 1 and 2 follow the chosen device (with no device chosen, the number);
+        // oscillators 3 and 4 name their waves from the Synth list on either device.
+        if (p == 179 || p == 196)
+            return NameOrNumber(WaveName(0, x), x);
         if (deviceIndex == 0 || deviceIndex == 1)
             return NameOrNumber(WaveName(deviceIndex, x), x);
         return std::to_string(x);
-    case 179:
-    case 196:
-        // Oscillators 3 and 4 name their waves from the Synth list on either device.
-        return NameOrNumber(WaveName(0, x), x);
-    case 8:
+    case ValueKind::PitchModRange:
         return NameOrNumber(PitchModRangeName(x), x);
-    case 42:
-    case 225:
+    case ValueKind::ModSource:
+        return NameOrNumber(ModSourceName(x), x);
+    case ValueKind::ModSourceLowNibble:
+        return ModSourceName(x & 15);
+    case ValueKind::FilterType:
         return NameOrNumber(FilterTypeName(x), x);
-    case 136:
-    case 148:
+    case ValueKind::LfoShape:
         return NameOrNumber(LfoShapeName(x), x);
-    case 169:
+    case ValueKind::ProgramType:
         return NameOrNumber(ProgramTypeName(x), x);
-    case kLegatoInitRow:
+    case ValueKind::OnOff:
+        return std::string(x == 0 ? "Off" : "On");
+    case ValueKind::Legato:
         switch (x) {
         case 0:
             return std::string("FrontPanel / MIDI");
@@ -74,15 +111,7 @@ std::optional<std::string> UpdatedValueLabelText(int p, int x, int deviceIndex) 
         default:
             return std::nullopt;
         }
-    default:
-        break;
     }
-    if (Contains(kLowNibbleModSourceRows, p))
-        return ModSourceName(x & 15);
-    if (Contains(kModSourceRows, p))
-        return NameOrNumber(ModSourceName(x), x);
-    if (Contains(kOnOffRows, p))
-        return std::string(x == 0 ? "Off" : "On");
     return std::to_string(x);
 }
 

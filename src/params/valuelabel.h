@@ -8,6 +8,27 @@
 
 namespace tw {
 
+// What the value of a parameter names, as the label shows it.
+enum class ValueKind {
+    Number,             // the value itself
+    Wave,               // a waveshape (oscillators 1-4)
+    PitchModRange,      // "Off", "1 semitone" ... "2 octaves" (row 8)
+    ModSource,          // a modulation source, the whole value
+    ModSourceLowNibble, // a modulation source in the low nibble (Mod Source 2: value - 16)
+    FilterType,
+    LfoShape,
+    ProgramType,
+    OnOff,
+    Legato, // row 273
+};
+// Number for a parameter number that names nothing.
+ValueKind ValueKindOf(int parameterNumber);
+
+// A choice parameter selects one of named values that have no order a mean could follow (a
+// waveform, a source, a mode): every kind with names but the pitch-modulation range, whose
+// names are amounts. Blending takes a choice from one sound instead of averaging it.
+bool IsChoiceParameter(int parameterNumber);
+
 // parameterNumber: parameter-table row 0-273, or 330-343 for the Mod Source 2 rows.
 // value: the slider's value. deviceIndex: 0 Synth, 1 Bass II; any other index (no device
 // chosen) shows the waveshapes of oscillators 1 and 2 as numbers.

@@ -19,6 +19,24 @@ const std::vector<uint16_t> &DumpParameterNumbers() {
     return numbers;
 }
 
+std::vector<int> SoundValues(const std::vector<uint8_t> &dump, int deviceIndex) {
+    std::vector<int> values;
+    values.reserve(DumpParameterNumbers().size());
+    for (uint16_t number : DumpParameterNumbers())
+        values.push_back(SliderValueInDump(dump, number, deviceIndex).value_or(0));
+    return values;
+}
+
+std::vector<uint8_t> WithSoundValues(const std::vector<uint8_t> &base,
+                                     const std::vector<int> &values, const TParameterLocks &locks) {
+    std::vector<uint8_t> dump = base;
+    const std::vector<uint16_t> &numbers = DumpParameterNumbers();
+    for (std::size_t i = 0; i < numbers.size() && i < values.size(); ++i)
+        if (!IsReservedRow(numbers[i]) && !locks.IsLocked(numbers[i]))
+            SetSliderValueInDump(dump, numbers[i], values[i]);
+    return dump;
+}
+
 std::vector<TParameterChange> CompareSounds(const std::vector<uint8_t> &from,
                                             const std::vector<uint8_t> &to, int deviceIndex) {
     std::vector<TParameterChange> changes;
@@ -75,7 +93,7 @@ std::pair<int, int> Limits(uint16_t number, int deviceIndex) {
 } // namespace
 
 TMutation MutateSound(const std::vector<uint8_t> &dump, int amountPercent, uint32_t seed,
-                      int deviceIndex) {
+                      int deviceIndex, const TParameterLocks &locks) {
     const int amount = std::clamp(amountPercent, MutateAmountMin, MutateAmountMax);
     TMutation result{dump, {}, seed};
     std::mt19937 generator(seed);
@@ -92,6 +110,10 @@ TMutation MutateSound(const std::vector<uint8_t> &dump, int amountPercent, uint3
         // At most 256 values: the bias of the remainder over 2^32 is below one in ten million.
         const int drawn =
             from + static_cast<int>(generator() % static_cast<uint32_t>(to - from + 1));
+        // A locked parameter takes its draw all the same, so that a lock leaves the others
+        // moving as the seed moved them without it.
+        if (locks.IsLocked(number))
+            continue;
         // A stored value outside the limits, which the slider shows at the limit, is brought
         // inside even where it does not move.
         const bool outside =

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "params/locks.h"
 #include "synth/edithistory.h"
 
 namespace tw {
@@ -17,6 +18,16 @@ namespace tw {
 // 330 (Mod Source 2 of row 0, the high nibble of row 9). Mod Source 2 331-343 have no place in
 // a dump.
 const std::vector<uint16_t> &DumpParameterNumbers();
+
+// The slider values of a dump, one per parameter of DumpParameterNumbers in that order; 0 for a
+// parameter the dump is too short to hold.
+std::vector<int> SoundValues(const std::vector<uint8_t> &dump, int deviceIndex);
+
+// `base` with the values (as SoundValues orders them) written into every parameter that is
+// neither a reserved row nor locked; those keep base's bytes, and so do the bytes outside the
+// parameters (header, channel, patch number, name).
+std::vector<uint8_t> WithSoundValues(const std::vector<uint8_t> &base,
+                                     const std::vector<int> &values, const TParameterLocks &locks);
 
 // Every parameter of DumpParameterNumbers whose slider value differs between the two dumps:
 // oldValue from `from`, newValue from `to`, in that order. Sending the new values turns the
@@ -62,18 +73,20 @@ struct TMutation {
     uint32_t seed;                         // the same seed, amount, dump and device repeat it
 };
 
-// Moves every parameter of DumpParameterNumbers that is not a reserved row by a random step of
-// at most amountPercent of its range (whole steps, rounded down: at 1 % a range below 100 does
-// not move), within its limits on the device (the Bass II's waveshapes included). The new
-// value is drawn evenly from the values within the step and the limits. amountPercent is
-// brought into 1-100. Parameters that do not move keep their bytes as they are, except that a
-// value outside the limits (which the slider shows at the limit) is written as that limit.
+// Moves every parameter of DumpParameterNumbers that is neither a reserved row nor locked by a
+// random step of at most amountPercent of its range (whole steps, rounded down: at 1 % a range
+// below 100 does not move), within its limits on the device (the Bass II's waveshapes
+// included). The new value is drawn evenly from the values within the step and the limits.
+// amountPercent is brought into 1-100. Parameters that do not move keep their bytes as they
+// are, except that a value outside the limits (which the slider shows at the limit) is written
+// as that limit; a locked parameter keeps its bytes whatever they hold, and the others move as
+// they would without the lock.
 //
 // The draws come from std::mt19937 seeded with `seed`, taken as raw numbers (not through a
 // standard distribution, whose results differ between libraries), so a seed gives the same
 // mutation everywhere.
 TMutation MutateSound(const std::vector<uint8_t> &dump, int amountPercent, uint32_t seed,
-                      int deviceIndex);
+                      int deviceIndex, const TParameterLocks &locks = {});
 
 // A fresh seed from the system's random source, for a mutation not asked to repeat one.
 uint32_t NewMutationSeed();

@@ -6,40 +6,15 @@
 #include <functional>
 
 #include "params/parameters.h"
-#include "synthfixtures.h"
+#include "soundfixtures.h"
 
 namespace tw {
 namespace {
 
-// Lowest and highest slider value of a parameter on a device, written out again here so that
-// a fault in the program's own limits shows.
-std::pair<int, int> LimitsOf(uint16_t number, int device) {
-    if (number == 330)
-        return {16, 31};
-    const TParameterRec &rec = ParameterTable[number];
-    const bool wave = number == 0 || number == 17 || number == 179 || number == 196;
-    return {rec.Min, wave && device == 1 ? 77 : rec.Max};
-}
-
-// A patch dump of the device whose every slider value is picked from its limits.
-std::vector<uint8_t> Patch(int device, const std::function<int(int, int)> &pick) {
-    std::vector<uint8_t> dump = testing::MakeDump(device == 1 ? 0x0E : 0x09);
-    for (uint16_t number : DumpParameterNumbers()) {
-        const auto [low, high] = LimitsOf(number, device);
-        EXPECT_TRUE(SetSliderValueInDump(dump, number, pick(low, high)));
-    }
-    return dump;
-}
-
-std::vector<uint8_t> Lowest(int device) {
-    return Patch(device, [](int low, int) { return low; });
-}
-std::vector<uint8_t> Highest(int device) {
-    return Patch(device, [](int, int high) { return high; });
-}
-std::vector<uint8_t> Middle(int device) {
-    return Patch(device, [](int low, int high) { return (low + high) / 2; });
-}
+using testing::Highest;
+using testing::LimitsOf;
+using testing::Lowest;
+using testing::Middle;
 
 TEST(CompareSounds, NoDifferenceGivesNoChange) {
     const std::vector<uint8_t> patch = Middle(0);
@@ -175,6 +150,34 @@ TEST(MutateSound, AStoredValueOutsideTheLimitsComesInside) {
     EXPECT_EQ(ParameterValue(m.dump, 179), 77);
     for (const TParameterChange &c : m.changes)
         EXPECT_NE(c.parameterNumber, 179);
+}
+
+TEST(MutateSound, LockedParametersStayAndTheOthersMoveAsWithoutTheLocks) {
+    // A locked Bass II waveshape stored above the device's last wave keeps its bytes too.
+    std::vector<uint8_t> original = Middle(1);
+    ASSERT_TRUE(SetParameterValue(original, 179, 110));
+    TParameterLocks locks;
+    locks.SetLocked(TuningAndVolumeNumbers(), true);
+    locks.SetLocked({9, 179, 330}, true);
+
+    const TMutation locked = MutateSound(original, 100, 9, 1, locks);
+    const TMutation free = MutateSound(original, 100, 9, 1);
+    for (uint16_t number : DumpParameterNumbers()) {
+        if (locks.IsLocked(number)) {
+            EXPECT_EQ(SliderValueInDump(locked.dump, number, 1),
+                      SliderValueInDump(original, number, 1))
+                << number;
+        } else {
+            EXPECT_EQ(SliderValueInDump(locked.dump, number, 1),
+                      SliderValueInDump(free.dump, number, 1))
+                << number;
+        }
+    }
+    EXPECT_EQ(ParameterValue(locked.dump, 9), ParameterValue(original, 9));
+    EXPECT_EQ(ParameterValue(locked.dump, 179), 110);
+    for (const TParameterChange &c : locked.changes)
+        EXPECT_FALSE(locks.IsLocked(c.parameterNumber)) << c.parameterNumber;
+    EXPECT_GT(locked.changes.size(), 200u);
 }
 
 TEST(MutateSound, AmountIsBroughtIntoOneToAHundred) {
