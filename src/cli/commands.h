@@ -110,5 +110,7 @@ int RunFetch(const std::vector<std::string> &args, Env &env);
 int RunSend(const std::vector<std::string> &args, Env &env);
 int RunLibrary(const std::vector<std::string> &args, Env &env);
 int RunCollection(const std::vector<std::string> &args, Env &env);
+int RunSheet(const std::vector<std::string> &args, Env &env);
+int RunBankList(const std::vector<std::string> &args, Env &env);
 
 } // namespace tw::cli
