@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "app/mainform.h"
-#include "app/transfer.h"
-#include "app/userdialogs.h"
+#include "app/window/mainform.h"
+#include "app/parts/transfer.h"
+#include "app/dialogs/userdialogs.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"

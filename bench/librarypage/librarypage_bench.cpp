@@ -23,9 +23,9 @@
 #include <unistd.h>
 
 #include "app/application.h"
-#include "app/librarypage.h"
-#include "app/mainform.h"
-#include "app/midisetup.h"
+#include "app/parts/librarypage.h"
+#include "app/window/mainform.h"
+#include "app/window/midisetup.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/mainform.h"
-#include "app/midisetup.h"
-#include "app/pictures.h"
+#include "app/window/mainform.h"
+#include "app/window/midisetup.h"
+#include "app/window/pictures.h"
 #include "midi/rtmidiservice.h"
 #include "synth/devices.h"
 

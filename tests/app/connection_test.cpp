@@ -11,7 +11,7 @@
 #include <chrono>
 #include <optional>
 
-#include "app/settings.h"
+#include "app/window/settings.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "midi/midilog.h"

@@ -17,8 +17,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/transferprogressview.h"
-#include "app/writeguard.h"
+#include "app/parts/transferprogressview.h"
+#include "app/parts/writeguard.h"
 #include "files/history.h"
 #include "synth/presetwriting.h"
 #include "synth/readback.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "app/parameterlayout.h"
+#include "params/parameterlayout.h"
 #include "app/widgets/myecslider.h"
 #include "app/widgets/picture.h"
 #include "windowfixture.h"

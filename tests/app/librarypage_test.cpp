@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/librarypage.h"
-#include "app/settings.h"
+#include "app/parts/librarypage.h"
+#include "app/window/settings.h"
 #include "app/widgets/shellviews.h"
 #include "filepagefixture.h"
 #include "synth/devices.h"

@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/settings.h"
+#include "app/window/settings.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/myecslider.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <utility>
 
-#include "app/parameterlayout.h"
+#include "params/parameterlayout.h"
 #include "app/widgets/myecslider.h"
 #include "params/parameters.h"
 #include "windowfixture.h"

@@ -24,7 +24,7 @@
 #include "synth/transfer.h"
 #include "windowfixture.h"
 
-#include "app/writeguard.h"
+#include "app/parts/writeguard.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/modalformeditpatchname.h"
+#include "app/dialogs/modalformeditpatchname.h"
 #include "filepagefixture.h"
 #include "midi/mididevices.h"
 #include "synth/presetwriting.h"

@@ -13,8 +13,8 @@
 #include <cstdio>
 
 #include "app/application.h"
-#include "app/mainform.h"
-#include "app/midisetup.h"
+#include "app/window/mainform.h"
+#include "app/window/midisetup.h"
 #include "app/widgets/eventtimer.h"
 
 namespace {

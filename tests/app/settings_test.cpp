@@ -10,8 +10,8 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "app/screenfit.h"
-#include "app/settings.h"
+#include "app/window/screenfit.h"
+#include "app/window/settings.h"
 #include "app/widgets/shellviews.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"

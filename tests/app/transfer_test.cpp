@@ -23,7 +23,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/sounddesigntools.h"
+#include "app/parts/sounddesign.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/myecslider.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/pause.h"
+#include "app/window/pause.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/panel.h"

@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "app/modalformeditpatchname.h"
+#include "app/dialogs/modalformeditpatchname.h"
 #include "app/widgets/myecslider.h"
 #include "app/widgets/shellviews.h"
 #include "emulator/virtualmodule.h"

@@ -1,0 +1,294 @@
+// The MIDI connection: port lists, detection of the ports that reach the module, MIDI thru
+// and the channel.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTime>
+
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/parts/connection.h"
+
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/parts/midithru.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
+#include "app/parts/transfer.h"
+#include "app/parts/transferprogressview.h"
+#include "app/widgets/checkgroup.h"
+#include "app/widgets/eventtimer.h"
+#include "midi/mididevices.h"
+#include "midi/midilog.h"
+#include "synth/connection.h"
+#include "synth/sysex.h"
+#include "synth/sysexmemory.h"
+#include "synth/transfer.h"
+
+namespace {
+// DetectedInPort is read by MIDI thru on the MIDI thread while the GUI thread writes it.
+static_assert(std::atomic_ref<int8_t>::is_always_lock_free);
+std::atomic_ref<int8_t> AtomicInPort(int8_t &field) {
+    return std::atomic_ref<int8_t>(field);
+}
+
+// How often the port lists are compared with the platform's.
+constexpr int kPortScanIntervalMs = 2000;
+
+tw::TPortList ListOf(const TCheckGroup &group) {
+    tw::TPortList list;
+    const QStringList items = group.Items();
+    for (int i = 0; i < items.size(); ++i) {
+        list.Names.push_back(items[i].toStdString());
+        list.Ticks.push_back(group.Checked(i));
+    }
+    return list;
+}
+
+void Show(TCheckGroup &group, const tw::TPortList &list) {
+    QStringList items;
+    for (const std::string &name : list.Names)
+        items << QString::fromStdString(name);
+    group.UpdateItems(items);
+    for (size_t i = 0; i < list.Ticks.size(); ++i)
+        group.SetChecked(static_cast<int>(i), list.Ticks[i]);
+}
+} // namespace
+
+TConnection::TConnection(const TConnectionParts &parts)
+    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
+      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), portScan_(new TEventTimer(this)) {
+    portScan_->setObjectName(QStringLiteral("TimerPortScan"));
+    portScan_->SetInterval(kPortScanIntervalMs);
+}
+
+void TConnection::CheckGroupInputMIDIItemClick(int index) {
+    if (midi_.CheckGroupInputMIDI->Checked(index))
+        tw::MidiInput().OpenPort(index);
+    else
+        tw::MidiInput().ClosePort(index);
+}
+
+void TConnection::CheckGroupOutputMIDIItemClick(int index) {
+    if (midi_.CheckGroupOutputMIDI->Checked(index))
+        tw::MidiOutput().OpenPort(index);
+    else
+        tw::MidiOutput().ClosePort(index);
+}
+
+void TConnection::OpenInputsAtStart() {
+    const int first = tw::ListenFirstInput(tw::MidiInput().DeviceList(), listenFirst_);
+    for (int i = 0; i < midi_.CheckGroupInputMIDI->Count(); ++i) {
+        if (first >= 0 && i != first) {
+            heldBackInputs_.push_back(i);
+            continue;
+        }
+        midi_.CheckGroupInputMIDI->SetChecked(i, true);
+        CheckGroupInputMIDIItemClick(i);
+    }
+    listenFirstRound_ = !heldBackInputs_.empty();
+}
+
+void TConnection::OpenHeldBackInputs() {
+    for (int i : std::exchange(heldBackInputs_, {})) {
+        if (i >= midi_.CheckGroupInputMIDI->Count() ||
+            midi_.CheckGroupInputMIDI->Items()[i].isEmpty())
+            continue; // the port has gone meanwhile
+        midi_.CheckGroupInputMIDI->SetChecked(i, true);
+        CheckGroupInputMIDIItemClick(i);
+    }
+}
+
+void TConnection::EndStartUp() {
+    if (std::exchange(listenFirstRound_, false))
+        OpenHeldBackInputs();
+}
+
+void TConnection::ButtonDetectMIDIconnectionClick() {
+    // Not inside an operation that is waiting for its reply (it would read the probe's answer
+    // as its own). A transfer that waits in the event loop, such as the download, is given up:
+    // the detection's state replaces its own, so its remaining dumps are stored nowhere.
+    if (transfer_.TransferHolds() > 0 || transfer_.ControlsHeldByCaller())
+        return;
+    timers_.TimerMIDImelody->SetEnabled(false);
+    DetectMidiConnection();
+}
+
+void TConnection::DetectMidiConnection() {
+    timers_.TimerMIDImelody->SetEnabled(false);
+    tw::TMidiOutput &out = tw::MidiOutput();
+    const int outputs = out.Count();
+
+    TTransferHold hold(transfer_);
+    // Only the first round of the first detection listens on the remembered input alone.
+    const bool listeningFirst = std::exchange(listenFirstRound_, false);
+    if (!listeningFirst)
+        OpenHeldBackInputs();
+
+    // The controls are locked at once, but the timeout starts only when the probes go out: on
+    // a slow machine it could run out while the ports are opened and events handled, before
+    // the detection waits for its answer, and leave it waiting for good. A timeout left from
+    // an earlier transfer is not this one's.
+    timers_.TimerTimeout->SetEnabled(false);
+    transfer_.EnableEditControls(false);
+    // A download still running is given up before any event is handled below: a dump it still
+    // brings must not land in the store that a device switch has just emptied.
+    state_.SysExExpected = tw::SYSEX_msg_NONE;
+    state_.RequestedPatchNr = -1;
+    AtomicInPort(state_.DetectedInPort).store(-1);
+    state_.DetectedOutPort = -1;
+    for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
+        if (midi_.CheckGroupOutputMIDI->Items()[i].isEmpty())
+            continue; // the port has gone
+        midi_.CheckGroupOutputMIDI->SetChecked(i, true);
+        CheckGroupOutputMIDIItemClick(i);
+    }
+    tw::WaitAndProcessEvents(0);
+
+    // The output remembered from the last run is asked alone by the first detection after it
+    // was given; every output is asked only when the module does not answer there.
+    const std::vector<std::vector<int>> rounds =
+        tw::ProbeRounds(out.DeviceList(), std::exchange(probeFirst_, std::string()));
+    const std::vector<int> &ports = rounds.front();
+    secondRoundOwed_ = rounds.size() > 1 || !heldBackInputs_.empty();
+    transfer_.BeginTransfer(
+        static_cast<unsigned>(tw::ProbeTimeoutMs(static_cast<int>(ports.size()))));
+    if (!ports.empty())
+        transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
+    state_.DetectingConnection = true;
+    state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+    for (int port : ports) {
+        if (!out.IsPortOpen(port))
+            continue;
+        out.SendSysExText(
+            port, tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, state_.MidiChannel,
+                                                          static_cast<uint8_t>(port)));
+        if (!state_.DetectingConnection)
+            break;
+        tw::WaitAndProcessEvents(0);
+    }
+    debug_.MemoDataOutputLog->appendPlainText(QString());
+    tw::PauseMs(tw::ProbeSettleMs(outputs));
+}
+
+void TConnection::WMMidiIODetected() {
+    secondRoundOwed_ = false;
+    // The module has answered on the remembered input: the keyboards may come in now.
+    OpenHeldBackInputs();
+    bottom_.EditMidiMonIn->setText(
+        QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
+        QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+    for (int port :
+         tw::OutputsToClose(midi_.CheckGroupOutputMIDI->Count(), state_.DetectedOutPort)) {
+        midi_.CheckGroupOutputMIDI->SetChecked(port, false);
+        CheckGroupOutputMIDIItemClick(port);
+    }
+}
+
+void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2) {
+    tw::TMidiThru &thru = tw::MidiThru();
+    const tw::TMidiThru::Decision d =
+        thru.Receive(port, status, data1, data2, AtomicInPort(state_.DetectedInPort).load());
+    if (d.FirstEcho) {
+        const QString line =
+            QString::fromStdString(tw::EchoLogLine(tw::MidiInput().PortName(port)));
+        QMetaObject::invokeMethod(
+            this, [this, line] { debug_.MemoDataInputLog->appendPlainText(line); },
+            Qt::QueuedConnection);
+    }
+    if (!d.Forward)
+        return;
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int i = 0; i < out.Count(); ++i) {
+        if (!out.IsPortOpen(i) || !thru.SendsTo(port, i))
+            continue;
+        try {
+            out.SendShortMessage(i, status, data1, data2);
+        } catch (...) {
+            // A failing output must not stop the others or the input thread.
+        }
+    }
+}
+
+void TConnection::SpinEdit_MIDIchannelChange() {
+    state_.MidiChannel = static_cast<uint8_t>(top_.SpinEdit_MIDIchannel->value() - 1);
+    tw::SetStoredDumpChannels(*state_.SXMem, state_.MidiChannel);
+}
+
+void TConnection::RescanPorts() {
+    // A detection started now would take the reply of the operation as its answer, and a
+    // nested event loop (a dialog) is no place to start one.
+    if (transfer_.TransferHolds() > 0 || transfer_.ControlsHeldByCaller() ||
+        QApplication::activeModalWidget())
+        return;
+    const tw::TPortList inputs = ListOf(*midi_.CheckGroupInputMIDI);
+    const tw::TPortList outputs = ListOf(*midi_.CheckGroupOutputMIDI);
+    tw::RescanMidiPorts(); // closes the ports that have gone
+    const std::vector<std::string> inputNames = tw::MidiInput().DeviceList();
+    const std::vector<std::string> outputNames = tw::MidiOutput().DeviceList();
+    if (inputNames == inputs.Names && outputNames == outputs.Names)
+        return;
+    const tw::TPortRescan r = tw::RescanPortLists(inputs, outputs, inputNames, outputNames,
+                                                  state_.DetectedInPort, state_.DetectedOutPort);
+    Show(*midi_.CheckGroupInputMIDI, r.Inputs);
+    Show(*midi_.CheckGroupOutputMIDI, r.Outputs);
+    for (size_t i = 0; i < r.Inputs.Ticks.size(); ++i)
+        if (r.Inputs.Ticks[i] && !tw::MidiInput().IsPortOpen(static_cast<int>(i)))
+            CheckGroupInputMIDIItemClick(static_cast<int>(i));
+    AtomicInPort(state_.DetectedInPort).store(static_cast<int8_t>(r.DetectedInPort));
+    state_.DetectedOutPort = static_cast<int8_t>(r.DetectedOutPort);
+    tw::MidiThru().UpdatePorts(inputNames, outputNames);
+    if (r.Detect)
+        DetectMidiConnection();
+}
+
+void TConnection::ShowMidiLog() {
+    for (const tw::TMidiLogLine &line : tw::TakeMidiLogLines()) {
+        QPlainTextEdit *log = line.Side == tw::MidiLogSide::Input ? debug_.MemoDataInputLog
+                                                                  : debug_.MemoDataOutputLog;
+        log->appendPlainText(QString::fromStdString(line.Text));
+    }
+}
+
+void TConnection::ConnectHandlers() {
+    // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
+    tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
+    connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+            [this] { Guard(dialogs_, [this] { SpinEdit_MIDIchannelChange(); }); });
+    // A first round that found nothing is followed by the round over every output once the
+    // transfer's own timeout handler has ended it (hence queued), unless something else has
+    // started meanwhile.
+    connect(
+        timers_.TimerTimeout, &TEventTimer::Timer, this,
+        [this] {
+            if (std::exchange(secondRoundOwed_, false) && state_.DetectedOutPort < 0 &&
+                !transfer_.TransferRunning())
+                Guard(dialogs_, [this] { DetectMidiConnection(); });
+            else
+                Guard(dialogs_, [this] { OpenHeldBackInputs(); });
+        },
+        Qt::QueuedConnection);
+    connect(midi_.ButtonRescanPorts, &QPushButton::clicked, this, [this] {
+        Guard(dialogs_, [this] {
+            RescanPorts();
+            ShowMidiLog();
+        });
+    });
+    connect(portScan_, &TEventTimer::Timer, this, [this] {
+        Guard(dialogs_, [this] {
+            ShowMidiLog();
+            RescanPorts();
+            ShowMidiLog();
+        });
+    });
+    portScan_->SetEnabled(true);
+    ShowMidiLog();
+}

@@ -1,0 +1,168 @@
+// The file-management page: the folder tree and the .syx file list, the load button's state,
+// the folder tree opened at the file folder, the presses on the patch tree, and the one
+// patch tree that moves between this page and the ROM page.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/parts/filemanagement.h"
+
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "app/parts/patchnaming.h"
+#include "app/parts/transfer.h"
+#include "app/widgets/panel.h"
+#include "app/widgets/romgrid.h"
+#include "app/widgets/shellviews.h"
+
+namespace {
+
+constexpr int kPatchTreeWidth = 128;
+
+} // namespace
+
+TFileManagement::TFileManagement(const TFileManagementParts &parts)
+    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom),
+      dialogs_(parts.Dialogs), transfer_(parts.Transfer), patchNaming_(parts.PatchNaming),
+      fileFolder_(parts.FileFolder) {}
+
+bool TFileManagement::eventFilter(QObject *, QEvent *event) {
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    const auto *press = static_cast<QMouseEvent *>(event);
+    const QPoint at = press->position().toPoint();
+    Guard(dialogs_,
+          [&] { TreeViewPatchesMouseDown(press->button(), press->modifiers(), at.x(), at.y()); });
+    return press->button() == Qt::RightButton;
+}
+
+void TFileManagement::ShellTreeView1Change(const QString &folder) {
+    if (folder.isEmpty())
+        return;
+    file_.SyxFileList->SetDirectory(folder);
+    // A file chosen in the folder before is no longer in the list.
+    file_.SyxFileList->setCurrentIndex(QModelIndex());
+    file_.SyxFileList->clearSelection();
+    FileListBox1Change();
+}
+
+void TFileManagement::FileListBox1Change() {
+    file_.Button_Load_SYX_file->setEnabled(
+        !QFileInfo(file_.SyxFileList->FileName()).fileName().isEmpty());
+}
+
+QPersistentModelIndex TFileManagement::OpenShellTreeAt(const QString &folder, bool *rootFound) {
+    // The folder tree of this platform has a single root, "/", where a drive letter's tree
+    // has one root per drive: the walk starts at the root the folder's path begins
+    // with and then follows the path's folder names, one level at a time. A folder missing on
+    // the way stops the walk and leaves no node; a missing root is reported to the caller.
+    if (rootFound)
+        *rootFound = false;
+    QFileSystemModel *model = file_.FolderTree->Model();
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    if (path.startsWith(QLatin1Char('/'))) {
+        current = QStringLiteral("/");
+    } else {
+        if (names.isEmpty())
+            return {};
+        current = names.takeFirst() + QLatin1Char('/'); // the drive, "C:/"
+    }
+    QModelIndex node = model->index(current);
+    if (!node.isValid())
+        return {};
+    if (rootFound)
+        *rootFound = true;
+    file_.FolderTree->expand(node);
+    for (const QString &name : names) {
+        const QString next =
+            current.endsWith(QLatin1Char('/')) ? current + name : current + QLatin1Char('/') + name;
+        if (!QFileInfo(next).isDir())
+            return {};
+        const QModelIndex child = model->index(next);
+        if (!child.isValid() || child.parent() != node || model->fileName(child) != name)
+            return {};
+        node = child;
+        current = next;
+        file_.FolderTree->expand(node);
+    }
+    return QPersistentModelIndex(node);
+}
+
+void TFileManagement::TreeView_SetParentToFileManagement() {
+    file_.TreeViewPatches->setParent(notebook_.TabSheet_FileManagement);
+    file_.TreeViewPatches->setGeometry(
+        file_.MemoSYSEXDataBlock->x() + file_.MemoSYSEXDataBlock->width() + 4,
+        file_.Panel_FileManagement->y(), kPatchTreeWidth, file_.TreeViewPatches->height());
+    file_.TreeViewPatches->setToolTip(
+        QStringLiteral("Click on a patch to load it from Your Synth !"));
+    file_.TreeViewPatches->show();
+    file_.TreeViewPatches->clearSelection();
+}
+
+void TFileManagement::TreeView_SetParentToCopyROMtoRAM() {
+    file_.TreeViewPatches->setParent(notebook_.TabSheet_CopyFromROM);
+    const int left = rom_.DBGridROMpatches->x() + rom_.DBGridROMpatches->width() + 5;
+    file_.TreeViewPatches->setGeometry(left, rom_.DBGridROMpatches->y(),
+                                       rom_.RomHelpText->x() - left - 5,
+                                       file_.TreeViewPatches->height());
+    file_.TreeViewPatches->setToolTip(
+        QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
+    file_.TreeViewPatches->show();
+}
+
+void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x,
+                                               int y) {
+    if (button == Qt::RightButton) {
+        patchNaming_.TreeViewPatchesRightMouseDown(QPoint(x, y));
+        return;
+    }
+    if (button != Qt::LeftButton || !file_.TreeViewPatches->isEnabled())
+        return;
+    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
+    if (index != state_.CurrentPatchNr)
+        return;
+    // A press on another node moves the selection, and the selection change selects that
+    // patch; this one is for a press on the current patch, which changes no selection.
+    const QTreeWidgetItem *pressed = file_.TreeViewPatches->itemAt(x, y);
+    if (pressed && pressed != selected.front())
+        return;
+    transfer_.SendProgramChange(state_.MidiChannel, state_.CurrentPatchNr);
+    rom_.StaticTextPatchNumber->setText(QString::number(state_.CurrentPatchNr));
+}
+
+void TFileManagement::MemoSYSEXDataBlockDblClick() {}
+
+void TFileManagement::ConnectHandlers() {
+    connect(file_.FolderTree, &TShellTreeView::Change, this, [this](const QString &folder) {
+        Guard(dialogs_, [this, folder] { ShellTreeView1Change(folder); });
+    });
+    connect(file_.SyxFileList, &TFileListBox::Change, this,
+            [this] { Guard(dialogs_, [this] { FileListBox1Change(); }); });
+    // The file list starts at the file folder.
+    file_.SyxFileList->SetDirectory(fileFolder_);
+
+    // The rename menu opens from the press itself, at its own place, with its own caption.
+    file_.TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);
+    file_.TreeViewPatches->viewport()->installEventFilter(this);
+
+    connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget *page = notebook_.ExtendedNotebookMain->widget(index);
+        if (page == notebook_.TabSheet_FileManagement)
+            Guard(dialogs_, [this] { TreeView_SetParentToFileManagement(); });
+        if (page == notebook_.TabSheet_CopyFromROM)
+            Guard(dialogs_, [this] { TreeView_SetParentToCopyROMtoRAM(); });
+    });
+}

@@ -1,0 +1,112 @@
+// Naming patches from the patch tree: the rename menu of a right press, the rename dialog,
+// and the dump with its new name sent to the module; the test write of the debug page.
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/parts/patchnaming.h"
+
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/dialogs/modalformeditpatchname.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
+#include "app/parts/transfer.h"
+#include "app/parts/transferprogressview.h"
+#include "app/parts/writeguard.h"
+#include "midi/mididevices.h"
+#include "synth/presetwriting.h"
+#include "synth/sysexmemory.h"
+
+TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
+    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
+      dialogs_(parts.Dialogs), transfer_(parts.Transfer), window_(parts.Window),
+      writeGuard_(parts.WriteGuard) {}
+
+QPoint TPatchNaming::RenameMenuPoint(int y) const {
+    // Just below and right of the press, on whichever page the tree is shown.
+    const QPoint page =
+        notebook_.TabSheet_FileManagement->mapTo(notebook_.ExtendedNotebookMain, QPoint(0, 0));
+    const QPoint notebook = notebook_.ExtendedNotebookMain->mapTo(&window_, QPoint(0, 0));
+    const QPoint client(file_.TreeViewPatches->x() + 22,
+                        notebook.y() + page.y() + file_.TreeViewPatches->y() + y + 29);
+    return window_.mapToGlobal(client);
+}
+
+void TPatchNaming::TreeViewPatchesRightMouseDown(const QPoint &at) {
+    const QModelIndex node = file_.TreeViewPatches->indexAt(at);
+    rightClickedNode_ = QPersistentModelIndex(node);
+    if (!node.isValid()) {
+        rightClickedNodeText_.clear();
+        return;
+    }
+    rightClickedNodeText_ = node.data().toString();
+    file_.MenuItemRenamePatch->setText(QStringLiteral("rename Patch \"") + rightClickedNodeText_ +
+                                       QStringLiteral("\""));
+    file_.PopupMenuTreeView->popup(RenameMenuPoint(at.y()));
+}
+
+void TPatchNaming::PopupMenuItemRenamePatchClick() {
+    if (!rightClickedNode_.isValid())
+        return;
+    const int patch = rightClickedNode_.row();
+    if (patch < 0 || patch >= state_.SXMem->PatchCount())
+        return;
+
+    TModalFormEditPatchName dialog(&window_);
+    transfer_.SelectPatch(patch);
+    const uint16_t n = state_.CurrentPatchNr;
+    std::string oldName;
+    state_.SXMem->GetPatchName(n, oldName);
+    dialog.SetOldName(QString::fromStdString(oldName));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    THandlerTransfer handlerTransfer(transfer_);
+
+    const std::string newName = dialog.NewName.toStdString();
+    state_.SXMem->SetPatchName(n, newName);
+    if (QTreeWidgetItem *item = file_.TreeViewPatches->topLevelItem(rightClickedNode_.row()))
+        item->setText(0, QString::number(n) + QStringLiteral(" - ") + dialog.NewName);
+    if (!state_.SXMem->HasDump(n))
+        return;
+    tw::TMidiOutput &out = tw::MidiOutput();
+    std::vector<int> ports;
+    for (int port = 0; port < out.Count(); ++port)
+        if (out.IsPortOpen(port))
+            ports.push_back(port);
+    // The bar, and Cancel with it, from the backup's fetch on. The new name stays in the store;
+    // without the module's answer it is not sent.
+    transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
+    if (!writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(n)))
+        return;
+    const std::vector<uint8_t> named = state_.SXMem->Slot(n);
+    for (int port : ports) {
+        out.SendSysExStream(port, named);
+        // Until the dump has crossed the cable and the module has stored it; Cancel ends it.
+        if (!tw::PauseUnlessCancelled(tw::AfterDumpSentMs(named.size()),
+                                      [this] { return transfer_.CancelRequested(); }))
+            return;
+        transfer_.ProgressView().Step();
+    }
+    writeGuard_.ReadBackAfterWrite(static_cast<uint8_t>(n), named);
+}
+
+void TPatchNaming::ButtonTestWritePatchNameClick() {
+    const uint16_t n = state_.CurrentPatchNr;
+    state_.SXMem->SetPatchName(n,
+                               "azAZ\xc3\xa4\xc3\xb6\xc3\xbc"); // "azAZäöü": 7 characters, 10 bytes
+    std::string readBack;
+    state_.SXMem->GetPatchName(n, readBack);
+    notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
+}
+
+void TPatchNaming::ConnectHandlers() {
+    connect(file_.MenuItemRenamePatch, &QAction::triggered, this,
+            [this] { Guard(dialogs_, [this] { PopupMenuItemRenamePatchClick(); }); });
+    connect(debug_.ButtonTestWritePatchName, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonTestWritePatchNameClick(); }); });
+}

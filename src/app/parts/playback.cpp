@@ -1,0 +1,147 @@
+// Test playback: the test note, the melody and the chord sequence.
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/parts/playback.h"
+
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/parts/midithru.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
+#include "app/widgets/eventtimer.h"
+#include "midi/mididevices.h"
+#include "synth/playback.h"
+
+namespace {
+
+// One sequence of notes for the whole run of the program: the notes come in the same order
+// after every start.
+tw::TTestNoteGenerator &TestNotes() {
+    static tw::TTestNoteGenerator generator;
+    return generator;
+}
+
+template <class F> void ForEachOpenOutput(F &&f) {
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int port = 0; port < out.Count(); ++port)
+        if (out.IsPortOpen(port))
+            f(out, port);
+}
+
+void SendAll(int port, const std::vector<tw::ShortMessage> &messages) {
+    for (const tw::ShortMessage &m : messages)
+        tw::SendShortMessage(port, m.status, m.data1, m.data2);
+}
+
+} // namespace
+
+TPlayback::TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers,
+                     TUserDialogs &dialogs)
+    : state_(state), bottom_(bottom), timers_(timers), dialogs_(dialogs) {}
+
+void TPlayback::ButtonSendMIDINoteClick() {
+    const uint8_t note = TestNotes().NextNote(state_.NoteOffset);
+    const tw::ShortMessage on = tw::NoteOn(state_.MidiChannel, note, 127);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        tw::SendShortMessage(port, on.status, on.data1, on.data2);
+        LogMidiOut(port, on.status, on.data1, on.data2);
+    });
+    QMetaObject::invokeMethod(
+        this, [this, note] { Guard(dialogs_, [&] { WMMidiNoteOff(note); }); },
+        Qt::QueuedConnection);
+}
+
+void TPlayback::WMMidiNoteOff(uint8_t note) {
+    tw::PauseMs(tw::kTestNoteLengthMs);
+    // The channel valid now, which the user may have changed since the note-on.
+    const tw::ShortMessage off = tw::NoteOff(state_.MidiChannel, note, 0);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        tw::SendShortMessage(port, off.status, off.data1, off.data2);
+    });
+}
+
+void TPlayback::LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2) {
+    bottom_.EditMidiMonOut->setText(QString::fromStdString(tw::AppendMidiOutLog(
+        bottom_.EditMidiMonOut->text().toStdString(), port, status, data1, data2)));
+}
+
+void TPlayback::ButtonPlayMIDImelodyClick() {
+    if (timers_.TimerMIDIchords->Enabled())
+        timers_.TimerMIDIchords->SetEnabled(false);
+    timers_.TimerMIDImelody->SetEnabled(!timers_.TimerMIDImelody->Enabled());
+}
+
+void TPlayback::ButtonPlayMIDIchordsClick() {
+    if (timers_.TimerMIDImelody->Enabled())
+        timers_.TimerMIDImelody->SetEnabled(false);
+    timers_.TimerMIDIchords->SetEnabled(!timers_.TimerMIDIchords->Enabled());
+}
+
+void TPlayback::StopSequences() {
+    if (timers_.TimerMIDImelody->Enabled())
+        ButtonPlayMIDImelodyClick();
+    if (timers_.TimerMIDIchords->Enabled())
+        ButtonPlayMIDIchordsClick();
+}
+
+void TPlayback::TimerMIDImelodyStartTimer() {
+    bottom_.ButtonPlayMIDImelody->setText(QStringLiteral("stop Melody"));
+}
+
+void TPlayback::TimerMIDImelodyStopTimer() {
+    bottom_.ButtonPlayMIDImelody->setText(QStringLiteral("start Melody"));
+    SilenceTestSequence();
+}
+
+void TPlayback::TimerMIDIchordsStartTimer() {
+    bottom_.ButtonPlayMIDIchords->setText(QStringLiteral("stop Chords"));
+}
+
+void TPlayback::TimerMIDIchordsStopTimer() {
+    bottom_.ButtonPlayMIDIchords->setText(QStringLiteral("start Chords"));
+    SilenceTestSequence();
+}
+
+void TPlayback::SilenceTestSequence() {
+    playStep_ = 1;
+    const std::vector<tw::ShortMessage> offs = tw::SequenceStopNoteOffs(state_.MidiChannel);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        SendAll(port, offs);
+        tw::PauseMs(tw::kSequenceStopPauseMs);
+        // All Sound Off, then System Reset.
+        tw::SendShortMessage(port, static_cast<uint8_t>(0xB0 | state_.MidiChannel), 0x78, 0x00);
+        tw::SendShortMessage(port, 0xFF, 0, 0);
+    });
+}
+
+void TPlayback::TimerMIDImelodyTimer() {
+    const std::vector<tw::ShortMessage> step =
+        tw::MelodyStepMessages(playStep_, state_.MidiChannel, state_.NoteOffset);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
+    playStep_ = tw::NextPlayStep(playStep_, tw::kMelodySteps);
+}
+
+void TPlayback::TimerMIDIchordsTimer() {
+    const std::vector<tw::ShortMessage> step = tw::ChordStepMessages(playStep_, state_.MidiChannel);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
+    playStep_ = tw::NextPlayStep(playStep_, tw::kChordSteps);
+}
+
+void TPlayback::ConnectHandlers() {
+    connect(bottom_.ButtonSendMIDINote, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSendMIDINoteClick(); }); });
+    connect(timers_.TimerMIDImelody, &TEventTimer::StartTimer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDImelodyStartTimer(); }); });
+    connect(timers_.TimerMIDImelody, &TEventTimer::StopTimer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDImelodyStopTimer(); }); });
+    connect(timers_.TimerMIDImelody, &TEventTimer::Timer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDImelodyTimer(); }); });
+    connect(timers_.TimerMIDIchords, &TEventTimer::StartTimer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDIchordsStartTimer(); }); });
+    connect(timers_.TimerMIDIchords, &TEventTimer::StopTimer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDIchordsStopTimer(); }); });
+    connect(timers_.TimerMIDIchords, &TEventTimer::Timer, this,
+            [this] { Guard(dialogs_, [this] { TimerMIDIchordsTimer(); }); });
+}

@@ -1,0 +1,323 @@
+// Writing a RAM preset of the module: the edited sound into a preset, the current patch into
+// another preset, a ROM patch into a RAM preset.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/parts/presetwriting.h"
+
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/parts/liveediting.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
+#include "app/parts/playback.h"
+#include "app/parts/transfer.h"
+#include "app/parts/transferprogressview.h"
+#include "app/dialogs/userdialogs.h"
+#include "app/widgets/eventtimer.h"
+#include "app/parts/writeguard.h"
+#include "midi/mididevices.h"
+#include "params/valuenames.h"
+#include "synth/presetwriting.h"
+#include "synth/sysex.h"
+#include "synth/sysexmemory.h"
+#include "synth/transfer.h"
+
+namespace {
+
+const QString kNoSourcePatchText =
+    QStringLiteral("ERROR:\n\nplease first load Your PEAVEY Spectrum Synth RAM data into this "
+                   "software\nby clicking the BUTTON "
+                   "'LOAD all Patches from Synth\nOR load a single Patch from a SYX file !");
+
+const QString kNoInputPortText =
+    QStringLiteral("SORRY !!!  The program cannot find any MIDI Input Devices connected to Your "
+                   "computer !\n\nYou can't receive "
+                   "any MIDI data this way ...\n\nPlease contact Your local Musical Instruments "
+                   "Dealer and buy a qualified MIDI "
+                   "interface !\n\nDon't buy any cheap mess from EBAY / internet.\nSYSEX "
+                   "transmission often fails with these cheap "
+                   "MIDI Interfaces ..\n.. and please don't blame my program for these failing "
+                   "cheap MIDI devices !");
+
+const QString kNoPatchReceivedText =
+    QStringLiteral("Error:  no Patch Data received from PEAVEY Spectrum Synth \n\nPlease check "
+                   "Your MIDI connection !");
+
+const QString kNoRomPatchText = QStringLiteral(
+    "Please choose the ROM patch (64 - 255) to copy in the list of ROM patches first.");
+
+std::vector<int> OpenOutputs() {
+    std::vector<int> ports;
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int port = 0; port < out.Count(); ++port)
+        if (out.IsPortOpen(port))
+            ports.push_back(port);
+    return ports;
+}
+
+// The ROM copy's view of the window. Every message goes to the one port named: a second
+// module on another output must neither get the parameter change nor the store command,
+// or it would write its own edit buffer over one of its presets.
+class TWindowRomCopyHost final : public tw::TRomCopyHost {
+  public:
+    // The copy makes its target the current patch to receive its dump. Unless a copied patch
+    // has been shown (which selects its node), the end of the copy, by whatever way, makes the
+    // patch current again that the tree shows and the user chose. A copy that brings nothing
+    // sends each module back to the program it was on when the copy began.
+    TWindowRomCopyHost(const TPresetWritingParts &parts, uint8_t target)
+        : f_(parts), chosenPatch_(parts.State.CurrentPatchNr), target_(target) {
+        for (int port = 0; port < tw::MidiOutput().Count(); ++port)
+            programsBefore_.push_back(parts.Transfer.SelectedProgram(port));
+    }
+    ~TWindowRomCopyHost() override {
+        if (!copiedPatchShown_)
+            f_.State.CurrentPatchNr = chosenPatch_;
+    }
+    TWindowRomCopyHost(const TWindowRomCopyHost &) = delete;
+    TWindowRomCopyHost &operator=(const TWindowRomCopyHost &) = delete;
+
+    void SendBankAndProgramChange(int port, int patch) override {
+        f_.Transfer.SendBankAndProgramChange(port, f_.State.MidiChannel,
+                                             static_cast<uint16_t>(patch));
+    }
+
+    void SendParameterChange(int port, uint16_t parameterNumber, int8_t value) override {
+        try {
+            tw::MidiOutput().SendSysExText(
+                port, tw::SYSEXstr_ParameterChange(f_.State.FamilyID, f_.State.MidiChannel,
+                                                   parameterNumber, value));
+            f_.Bottom.EditMidiMonOut->setText(
+                QStringLiteral("SysEx $") + QString::fromStdString(tw::ShortintToNibbleStr(value)));
+        } catch (...) {
+            f_.Dialogs.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
+        }
+    }
+
+    void SendStoreEditBuffer(int port) override {
+        try {
+            f_.State.PatchEdited = false;
+            f_.State.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+            f_.State.RequestedPatchNr = -1;
+            tw::MidiOutput().SendSysExText(
+                port, tw::SYSEXstr_SaveEditBuffer(f_.State.FamilyID, f_.State.MidiChannel));
+        } catch (...) {
+            f_.Dialogs.ShowMessage(
+                QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
+        }
+    }
+
+    void RequestSinglePatch(int port, uint8_t patch) override {
+        try {
+            f_.State.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+            f_.State.RequestedPatchNr = patch;
+            tw::MidiOutput().SendSysExText(
+                port, tw::SYSEXstr_DumpRequest_singleRAMpatch(f_.State.FamilyID,
+                                                              f_.State.MidiChannel, patch));
+        } catch (...) {
+            f_.Dialogs.ShowMessage(
+                QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
+        }
+        f_.Transfer.LogSysExOut(QStringLiteral("SYSEXstr_DumpRequest_singleRAMpatch Nr. ") +
+                                QString::number(patch));
+    }
+
+    void WaitForReply(int ms) override {
+        // No timeout of its own ends this wait: a reply that has not come by now is owed.
+        if (!f_.Transfer.WaitForSysExCompletion(ms))
+            f_.Transfer.OwedAnswers().Add(f_.State.RequestedPatchNr);
+    }
+
+    void SendDump(int port, const std::vector<uint8_t> &dump) override {
+        f_.State.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        tw::MidiOutput().SendSysExStream(port, dump);
+    }
+
+    void SetCurrentPatch(uint8_t patch) override { f_.State.CurrentPatchNr = patch; }
+    bool SysExReceived() const override { return f_.State.SysExReceived; }
+    void ClearSysExReceived() override { f_.State.SysExReceived = false; }
+
+    // The copied preset becomes the selected node, and everything a selection of it shows
+    // follows: the tree's own handler stays out of a running transfer.
+    void ShowCopiedPatch(uint8_t patch, const std::string &name) override {
+        copiedPatchShown_ = true;
+        QTreeWidgetItem *node = f_.File.TreeViewPatches->topLevelItem(patch);
+        if (node) {
+            node->setText(0, QString::number(patch) + QStringLiteral(" - ") +
+                                 QString::fromStdString(name));
+            f_.File.TreeViewPatches->setCurrentItem(node);
+        }
+        f_.Transfer.SelectPatch(patch);
+        std::string stored;
+        f_.State.SXMem->GetPatchName(patch, stored);
+        if (node)
+            node->setText(0, QString::fromStdString(tw::LoadedNodeText(patch, stored)));
+        f_.Rom.StaticTextPatchNumber->setText(QString::number(patch));
+        f_.LiveEditing.ShowPatchInControls(patch);
+        f_.Bottom.EditMidiMonOut->setText(QStringLiteral("Program-Change ") +
+                                          QString::number(patch));
+        f_.Top.EditRAMnumber->setText(QString::number(patch));
+        f_.State.PatchEdited = false;
+    }
+
+    void ShowCurrentPatchInControls() override {
+        f_.LiveEditing.ShowPatchInControls(f_.State.CurrentPatchNr);
+    }
+    void ClearPatchEdited() override { f_.State.PatchEdited = false; }
+
+    void SelectProgramBefore(int port) override {
+        const int program = port >= 0 && static_cast<size_t>(port) < programsBefore_.size()
+                                ? programsBefore_[static_cast<size_t>(port)]
+                                : -1;
+        if (program < 0)
+            return; // no program was selected there: nothing to go back to
+        f_.Transfer.SendBankAndProgramChange(port, f_.State.MidiChannel,
+                                             static_cast<uint16_t>(program));
+        f_.Debug.MemoDataOutputLog->appendPlainText(
+            QStringLiteral("ROM copy into preset %1 failed on %2: the module is back on program %3")
+                .arg(target_)
+                .arg(QString::fromStdString(tw::MidiOutput().PortName(port)))
+                .arg(program));
+    }
+
+    bool Cancelled() const override { return f_.Transfer.CancelRequested(); }
+    void Pause(int ms) override {
+        tw::PauseUnlessCancelled(ms, [this] { return f_.Transfer.CancelRequested(); });
+    }
+    void Wait(int ms) override { tw::WaitAndProcessEvents(ms); }
+
+  private:
+    const TPresetWritingParts &f_;
+    const uint8_t chosenPatch_;
+    const uint8_t target_;
+    std::vector<int> programsBefore_; // by output port; -1: none selected there
+    bool copiedPatchShown_ = false;
+};
+
+} // namespace
+
+TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
+    : parts_(parts), state_(parts.State), top_(parts.Top), notebook_(parts.Notebook),
+      file_(parts.File), rom_(parts.Rom), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
+
+void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
+    // The store command would end the state a running transfer waits in.
+    if (transfer_.TransferRunning())
+        return;
+    timers_.TimerMIDImelody->SetEnabled(false);
+    THandlerTransfer handlerTransfer(transfer_);
+    const uint8_t target = static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value());
+    if (!writeGuard_.KeepBeforeWrite(target))
+        return;
+    // What the preset is to hold: the edited sound, as the module's edit buffer has it now.
+    std::vector<uint8_t> edited =
+        transfer_.FetchEditBuffer(kWriteGuardWaitMs).value_or(std::vector<uint8_t>{});
+    if (edited.size() > tw::PatchNumberOffset)
+        edited[tw::PatchNumberOffset] = target;
+    transfer_.SendProgramChange(state_.MidiChannel, target);
+    transfer_.SendSYSEXsaveEditBuffer(state_.MidiChannel);
+    if (!edited.empty())
+        writeGuard_.ReadBackAfterWrite(target, edited);
+    else
+        writeGuard_.NothingToReadBack(target);
+}
+
+void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
+    if (transfer_.TransferRunning())
+        return;
+    const int target = top_.SpinEdit_TargetPatchNumber->value();
+    if (!state_.SXMem->HasDump(state_.CurrentPatchNr)) {
+        dialogs_.ShowMessage(kNoSourcePatchText);
+        return;
+    }
+    if (target < 0 || target >= state_.SXMem->PatchCount())
+        return;
+    THandlerTransfer handlerTransfer(transfer_);
+    // Without the module's answer the copy is made in the store alone, as without an output.
+    const bool write = writeGuard_.KeepBeforeWrite(static_cast<uint8_t>(target));
+    if (transfer_.CancelRequested())
+        return;
+    std::vector<uint8_t> sent;
+    const int result =
+        tw::SendPatchToPreset(*state_.SXMem, state_.CurrentPatchNr, static_cast<uint16_t>(target),
+                              [&](const std::vector<uint8_t> &dump) {
+                                  sent = dump;
+                                  if (!write)
+                                      return;
+                                  for (int port : OpenOutputs())
+                                      tw::MidiOutput().SendSysExStream(port, dump);
+                              });
+    if (result != tw::PRESETWRITE_OK)
+        return;
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(target))
+        node->setText(0, QStringLiteral("Patch ") + QString::number(target));
+    if (write)
+        writeGuard_.ReadBackAfterWrite(static_cast<uint8_t>(target), sent);
+}
+
+void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
+    if (transfer_.TransferRunning())
+        return;
+    if (tw::MidiInput().Count() == 0) {
+        notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheetSettings);
+        QApplication::beep();
+        dialogs_.ShowMessage(kNoInputPortText);
+        return;
+    }
+    bool isNumber = false;
+    const int rom = rom_.Edit_CopyFromROM->text().trimmed().toInt(&isNumber);
+    if (!isNumber || rom < tw::kFirstRomPatch || rom > tw::kLastRomPatch) {
+        dialogs_.ShowMessage(kNoRomPatchText);
+        return;
+    }
+
+    THandlerTransfer handlerTransfer(transfer_);
+    // A melody that plays is stopped first, and its last notes are let go before the copy.
+    const bool melody = timers_.TimerMIDImelody->Enabled();
+    if (melody)
+        playback_.ButtonPlayMIDImelodyClick();
+    QCoreApplication::processEvents();
+    if (melody)
+        tw::PauseMs(100);
+
+    tw::RomCopyRequest request;
+    request.romPatch = rom;
+    request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
+    request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
+    // The bar, and Cancel with it, from the backup's fetch on.
+    const std::vector<int> ports = OpenOutputs();
+    transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
+    if (!writeGuard_.KeepBeforeWrite(request.target))
+        return;
+    bool copied = false;
+    {
+        TWindowRomCopyHost host(parts_, request.target);
+        copied = tw::CopyRomPatchToRam(host, *state_.SXMem, ports, request);
+    }
+    if (transfer_.CancelRequested())
+        return;
+    if (!copied) {
+        dialogs_.ShowMessage(kNoPatchReceivedText);
+        return;
+    }
+    transfer_.ProgressView().Step();
+    writeGuard_.ReadBackAfterWrite(request.target, state_.SXMem->Slot(request.target));
+}
+
+void TPresetWriting::ConnectHandlers() {
+    connect(top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSaveSoundToPresetNrClick(); }); });
+    connect(top_.ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSendRAMpatchToPresetNrClick(); }); });
+    connect(rom_.ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonCopyFromROMtoRAMClick(); }); });
+}

@@ -1,0 +1,216 @@
+// Start-up, the device switch, closing, and the errors no handler caught.
+
+#include "app/parts/shell.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/application.h"
+#include "app/parts/connection.h"
+#include "app/window/editorstate.h"
+#include "app/parts/filemanagement.h"
+#include "app/parts/liveediting.h"
+#include "app/window/pages.h"
+#include "app/parts/playback.h"
+#include "app/parts/romlist.h"
+#include "app/parts/transfer.h"
+#include "app/dialogs/userdialogs.h"
+#include "app/widgets/checkgroup.h"
+#include "app/widgets/panel.h"
+#include "app/widgets/picture.h"
+#include "app/widgets/shellviews.h"
+#include "files/filewrite.h"
+#include "files/romtable.h"
+#include "midi/mididevices.h"
+#include "synth/devices.h"
+#include "synth/sysexmemory.h"
+
+namespace {
+// The output that Windows puts in every list: a software synthesizer, never the module.
+const char *const kSoftwareSynthPort = "Microsoft GS Wavetable Synth";
+
+QString FrontPanelResource(const char *pictureResource) {
+    const QString name = QString::fromLatin1(pictureResource);
+    if (name == QLatin1String("SYNTH"))
+        return QStringLiteral(":/pictures/synth_frontpanel.svg");
+    if (name == QLatin1String("BASSII"))
+        return QStringLiteral(":/pictures/bass2_frontpanel.svg");
+    return {};
+}
+} // namespace
+
+TShell::TShell(const TShellParts &parts)
+    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), info_(parts.Info),
+      file_(parts.File), rom_(parts.Rom), params_(parts.Params), midi_(parts.Midi),
+      debug_(parts.Debug), dialogs_(parts.Dialogs), window_(parts.Window),
+      programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
+      connection_(parts.Connection), transfer_(parts.Transfer), romList_(parts.RomList),
+      fileManagement_(parts.FileManagement), playback_(parts.Playback) {}
+
+QString TShell::EmptyPatchNodeText(int patchNr) {
+    return QString::number(patchNr) + QStringLiteral(" - empty");
+}
+
+void TShell::FormCreate() {
+    window_.move(window_.x(), 0);
+    TApplication::SetExceptionHandler(
+        [this](const QString &message) { ApplicationException(message); });
+    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
+    notebook_.ExtendedNotebookMain->setTabVisible(
+        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheet_DEBUG), false);
+}
+
+void TShell::FormCreateControls() {
+    // The rows go on pages that are not shown, so the window on the screen is not drawn
+    // again for them.
+    liveEditing_.CreateParameterControls();
+    liveEditing_.CreateModSource2Controls();
+    notebook_.ExtendedNotebookMain->setCurrentIndex(0);
+
+    for (int row = 0; row < 274; ++row) {
+        liveEditing_.UpdateValueLabel(row);
+        liveEditing_.UpdateTypeImage(row);
+    }
+
+    state_.SXMem = std::make_unique<tw::TSysExMemory>(64);
+
+    // The inputs are enumerated before the outputs: these are the first uses of both objects.
+    QStringList inputs, outputs;
+    for (const std::string &name : tw::MidiInput().DeviceList())
+        inputs << QString::fromStdString(name);
+    midi_.CheckGroupInputMIDI->SetItems(inputs);
+    for (const std::string &name : tw::MidiOutput().DeviceList())
+        outputs << QString::fromStdString(name);
+    midi_.CheckGroupOutputMIDI->SetItems(outputs);
+
+    tw::MidiInput().SetOnShortMessage(
+        [this](int port, uint8_t status, uint8_t data1, uint8_t data2) {
+            connection_.MidiInDataReceived(port, status, data1, data2);
+        });
+    transfer_.ReceiveFromMidiInput();
+
+    for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
+        if (midi_.CheckGroupOutputMIDI->Items()[i] == QLatin1String(kSoftwareSynthPort))
+            continue;
+        midi_.CheckGroupOutputMIDI->SetChecked(i, true);
+        connection_.CheckGroupOutputMIDIItemClick(i);
+    }
+    connection_.OpenInputsAtStart(); // the remembered input first
+
+    file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
+    file_.MemoSYSEXDataBlock->hide();
+    debug_.MemoDataInputLog->hide();
+    debug_.MemoDataOutputLog->hide();
+}
+
+void TShell::FormShow() {
+    params_.ExtendedNotebookSub1->setCurrentIndex(0);
+    params_.ExtendedNotebookSub2->setCurrentIndex(0);
+    rom_.Edit_CopyFromROM->setText(QStringLiteral("64"));
+
+    file_.TreeViewPatches->clear();
+    for (int patch = 0; patch < 64; ++patch)
+        file_.TreeViewPatches->addTopLevelItem(
+            new QTreeWidgetItem(QStringList{EmptyPatchNodeText(patch)}));
+
+    // The folder tree opens down to the file folder. Without the root that the folder's path
+    // starts with the device stays unset until the user picks one; a folder missing on the way
+    // only leaves the file folder's node unset.
+    bool rootFound = false;
+    state_.FileFolderNode = fileManagement_.OpenShellTreeAtFileFolder(&rootFound);
+    if (!rootFound)
+        return;
+    // The file folder is the chosen folder, so the file list shows its files.
+    if (state_.FileFolderNode.isValid()) {
+        file_.FolderTree->setCurrentIndex(state_.FileFolderNode);
+        file_.FolderTree->scrollTo(state_.FileFolderNode);
+    }
+
+    // The device box shows the device remembered from the last run, else the first.
+    try {
+        ComboBoxDeviceChange();
+    } catch (const std::exception &e) {
+        // A missing table reads "Exception:  Database \"<file>\" not found"; any other fault
+        // names its own reason rather than passing for a missing file.
+        dialogs_.ShowMessage(QString::fromStdString(e.what()));
+    }
+}
+
+void TShell::ComboBoxDeviceChange() {
+    const int index = top_.ComboBoxDevice->currentIndex();
+    setUpDeviceIndex_ = -1;
+    liveEditing_.SetWaveshapeLimits(index);
+    // Edits of one device are nothing to undo on the other (the clamps above included), and
+    // the rows show no patch of it.
+    state_.ShownPatchNr = -1;
+    liveEditing_.RestartEditing();
+
+    playback_.StopSequences();
+
+    const QString folder = programFolder_;
+    const tw::DeviceInfo *device = tw::DeviceByIndex(index);
+    if (device) {
+        const bool familyChanged = state_.FamilyID != device->familyID;
+        state_.FamilyID = device->familyID;
+        try {
+            romList_.OpenRomTable(QString::fromStdString(tw::PathText(
+                tw::FindRomTable(tw::PathFromText(folder.toStdString()), device->romTableFile))));
+        } catch (...) {
+            // The table is only the ROM list: without it the window must still never keep one
+            // device's dumps, node texts or note offset under the other's family ID.
+            if (familyChanged) {
+                state_.NoteOffset = device->noteOffset;
+                for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
+                    file_.TreeViewPatches->topLevelItem(patch)->setText(0,
+                                                                        EmptyPatchNodeText(patch));
+                state_.SXMem->ClearAll();
+            }
+            throw;
+        }
+        state_.NoteOffset = device->noteOffset;
+        ShowDevice(index);
+    } else {
+        state_.FamilyID.clear();
+    }
+
+    romList_.SetUpRomGrid();
+    for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
+        file_.TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
+    state_.SXMem->ClearAll();
+    setUpDeviceIndex_ = index;
+    connection_.ButtonDetectMIDIconnectionClick();
+}
+
+void TShell::ShowDevice(int deviceIndex) {
+    const tw::DeviceInfo *device = tw::DeviceByIndex(deviceIndex);
+    if (!device)
+        return;
+    info_.ArchitectureCaption->setText(QString::fromLatin1(device->architectureCaption));
+    info_.ArchitectureCaption->adjustSize();
+    info_.ImageSynthFrontpanel->Load(FrontPanelResource(device->pictureResource));
+}
+
+void TShell::ActionMainForm_CloseExecute() {
+    playback_.StopSequences();
+    window_.close();
+}
+
+void TShell::FormClose() {
+    tw::MidiOutput().CloseAllPorts();
+    tw::MidiInput().CloseAllPorts();
+}
+
+void TShell::ApplicationException(const std::exception &e) {
+    ApplicationException(QString::fromUtf8(e.what()));
+}
+
+void TShell::ApplicationException(const QString &message) {
+    dialogs_.ShowException(message);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The sound design tools of the window: undo and redo of the user's parameter changes, Compare
+// (the module plays the stored patch while the button is down, the edited sound again when it
+// comes up) and Mutate (every parameter moved by a random step, as one undo step).
+//
+// Showing another patch after an edit is a step of its own, so that the edited sound can be
+// brought back; it also sends the parameters in which the sound the module plays differs from
+// the patch shown, as the module keeps an edited sound over a program change.
+//
+// Reads from the editor state FamilyID, MidiChannel, ShownPatchNr, SXMem and PatchEdited;
+// writes ShownPatchNr when an undo or redo shows the other patch again (the slider moves it
+// makes run live editing's handlers, which set PatchEdited). Works on the undo and redo
+// actions, the Compare and Mutate controls, the save button it follows, the channel box and the
+// output log; moves the sliders and the oscillator pages through live editing, makes a patch
+// current through the transfer, and keeps out of a running transfer.
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "app/parts/liveediting.h"
+#include "synth/sounddesign.h"
+
+class TTransfer;
+class TUserDialogs;
+struct TDebugPage;
+struct TEditorState;
+struct TSoundDesignControls;
+struct TTopStrip;
+
+// The pages and parts the sound design tools work on.
+struct TSoundDesignParts {
+    TEditorState &State;
+    TTopStrip &Top;
+    TSoundDesignControls &Controls;
+    TDebugPage &Debug;
+    TUserDialogs &Dialogs;
+    TTransfer &Transfer;
+    TLiveEditing &LiveEditing;
+};
+
+class TSoundDesign : public QObject, private TLiveEditingListener {
+  public:
+    explicit TSoundDesign(const TSoundDesignParts &parts);
+    ~TSoundDesign() override;
+
+    // Listens to live editing and binds menu Edit, Compare, Mutate and the channel box. The
+    // parameter rows must exist.
+    void ConnectHandlers();
+
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    void ButtonCompareToggled(bool pressed);
+    void ButtonMutateClick();
+
+    // The sound in the sliders as a patch dump: the stored patch of the current slot with every
+    // slider's value written in (a blank dump when the slot holds none).
+    std::vector<uint8_t> EditedSound() const;
+    bool Comparing() const { return comparing_; }
+    const tw::TEditHistory &History() const { return history_; }
+    // Starts a new, empty history that reads the time from `clock`.
+    void SetClock(tw::TEditHistory::Clock clock);
+
+  private:
+    void SliderMoved(uint16_t parameterNumber, int value) override;
+    void EditingRestarted() override;
+    void PatchToBeShown(int patchNr) override;
+    void PatchShown(int patchNr, bool selectedOnModule) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Sets the sliders of a step's changes to one side's values, sending them as moves by hand
+    // do, without recording them; a step that showed another patch makes that side's patch the
+    // one shown and current again.
+    void ApplyStep(const tw::TEditStep &step, tw::ChangeSide side);
+    // The patch in the rows becomes `patchNr` (-1: none) without setting the rows.
+    void MakeShown(int patchNr);
+    // The edited sound: the rows, with the edited values back in while Compare is pressed.
+    std::vector<uint8_t> EditedSoundNotCompared() const;
+    // Sends the parameter changes of one side on every open output.
+    void SendChanges(const std::vector<tw::TParameterChange> &changes, tw::ChangeSide side);
+    // Sets the sliders of the compared parameters to one side's values without sending.
+    void ShowCompared(tw::ChangeSide side);
+    // While Compare is pressed no slider can be moved.
+    void SetSlidersReadOnly(bool readOnly);
+    // The Compare button leaves its pressed state without sending or moving anything.
+    void EndCompare();
+    bool StoredSoundShown() const;
+    void UpdateControls();
+    int DeviceIndex() const;
+
+    TEditorState &state_;
+    TTopStrip &top_;
+    TSoundDesignControls &controls_;
+    TDebugPage &debug_;
+    TUserDialogs &dialogs_;
+    TTransfer &transfer_;
+    TLiveEditing &liveEditing_;
+
+    tw::TEditHistory history_;
+    // The value each slider stood at after its last move: the old value of the next change.
+    // Rows 0-273, then Mod Source 2 rows 0-13.
+    std::array<int, 274 + 14> sliderValues_{};
+    bool comparing_ = false;
+    // The differences between the edited sound (old) and the stored patch (new) while Compare
+    // is pressed.
+    std::vector<tw::TParameterChange> compared_;
+    // The oscillator pages of the edited sound, shown again when Compare comes up.
+    tw::TOscillatorPages pagesBeforeCompare_{true, true};
+    // The dump of the patch shown in the rows, as it was shown (the slot may change later, by a
+    // download): whether the rows hold edits is judged against it.
+    std::vector<uint8_t> shownDump_;
+    // The rows just before a patch is shown: the edited sound, what the module plays (the
+    // stored patch while comparing), whether that was an edit, and the patch shown then.
+    struct {
+        std::vector<uint8_t> edited;
+        std::vector<uint8_t> playing;
+        bool heldEdits = false;
+        int patchNr = -1;
+    } beforeShow_;
+};

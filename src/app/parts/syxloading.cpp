@@ -1,0 +1,223 @@
+// .syx files: a single-patch file loaded into the current preset and sent to the module, a
+// multi-patch file split into single-patch files, and every RAM patch saved as a file.
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+#include "app/parts/syxloading.h"
+
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/parts/liveediting.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
+#include "app/parts/transfer.h"
+#include "app/dialogs/userdialogs.h"
+#include "app/widgets/shellviews.h"
+#include "app/parts/writeguard.h"
+#include "files/datetime.h"
+#include "files/filewrite.h"
+#include "files/syxfiles.h"
+#include "midi/mididevices.h"
+#include "synth/sysexmemory.h"
+
+namespace {
+
+QString ShownText(const std::string &text) {
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+std::filesystem::path PathOf(const QString &text) {
+    return tw::PathFromText(text.toStdString());
+}
+
+constexpr int kAfterSaveMs = 500;
+// How long a split waits for the folder tree to list the new subfolder.
+constexpr qint64 kSubfolderListingWaitMs = 2000;
+
+} // namespace
+
+TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
+    : state_(parts.State), file_(parts.File), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
+      liveEditing_(parts.LiveEditing), writeGuard_(parts.WriteGuard),
+      fileFolder_(parts.FileFolder) {}
+
+void TSyxLoading::ShowFileMessage(const std::string &text) {
+    dialogs_.ShowMessage(ShownText(text));
+}
+
+void TSyxLoading::FileListBox1DblClick() {
+    if (file_.SyxFileList->FileName().isEmpty())
+        return;
+    state_.PatchEdited = false;
+    Button_Load_SYX_fileClick();
+}
+
+void TSyxLoading::Button_Load_SYX_fileClick() {
+    LoadSyxFile(file_.SyxFileList->FileName());
+}
+
+void TSyxLoading::LoadSyxFile(const QString &path) {
+    LoadSyx(path, state_.CurrentPatchNr, std::nullopt);
+}
+
+void TSyxLoading::LoadSyxDump(const QString &path, std::vector<uint8_t> dump, uint8_t preset) {
+    LoadSyx(path, preset, std::move(dump));
+}
+
+void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
+                          std::optional<std::vector<uint8_t>> dump) {
+    if (file.isEmpty() || loadingSyx_)
+        return;
+    loadingSyx_ = true;
+    // Cleared on every way out; the controls, once locked, come back the same way.
+    bool locked = false;
+    struct Done {
+        TSyxLoading &loading;
+        bool &locked;
+        ~Done() {
+            if (locked)
+                loading.transfer_.EnableEditControls(true);
+            loading.loadingSyx_ = false;
+        }
+    } done{*this, locked};
+    auto lock = [&] {
+        // A transfer this handler runs itself: the backup and the read-back wait inside it.
+        transfer_.BeginTransfer(0);
+        locked = true;
+    };
+
+    const uint8_t n = preset;
+    const bool current = n == state_.CurrentPatchNr;
+    tw::SyxLoad load = dump ? tw::ExamineSyxBytes(std::move(*dump), file.toStdString(),
+                                                  state_.FamilyID, n, state_.MidiChannel)
+                            : tw::ReadSyxFile(PathOf(file), state_.FamilyID, n, state_.MidiChannel);
+    switch (load.kind) {
+    case tw::SyxLoadKind::Unreadable:
+        // Reported as any error that leaves a handler; nothing was changed.
+        throw std::runtime_error(ShownText(load.message).toStdString());
+    case tw::SyxLoadKind::TooShort:
+        ShowFileMessage(load.message);
+        return;
+    case tw::SyxLoadKind::NotForDevice:
+        ShowFileMessage(load.message);
+        return;
+    case tw::SyxLoadKind::MultiPatch: {
+        ShowFileMessage(load.message);
+        lock();
+        const tw::SplitResult split = tw::SplitMultiPatchSyxFile(
+            PathOf(fileFolder_), PathOf(file), load.bytes, tw::CurrentLocalDateTime());
+        // The message before has promised the files; say so when they could not all be written.
+        if (!split.message.empty())
+            ShowFileMessage(split.message);
+        if (split.code == 0 || !split.files.empty())
+            SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
+        transfer_.EnableEditControls(true);
+        locked = false;
+        // Focus goes to the folder tree once it is enabled again.
+        if (state_.FileFolderNode.isValid())
+            file_.FolderTree->setFocus();
+        return;
+    }
+    case tw::SyxLoadKind::Patch:
+        break;
+    }
+
+    // The dump is this device's and already carries the target preset in byte 8 and the
+    // module's channel in byte 6.
+    lock();
+    // Without the module's answer the file is loaded into the store alone, as without an
+    // output; after Cancel nothing changes.
+    const bool write = writeGuard_.KeepBeforeWrite(n);
+    if (transfer_.CancelRequested())
+        return;
+    state_.SXMem->ClearSlot(n);
+    state_.SXMem->FillSlot(n, load.bytes);
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n)) {
+        if (current)
+            file_.TreeViewPatches->setCurrentItem(node);
+        std::string name;
+        state_.SXMem->GetPatchName(n, name);
+        node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
+    }
+    if (write) {
+        tw::TMidiOutput &out = tw::MidiOutput();
+        for (int port = 0; port < out.Count(); ++port)
+            if (out.IsPortOpen(port))
+                out.SendSysExStream(port, state_.SXMem->Slot(n));
+        writeGuard_.ReadBackAfterWrite(n, load.bytes);
+    }
+    if (!current)
+        return;
+    liveEditing_.ShowPatchInControls(n);
+    state_.PatchEdited = false;
+    file_.MemoSYSEXDataBlock->clear();
+}
+
+void TSyxLoading::SelectSplitSubfolder(const QString &subfolderName) {
+    if (!state_.FileFolderNode.isValid())
+        return;
+    QFileSystemModel *model = file_.FolderTree->Model();
+    const QPersistentModelIndex folder = state_.FileFolderNode;
+    file_.FolderTree->setCurrentIndex(folder);
+    file_.FolderTree->collapse(folder);
+    file_.FolderTree->expand(folder);
+    // The folder model lists a new folder only once its background reader has seen it; an
+    // index asked for by path before that points at another row when the listing arrives,
+    // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
+    auto listedChild = [&]() -> QModelIndex {
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+            const QModelIndex child = model->index(row, 0, folder);
+            if (model->fileName(child) == subfolderName)
+                return child;
+        }
+        return {};
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QModelIndex child = listedChild();
+    while (!child.isValid() &&
+           QFileInfo(model->filePath(folder) + QLatin1Char('/') + subfolderName).isDir() &&
+           waited.elapsed() < kSubfolderListingWaitMs) {
+        tw::WaitAndProcessEvents(10);
+        child = listedChild();
+    }
+    if (child.isValid()) {
+        file_.FolderTree->setCurrentIndex(child);
+        file_.FolderTree->scrollTo(child);
+    }
+}
+
+void TSyxLoading::ButtonSaveAsSYXfilesClick() {
+    file_.ButtonSaveAsSYXfiles->setEnabled(false);
+    struct Done {
+        TFilePage &file;
+        ~Done() {
+            tw::PauseMs(kAfterSaveMs);
+            file.ButtonSaveAsSYXfiles->setEnabled(true);
+        }
+    } done{file_};
+    const tw::SaveAllResult result = tw::SaveAllRamPatchesAsSyx(
+        PathOf(fileFolder_), state_.FamilyID, state_.SXMem.get(), tw::CurrentLocalDateTime());
+    for (const std::string &message : result.messages)
+        ShowFileMessage(message);
+}
+
+void TSyxLoading::ConnectHandlers() {
+    connect(file_.Button_Load_SYX_file, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { Button_Load_SYX_fileClick(); }); });
+    connect(file_.SyxFileList, &TFileListBox::DblClick, this,
+            [this] { Guard(dialogs_, [this] { FileListBox1DblClick(); }); });
+    connect(file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSaveAsSYXfilesClick(); }); });
+    connect(file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSaveAsMIDIfileClick(); }); });
+}

@@ -1,0 +1,785 @@
+// Patch transfer between the module and the patch store: the download of all RAM patches,
+// the fetch of a patch selected in the tree, the single requests, the program selection, and
+// the receipt of every SysEx message that arrives.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTime>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <atomic>
+
+#include "app/parts/transfer.h"
+
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/parts/liveediting.h"
+#include "app/parts/midithru.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
+#include "app/parts/transferprogressview.h"
+#include "app/dialogs/userdialogs.h"
+#include "app/widgets/checkgroup.h"
+#include "app/widgets/eventtimer.h"
+#include "app/widgets/panel.h"
+#include "app/widgets/romgrid.h"
+#include "app/widgets/shellviews.h"
+#include "midi/memorystream.h"
+#include "midi/mididevices.h"
+#include "synth/connection.h"
+#include "synth/sysex.h"
+#include "synth/sysexmemory.h"
+#include "synth/transfer.h"
+#include "synth/transferprogress.h"
+
+namespace {
+
+QString LongTimeText() {
+    return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+}
+
+QString Text(const std::string &s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TTransfer::TTransfer(const TTransferParts &parts)
+    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), bottom_(parts.Bottom),
+      notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom), midi_(parts.Midi),
+      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      liveEditing_(parts.LiveEditing), window_(parts.Window),
+      singlePatchMem_(std::make_unique<tw::MemoryStream>()),
+      bufferMem_(std::make_unique<tw::MemoryStream>()) {}
+
+TTransfer::~TTransfer() = default;
+
+void TTransfer::ReceiveFromMidiInput() {
+    // Runs on the MIDI thread: copies the message into the inbox and posts one call that
+    // takes it out on the GUI thread. The call is posted by name and carries nothing, so the
+    // bytes pass between the threads through the inbox alone, under the program's own lock
+    // (which ThreadSanitizer sees; the event queue of Qt, not built with it, it cannot).
+    tw::MidiInput().SetOnSysExMessage([this](int port, tw::MemoryStream &stream) {
+        {
+            std::lock_guard<std::mutex> guard(sysExInboxLock_);
+            sysExInbox_.emplace_back(port, stream.Bytes());
+        }
+        QMetaObject::invokeMethod(this, "TakeHandedOverSysEx", Qt::QueuedConnection);
+    });
+}
+
+void TTransfer::TakeHandedOverSysEx() {
+    // One message per call, oldest first: a receipt that handles events meanwhile takes the
+    // next message in a call of its own, as each message was posted by itself.
+    std::pair<int, std::vector<uint8_t>> message;
+    {
+        std::lock_guard<std::mutex> guard(sysExInboxLock_);
+        if (sysExInbox_.empty())
+            return;
+        message = std::move(sysExInbox_.front());
+        sysExInbox_.pop_front();
+    }
+    Guard(dialogs_, [&] { MidiInSysExReceived(message.first, message.second); });
+}
+
+bool TTransfer::ReceiveHandedOverBeforeTimeout() {
+    // The window may have been kept busy (a loaded machine) while the port went on
+    // delivering: the silence the timeout stands for is the port's, not the window's queue's.
+    // Only what is waiting now is taken, so a flood arriving meanwhile cannot keep it here.
+    if (!transferActive_)
+        return false;
+    size_t waiting = 0;
+    {
+        std::lock_guard<std::mutex> guard(sysExInboxLock_);
+        waiting = sysExInbox_.size();
+    }
+    const uint64_t answers = sysExAnswers_;
+    for (size_t i = 0; i < waiting; ++i)
+        TakeHandedOverSysEx();
+    return sysExAnswers_ != answers;
+}
+
+bool TTransfer::eventFilter(QObject *watched, QEvent *event) {
+    // Keeps the window from closing while a transfer runs; it closes once the transfer ends.
+    if (watched == &window_ && event->type() == QEvent::Close && TransferRunning()) {
+        closeAfterTransfer_ = true;
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Handlers
+// ---------------------------------------------------------------------------------------
+
+void TTransfer::ButtonLoadAllPatchesClick() {
+    if (TransferRunning())
+        return;
+    timers_.TimerMIDImelody->SetEnabled(false);
+    ShowInfoBackground(true);
+    BeginTransfer(tw::kDownloadAllTimeoutMs);
+    owedAnswers_.DownloadStarted();
+    downloading_ = true;
+    missingAfterDownload_ = false;
+    progressView_->Begin(tw::kRamPatchCount, tw::TProgressKind::Patches);
+    state_.PatchEdited = false;
+    liveEditing_.RestartEditing();
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int port = 0; port < out.Count(); ++port) {
+        if (!out.IsPortOpen(port))
+            continue;
+        state_.SysExExpected = tw::SYSEX_msg_ALL_RAM_PATCHES;
+        state_.RequestedPatchNr = -1;
+        out.SendSysExText(
+            port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(state_.FamilyID, state_.MidiChannel));
+        LogSysExOut("SYSEXstr_DumpRequest_All_64_RAMpatches");
+    }
+}
+
+void TTransfer::TreeViewPatchesSelectionChanged() {
+    if (!file_.TreeViewPatches->isEnabled() || TransferRunning())
+        return;
+    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
+    if (index < 0)
+        return;
+
+    TTransferHold hold(*this);
+    SelectPatch(index);
+    const int n = state_.CurrentPatchNr;
+    if (state_.SXMem->Slot(state_.CurrentPatchNr).empty()) {
+        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        timers_.TimerMIDImelody->SetEnabled(false);
+        BeginTransfer(tw::kSelectFetchTimeoutMs);
+        SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
+        WaitForSysExCompletion(tw::kSelectFetchWaitMs);
+    }
+    QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n);
+    if (!state_.SXMem->Slot(n).empty()) {
+        rom_.StaticTextPatchNumber->setText(QString::number(n));
+        std::string name;
+        state_.SXMem->GetPatchName(static_cast<uint16_t>(n), name);
+        if (node)
+            node->setText(0, Text(tw::LoadedNodeText(n, name)));
+        liveEditing_.ShowPatchInControls(n, true);
+        bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
+    } else if (node) {
+        node->setText(0, Text(tw::StillEmptyNodeText(n)));
+    }
+    top_.EditRAMnumber->setText(QString::number(n));
+    state_.PatchEdited = false;
+}
+
+void TTransfer::ButtonSysExDumpRequestSinglePatchClick() {
+    if (TransferRunning())
+        return;
+    timers_.TimerMIDImelody->SetEnabled(false);
+    BeginTransfer(tw::kDebugSingleTimeoutMs);
+    SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
+}
+
+void TTransfer::ButtonTestSysExDumpRequestEditBufferClick() {
+    if (TransferRunning())
+        return;
+    SendSYSEXdumpRequestEditBuffer(state_.MidiChannel);
+}
+
+void TTransfer::TimerCountdownOnEventDo() {
+    if (ReceiveHandedOverBeforeTimeout())
+        return;
+    // What the transfer waited for may still come; it must not pass for a later answer. A
+    // timeout that fires after its transfer has ended owes nothing.
+    if (transferActive_)
+        owedAnswers_.TimedOut(state_.SysExExpected, state_.DetectingConnection,
+                              state_.RequestedPatchNr, tw::MidiOutput().Count());
+    // A detection or a download that runs out stops waiting, so a late answer is not stored.
+    state_.SysExExpected =
+        tw::ExpectedAfterTimeout(state_.DetectingConnection, state_.SysExExpected);
+    state_.DetectingConnection = false;
+    timers_.TimerTimeout->SetEnabled(false);
+    transferActive_ = false;
+    EndTransferStep();
+}
+
+void TTransfer::ButtonLoadMissingPatchesClick() {
+    if (TransferRunning())
+        return;
+    timers_.TimerMIDImelody->SetEnabled(false);
+    BeginTransfer(0);
+    // However the fetch ends, the button stays for the slots still empty.
+    struct End {
+        TTransfer &transfer;
+        ~End() {
+            transfer.missingAfterDownload_ = !tw::MissingPatches(*transfer.state_.SXMem).empty();
+            transfer.EnableEditControls(true);
+        }
+    } end{*this};
+    progressView_->Begin(static_cast<int>(tw::MissingPatches(*state_.SXMem).size()),
+                         tw::TProgressKind::Patches);
+    // A request now would wait behind the rest of a cancelled download's bank, and its answer
+    // would come too late; those dumps fill their slots themselves meanwhile.
+    if (owedAnswers_.CancelledBankOwes()) {
+        if (!WaitForModuleSilence())
+            return;
+        owedAnswers_.BankSilent();
+    }
+    const std::vector<uint8_t> missing = tw::MissingPatches(*state_.SXMem);
+    for (size_t i = 0; i < missing.size(); ++i) {
+        const uint8_t n = missing[i];
+        SendSYSEXdumpRequestSingle(state_.MidiChannel, n);
+        LogSysExOut(QStringLiteral("SYSEXstr_DumpRequest_singleRAMpatch Nr. ") +
+                    QString::number(n));
+        const bool answered = WaitForSysExCompletion(tw::kSelectFetchTimeoutMs);
+        if (cancelRequested_)
+            return;
+        if (!answered || state_.SXMem->Slot(n).empty()) {
+            // A reply that comes later is the late answer of this request, stored nowhere.
+            owedAnswers_.Add(n);
+            state_.SysExExpected = tw::SYSEX_msg_NONE;
+            state_.RequestedPatchNr = -1;
+            dialogs_.ShowMessage(Text(tw::MissingPatchStopText(
+                n, static_cast<int>(tw::MissingPatches(*state_.SXMem).size()))));
+            return;
+        }
+        std::string name;
+        state_.SXMem->GetPatchName(n, name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
+            node->setText(0, Text(tw::LoadedNodeText(n, name)));
+        progressView_->PatchStored(n);
+    }
+}
+
+bool TTransfer::WaitForModuleSilence() {
+    constexpr int kSliceMs = 10;
+    tw::TSilenceWait silence(tw::kDownloadSilenceTimeoutMs, tw::kDownloadAllTimeoutMs);
+    uint64_t heard = sysExMessages_;
+    while (!silence.Done() && !cancelRequested_) {
+        const int slice = silence.NextSliceMs(kSliceMs);
+        tw::WaitAndProcessEvents(slice);
+        silence.Waited(slice);
+        if (sysExMessages_ != heard) {
+            heard = sysExMessages_;
+            silence.Heard();
+        }
+    }
+    return !cancelRequested_;
+}
+
+void TTransfer::UpdateMissingAfterDownload() {
+    missingAfterDownload_ = !tw::MissingPatches(*state_.SXMem).empty();
+    if (!TransferRunning())
+        file_.ButtonLoadMissingPatches->setEnabled(missingAfterDownload_);
+}
+
+void TTransfer::CancelTransfer() {
+    if (!TransferRunning())
+        return;
+    cancelRequested_ = true;
+    // What the transfer still waited for is owed from now on, as after its timeout.
+    if (transferActive_)
+        owedAnswers_.TimedOut(state_.SysExExpected, state_.DetectingConnection,
+                              state_.RequestedPatchNr, tw::MidiOutput().Count());
+    else if (state_.SysExExpected == tw::SYSEX_msg_SINGLE_PATCH)
+        owedAnswers_.Add(state_.RequestedPatchNr);
+    // The module goes on sending its bank, and those dumps are its presets all the same.
+    if (state_.SysExExpected == tw::SYSEX_msg_ALL_RAM_PATCHES && !state_.DetectingConnection)
+        owedAnswers_.DownloadCancelled();
+    state_.SysExExpected = tw::SYSEX_msg_NONE;
+    state_.RequestedPatchNr = -1;
+    state_.DetectingConnection = false;
+    timers_.TimerTimeout->SetEnabled(false);
+    transferActive_ = false;
+    progressView_->End();
+    debug_.MemoDataInputLog->appendPlainText(QStringLiteral("--> transfer cancelled"));
+    EndTransferStep();
+}
+
+template <class Send>
+std::optional<std::vector<uint8_t>> TTransfer::FetchAnswer(Send &&send, int ms) {
+    fetched_.reset();
+    fetchOnly_ = true;
+    send();
+    const int requested = state_.RequestedPatchNr;
+    const bool answered = WaitForSysExCompletion(ms);
+    fetchOnly_ = false;
+    if (!answered || !fetched_) {
+        // An answer that comes later must not be stored as the current patch.
+        if (!cancelRequested_)
+            owedAnswers_.Add(requested);
+        state_.SysExExpected = tw::SYSEX_msg_NONE;
+        state_.RequestedPatchNr = -1;
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> answer = std::move(fetched_);
+    fetched_.reset();
+    return answer;
+}
+
+std::optional<std::vector<uint8_t>> TTransfer::FetchPatch(uint8_t patch, int ms) {
+    return FetchAnswer([&] { SendSYSEXdumpRequestSingle(state_.MidiChannel, patch); }, ms);
+}
+
+std::optional<std::vector<uint8_t>> TTransfer::FetchEditBuffer(int ms) {
+    return FetchAnswer([&] { SendSYSEXdumpRequestEditBuffer(state_.MidiChannel); }, ms);
+}
+
+// ---------------------------------------------------------------------------------------
+// Senders
+// ---------------------------------------------------------------------------------------
+
+namespace {
+template <class F> void ForEachOpenOutput(F &&f) {
+    tw::TMidiOutput &out = tw::MidiOutput();
+    for (int port = 0; port < out.Count(); ++port)
+        if (out.IsPortOpen(port))
+            f(out, port);
+}
+} // namespace
+
+void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
+    try {
+        state_.PatchEdited = false;
+        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        state_.RequestedPatchNr = patchNr;
+        owedAnswers_.Requested(patchNr);
+        const std::string text =
+            tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, channel, patchNr);
+        std::vector<uint8_t> request;
+        tw::SysExTextToStream(text, request);
+        echoingInputs_.RequestSent(request);
+        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+    } catch (...) {
+        dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
+    }
+}
+
+void TTransfer::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
+    try {
+        state_.PatchEdited = false;
+        state_.SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
+        state_.RequestedPatchNr = -1;
+        const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(state_.FamilyID, channel);
+        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+    } catch (...) {
+        dialogs_.ShowMessage(
+            QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()"));
+    }
+}
+
+void TTransfer::SendSYSEXsaveEditBuffer(uint8_t channel) {
+    try {
+        state_.PatchEdited = false;
+        state_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+        state_.RequestedPatchNr = -1;
+        const std::string text = tw::SYSEXstr_SaveEditBuffer(state_.FamilyID, channel);
+        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+    } catch (...) {
+        dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
+    }
+}
+
+void TTransfer::SendProgramChange(uint8_t channel, uint8_t patchNr) {
+    state_.PatchEdited = false;
+    ForEachOpenOutput(
+        [&](tw::TMidiOutput &, int port) { SendBankAndProgramChange(port, channel, patchNr); });
+}
+
+void TTransfer::SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr) {
+    tw::TMidiOutput &out = tw::MidiOutput();
+    if (!out.IsPortOpen(port))
+        return;
+    if (selectedPrograms_.size() <= static_cast<size_t>(port))
+        selectedPrograms_.resize(static_cast<size_t>(port) + 1, -1);
+    selectedPrograms_[static_cast<size_t>(port)] = patchNr;
+    for (const std::vector<uint8_t> &m :
+         tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patchNr)))
+        tw::SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
+}
+
+int TTransfer::SelectedProgram(int port) const {
+    return port >= 0 && static_cast<size_t>(port) < selectedPrograms_.size()
+               ? selectedPrograms_[static_cast<size_t>(port)]
+               : -1;
+}
+
+void TTransfer::SelectPatch(int patchNr) {
+    // The editor's patch and the copy target follow the selection even without any output,
+    // so that a file load or a rename lands in the slot the tree shows.
+    state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
+    rom_.SpinEdit_CopyToRAM->setValue(patchNr);
+    if (midi_.CheckGroupOutputMIDI->Count() == 0)
+        return;
+    for (int port = midi_.CheckGroupOutputMIDI->Count() - 1; port >= 0; --port)
+        if (midi_.CheckGroupOutputMIDI->Checked(port))
+            SendBankAndProgramChange(port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
+}
+
+void TTransfer::MakePatchCurrent(int patchNr) {
+    // The tree's selection handler stays out: it would select the patch on the module and
+    // show its stored dump.
+    TTransferHold hold(*this);
+    QTreeWidgetItem *node = patchNr >= 0 ? file_.TreeViewPatches->topLevelItem(patchNr) : nullptr;
+    if (!node) {
+        file_.TreeViewPatches->clearSelection();
+        file_.TreeViewPatches->setCurrentItem(nullptr);
+        return;
+    }
+    state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
+    rom_.SpinEdit_CopyToRAM->setValue(patchNr);
+    file_.TreeViewPatches->setCurrentItem(node);
+    rom_.StaticTextPatchNumber->setText(QString::number(patchNr));
+    top_.EditRAMnumber->setText(QString::number(patchNr));
+}
+
+QColor TTransfer::WarningColour() {
+    return QColor(200, 0, 0);
+}
+
+void TTransfer::ShowStatus(const QString &text, bool warning, const QString &detail) {
+    QLineEdit *field = bottom_.EditMidiMonIn;
+    statusText_ = text;
+    QPalette palette = QApplication::palette(field);
+    if (warning)
+        palette.setColor(QPalette::Text, WarningColour());
+    field->setPalette(palette);
+    field->setToolTip(detail);
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
+void TTransfer::LogSysExOut(const QString &text) {
+    bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Receipt and completion
+// ---------------------------------------------------------------------------------------
+
+void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &message) {
+    // An input that sends back the program's requests would send back a written dump as well:
+    // while a backup or a read-back waits, no dump of such an input is the module's answer.
+    const bool echo = echoingInputs_.Check(port, message);
+    if (fetchOnly_ && !echo && echoingInputs_.Echoes(port) && tw::IsPatchDumpMessage(message)) {
+        debug_.MemoDataInputLog->appendPlainText(
+            QStringLiteral("--> dump on input %1 dropped: that input sends back what it is sent")
+                .arg(port));
+        return;
+    }
+    state_.SysExReceived = true;
+    const bool detecting = state_.DetectingConnection;
+    tw::SysExContext context;
+    context.FamilyID = state_.FamilyID;
+    context.RequestedPatchNr = state_.RequestedPatchNr;
+    context.Owed = &owedAnswers_;
+    context.Store = state_.SXMem.get();
+    ++sysExMessages_;
+    const tw::SysExDecision d =
+        tw::ClassifySysEx(state_.SysExExpected, detecting, message, context);
+    state_.SysExExpected = d.NextExpected;
+    switch (d.Action) {
+    case tw::SysExAction::ProbeAnswer:
+    case tw::SysExAction::StoreBankDump:
+    case tw::SysExAction::DropBankDump:
+    case tw::SysExAction::KeepSinglePatch:
+    case tw::SysExAction::AppendEditBuffer:
+        ++sysExAnswers_;
+        break;
+    default:
+        break;
+    }
+    owedAnswers_.Received(message);
+    // The download's timeout counts from its last dump.
+    if (d.RestartTimeoutMs > 0 && transferActive_ && timers_.TimerTimeout->Enabled())
+        timers_.TimerTimeout->SetInterval(d.RestartTimeoutMs);
+
+    if (d.LogLine) {
+        if (d.Action == tw::SysExAction::DropBankDump)
+            debug_.MemoDataInputLog->appendPlainText(
+                Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
+        else if (d.Action == tw::SysExAction::LateSinglePatch)
+            debug_.MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
+        else if (d.Action == tw::SysExAction::StoreLateBankDump)
+            debug_.MemoDataInputLog->appendPlainText(Text(tw::LateBankDumpLogLine(d.PatchNr)));
+        else if (d.Action == tw::SysExAction::OtherDeviceDump)
+            debug_.MemoDataInputLog->appendPlainText(
+                Text(tw::OtherDeviceDumpLogLine(d.NextExpected, message, state_.FamilyID)));
+        else
+            debug_.MemoDataInputLog->appendPlainText(
+                Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));
+    }
+
+    switch (d.Action) {
+    case tw::SysExAction::ProbeAnswer: {
+        state_.DetectingConnection = false;
+        transferActive_ = false;
+        EndTransferStep();
+        std::atomic_ref<int8_t>(state_.DetectedInPort).store(static_cast<int8_t>(port));
+        state_.DetectedOutPort = static_cast<int8_t>(d.PatchNr);
+        QMetaObject::invokeMethod(
+            this, [this] { emit MidiIODetected(); }, Qt::QueuedConnection);
+        break;
+    }
+    case tw::SysExAction::StoreBankDump: {
+        state_.SXMem->FillSlotByPatchNumber(message);
+        std::string name;
+        state_.SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.PatchNr))
+            node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.SelectNode))
+            file_.TreeViewPatches->setCurrentItem(node);
+        progressView_->PatchStored(d.PatchNr);
+        break;
+    }
+    case tw::SysExAction::StoreLateBankDump: {
+        // The tree's selection stays: a move would select a patch on the module.
+        state_.SXMem->FillSlotByPatchNumber(message);
+        std::string name;
+        state_.SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.PatchNr))
+            node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
+        progressView_->PatchStored(d.PatchNr);
+        UpdateMissingAfterDownload();
+        break;
+    }
+    case tw::SysExAction::KeepSinglePatch:
+        singlePatchMem_->Assign(message);
+        break;
+    case tw::SysExAction::AppendEditBuffer:
+        if (fetchOnly_) {
+            singlePatchMem_->Assign(message);
+            break;
+        }
+        bufferMem_->Seek(bufferMem_->Size());
+        bufferMem_->Write(message.data(), message.size());
+        bufferMem_->Seek(0);
+        break;
+    default:
+        break;
+    }
+    // What arrives during the detection is never used further.
+    if (detecting)
+        state_.SysExReceived = false;
+
+    if (d.CompletionKind != 0) {
+        const int kind = d.CompletionKind;
+        // A single patch goes into the slot that was asked for, even if the selection has moved on.
+        const int patch =
+            kind == tw::SYSEX_msg_SINGLE_PATCH
+                ? (state_.RequestedPatchNr >= 0 ? state_.RequestedPatchNr : state_.CurrentPatchNr)
+                : 0;
+        QMetaObject::invokeMethod(
+            this, [this, kind, patch] { Guard(dialogs_, [&] { WMSysExReceived(kind, patch); }); },
+            Qt::QueuedConnection);
+    }
+}
+
+void TTransfer::WMSysExReceived(int kind, int patchNr) {
+    // A completion posted for a step that has ended meanwhile (its wait ran out, and a new
+    // transfer of another kind has begun) is not the new transfer's: it would store the last
+    // single patch received, of whatever device, into a slot, and end the new wait.
+    if (tw::CompletionIsStale(kind, state_.SysExExpected))
+        return;
+    bottom_.EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
+    if (fetchOnly_ && (state_.SysExExpected == tw::SYSEX_msg_SINGLE_PATCH ||
+                       state_.SysExExpected == tw::SYSEX_msg_EDIT_BUFFER)) {
+        fetched_ = singlePatchMem_->Bytes();
+    } else if (tw::CompletionStoresSinglePatch(state_.SysExExpected) && patchNr >= 0 &&
+               patchNr < state_.SXMem->PatchCount()) {
+        const uint16_t n = static_cast<uint16_t>(patchNr);
+        state_.SXMem->ClearSlot(n);
+        state_.SXMem->FillSlot(n, singlePatchMem_->Bytes());
+        std::string name;
+        state_.SXMem->GetPatchName(n, name);
+        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
+            node->setText(0, Text(tw::SinglePatchNodeText(patchNr, name)));
+        bottom_.EditMidiMonIn->setText(
+            QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
+            QString::number(patchNr));
+    }
+    state_.SysExExpected = tw::SYSEX_msg_NONE;
+    state_.RequestedPatchNr = -1;
+    transferActive_ = false;
+    ++sysExCompletions_;
+    EndTransferStep();
+}
+
+// ---------------------------------------------------------------------------------------
+// Controls during a transfer
+// ---------------------------------------------------------------------------------------
+
+void TTransfer::BeginTransfer(unsigned timeoutMs) {
+    // A reply still owed to an earlier request must not land in the patch this one targets.
+    state_.RequestedPatchNr = -1;
+    cancelRequested_ = false;
+    if (timeoutMs > 0) {
+        timers_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
+        timers_.TimerTimeout->SetEnabled(true);
+        transferActive_ = true;
+    } else {
+        controlsHeldByCaller_ = true;
+    }
+    EnableEditControls(false);
+}
+
+bool TTransfer::TransferRunning() const {
+    return transferHolds_ > 0 || controlsHeldByCaller_ || transferActive_;
+}
+
+void TTransfer::HoldTransfer() {
+    ++transferHolds_;
+}
+
+void TTransfer::ReleaseTransfer() {
+    if (transferHolds_ > 0)
+        --transferHolds_;
+    if (transferHolds_ == 0 && enableAfterHold_) {
+        enableAfterHold_ = false;
+        EndTransferStep();
+    }
+}
+
+void TTransfer::EndTransferStep() {
+    if (transferHolds_ > 0) {
+        enableAfterHold_ = true;
+        return;
+    }
+    if (controlsHeldByCaller_)
+        return;
+    EnableEditControls(true);
+}
+
+void TTransfer::ShowInfoBackground(bool info) {
+    const QColor color =
+        QApplication::palette().color(info ? QPalette::ToolTipBase : QPalette::Base);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{file_.TreeViewPatches, rom_.DBGridROMpatches}) {
+        QPalette p = w->palette();
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(group, QPalette::Base, color);
+        w->setPalette(p);
+    }
+}
+
+void TTransfer::EnableEditControls(bool enable) {
+    if (enable)
+        controlsHeldByCaller_ = false;
+    // The download moved the highlight along its dumps; at its end the tree and the rows
+    // agree again. The tree is still disabled here, so its handler selects and shows nothing.
+    if (enable && downloading_ && !TransferRunning()) {
+        const int node = tw::NodeAfterDownload(state_.CurrentPatchNr, state_.ShownPatchNr);
+        QTreeWidgetItem *item = node >= 0 ? file_.TreeViewPatches->topLevelItem(node) : nullptr;
+        if (!item)
+            file_.TreeViewPatches->clearSelection();
+        file_.TreeViewPatches->setCurrentItem(item);
+    }
+
+    menu_.Menu_File_Close->setEnabled(enable);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             bottom_.ButtonClose, bottom_.ButtonSendMIDINote,
+             debug_.ButtonSysExDumpRequestSinglePatch, file_.ButtonLoadAllPatches,
+             bottom_.ButtonPlayMIDImelody, bottom_.ButtonPlayMIDIchords,
+             debug_.ButtonRaiseTestException, debug_.ButtonTestSysExDumpRequestEditBuffer,
+             top_.EditRAMnumber, top_.SpinEdit_TargetPatchNumber, top_.ButtonSendRAMpatchToPresetNr,
+             file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles, top_.ButtonSaveSoundToPresetNr,
+             file_.Button_Load_SYX_file, notebook_.ExtendedNotebookMain, file_.FolderTree,
+             rom_.ButtonCopyFromROMtoRAM, rom_.DBGridROMpatches, rom_.RomNavigator,
+             file_.TreeViewPatches,
+             // A device switch clears the store and starts a detection: not inside a transfer.
+             top_.ComboBoxDevice})
+        w->setEnabled(enable);
+    const bool currentHoldsData = state_.CurrentPatchNr < state_.SXMem->PatchCount() &&
+                                  !state_.SXMem->Slot(state_.CurrentPatchNr).empty();
+    top_.ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
+    // Storing the edit buffer follows the edit: with nothing edited it would write a preset
+    // over with the sound the module last selected.
+    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && enable);
+    if (enable && !TransferRunning()) {
+        if (downloading_) {
+            downloading_ = false;
+            missingAfterDownload_ = !tw::MissingPatches(*state_.SXMem).empty();
+        }
+        if (progressView_)
+            progressView_->End();
+    }
+    file_.ButtonLoadMissingPatches->setEnabled(enable && missingAfterDownload_);
+
+    ShowInfoBackground(!enable);
+
+    const QCursor cursor(enable ? Qt::ArrowCursor : Qt::WaitCursor);
+    window_.setCursor(cursor);
+    auto directChildren = [&](QWidget *parent) {
+        for (QWidget *child :
+             parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto *button = qobject_cast<QAbstractButton *>(child);
+            if (button && !button->icon().isNull())
+                continue;
+            child->setCursor(cursor);
+        }
+    };
+    directChildren(&window_);
+    for (int i = 0; i < notebook_.ExtendedNotebookMain->count(); ++i)
+        notebook_.ExtendedNotebookMain->widget(i)->setCursor(cursor);
+    directChildren(notebook_.TabSheet_FileManagement);
+    directChildren(bottom_.Panel_Bottom);
+    directChildren(file_.PanelWarning);
+    notebook_.ExtendedNotebookMain->setCursor(cursor);
+    file_.FolderTree->setCursor(cursor);
+    file_.SyxFileList->setCursor(cursor);
+
+    if (enable && closeAfterTransfer_ && !TransferRunning()) {
+        closeAfterTransfer_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { window_.close(); }, Qt::QueuedConnection);
+    }
+}
+
+bool TTransfer::WaitForSysExCompletion(int ms) {
+    constexpr int kSliceMs = 10;
+    const uint64_t start = sysExCompletions_;
+    for (int waited = 0; sysExCompletions_ == start && !cancelRequested_ && waited < ms;
+         waited += kSliceMs)
+        tw::WaitAndProcessEvents(std::min(kSliceMs, ms - waited));
+    return sysExCompletions_ != start;
+}
+
+void TTransfer::ConnectHandlers() {
+    window_.installEventFilter(this);
+    progressView_ = std::make_unique<TTransferProgressView>(bottom_, window_);
+    connect(progressView_.get(), &TTransferProgressView::CancelRequested, this,
+            [this] { Guard(dialogs_, [this] { CancelTransfer(); }); });
+    connect(file_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonLoadMissingPatchesClick(); }); });
+    connect(file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonLoadAllPatchesClick(); }); });
+    connect(file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
+            [this] { Guard(dialogs_, [this] { TreeViewPatchesSelectionChanged(); }); });
+    connect(debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
+    connect(debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
+            [this] { Guard(dialogs_, [this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
+    connect(timers_.TimerTimeout, &TEventTimer::Timer, this,
+            [this] { Guard(dialogs_, [this] { TimerCountdownOnEventDo(); }); });
+    // A status ends with the next text in its field.
+    connect(bottom_.EditMidiMonIn, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == statusText_)
+            return;
+        statusText_.clear();
+        bottom_.EditMidiMonIn->setPalette(QApplication::palette(bottom_.EditMidiMonIn));
+        bottom_.EditMidiMonIn->setToolTip(QString());
+    });
+}

@@ -1,0 +1,72 @@
+// The progress bar of a transfer and its Cancel button.
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
+
+#include "app/parts/transferprogressview.h"
+
+#include "app/window/pages.h"
+
+TTransferProgressView::TTransferProgressView(TBottomStrip &bottom, QWidget &window)
+    : bottom_(bottom) {
+    connect(bottom_.ButtonCancelTransfer, &QPushButton::clicked, this, [this] {
+        if (Shown())
+            emit CancelRequested();
+    });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (Shown())
+            emit CancelRequested();
+    });
+}
+
+TTransferProgressView::~TTransferProgressView() = default;
+
+void TTransferProgressView::Begin(int total, tw::TProgressKind kind) {
+    progress_ =
+        std::make_unique<tw::TTransferProgress>(total, tw::TTransferProgress::Clock{}, kind);
+    bottom_.ProgressTransfer->setRange(0, total);
+    Show();
+    // The bar takes the place of the input monitor line while it is shown.
+    bottom_.EditMidiMonIn->hide();
+    bottom_.ProgressTransfer->show();
+    bottom_.ButtonCancelTransfer->show();
+}
+
+void TTransferProgressView::Step() {
+    if (!progress_)
+        return;
+    progress_->DumpReceived();
+    Show();
+}
+
+void TTransferProgressView::PatchStored(int patchNr) {
+    if (!progress_)
+        return;
+    progress_->PatchStored(patchNr);
+    Show();
+}
+
+void TTransferProgressView::End() {
+    if (!progress_)
+        return;
+    progress_.reset();
+    bottom_.ProgressTransfer->hide();
+    bottom_.ButtonCancelTransfer->hide();
+    bottom_.EditMidiMonIn->show();
+}
+
+void TTransferProgressView::Show() {
+    bottom_.ProgressTransfer->setValue(std::min(progress_->Received(), progress_->Total()));
+    QString text = QString::fromStdString(progress_->PatchText());
+    const std::string left = progress_->TimeLeftText();
+    if (!left.empty())
+        text += QStringLiteral(", ") + QString::fromStdString(left);
+    // The bar's own text: a "%" in it would be taken for a placeholder.
+    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    bottom_.ProgressTransfer->setFormat(text);
+}

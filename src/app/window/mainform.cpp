@@ -1,0 +1,229 @@
+// The window: its parts built and bound to each other, its show and close events.
+
+#include "app/window/mainform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/application.h"
+#include "app/parts/auxcommands.h"
+#include "app/parts/connection.h"
+#include "app/parts/filemanagement.h"
+#include "app/window/guard.h"
+#include "app/parts/librarypage.h"
+#include "app/parts/liveediting.h"
+#include "app/parts/patchnaming.h"
+#include "app/window/pictures.h"
+#include "app/parts/playback.h"
+#include "app/parts/presetwriting.h"
+#include "app/parts/romlist.h"
+#include "app/window/settings.h"
+#include "app/parts/shell.h"
+#include "app/parts/sounddesign.h"
+#include "app/parts/syxloading.h"
+#include "app/parts/transfer.h"
+#include "app/dialogs/userdialogs.h"
+#include "app/widgets/checkgroup.h"
+#include "app/widgets/imagelist.h"
+#include "app/widgets/picture.h"
+#include "app/parts/writeguard.h"
+#include "midi/mididevices.h"
+#include "synth/devices.h"
+#include "synth/sysexmemory.h"
+
+namespace {
+// The folder of the executable (or the one given), no trailing separator.
+QString ProgramFolderOf(const QString &given) {
+    QString folder = given.isEmpty() ? QCoreApplication::applicationDirPath() : given;
+    while (folder.size() > 1 &&
+           (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return folder;
+}
+} // namespace
+
+template <class F> void TMainForm::Guard(F &&f) {
+    ::Guard(*dialogs_, std::forward<F>(f));
+}
+
+TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWindow(parent) {
+    if (options.Dialogs) {
+        dialogs_ = options.Dialogs;
+    } else {
+        ownDialogs_ = std::make_unique<TMessageBoxDialogs>(this);
+        dialogs_ = ownDialogs_.get();
+    }
+    const QString programFolder = ProgramFolderOf(options.ProgramFolder);
+    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, top_, file_, *this,
+                                                           options.Settings, options.ResetSettings,
+                                                           programFolder, options.DocumentsFolder});
+    const QString fileFolder = settings_->FileFolder();
+    TUserDialogs &dialogs = *dialogs_;
+    liveEditing_ = std::make_unique<TLiveEditing>(
+        TLiveEditingParts{state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this});
+    transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, menu_, top_, bottom_, notebook_,
+                                                           file_, rom_, midi_, debug_, timers_,
+                                                           dialogs, *liveEditing_, *this});
+    writeGuard_ = std::make_unique<TWriteGuard>(
+        TWriteGuardParts{state_, menu_, file_, debug_, dialogs, *transfer_, options.HistoryFolder});
+    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, dialogs);
+    connection_ = std::make_unique<TConnection>(
+        TConnectionParts{state_, top_, bottom_, midi_, debug_, timers_, dialogs, *transfer_});
+    romList_ = std::make_unique<TRomList>(
+        TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
+    presetWriting_ = std::make_unique<TPresetWriting>(
+        TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, timers_, dialogs,
+                            *transfer_, *liveEditing_, *playback_, *writeGuard_});
+    syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{
+        state_, file_, dialogs, *transfer_, *liveEditing_, fileFolder, *writeGuard_});
+    patchNaming_ = std::make_unique<TPatchNaming>(TPatchNamingParts{
+        state_, notebook_, file_, debug_, dialogs, *transfer_, *this, *writeGuard_});
+    fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
+        state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
+    auxCommands_ = std::make_unique<TAuxCommands>(debug_, dialogs);
+    shell_ = std::make_unique<TShell>(
+        TShellParts{state_, top_, notebook_, info_, file_, rom_, params_, midi_, debug_, dialogs,
+                    *this, programFolder, *liveEditing_, *connection_, *transfer_, *romList_,
+                    *fileManagement_, *playback_});
+    soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
+        state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
+    libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
+        state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
+    InitPictures();
+    setUpMidi_ = options.SetUpMidi;
+
+    // What the first paint shows, in its place: the window as designed up to the Info page,
+    // FormCreate's adjustments of it, the device and the window's place from the last run.
+    BuildLayout();
+    setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
+                   QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
+    shell_->FormCreate();
+    settings_->RestoreBeforeShow();
+    shell_->ShowDevice(top_.ComboBoxDevice->currentIndex());
+}
+
+void TMainForm::CompleteCreate() {
+    if (created_)
+        return;
+    created_ = true;
+    if (setUpMidi_)
+        setUpMidi_();
+
+    // The rest of the window as designed, with its handlers bound.
+    BuildOtherPages();
+    ConnectShellHandlers();
+
+    about_.StaticTextProgramName->setText(QString::fromStdString(tw::ProgramNameText()));
+    about_.StaticTextProgramName->adjustSize();
+    // The label keeps its place in the centre of the About page.
+    about_.StaticTextProgramName->move(
+        456 + QLabel(QStringLiteral("ProgramName")).sizeHint().width() / 2 -
+            about_.StaticTextProgramName->width() / 2,
+        152);
+
+    transfer_->SelectPatch(0);
+
+    // The first detection asks the output, and listens on the input, where the module answered
+    // in the last run first; the inputs are opened with that in mind.
+    connection_->ProbeFirstAt(settings_->Remembered().OutputPort.toStdString());
+    connection_->ListenFirstAt(settings_->Remembered().InputPort.toStdString());
+    shell_->FormCreateControls();
+    // After the rows exist, and before preset writing: a store while comparing first brings
+    // the edited sound back.
+    soundDesign_->ConnectHandlers();
+    connection_->ConnectHandlers();
+    playback_->ConnectHandlers();
+    transfer_->ConnectHandlers();
+    presetWriting_->ConnectHandlers();
+    romList_->ConnectHandlers();
+    syxLoading_->ConnectHandlers();
+    patchNaming_->ConnectHandlers();
+    fileManagement_->ConnectHandlers();
+
+    writeGuard_->ConnectHandlers();
+    libraryPage_->ConnectHandlers();
+}
+
+void TMainForm::CompleteStartUp() {
+    // Once, also when it is called while the first detection handles events.
+    if (startUpBegun_)
+        return;
+    startUpBegun_ = true;
+    Guard([this] { CompleteCreate(); });
+    Guard([this] { shell_->FormShow(); });
+    Guard([this] { connection_->EndStartUp(); });
+    Guard([this] { settings_->RestoreLoadFolder(*fileManagement_); });
+    Guard([this] { settings_->RestoreLibraryFolder(*libraryPage_); });
+    startUpCompleted_ = true;
+    emit StartedUp();
+}
+
+TMainForm::~TMainForm() {
+    // No message of the MIDI thread may reach a window that is gone.
+    if (created_) {
+        tw::MidiInput().SetOnShortMessage(nullptr);
+        tw::MidiInput().SetOnSysExMessage(nullptr);
+    }
+    if (TApplication::CurrentExceptionHandler())
+        TApplication::SetExceptionHandler(nullptr);
+}
+
+bool TMainForm::event(QEvent *event) {
+    const bool handled = QMainWindow::event(event);
+    // The rest of the start-up follows the first paint, so that the window is on the screen
+    // while it runs.
+    if (event->type() == QEvent::Paint && !startUpPosted_) {
+        startUpPosted_ = true;
+        QMetaObject::invokeMethod(this, &TMainForm::CompleteStartUp, Qt::QueuedConnection);
+    }
+    return handled;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event) {
+    // A window closed before its start-up ended has no ports open and nothing new to keep.
+    if (created_) {
+        shell_->FormClose();
+        settings_->Store(*libraryPage_);
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::ConnectShellHandlers() {
+    connect(bottom_.ButtonClose, &QPushButton::clicked, menu_.ActionMainForm_Close,
+            &QAction::trigger);
+    connect(menu_.ActionMainForm_Close, &QAction::triggered, this,
+            [this] { Guard([this] { shell_->ActionMainForm_CloseExecute(); }); });
+    connect(menu_.ActionHelp, &QAction::triggered, this,
+            [this] { Guard([this] { auxCommands_->ActionHelpExecute(); }); });
+    // activated: a choice by the user (the start-up runs the switch itself). Qt reports a
+    // pick of the item already shown as well; only a real change runs the switch, which
+    // empties the store.
+    connect(top_.ComboBoxDevice, &QComboBox::activated, this, [this](int index) {
+        if (index != shell_->SetUpDeviceIndex())
+            Guard([this] { shell_->ComboBoxDeviceChange(); });
+    });
+    connect(midi_.CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
+            [this](int i) { Guard([this, i] { connection_->CheckGroupInputMIDIItemClick(i); }); });
+    connect(midi_.CheckGroupOutputMIDI, &TCheckGroup::ItemClick, this,
+            [this](int i) { Guard([this, i] { connection_->CheckGroupOutputMIDIItemClick(i); }); });
+    connect(midi_.ButtonDetectMIDIconnection, &QPushButton::clicked, this,
+            [this] { Guard([this] { connection_->ButtonDetectMIDIconnectionClick(); }); });
+    connect(bottom_.ButtonPlayMIDImelody, &QPushButton::clicked, this,
+            [this] { Guard([this] { playback_->ButtonPlayMIDImelodyClick(); }); });
+    connect(bottom_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
+            [this] { Guard([this] { playback_->ButtonPlayMIDIchordsClick(); }); });
+    connect(debug_.ButtonClearOutputLog, &QPushButton::clicked, this,
+            [this] { Guard([this] { auxCommands_->ButtonClearMemo1Click(); }); });
+    connect(debug_.ButtonClearInputLog, &QPushButton::clicked, this,
+            [this] { Guard([this] { auxCommands_->ButtonClearMemo2Click(); }); });
+    connect(debug_.ButtonRaiseTestException, &QPushButton::clicked, this,
+            [this] { Guard([this] { auxCommands_->ButtonRaiseTestExceptionClick(); }); });
+    connect(about_.ImageDonate, &TPicture::Clicked, this,
+            [this] { Guard([this] { auxCommands_->ButtonPaypalClick(); }); });
+    connect(transfer_.get(), &TTransfer::MidiIODetected, this,
+            [this] { Guard([this] { connection_->WMMidiIODetected(); }); });
+}

@@ -1,0 +1,207 @@
+#pragma once
+// The main window. TMainForm keeps the window, builds its pages (layout.cpp) into one struct
+// per page or strip (pages.h), owns the editor state that its parts share (editorstate.h)
+// and one object per part of the window, and binds the controls that no single part owns.
+// Each part is handed the pages and the other parts it works on, and holds its own state.
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "app/window/editorstate.h"
+#include "app/window/pages.h"
+
+class TAuxCommands;
+class TConnection;
+class TFileManagement;
+class TImageList;
+class TLibraryPage;
+class TLiveEditing;
+class TPatchNaming;
+class TPlayback;
+class TPresetWriting;
+class TRomList;
+class TSettings;
+class QSettings;
+class TShell;
+class TSoundDesign;
+class TSyxLoading;
+class TTransfer;
+class TUserDialogs;
+class TWriteGuard;
+
+// How a window is built: the dialogs it shows its messages through (nullptr: the real
+// message boxes) and the program folder it reads the ROM tables from (empty: the folder of
+// the executable).
+struct TMainFormOptions {
+    TUserDialogs *Dialogs = nullptr;
+    QString ProgramFolder;
+    // The settings kept between runs (nullptr: the user's) and whether to forget them and
+    // start from the defaults.
+    QSettings *Settings = nullptr;
+    bool ResetSettings = false;
+    // The history of overwritten presets (empty: "history" in the user's data folder).
+    QString HistoryFolder;
+    // The user's documents folder, where an installed program keeps the user's files
+    // (empty: the system's).
+    QString DocumentsFolder;
+    // Chooses the MIDI service; called once, after the first paint and before the window
+    // first reaches a MIDI port (empty: the service is chosen already).
+    std::function<void()> SetUpMidi;
+};
+
+// Window messages posted to the main window (from the MIDI thread as well), handled on the
+// GUI thread by the subsystem named.
+inline constexpr int WM_USER = 1024;
+inline constexpr int WM_MIDI_NOTE_OFF = WM_USER + 98;    // test playback
+inline constexpr int WM_MIDI_IO_DETECTED = WM_USER + 99; // connection detection
+inline constexpr int WM_SYSEX_RECEIVED = WM_USER + 101;  // patch transfer
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // Builds what the window shows at its first paint (the menu, the strips, the page tabs
+    // and the Info page) and places it. The rest of the start-up follows that paint.
+    explicit TMainForm(const TMainFormOptions &options = {}, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The rest of the window: the other pages, the parameter rows, the MIDI ports and every
+    // handler; not yet what showing the window starts. Runs once.
+    void CompleteCreate();
+    // CompleteCreate, then what showing the window starts: the patch tree, the folder tree,
+    // the device and the first detection. Runs once, by itself right after the first paint
+    // (when the window first appears on a screen); a caller that needs the whole window at
+    // once calls it.
+    void CompleteStartUp();
+    bool StartUpCompleted() const { return startUpCompleted_; }
+
+    // The parts of the window.
+    TShell &Shell() { return *shell_; }
+    TAuxCommands &AuxCommands() { return *auxCommands_; }
+    TLiveEditing &LiveEditing() { return *liveEditing_; }
+    TConnection &Connection() { return *connection_; }
+    TTransfer &Transfer() { return *transfer_; }
+    const TTransfer &Transfer() const { return *transfer_; }
+    TPlayback &Playback() { return *playback_; }
+    TPresetWriting &PresetWriting() { return *presetWriting_; }
+    TRomList &RomList() { return *romList_; }
+    TSyxLoading &SyxLoading() { return *syxLoading_; }
+    TPatchNaming &PatchNaming() { return *patchNaming_; }
+    TFileManagement &FileManagement() { return *fileManagement_; }
+    TSoundDesign &SoundDesign() { return *soundDesign_; }
+    TSettings &Settings() { return *settings_; }
+    TWriteGuard &WriteGuard() { return *writeGuard_; }
+    TLibraryPage &LibraryPage() { return *libraryPage_; }
+
+    TUserDialogs &Dialogs() const { return *dialogs_; }
+
+    // The shared editor state and the widgets of each page, for the tests and main.cpp.
+    TEditorState &State() { return state_; }
+    const TEditorState &State() const { return state_; }
+    TMenuBar &MenuBar() { return menu_; }
+    const TMenuBar &MenuBar() const { return menu_; }
+    TTopStrip &TopStrip() { return top_; }
+    const TTopStrip &TopStrip() const { return top_; }
+    TBottomStrip &BottomStrip() { return bottom_; }
+    const TBottomStrip &BottomStrip() const { return bottom_; }
+    TNotebook &Notebook() { return notebook_; }
+    const TNotebook &Notebook() const { return notebook_; }
+    TInfoPage &InfoPage() { return info_; }
+    const TInfoPage &InfoPage() const { return info_; }
+    TFilePage &FilePage() { return file_; }
+    const TFilePage &FilePage() const { return file_; }
+    TLibraryPageWidgets &LibraryPageWidgets() { return library_; }
+    const TLibraryPageWidgets &LibraryPageWidgets() const { return library_; }
+    TRomPage &RomPage() { return rom_; }
+    const TRomPage &RomPage() const { return rom_; }
+    TParameterPages &ParameterPages() { return params_; }
+    const TParameterPages &ParameterPages() const { return params_; }
+    TMidiSettingsPage &MidiSettingsPage() { return midi_; }
+    const TMidiSettingsPage &MidiSettingsPage() const { return midi_; }
+    TDebugPage &DebugPage() { return debug_; }
+    const TDebugPage &DebugPage() const { return debug_; }
+    TAboutPage &AboutPage() { return about_; }
+    const TAboutPage &AboutPage() const { return about_; }
+    TTimers &Timers() { return timers_; }
+    const TTimers &Timers() const { return timers_; }
+    TSoundDesignControls &SoundDesignControls() { return soundDesignControls_; }
+
+    // Shows a page whose tab may be hidden (the debug page).
+    void ShowPage(QWidget *page);
+    bool IsTabVisible(QWidget *page) const;
+
+  signals:
+    // CompleteStartUp has run.
+    void StartedUp();
+
+  protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    // What the first paint shows; then the rest.
+    void BuildLayout();
+    void BuildOtherPages();
+    void BuildMenu();
+    void BuildStrips();
+    void BuildInfoPage();
+    void BuildFileManagementPage();
+    void BuildLibraryPage();
+    void BuildCopyFromRomPage();
+    void BuildParameterPages();
+    void BuildMidiSettingsPage();
+    void BuildDebugPage();
+    void BuildAboutPage();
+    void BuildComponents();
+    void BuildSoundDesignControls();
+    void BuildMutateControls();
+    // Binds the controls of the strips, the port lists and the debug and About pages.
+    void ConnectShellHandlers();
+    // Runs one handler; an error it raises is shown as every uncaught error is.
+    template <class F> void Guard(F &&f);
+
+    TUserDialogs *dialogs_ = nullptr;
+    std::unique_ptr<TUserDialogs> ownDialogs_;
+
+    TEditorState state_;
+    TMenuBar menu_;
+    TTopStrip top_;
+    TBottomStrip bottom_;
+    TNotebook notebook_;
+    TInfoPage info_;
+    TFilePage file_;
+    TLibraryPageWidgets library_;
+    TRomPage rom_;
+    TParameterPages params_;
+    TMidiSettingsPage midi_;
+    TDebugPage debug_;
+    TAboutPage about_;
+    TTimers timers_;
+    TSoundDesignControls soundDesignControls_;
+    std::unique_ptr<TImageList> imageListFilter_;
+    std::unique_ptr<TImageList> imageListWaveshapes_;
+
+    std::unique_ptr<TLiveEditing> liveEditing_;
+    std::unique_ptr<TTransfer> transfer_;
+    std::unique_ptr<TPlayback> playback_;
+    std::unique_ptr<TConnection> connection_;
+    std::unique_ptr<TRomList> romList_;
+    std::unique_ptr<TPresetWriting> presetWriting_;
+    std::unique_ptr<TSyxLoading> syxLoading_;
+    std::unique_ptr<TPatchNaming> patchNaming_;
+    std::unique_ptr<TFileManagement> fileManagement_;
+    std::unique_ptr<TAuxCommands> auxCommands_;
+    std::unique_ptr<TShell> shell_;
+    std::unique_ptr<TSoundDesign> soundDesign_;
+    std::unique_ptr<TSettings> settings_;
+    std::unique_ptr<TWriteGuard> writeGuard_;
+    std::unique_ptr<TLibraryPage> libraryPage_;
+    std::function<void()> setUpMidi_;
+    bool created_ = false;
+    bool startUpPosted_ = false;
+    bool startUpBegun_ = false;
+    bool startUpCompleted_ = false;
+};
