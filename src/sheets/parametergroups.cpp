@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "params/parameterlayout.h"
 #include "params/parameters.h"
-#include "sheets/windowlayout.h"
 
 namespace tw {
 

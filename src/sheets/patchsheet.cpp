@@ -1,10 +1,10 @@
 #include "sheets/patchsheet.h"
 
 #include "files/codepage.h"
+#include "params/parameterlayout.h"
 #include "params/parameters.h"
 #include "params/valuelabel.h"
 #include "sheets/parametergroups.h"
-#include "sheets/windowlayout.h"
 #include "synth/devices.h"
 #include "synth/patchname.h"
 #include "synth/sysex.h"
