@@ -159,9 +159,9 @@ TEST_F(SheetPdfTest, BankListPutsSixtyFourPresetsOnOnePage) {
 
 // The window prints through the same drawing on its own application object and device.
 TEST_F(SheetPdfTest, DrawingFillsAnyPagedDeviceOfAProgramWithAWindow) {
-    int argc = 1;
-    char name[] = "sheetpdf_tests";
-    char *argv[] = {name, nullptr};
+    int argc = 3;
+    char name[] = "sheetpdf_tests", option[] = "-platform", platform[] = "offscreen";
+    char *argv[] = {name, option, platform, nullptr};
     QGuiApplication app(argc, argv);
     const PatchSheet sheet = MakePatchSheet(SheetDump(0x09, "Printed", 13), DeviceSynth,
                                             {"Printed", "RAM preset 4"}, "");
