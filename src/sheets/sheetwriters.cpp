@@ -152,20 +152,6 @@ std::optional<SheetFormat> SheetFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-const char *SheetFormatExtension(SheetFormat format) {
-    switch (format) {
-    case SheetFormat::Pdf:
-        return ".pdf";
-    case SheetFormat::Html:
-        return ".html";
-    case SheetFormat::Csv:
-        return ".csv";
-    case SheetFormat::Markdown:
-        return ".md";
-    }
-    return "";
-}
-
 std::optional<PaperSize> PaperSizeNamed(std::string_view name) {
     if (name == "a4")
         return PaperSize::A4;

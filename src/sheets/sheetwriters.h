@@ -15,9 +15,6 @@ enum class SheetFormat { Pdf, Html, Csv, Markdown };
 
 // "pdf", "html", "csv", "md" (as typed on the command line); std::nullopt for anything else.
 std::optional<SheetFormat> SheetFormatNamed(std::string_view name);
-// The file name extension of a format, with its dot: ".pdf", ".html", ".csv", ".md".
-const char *SheetFormatExtension(SheetFormat format);
-
 // The paper of a PDF sheet.
 enum class PaperSize { A4, Letter };
 // "a4", "letter"; std::nullopt for anything else.
