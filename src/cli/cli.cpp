@@ -136,7 +136,7 @@ const Command kCommands[] = {
      "                            --out FILE [--paper a4|letter] [--device synth|bass2]\n"
      "Writes a sheet of one patch: its name, device, source and the date on top, then every\n"
      "parameter by page and section as the editor's pages group them, with the value and\n"
-     "the value text the editor shows (\"Osc 1 waveshape  3  Sawtooth\"); parameters at\n"
+     "the value text the editor shows (\"Osc 1 waveshape  5  Saw\"); parameters at\n"
      "the value a control has before any patch is loaded (0, or Off) are drawn lighter\n"
      "(in italics in Markdown). PDF takes one or two pages; CSV has one line per parameter:\n"
      "page, section, number, name, value, value text (UTF-8, RFC 4180).\n"

@@ -49,8 +49,28 @@ PaperSize PaperOption(const Options &options) {
     return *paper;
 }
 
-std::vector<uint8_t> Bytes(const std::string &text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
+#if TONEWRIGHT_HAVE_PDF
+std::vector<uint8_t> Pdf(const PatchSheet &sheet, PaperSize paper) {
+    return PatchSheetPdf(sheet, paper);
+}
+std::vector<uint8_t> Pdf(const BankList &list, PaperSize paper) {
+    return BankListPdf(list, paper);
+}
+#endif
+
+// The document's bytes: PDF from the PDF library, the other formats from the writers.
+template <typename Document>
+std::vector<uint8_t> Rendered(const Document &document, SheetFormat format, PaperSize paper) {
+    if (format != SheetFormat::Pdf) {
+        const std::string text = SheetText(document, format);
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+#if TONEWRIGHT_HAVE_PDF
+    return Pdf(document, paper);
+#else
+    (void)paper;
+    return {}; // FormatOption refuses PDF in this build
+#endif
 }
 
 void WriteSheetFile(Env &env, const std::string &out, const std::vector<uint8_t> &bytes) {
@@ -174,26 +194,7 @@ int RunSheet(const std::vector<std::string> &args, Env &env) {
         sheet = MakePatchSheet(input.dump, device.index, input.patch, date);
     }
 
-    std::vector<uint8_t> bytes;
-    switch (format) {
-    case SheetFormat::Pdf:
-#if TONEWRIGHT_HAVE_PDF
-        bytes = PatchSheetPdf(sheet, paper);
-#else
-        (void)paper; // refused by FormatOption
-#endif
-        break;
-    case SheetFormat::Html:
-        bytes = Bytes(PatchSheetHtml(sheet));
-        break;
-    case SheetFormat::Csv:
-        bytes = Bytes(PatchSheetCsv(sheet));
-        break;
-    case SheetFormat::Markdown:
-        bytes = Bytes(PatchSheetMarkdown(sheet));
-        break;
-    }
-    WriteSheetFile(env, out, bytes);
+    WriteSheetFile(env, out, Rendered(sheet, format, paper));
     env.out << out << ": patch sheet of " << Quoted(sheet.patch.name)
             << (sheet.other
                     ? " and " + Quoted(sheet.other->name) + ", " +
@@ -229,26 +230,7 @@ int RunBankList(const std::vector<std::string> &args, Env &env) {
     const auto kinds = KindsOf(dumps, options, env, note);
     const BankList list = MakeBankList(dumps, device.index, file.label, DateText(env.Now()), kinds);
 
-    std::vector<uint8_t> bytes;
-    switch (format) {
-    case SheetFormat::Pdf:
-#if TONEWRIGHT_HAVE_PDF
-        bytes = BankListPdf(list, paper);
-#else
-        (void)paper; // refused by FormatOption
-#endif
-        break;
-    case SheetFormat::Html:
-        bytes = Bytes(BankListHtml(list));
-        break;
-    case SheetFormat::Csv:
-        bytes = Bytes(BankListCsv(list));
-        break;
-    case SheetFormat::Markdown:
-        bytes = Bytes(BankListMarkdown(list));
-        break;
-    }
-    WriteSheetFile(env, out, bytes);
+    WriteSheetFile(env, out, Rendered(list, format, paper));
     env.out << out << ": bank list of " << CountText(list.entries.size(), "preset", "presets")
             << (note.empty() ? "" : " (" + note + ")") << "\n";
     return kExitOk;

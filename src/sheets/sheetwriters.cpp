@@ -352,4 +352,33 @@ std::string BankListCsv(const BankList &list) {
     return out;
 }
 
+// ---- By format ----------------------------------------------------------------------------
+
+namespace {
+template <typename Document>
+std::string TextIn(const Document &document, SheetFormat format,
+                   std::string (*html)(const Document &), std::string (*csv)(const Document &),
+                   std::string (*markdown)(const Document &)) {
+    switch (format) {
+    case SheetFormat::Html:
+        return html(document);
+    case SheetFormat::Csv:
+        return csv(document);
+    case SheetFormat::Markdown:
+        return markdown(document);
+    case SheetFormat::Pdf:
+        break;
+    }
+    return {};
+}
+} // namespace
+
+std::string SheetText(const PatchSheet &sheet, SheetFormat format) {
+    return TextIn(sheet, format, PatchSheetHtml, PatchSheetCsv, PatchSheetMarkdown);
+}
+
+std::string SheetText(const BankList &list, SheetFormat format) {
+    return TextIn(list, format, BankListHtml, BankListCsv, BankListMarkdown);
+}
+
 } // namespace tw

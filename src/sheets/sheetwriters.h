@@ -38,6 +38,11 @@ std::string BankListCsv(const BankList &list);
 // (CSV keeps it whole).
 std::string TextBesideValue(const SheetValue &value);
 
+// The document in a text format: HTML, CSV or Markdown; "" for PDF, which the PDF library
+// draws (sheetpdf/).
+std::string SheetText(const PatchSheet &sheet, SheetFormat format);
+std::string SheetText(const BankList &list, SheetFormat format);
+
 // What the sheets say where a text is missing.
 inline constexpr const char *kNoNameText = "(no name)";
 inline constexpr const char *kEmptyPresetText = "(empty)";
