@@ -161,6 +161,30 @@ const Command kCommands[] = {
      "                        import makes it, the others need it. A file that is not a\n"
      "                        collection, is in use by another program or was made by a\n"
      "                        newer version is refused and left as it is\n"},
+    {"sheet", RunSheet, "a patch sheet: every parameter as PDF, HTML, CSV or Markdown",
+     "Usage: tonewright-cli sheet FILE [--index N] [--compare OTHER] --format pdf|html|csv|md\n"
+     "                            --out FILE [--paper a4|letter] [--device synth|bass2]\n"
+     "Writes a sheet of one patch: its name, device, source and the date on top, then every\n"
+     "parameter by page and section as the editor's pages group them, with the value and\n"
+     "the value text the editor shows (\"Osc 1 waveshape  5  Saw\"); parameters at\n"
+     "the value a control has before any patch is loaded (0, or Off) are drawn lighter\n"
+     "(in italics in Markdown). PDF takes one or two pages; CSV has one line per parameter:\n"
+     "page, section, number, name, value, value text (UTF-8, RFC 4180).\n"
+     "  --index N             the patch of a file of several (dump N, from 0)\n"
+     "  --compare OTHER       a sheet of two patches of the same device: only the\n"
+     "                        parameters whose values differ, side by side; the patch of\n"
+     "                        OTHER at the same index, or its only one\n"
+     "  --paper a4|letter     the PDF's paper (default a4)\n"},
+    {"bank-list", RunBankList, "the presets of a bank with names and kinds",
+     "Usage: tonewright-cli bank-list FILE --format pdf|html|csv|md --out FILE\n"
+     "                                [--paper a4|letter] [--collection FILE] [--device ...]\n"
+     "Lists the patches of a bank file, numbered from 0 (the RAM presets 0-63 of a bank\n"
+     "of the module), with their names and, where the collection holds their sound, their\n"
+     "kinds. PDF puts 64 presets on one page, in two columns; CSV has one line per\n"
+     "preset: number, name, kinds.\n"
+     "  --paper a4|letter     the PDF's paper (default a4)\n"
+     "  --collection FILE     where the kinds come from (default: the collection the\n"
+     "                        window uses, when there is one; see collection --help)\n"},
     {"ports", RunPorts, "the MIDI input and output ports",
      "Usage: tonewright-cli ports [--quiet] [--json] [--midi-api NAME] [--virtual-module]\n"
      "Lists the MIDI input and output ports with their numbers. Exit status 0 when there is\n"

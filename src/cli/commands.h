@@ -113,5 +113,7 @@ int RunSend(const std::vector<std::string> &args, Env &env);
 int RunLibrary(const std::vector<std::string> &args, Env &env);
 int RunCollection(const std::vector<std::string> &args, Env &env);
 int RunSelfTest(const std::vector<std::string> &args, Env &env);
+int RunSheet(const std::vector<std::string> &args, Env &env);
+int RunBankList(const std::vector<std::string> &args, Env &env);
 
 } // namespace tw::cli
