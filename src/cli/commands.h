@@ -94,6 +94,9 @@ std::string HeaderFault(int code, const std::vector<uint8_t> &dump, const Device
 // A whole number argument in [low, high]; a usage CliError naming the option otherwise.
 int NumberArgument(const std::string &text, int low, int high, const std::string &what);
 
+// A seed as given to --seed: 0 to 4294967295; a usage CliError otherwise.
+uint32_t SeedArgument(const std::string &text);
+
 // The quoted file name for messages.
 std::string Quoted(const std::string &text);
 
@@ -110,5 +113,6 @@ int RunFetch(const std::vector<std::string> &args, Env &env);
 int RunSend(const std::vector<std::string> &args, Env &env);
 int RunLibrary(const std::vector<std::string> &args, Env &env);
 int RunCollection(const std::vector<std::string> &args, Env &env);
+int RunBank(const std::vector<std::string> &args, Env &env);
 
 } // namespace tw::cli

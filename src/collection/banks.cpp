@@ -301,7 +301,7 @@ CollectionResult<int64_t> Collection::CreateBank(const std::string &name, int de
 }
 
 CollectionResult<int64_t> Collection::CreateBankFromFile(const std::string &name,
-                                                         const fs::path &file) {
+                                                         const fs::path &file, int device) {
     CollectionResult<int64_t> result;
     std::error_code ec;
     const fs::path full = fs::absolute(file, ec).lexically_normal();
@@ -316,6 +316,11 @@ CollectionResult<int64_t> Collection::CreateBankFromFile(const std::string &name
     ListFileDumps(read.bytes, listing, &dumps);
     if (!listing.error.empty()) {
         result.error = label + ": " + listing.error;
+        return result;
+    }
+    if (device >= 0 && listing.device != device) {
+        result.error = label + ": holds dumps of the " + DeviceByIndex(listing.device)->name +
+                       ", not of the " + DeviceByIndex(device)->name;
         return result;
     }
     if (dumps.size() > static_cast<size_t>(kBankSlots)) {

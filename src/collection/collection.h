@@ -231,8 +231,9 @@ class Collection {
     // stored into the collection as an import would, in the same transaction. Each dump goes
     // into the slot its patch number (byte 8) names where those are all different and below
     // 64, as in a bank saved from the module; otherwise into slots 0, 1, ... in file order.
-    CollectionResult<int64_t> CreateBankFromFile(const std::string &name,
-                                                 const std::filesystem::path &file);
+    // With a device (not -1), a file of the other device is refused.
+    CollectionResult<int64_t>
+    CreateBankFromFile(const std::string &name, const std::filesystem::path &file, int device = -1);
     // The first 64 patches the filter keeps (its device set to the bank's), or with a seed 64
     // of them drawn at random (all of them, shuffled, where there are fewer), as slots 0-63.
     CollectionResult<std::vector<int64_t>> SlotsFromFilter(CollectionFilter filter, int device,
