@@ -25,11 +25,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The options of the subcommands that may talk to the module.
-constexpr OptionDef kIn{"--in", true}, kOutPort{"--out-port", true}, kDetect{"--detect", false},
-    kChannel{"--channel", true}, kMidiApi{"--midi-api", true},
-    kVirtualModule{"--virtual-module", false}, kDownload{"--download", false},
-    kDevice{"--device", true};
+constexpr OptionDef kDevice{"--device", true};
+
+// The subcommand's own options, and those of the subcommands that may talk to the module.
+std::vector<OptionDef> WithModuleOptions(std::vector<OptionDef> own) {
+    own.insert(own.end(), {{"--download", false},
+                           {"--in", true},
+                           {"--out-port", true},
+                           {"--detect", false},
+                           {"--channel", true},
+                           {"--midi-api", true},
+                           {"--virtual-module", false}});
+    return own;
+}
 
 std::string TrimmedName(const std::string &name) {
     const size_t first = name.find_first_not_of(' ');
@@ -216,21 +224,14 @@ bool NamesModulePorts(const Options &options) {
 // ---- new -------------------------------------------------------------------------------
 
 int BankNew(const std::vector<std::string> &args, Env &env) {
-    const Options options(args, {kCollectionOption,
-                                 kDevice,
-                                 {"--from-module", false},
-                                 {"--from-file", true},
-                                 {"--from-bank", true},
-                                 {"--from-filter", true},
-                                 {"--random", false},
-                                 {"--seed", true},
-                                 kDownload,
-                                 kIn,
-                                 kOutPort,
-                                 kDetect,
-                                 kChannel,
-                                 kMidiApi,
-                                 kVirtualModule});
+    const Options options(args, WithModuleOptions({kCollectionOption,
+                                                   kDevice,
+                                                   {"--from-module", false},
+                                                   {"--from-file", true},
+                                                   {"--from-bank", true},
+                                                   {"--from-filter", true},
+                                                   {"--random", false},
+                                                   {"--seed", true}}));
     if (options.Positional().size() != 1)
         throw CliError("bank new needs exactly one NAME (see bank --help)");
     const std::string name = options.Positional()[0];
@@ -420,16 +421,8 @@ int BankExport(const std::vector<std::string> &args, Env &env) {
 // ---- send ------------------------------------------------------------------------------
 
 int BankSend(const std::vector<std::string> &args, Env &env) {
-    const Options options(args, {kCollectionOption,
-                                 {"--no-verify", false},
-                                 {"--backup", true},
-                                 kDownload,
-                                 kIn,
-                                 kOutPort,
-                                 kDetect,
-                                 kChannel,
-                                 kMidiApi,
-                                 kVirtualModule});
+    const Options options(
+        args, WithModuleOptions({kCollectionOption, {"--no-verify", false}, {"--backup", true}}));
     if (options.Positional().size() != 1)
         throw CliError("bank send needs exactly one NAME (see bank --help)");
     const bool verify = !options.Has("--no-verify");
@@ -529,26 +522,16 @@ int RunBank(const std::vector<std::string> &args, Env &env) {
     if (args.empty())
         throw CliError("bank needs a subcommand: list, show, new, set, move, empty, delete, send "
                        "or export (see bank --help)");
+    using Subcommand = int (*)(const std::vector<std::string> &, Env &);
+    static const std::pair<const char *, Subcommand> kSubcommands[] = {
+        {"list", BankList},     {"show", BankShow}, {"new", BankNew},
+        {"set", BankSet},       {"move", BankMove}, {"empty", BankEmpty},
+        {"delete", BankDelete}, {"send", BankSend}, {"export", BankExport}};
     const std::string &sub = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (sub == "list")
-        return BankList(rest, env);
-    if (sub == "show")
-        return BankShow(rest, env);
-    if (sub == "new")
-        return BankNew(rest, env);
-    if (sub == "set")
-        return BankSet(rest, env);
-    if (sub == "move")
-        return BankMove(rest, env);
-    if (sub == "empty")
-        return BankEmpty(rest, env);
-    if (sub == "delete")
-        return BankDelete(rest, env);
-    if (sub == "send")
-        return BankSend(rest, env);
-    if (sub == "export")
-        return BankExport(rest, env);
+    for (const auto &[name, run] : kSubcommands)
+        if (sub == name)
+            return run(rest, env);
     throw CliError("bank has no subcommand " + Quoted(sub) + " (see bank --help)");
 }
 

@@ -35,7 +35,7 @@ struct OptionDef {
 // without its value, are usage errors.
 class Options {
   public:
-    Options(const std::vector<std::string> &args, std::initializer_list<OptionDef> defs);
+    Options(const std::vector<std::string> &args, const std::vector<OptionDef> &defs);
     bool Has(const std::string &name) const { return values_.count(name) > 0; }
     std::optional<std::string> Value(const std::string &name) const;
     const std::vector<std::string> &Positional() const { return positional_; }

@@ -9,7 +9,7 @@
 namespace tw::cli {
 namespace fs = std::filesystem;
 
-Options::Options(const std::vector<std::string> &args, std::initializer_list<OptionDef> defs) {
+Options::Options(const std::vector<std::string> &args, const std::vector<OptionDef> &defs) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];

@@ -359,18 +359,25 @@ CollectionResult<int64_t> Collection::CreateBankFromFile(const std::string &name
     return result;
 }
 
-Status Collection::ChangeBank(int64_t id, const std::function<void(Bank &)> &change) {
+Status Collection::ChangeSlots(const std::function<Bank()> &bank,
+                               const std::function<void(Bank &)> &change,
+                               const std::string &changed) {
     Status status;
     try {
         SQLite::Transaction transaction(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        Bank bank = BankToChange(id);
-        change(bank);
-        WriteSlots(bank, Now());
+        Bank changing = bank();
+        change(changing);
+        WriteSlots(changing, changed);
         transaction.commit();
     } catch (const std::exception &e) {
         status.error = Fault(e);
     }
+    orders_->ranks = {};
     return status;
+}
+
+Status Collection::ChangeBank(int64_t id, const std::function<void(Bank &)> &change) {
+    return ChangeSlots([&] { return BankToChange(id); }, change, Now());
 }
 
 Status Collection::SetBankSlot(int64_t bank, int slot, int64_t key) {
@@ -415,49 +422,37 @@ Status Collection::DeleteBank(int64_t id) {
 Status Collection::RecordModuleDownload(int device,
                                         const std::vector<std::vector<uint8_t>> &presets,
                                         const LocalDateTime &downloaded) {
-    Status status;
     const std::string date = CollectionDateText(downloaded);
     const std::string now = Now();
-    try {
-        SQLite::Transaction transaction(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        Bank record = ModuleRecord(device, date);
-        for (int preset = 0; preset < kBankSlots; ++preset) {
-            const size_t p = static_cast<size_t>(preset);
-            bool added = false;
-            std::string problem;
-            record.slots[p] =
-                p < presets.size() && !presets[p].empty()
-                    ? StoreModuleDump(presets[p], device, preset, date, now, added, problem)
-                    : kEmptySlot;
-        }
-        WriteSlots(record, date);
-        transaction.commit();
-    } catch (const std::exception &e) {
-        status.error = Fault(e);
-    }
-    orders_->ranks = {};
-    return status;
+    return ChangeSlots([&] { return ModuleRecord(device, date); },
+                       [&](Bank &record) {
+                           for (size_t p = 0; p < record.slots.size(); ++p) {
+                               bool added = false;
+                               std::string problem;
+                               record.slots[p] =
+                                   p < presets.size() && !presets[p].empty()
+                                       ? StoreModuleDump(presets[p], device, static_cast<int>(p),
+                                                         date, now, added, problem)
+                                       : kEmptySlot;
+                           }
+                       },
+                       date);
 }
 
 Status Collection::RecordModulePreset(int device, int preset,
                                       const std::optional<std::vector<uint8_t>> &dump) {
-    Status status;
     const std::string now = Now();
-    try {
-        RequireSlot(preset);
-        SQLite::Transaction transaction(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        Bank record = ModuleRecord(device, now);
-        bool added = false;
-        std::string problem;
-        record.slots[static_cast<size_t>(preset)] =
-            dump ? StoreModuleDump(*dump, device, preset, now, now, added, problem) : kEmptySlot;
-        WriteSlots(record, now);
-        transaction.commit();
-    } catch (const std::exception &e) {
-        status.error = Fault(e);
-    }
-    orders_->ranks = {};
-    return status;
+    return ChangeSlots([&] { return ModuleRecord(device, now); },
+                       [&](Bank &record) {
+                           RequireSlot(preset);
+                           bool added = false;
+                           std::string problem;
+                           record.slots[static_cast<size_t>(preset)] =
+                               dump ? StoreModuleDump(*dump, device, preset, now, now, added,
+                                                      problem)
+                                    : kEmptySlot;
+                       },
+                       now);
 }
 
 } // namespace tw

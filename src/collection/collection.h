@@ -298,6 +298,9 @@ class Collection {
     int64_t InsertBank(const std::string &name, int device);
     // The module's record of the device, made when missing.
     Bank ModuleRecord(int device, const std::string &now);
+    // One transaction: the bank, changed, its slots written with the date of the change.
+    Status ChangeSlots(const std::function<Bank()> &bank, const std::function<void(Bank &)> &change,
+                       const std::string &changed);
     Status ChangeBank(int64_t id, const std::function<void(Bank &)> &change);
     // Stores what the module sent for a preset, when it is one whole dump of the device (-1:
     // of either); its key, or 0 and the reason in problem.

@@ -221,7 +221,14 @@ class BankSend : public Banks {
 
 TEST_F(BankSend, OnlyTheNineSlotsThatDifferAreWrittenEachAsAGuardedWrite) {
     MakeLive();
-    const Result r = Ok({"send", "Live"});
+    // On a terminal the progress goes to the error stream, a line over the one before.
+    context_.showProgress = true;
+    const Result r = Bank({"send", "Live"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("\rPreset 2, 1 of 9, about 6 s left    \rPreset 5, 2 of 9, ", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find("\rPreset 63, 9 of 9, "), std::string::npos) << r.err;
+    context_.showProgress = false;
     std::string expected =
         "the module's presets as of 2021-01-17 14:05:09: 64 of 64 presets known\n";
     for (size_t i = 0; i < kChanged.size(); ++i)
