@@ -391,19 +391,8 @@ int BankExport(const std::vector<std::string> &args, Env &env) {
     const std::string out = *options.Value("--out");
     const std::unique_ptr<Collection> collection = OpenCollection(options, env, false);
     const Bank bank = NamedBank(*collection, options, options.Positional()[0]);
-    std::vector<uint8_t> bytes;
     std::vector<uint8_t> empty;
-    for (int slot = 0; slot < kBankSlots; ++slot) {
-        const int64_t key = bank.slots[static_cast<size_t>(slot)];
-        if (key == kEmptySlot) {
-            empty.push_back(static_cast<uint8_t>(slot));
-            continue;
-        }
-        // Each dump names its slot, so that a bank made from the file puts it back there.
-        std::vector<uint8_t> dump = Checked(collection->Dump(key));
-        dump[PatchNumberOffset] = static_cast<uint8_t>(slot);
-        bytes.insert(bytes.end(), dump.begin(), dump.end());
-    }
+    const std::vector<uint8_t> bytes = Checked(collection->BankFileBytes(bank, empty));
     if (bytes.empty())
         throw CliError(BankLabel(bank) + " is empty; nothing was written");
     const fs::path file = env.Resolve(out);

@@ -280,6 +280,28 @@ Collection::SlotsFromFilter(CollectionFilter filter, int device, std::optional<u
     return result;
 }
 
+CollectionResult<std::vector<uint8_t>> Collection::BankFileBytes(const Bank &bank,
+                                                                 std::vector<uint8_t> &empty) {
+    CollectionResult<std::vector<uint8_t>> result;
+    empty.clear();
+    for (int slot = 0; slot < kBankSlots; ++slot) {
+        const int64_t key = bank.slots[static_cast<size_t>(slot)];
+        if (key == kEmptySlot) {
+            empty.push_back(static_cast<uint8_t>(slot));
+            continue;
+        }
+        CollectionResult<std::vector<uint8_t>> dump = Dump(key);
+        if (!dump.ok()) {
+            result.value.clear();
+            result.error = dump.error;
+            return result;
+        }
+        dump.value[PatchNumberOffset] = static_cast<uint8_t>(slot);
+        result.value.insert(result.value.end(), dump.value.begin(), dump.value.end());
+    }
+    return result;
+}
+
 // ---- Changing --------------------------------------------------------------------------
 
 CollectionResult<int64_t> Collection::CreateBank(const std::string &name, int device,

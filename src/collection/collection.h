@@ -238,6 +238,11 @@ class Collection {
     // of them drawn at random (all of them, shuffled, where there are fewer), as slots 0-63.
     CollectionResult<std::vector<int64_t>> SlotsFromFilter(CollectionFilter filter, int device,
                                                            std::optional<uint32_t> seed = {});
+    // The bank as the bytes of one .syx file: the dumps of its filled slots in slot order, each
+    // carrying the name shown and its slot as its patch number (byte 8), so that a bank made
+    // from the file has them where they were; `empty` gets the slots left out.
+    CollectionResult<std::vector<uint8_t>> BankFileBytes(const Bank &bank,
+                                                         std::vector<uint8_t> &empty);
     Status SetBankSlot(int64_t bank, int slot, int64_t key);
     // The patch of slot `from` goes to slot `to`, and the one that was there to `from`, so that
     // a drag onto a filled slot loses nothing.
