@@ -36,7 +36,6 @@
 #include <sstream>
 #include <thread>
 
-#include "../cable.h"
 #include "cli/cli.h"
 #include "emulator/virtualmodule.h"
 #include "files/filewrite.h"
@@ -46,35 +45,12 @@
 #include "synth/sysex.h"
 #include "synth/transferprogress.h"
 
+#include "../cablerig.h"
+
 namespace {
 
-using clock_type = std::chrono::steady_clock;
 using std::chrono::duration;
 constexpr double kDumpMs = 214.4;
-
-// The virtual module behind a cable both ways, on one in-memory port pair.
-struct Rig {
-    Rig()
-        : service(std::make_shared<tw::InMemoryMidiService>()),
-          in(service->AddInputPort("Module on a cable")),
-          out(service->AddOutputPort("Module on a cable")),
-          module(Options(), [this](const std::vector<uint8_t> &m) { service->FeedInput(in, m); }),
-          cable([this](const std::vector<uint8_t> &m) { module.Receive(m.data(), m.size()); }) {
-        service->SetOutputPeer(out, [this](const std::vector<uint8_t> &m) { cable.Send(m); });
-    }
-    ~Rig() { service->SetOutputPeer(out, nullptr); }
-    static tw::VirtualModuleOptions Options() {
-        tw::VirtualModuleOptions o;
-        o.cableSpeed = true;
-        return o;
-    }
-
-    std::shared_ptr<tw::InMemoryMidiService> service;
-    int in;
-    int out;
-    tw::VirtualModule module;
-    Cable cable;
-};
 
 // The dumps that arrive on the program's input, with their time of arrival.
 struct Receipt {

@@ -185,6 +185,53 @@ const Command kCommands[] = {
      "  --paper a4|letter     the PDF's paper (default a4)\n"
      "  --collection FILE     where the kinds come from (default: the collection the\n"
      "                        window uses, when there is one; see collection --help)\n"},
+    {"bank", RunBank, "the module's 64 presets put together from the collection, and sent",
+     "Usage: tonewright-cli bank SUBCOMMAND ... [--collection FILE]\n"
+     "A bank is what the module's 64 RAM presets are to hold: a named list of 64 slots\n"
+     "(0-63) for one device, each a patch of the collection (by its ID) or empty. \"The\n"
+     "module\" is the record of what the module's presets hold, as last downloaded or\n"
+     "written (of the Synth, or of --device bass2); a preset not known there is empty.\n"
+     "\n"
+     "  list [--json]         the banks: name, device, slots filled, last change\n"
+     "  show NAME [--json]    one line per slot: slot, ID, name, and against the module's\n"
+     "                        record: same, differs or not known\n"
+     "  new NAME [--device synth|bass2] [SOURCE]\n"
+     "                        an empty bank, or one of these:\n"
+     "      --from-module     the module's presets: its record as it stands, or a download\n"
+     "                        first where the record does not know every preset, or the\n"
+     "                        MIDI options below (--download, --detect, ports) are given\n"
+     "      --from-file F     a .syx file of up to 64 dumps, stored into the collection; a\n"
+     "                        dump goes into the slot its patch number names when those are\n"
+     "                        all different, otherwise the dumps fill the slots in order\n"
+     "      --from-bank B     a copy of another bank (or of \"The module\")\n"
+     "      --from-filter TEXT [--random [--seed S]]\n"
+     "                        the first 64 patches of the device that hold TEXT (as\n"
+     "                        collection list --find), in name order, or 64 of them drawn\n"
+     "                        at random; the seed is printed, and draws them again\n"
+     "  set NAME SLOT ID      puts the patch into the slot\n"
+     "  move NAME FROM TO     moves a slot's patch; the one in slot TO goes to FROM\n"
+     "  empty NAME SLOT...    empties the slots\n"
+     "  delete NAME           deletes the bank (its patches stay in the collection)\n"
+     "  send NAME [--no-verify] [--backup DIR] [--download] [MIDI options]\n"
+     "                        puts the bank on the module: the slots whose patch the\n"
+     "                        module's record does not hold (by sound: bytes 4-5 and 9-588,\n"
+     "                        not the name), in slot order, each written as send writes one\n"
+     "                        preset: fetched first (a preset found holding the patch already\n"
+     "                        is not written), sent, read back. A download comes first where\n"
+     "                        there is no record yet, or with --download. Empty slots leave\n"
+     "                        their presets as they are. Ends with one line: \"9 presets\n"
+     "                        written, 9 verified, 55 already there\", and the presets that\n"
+     "                        failed; the record then holds what the module was seen to\n"
+     "                        hold, and every preset overwritten is kept in the collection.\n"
+     "                        Exit status 4 when a preset was not verified or not written\n"
+     "                        (the module stopped answering: the send ends there)\n"
+     "  export NAME --out FILE\n"
+     "                        one .syx file of the bank's dumps in slot order, each with its\n"
+     "                        slot as patch number; empty slots are left out, and said\n"
+     "\n"
+     "  --collection FILE     the collection's database, as for the collection command\n"
+     "  --download            download the module's 64 presets first\n"
+     "  --no-verify, --backup DIR, --in, --out-port, --detect: as for send\n"},
     {"ports", RunPorts, "the MIDI input and output ports",
      "Usage: tonewright-cli ports [--quiet] [--json] [--midi-api NAME] [--virtual-module]\n"
      "Lists the MIDI input and output ports with their numbers. Exit status 0 when there is\n"
@@ -284,10 +331,11 @@ void PrintHelp(std::ostream &out) {
     }
     out << "\n'tonewright-cli COMMAND --help' describes one command.\n"
            "Exit status: 0 done; 1 diff found differences / ports found none; 2 an error (one\n"
-           "line on standard error; no output file is written or changed); 3 fetch got only\n"
-           "part of the patches, or collection import stopped part way; 4 send wrote the\n"
-           "preset, but the read-back found something else there or got no answer, or the\n"
-           "module did not answer before the write (then nothing was sent).\n"
+           "line on standard error; no output file is written or changed); 3 fetch or bank\n"
+           "new --from-module got only part of the patches, or collection import stopped part\n"
+           "way; 4 send (or bank send) wrote a preset, but the read-back found something else\n"
+           "there or got no answer, or the module did not answer before the write (then\n"
+           "nothing was sent).\n"
            "  --help     this text\n"
            "  --version  the version\n";
 }
@@ -299,6 +347,8 @@ void PrintCommandHelp(const Command &command, std::ostream &out) {
         out << "  --device synth|bass2  the module (default synth)\n" << kMidiHelp;
     else if (name == "send")
         out << kDeviceHelp << kMidiHelp;
+    else if (name == "bank")
+        out << kMidiHelp;
     else if (name != "split" && name != "ports" && name != "library" && name != "collection")
         out << kDeviceHelp;
 }

@@ -5,11 +5,12 @@
 //
 // Exit status: 0 done; 1 diff found a difference, or ports found no port; 2 an error (one
 // line on the error stream naming the file and the reason; no output file is written or
-// changed); 3 fetch got only part of what it asked for (what arrived is written), or collection
-// import stopped part way (the files before are stored); 4 send wrote the preset, but the
-// module holds something else or did not answer the read-back, or the module did not answer
-// the request before the write and nothing was sent; 5 selftest: a step differed from what the
-// program expects (selftest gives 2 when no module answered).
+// changed); 3 fetch or bank new --from-module got only part of what it asked for (what arrived
+// is written), or collection import stopped part way (the files before are stored); 4 send or
+// bank send wrote a preset, but the module holds something else or did not answer the
+// read-back, or the module did not answer the request before the write and nothing was sent; 5
+// selftest: a step differed from what the program expects (selftest gives 2 when no module
+// answered).
 
 #include <chrono>
 #include <filesystem>

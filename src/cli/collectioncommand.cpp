@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <set>
 
-#include "cli/commands.h"
+#include "cli/collectionaccess.h"
 #include "cli/json.h"
 #include "collection/collection.h"
 #include "collection/kinds.h"
@@ -16,10 +16,6 @@
 namespace tw::cli {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr OptionDef kCollectionOption{"--collection", true};
 
 std::unique_ptr<Collection> OpenCollection(const Options &options, Env &env, bool create) {
     const auto chosen = options.Value("--collection");
@@ -33,12 +29,6 @@ std::unique_ptr<Collection> OpenCollection(const Options &options, Env &env, boo
     return std::move(result.collection);
 }
 
-template <typename T> T Checked(CollectionResult<T> result) {
-    if (!result.ok())
-        throw CliError(result.error);
-    return std::move(result.value);
-}
-
 void Check(const Status &status) {
     if (!status.ok())
         throw CliError(status.error);
@@ -48,6 +38,8 @@ const char *DeviceNameOf(int device) {
     const DeviceInfo *info = DeviceByIndex(device);
     return info ? info->name : "?";
 }
+
+namespace {
 
 std::string Joined(const std::vector<std::string> &parts, const char *between) {
     std::string text;

@@ -35,7 +35,7 @@ struct OptionDef {
 // without its value, are usage errors.
 class Options {
   public:
-    Options(const std::vector<std::string> &args, std::initializer_list<OptionDef> defs);
+    Options(const std::vector<std::string> &args, const std::vector<OptionDef> &defs);
     bool Has(const std::string &name) const { return values_.count(name) > 0; }
     std::optional<std::string> Value(const std::string &name) const;
     const std::vector<std::string> &Positional() const { return positional_; }
@@ -94,6 +94,9 @@ std::string HeaderFault(int code, const std::vector<uint8_t> &dump, const Device
 // A whole number argument in [low, high]; a usage CliError naming the option otherwise.
 int NumberArgument(const std::string &text, int low, int high, const std::string &what);
 
+// A seed as given to --seed: 0 to 4294967295; a usage CliError otherwise.
+uint32_t SeedArgument(const std::string &text);
+
 // The quoted file name for messages.
 std::string Quoted(const std::string &text);
 
@@ -115,5 +118,6 @@ int RunCollection(const std::vector<std::string> &args, Env &env);
 int RunSelfTest(const std::vector<std::string> &args, Env &env);
 int RunSheet(const std::vector<std::string> &args, Env &env);
 int RunBankList(const std::vector<std::string> &args, Env &env);
+int RunBank(const std::vector<std::string> &args, Env &env);
 
 } // namespace tw::cli

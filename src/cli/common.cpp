@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -8,7 +9,7 @@
 namespace tw::cli {
 namespace fs = std::filesystem;
 
-Options::Options(const std::vector<std::string> &args, std::initializer_list<OptionDef> defs) {
+Options::Options(const std::vector<std::string> &args, const std::vector<OptionDef> &defs) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -202,6 +203,15 @@ int NumberArgument(const std::string &text, int low, int high, const std::string
         throw CliError(what + " must be a number from " + std::to_string(low) + " to " +
                        std::to_string(high) + " (got " + Quoted(text) + ")");
     return static_cast<int>(value);
+}
+
+uint32_t SeedArgument(const std::string &text) {
+    bool ok = !text.empty() && text.size() <= 10;
+    for (char c : text)
+        ok = ok && c >= '0' && c <= '9';
+    if (ok && std::stoull(text) <= UINT32_MAX)
+        return static_cast<uint32_t>(std::stoull(text));
+    throw CliError("--seed must be a number from 0 to 4294967295 (got " + Quoted(text) + ")");
 }
 
 } // namespace tw::cli

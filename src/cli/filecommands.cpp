@@ -342,20 +342,6 @@ int RunRename(const std::vector<std::string> &args, Env &env) {
 
 // ---- mutate ---------------------------------------------------------------------------------
 
-namespace {
-
-// A seed as given to --seed: 0 to 4294967295.
-uint32_t SeedArgument(const std::string &text) {
-    bool ok = !text.empty() && text.size() <= 10;
-    for (char c : text)
-        ok = ok && c >= '0' && c <= '9';
-    if (ok && std::stoull(text) <= UINT32_MAX)
-        return static_cast<uint32_t>(std::stoull(text));
-    throw CliError("--seed must be a number from 0 to 4294967295 (got " + Quoted(text) + ")");
-}
-
-} // namespace
-
 int RunMutate(const std::vector<std::string> &args, Env &env) {
     const Options options(
         args, {{"--amount", true}, {"--seed", true}, {"--out", true}, {"--device", true}});

@@ -38,6 +38,7 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/midisetup.h"
+#include "cli/modulelink.h"
 #include "emulator/virtualmodule.h"
 #include "files/filewrite.h"
 #include "files/history.h"
@@ -326,7 +327,146 @@ PortChoice PortOptions(const Options &options) {
     return choice;
 }
 
+// The first patch dump that comes from an input that does not send back what it is sent, by
+// the deadline. The echoes of the requests met on the way mark their inputs.
+std::optional<std::vector<uint8_t>> NextAnswer(Session &s, TEchoingInputs &echoes,
+                                               Clock::time_point deadline) {
+    for (;;) {
+        const auto m = s.Next(deadline);
+        if (!m)
+            return std::nullopt;
+        if (echoes.Check(m->port, m->bytes) || echoes.Echoes(m->port))
+            continue;
+        if (IsPatchDumpMessage(m->bytes))
+            return m->bytes;
+    }
+}
+
 } // namespace
+
+// ---- The link to the module -----------------------------------------------------------------
+
+struct ModuleLink::Impl {
+    Impl(MidiSetup chosen, const DeviceInfo &device, uint8_t channel)
+        : setup(std::move(chosen)), s(setup.service), device(device), channel(channel) {}
+    MidiSetup setup;
+    Session s;
+    TEchoingInputs echoes;
+    const DeviceInfo &device;
+    uint8_t channel;
+};
+
+ModuleLink::ModuleLink(const Options &options, Env &env, const DeviceInfo &device, uint8_t channel,
+                       bool needInput)
+    : impl_(std::make_unique<Impl>(MakeMidiSetup(options, env, device.index, channel), device,
+                                   channel)) {
+    OpenSessionPorts(impl_->s, PortOptions(options), needInput, device, channel, env.out);
+}
+
+ModuleLink::~ModuleLink() = default;
+
+FetchResult ModuleLink::Fetch(int single) {
+    Session &s = impl_->s;
+    const DeviceInfo &device = impl_->device;
+    const bool all = single < 0;
+    FetchResult result;
+    s.Clear();
+    Clock::time_point deadline =
+        Clock::now() + milliseconds(all ? kAllPatchesTimeoutMs : kSinglePatchTimeoutMs);
+    const std::string request =
+        all ? SYSEXstr_DumpRequest_All_64_RAMpatches(device.familyID, impl_->channel)
+            : SYSEXstr_DumpRequest_singleRAMpatch(device.familyID, impl_->channel,
+                                                  static_cast<uint8_t>(single));
+    for (int port : OpenPorts(s.out))
+        s.out.SendSysExText(port, request);
+    // The window's receipt decides what each message is: only a whole dump of the device
+    // is stored, and once the download's dumps have begun, its silence ends it.
+    const uint8_t expected = all ? SYSEX_msg_ALL_RAM_PATCHES : SYSEX_msg_SINGLE_PATCH;
+    SysExContext context;
+    context.FamilyID = device.familyID;
+    context.RequestedPatchNr = single;
+    for (;;) {
+        const auto m = s.Next(deadline);
+        if (!m)
+            break;
+        const SysExDecision d = ClassifySysEx(expected, false, m->bytes, context);
+        if (d.Action == SysExAction::StoreBankDump) {
+            result.store.FillSlotByPatchNumber(m->bytes);
+            result.received = kRamPatches - static_cast<int>(MissingPatches(result.store).size());
+        } else if (d.Action == SysExAction::KeepSinglePatch) {
+            // As in the window, the requested preset's slot, whatever byte 8 says.
+            result.store.FillSlot(static_cast<uint16_t>(single), m->bytes);
+            result.received = 1;
+        }
+        if (d.RestartTimeoutMs > 0)
+            deadline = Clock::now() + milliseconds(d.RestartTimeoutMs);
+        if (d.CompletionKind != 0)
+            break;
+    }
+    return result;
+}
+
+std::optional<std::vector<uint8_t>> ModuleLink::FetchPreset(int preset) {
+    Session &s = impl_->s;
+    const std::string request = SYSEXstr_DumpRequest_singleRAMpatch(
+        impl_->device.familyID, impl_->channel, static_cast<uint8_t>(preset));
+    std::vector<uint8_t> bytes;
+    SysExTextToStream(request, bytes);
+    impl_->echoes.RequestSent(bytes);
+    for (int port : OpenPorts(s.out))
+        s.out.SendSysExText(port, request);
+    return NextAnswer(s, impl_->echoes, Clock::now() + milliseconds(kSinglePatchTimeoutMs));
+}
+
+std::vector<std::string> ModuleLink::SendDump(const std::vector<uint8_t> &dump,
+                                              const std::string &label) {
+    Session &s = impl_->s;
+    std::vector<std::string> sent;
+    for (int port : OpenPorts(s.out)) {
+        s.out.CheckResult(kMidiOk);
+        s.out.SendSysExStream(port, dump);
+        if (s.out.LastResult() != kMidiOk)
+            throw CliError("sending " + label + " to MIDI output " + PortLabel(s.out, port) +
+                           " failed (driver code " + std::to_string(s.out.LastResult()) + ")");
+        sent.push_back(PortLabel(s.out, port));
+    }
+    return sent;
+}
+
+std::string ModuleLink::EchoingInputsNote() const {
+    const Session &s = impl_->s;
+    std::string names;
+    for (int port : OpenPorts(s.in))
+        if (impl_->echoes.Echoes(port))
+            names += (names.empty() ? "" : ", ") + PortLabel(s.in, port);
+    if (names.empty())
+        return {};
+    return "; input " + names + " sends back what it is sent, so its dumps do not count";
+}
+
+PresetWrite WritePreset(ModuleLink &link, int preset, const std::vector<uint8_t> &dump,
+                        bool fetchBefore, bool verify, const ProceedWithWrite &proceed,
+                        const std::string &label) {
+    PresetWrite write;
+    if (fetchBefore) {
+        write.before = link.FetchPreset(preset);
+        // No module is listening: the dump is not sent, and its read-back not waited for.
+        write.answeredBefore = DecideWriteAfterFetch(preset, write.before).Write;
+        if (!write.answeredBefore)
+            return write;
+    }
+    if (proceed && !proceed(write.before))
+        return write;
+    write.ports = link.SendDump(dump, label);
+    write.sent = true;
+    if (verify) {
+        // The request follows the dump on each output, so the answer comes once it is stored.
+        write.answer = link.FetchPreset(preset);
+        write.readBack =
+            write.answer ? CompareReadBack(preset, dump, *write.answer) : NoReadBackAnswer(preset);
+    }
+    return write;
+}
 
 namespace {
 
@@ -436,46 +576,14 @@ int RunFetch(const std::vector<std::string> &args, Env &env) {
     const DeviceInfo &device = chosen ? *chosen : *DeviceByIndex(DeviceSynth);
     const uint8_t channel = ChannelOption(options);
 
-    MidiSetup setup = MakeMidiSetup(options, env, device.index, channel);
-    TSysExMemory store(kRamPatches);
-    int received = 0;
-    const int timeoutMs = all ? kAllPatchesTimeoutMs : kSinglePatchTimeoutMs;
+    FetchResult fetched;
     {
-        Session s(setup.service);
-        OpenSessionPorts(s, PortOptions(options), true, device, channel, env.out);
-        s.Clear();
-        Clock::time_point deadline = Clock::now() + milliseconds(timeoutMs);
-        const std::string request =
-            all ? SYSEXstr_DumpRequest_All_64_RAMpatches(device.familyID, channel)
-                : SYSEXstr_DumpRequest_singleRAMpatch(device.familyID, channel,
-                                                      static_cast<uint8_t>(single));
-        for (int port : OpenPorts(s.out))
-            s.out.SendSysExText(port, request);
-        // The window's receipt decides what each message is: only a whole dump of the device
-        // is stored, and once the download's dumps have begun, its silence ends it.
-        const uint8_t expected = all ? SYSEX_msg_ALL_RAM_PATCHES : SYSEX_msg_SINGLE_PATCH;
-        SysExContext context;
-        context.FamilyID = device.familyID;
-        context.RequestedPatchNr = single;
-        for (;;) {
-            const auto m = s.Next(deadline);
-            if (!m)
-                break;
-            const SysExDecision d = ClassifySysEx(expected, false, m->bytes, context);
-            if (d.Action == SysExAction::StoreBankDump) {
-                store.FillSlotByPatchNumber(m->bytes);
-                received = kRamPatches - static_cast<int>(MissingPatches(store).size());
-            } else if (d.Action == SysExAction::KeepSinglePatch) {
-                // As in the window, the requested preset's slot, whatever byte 8 says.
-                store.FillSlot(static_cast<uint16_t>(single), m->bytes);
-                received = 1;
-            }
-            if (d.RestartTimeoutMs > 0)
-                deadline = Clock::now() + milliseconds(d.RestartTimeoutMs);
-            if (d.CompletionKind != 0)
-                break;
-        }
+        ModuleLink link(options, env, device, channel, true);
+        fetched = link.Fetch(single);
     }
+    const TSysExMemory &store = fetched.store;
+    const int received = fetched.received;
+    const int timeoutMs = all ? kAllPatchesTimeoutMs : kSinglePatchTimeoutMs;
     if (received == 0)
         throw CliError("no patch dump came from the module within " + std::to_string(timeoutMs) +
                        " ms (check the ports, the MIDI channel and the device)");
@@ -487,8 +595,7 @@ int RunFetch(const std::vector<std::string> &args, Env &env) {
     for (uint16_t i = 0; i < kRamPatches; ++i) {
         if (!store.HasDump(i))
             continue;
-        std::string name;
-        store.GetPatchName(i, name);
+        const std::string name = PatchNameOf(store.Slot(i));
         const fs::path file = PathInFolder(folder, SavedPatchFileName(deviceBase, i, name));
         const std::string label = PathText(PathFromText(*outDir) / file.filename());
         const WriteResult written = ReplaceFileWithBytes(file, store.Slot(i));
@@ -504,48 +611,6 @@ int RunFetch(const std::vector<std::string> &args, Env &env) {
 }
 
 // ---- send -----------------------------------------------------------------------------------
-
-namespace {
-
-// The first patch dump that comes from an input that does not send back what it is sent, by
-// the deadline. The echoes of the requests met on the way mark their inputs.
-std::optional<std::vector<uint8_t>> NextAnswer(Session &s, TEchoingInputs &echoes,
-                                               Clock::time_point deadline) {
-    for (;;) {
-        const auto m = s.Next(deadline);
-        if (!m)
-            return std::nullopt;
-        if (echoes.Check(m->port, m->bytes) || echoes.Echoes(m->port))
-            continue;
-        if (IsPatchDumpMessage(m->bytes))
-            return m->bytes;
-    }
-}
-
-// The single-patch request for the preset, on every open output.
-void RequestPreset(Session &s, TEchoingInputs &echoes, const DeviceInfo &device, uint8_t channel,
-                   int preset) {
-    const std::string request =
-        SYSEXstr_DumpRequest_singleRAMpatch(device.familyID, channel, static_cast<uint8_t>(preset));
-    std::vector<uint8_t> bytes;
-    SysExTextToStream(request, bytes);
-    echoes.RequestSent(bytes);
-    for (int port : OpenPorts(s.out))
-        s.out.SendSysExText(port, request);
-}
-
-// The open inputs that sent a request back, for the message when no answer came.
-std::string EchoingInputsNote(const Session &s, const TEchoingInputs &echoes) {
-    std::string names;
-    for (int port : OpenPorts(s.in))
-        if (echoes.Echoes(port))
-            names += (names.empty() ? "" : ", ") + PortLabel(s.in, port);
-    if (names.empty())
-        return {};
-    return "; input " + names + " sends back what it is sent, so its dumps do not count";
-}
-
-} // namespace
 
 int RunSend(const std::vector<std::string> &args, Env &env) {
     const Options options(args, {{"--preset", true},
@@ -584,64 +649,42 @@ int RunSend(const std::vector<std::string> &args, Env &env) {
             throw CliError(*backupOption + ": the folder cannot be made: " + made.error);
     }
 
-    MidiSetup setup = MakeMidiSetup(options, env, device.index, channel);
-    Session s(setup.service);
     // Reading back needs the module's answer, and so an input.
     const bool answers = verify || backupOption.has_value();
-    OpenSessionPorts(s, PortOptions(options), answers, device, channel, env.out);
-    TEchoingInputs echoes;
-    // What the preset held: the backup, and the request that shows a loopback input up before
-    // the dump goes out.
-    if (answers) {
-        RequestPreset(s, echoes, device, channel, preset);
-        const auto before =
-            NextAnswer(s, echoes, Clock::now() + milliseconds(kSinglePatchTimeoutMs));
-        // No module is listening: the dump is not sent, and its read-back not waited for.
-        const WriteBeforeFetch go = DecideWriteAfterFetch(preset, before);
-        if (!go.Write) {
-            env.err << "tonewright-cli: " << file.label << ": " << go.Message << " (nothing came "
-                    << "within " << kSinglePatchTimeoutMs << " ms of the request for it"
-                    << EchoingInputsNote(s, echoes) << ")\n";
-            return kExitNotVerified;
-        }
-        if (backupOption) {
-            const BackupResult kept = WriteBackup(backupFolder, env.Now(), preset, *before);
-            if (!kept.ok)
-                throw CliError(kept.message + "; nothing was sent");
-            env.out << "preset " << preset << " was backed up as "
-                    << PathText(PathFromText(*backupOption) / kept.file.filename()) << "\n";
-        }
+    ModuleLink link(options, env, device, channel, answers);
+    const PresetWrite write = WritePreset(
+        link, preset, load.bytes, answers, verify,
+        [&](const std::optional<std::vector<uint8_t>> &before) {
+            if (backupOption && before) {
+                const BackupResult kept = WriteBackup(backupFolder, env.Now(), preset, *before);
+                if (!kept.ok)
+                    throw CliError(kept.message + "; nothing was sent");
+                env.out << "preset " << preset << " was backed up as "
+                        << PathText(PathFromText(*backupOption) / kept.file.filename()) << "\n";
+            }
+            return true;
+        },
+        file.label);
+    if (!write.answeredBefore) {
+        env.err << "tonewright-cli: " << file.label << ": " << NoAnswerNotWrittenText(preset)
+                << " (nothing came within " << kSinglePatchTimeoutMs << " ms of the request for it"
+                << link.EchoingInputsNote() << ")\n";
+        return kExitNotVerified;
     }
-    std::vector<std::string> sent;
-    for (int port : OpenPorts(s.out)) {
-        s.out.CheckResult(kMidiOk);
-        s.out.SendSysExStream(port, load.bytes);
-        if (s.out.LastResult() != kMidiOk)
-            throw CliError("sending " + file.label + " to MIDI output " + PortLabel(s.out, port) +
-                           " failed (driver code " + std::to_string(s.out.LastResult()) + ")");
-        sent.push_back(PortLabel(s.out, port));
-    }
-    std::optional<std::vector<uint8_t>> answer;
-    if (verify) {
-        // The request follows the dump on each output, so the answer comes once it is stored.
-        RequestPreset(s, echoes, device, channel, preset);
-        answer = NextAnswer(s, echoes, Clock::now() + milliseconds(kSinglePatchTimeoutMs));
-    } else {
+    if (!verify)
         std::this_thread::sleep_for(milliseconds(kSendSettleMs));
-    }
-    for (const std::string &port : sent)
+    for (const std::string &port : write.ports)
         env.out << file.label << ": sent to preset " << preset << " on output " << port << "\n";
     if (!verify)
         return kExitOk;
-    const ReadBackResult readBack =
-        answer ? CompareReadBack(preset, load.bytes, *answer) : NoReadBackAnswer(preset);
+    const ReadBackResult &readBack = *write.readBack;
     if (readBack.Verified()) {
         env.out << ReadBackText(readBack) << "\n";
         return kExitOk;
     }
     env.err << "tonewright-cli: " << file.label << ": " << ReadBackText(readBack);
-    if (!answer)
-        env.err << " within " << kSinglePatchTimeoutMs << " ms" << EchoingInputsNote(s, echoes);
+    if (!write.answer)
+        env.err << " within " << kSinglePatchTimeoutMs << " ms" << link.EchoingInputsNote();
     env.err << "\n";
     return kExitNotVerified;
 }

@@ -241,6 +241,8 @@ std::string Collection::Now() const {
 }
 
 std::string Collection::Fault(const std::exception &e) const {
+    if (dynamic_cast<const CollectionRefusal *>(&e))
+        return e.what();
     if (const auto *sqlite = dynamic_cast<const SQLite::Exception *>(&e))
         return PathText(file_) + ": " + ReasonOf(*sqlite);
     return PathText(file_) + ": " + e.what();
@@ -646,7 +648,8 @@ Status Collection::SetComment(const std::vector<int64_t> &keys, const std::strin
     return status;
 }
 
-std::string Collection::NormalisedTag(const std::string &text, std::string &error) {
+std::string TrimmedLabel(const std::string &text, const std::string &what, bool oneWord,
+                         size_t longest, std::string &error) {
     error.clear();
     size_t first = 0, end = text.size();
     while (first < end && text[first] == ' ')
@@ -655,27 +658,35 @@ std::string Collection::NormalisedTag(const std::string &text, std::string &erro
         --end;
     const std::string word = text.substr(first, end - first);
     if (word.empty()) {
-        error = "a tag needs at least one letter";
+        error = what + " needs at least one letter";
         return "";
     }
     for (size_t i = 0; i < word.size();) {
         const auto c = static_cast<unsigned char>(word[i]);
-        if (c <= ' ' || c == ',' || c == 0x7F) {
-            error = "a tag is one word, without blanks or commas: \"" + ReadableText(word) + "\"";
+        if (c < ' ' || c == 0x7F || (oneWord && (c == ' ' || c == ','))) {
+            error = what +
+                    (oneWord ? " is one word, without blanks or commas: \""
+                             : " is one line of text, without control characters: \"") +
+                    ReadableText(word) + "\"";
             return "";
         }
         const size_t length = c < 0x80 ? 1 : Utf8SequenceLength(word, i);
         if (length == 0) {
-            error = "a tag must be UTF-8 text: \"" + ReadableText(word) + "\"";
+            error = what + " must be UTF-8 text: \"" + ReadableText(word) + "\"";
             return "";
         }
         i += length;
     }
-    if (word.size() > kLongestTag) {
-        error = "a tag has at most " + std::to_string(kLongestTag) + " bytes: \"" + word + "\"";
+    if (word.size() > longest) {
+        error = what + " has at most " + std::to_string(longest) + " bytes: \"" + word + "\"";
         return "";
     }
-    return FoldCase(word);
+    return word;
+}
+
+std::string Collection::NormalisedTag(const std::string &text, std::string &error) {
+    const std::string word = TrimmedLabel(text, "a tag", true, kLongestTag, error);
+    return word.empty() ? word : FoldCase(word);
 }
 
 Status Collection::ChangeTag(const std::vector<int64_t> &keys, const std::string &text, bool add) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ namespace tw {
 std::filesystem::path DefaultCollectionPath();
 
 // The schema the program writes; a file of a higher version is refused.
-constexpr int kCollectionSchemaVersion = 1;
+constexpr int kCollectionSchemaVersion = 2;
 
 // A patch is known by the fingerprint of its sound (SoundFingerprint) as 16 lower-case hex
 // digits; its ID is the first 12, and any unique prefix of 6 or more finds it.
@@ -131,6 +132,27 @@ struct SimilarPatch {
     double distance = 0; // d(a, b) of collection/similarity.h, 0-1
 };
 
+// ---- Banks -----------------------------------------------------------------------------
+// A bank is what the module's 64 RAM presets are to hold: a named list of 64 slots for one
+// device, each slot a patch of the collection or empty. "The module" is a bank of its own per
+// device, the record of what the module's presets hold as last downloaded or written; there a
+// slot without a patch is a preset whose content is not known.
+
+constexpr int kBankSlots = 64;
+constexpr int64_t kEmptySlot = 0; // no patch: the keys of patches begin at 1
+inline constexpr const char *kModuleBankName = "The module";
+
+struct Bank {
+    int64_t id = 0; // the database's row; 0 for a module's record not made yet
+    std::string name;
+    int device = 0; // DeviceSynth or DeviceBass2
+    bool module = false;
+    std::string changed; // "YYYY-MM-DD hh:mm:ss" of the last change; "" never
+    std::vector<int64_t> slots = std::vector<int64_t>(kBankSlots, kEmptySlot);
+
+    int Filled() const;
+};
+
 struct CollectionOpenOptions {
     bool create = true;       // make the file (and its folders) when it is not there
     int busyTimeoutMs = 5000; // how long to wait for another program's write to end
@@ -189,6 +211,59 @@ class Collection {
     Status AddTag(const std::vector<int64_t> &keys, const std::string &tag);
     Status RemoveTag(const std::vector<int64_t> &keys, const std::string &tag);
 
+    // ---- Banks ---------------------------------------------------------------------------
+    // Every change is one transaction. Slots are 0-63; a key of kEmptySlot empties a slot.
+    // Only patches of the bank's device go into its slots.
+
+    // The module's records first (Synth, then Bass II, those made), then the musician's banks
+    // in name order.
+    CollectionResult<std::vector<Bank>> Banks();
+    CollectionResult<Bank> LoadBank(int64_t id);
+    // The record of what the module's presets hold; a bank with id 0 and every slot empty
+    // before the first download or write.
+    CollectionResult<Bank> ModuleBank(int device);
+    // The musician's bank of that name, in any case (kModuleBankName is none of them).
+    CollectionResult<int64_t> FindBank(const std::string &name);
+    // A new bank with these slots (kBankSlots of them; fewer are filled up with empty ones).
+    CollectionResult<int64_t> CreateBank(const std::string &name, int device,
+                                         const std::vector<int64_t> &slots = {});
+    // A new bank of the dumps of a .syx file of up to 64 dumps of one device, all of them
+    // stored into the collection as an import would, in the same transaction. Each dump goes
+    // into the slot its patch number (byte 8) names where those are all different and below
+    // 64, as in a bank saved from the module; otherwise into slots 0, 1, ... in file order.
+    // With a device (not -1), a file of the other device is refused.
+    CollectionResult<int64_t>
+    CreateBankFromFile(const std::string &name, const std::filesystem::path &file, int device = -1);
+    // The first 64 patches the filter keeps (its device set to the bank's), or with a seed 64
+    // of them drawn at random (all of them, shuffled, where there are fewer), as slots 0-63.
+    CollectionResult<std::vector<int64_t>> SlotsFromFilter(CollectionFilter filter, int device,
+                                                           std::optional<uint32_t> seed = {});
+    // The bank as the bytes of one .syx file: the dumps of its filled slots in slot order, each
+    // carrying the name shown and its slot as its patch number (byte 8), so that a bank made
+    // from the file has them where they were; `empty` gets the slots left out.
+    CollectionResult<std::vector<uint8_t>> BankFileBytes(const Bank &bank,
+                                                         std::vector<uint8_t> &empty);
+    Status SetBankSlot(int64_t bank, int slot, int64_t key);
+    // The patch of slot `from` goes to slot `to`, and the one that was there to `from`, so that
+    // a drag onto a filled slot loses nothing.
+    Status MoveBankSlot(int64_t bank, int from, int to);
+    // All 64 slots at once (an undo).
+    Status SetBankSlots(int64_t bank, const std::vector<int64_t> &slots);
+    Status DeleteBank(int64_t bank);
+
+    // What a download of all RAM presets brought (index = preset; a slot that did not come or
+    // is no whole dump of the device left empty), into the collection as AddModulePatches does
+    // and into the module's record, whose other presets become unknown, in one transaction.
+    Status RecordModuleDownload(int device, const std::vector<std::vector<uint8_t>> &presets,
+                                const LocalDateTime &downloaded);
+    // What one preset of the module holds now, as the module answered for it; nullopt: not
+    // known (a write not verified). The dump goes into the collection as well, dated now.
+    Status RecordModulePreset(int device, int preset,
+                              const std::optional<std::vector<uint8_t>> &dump);
+
+    // A bank name as stored: trimmed; "" and the reason in error for a text that is no name.
+    static std::string NormalisedBankName(const std::string &text, std::string &error);
+
     // A tag as stored: one word, its letters in lower case; "" and the reason in error for a
     // text that is no tag.
     static std::string NormalisedTag(const std::string &text, std::string &error);
@@ -208,16 +283,35 @@ class Collection {
     void RefreshSearch(int64_t key);
     static std::string SearchText(const std::string &name, const std::vector<std::string> &aliases,
                                   const std::string &comment, const std::vector<std::string> &tags);
-    // Stores one checked dump (its name at the current place) seen at source; false and the
-    // reason in problem when it cannot be. added tells whether the sound is new.
-    bool StoreDump(const std::vector<uint8_t> &dump, int device, const ListedName &name,
-                   const PatchSource &source, const std::string &now, bool &added,
-                   std::string &problem);
+    // Stores one checked dump (its name at the current place) seen at source; its key, or 0
+    // and the reason in problem when it cannot be. added tells whether the sound is new.
+    int64_t StoreDump(const std::vector<uint8_t> &dump, int device, const ListedName &name,
+                      const PatchSource &source, const std::string &now, bool &added,
+                      std::string &problem);
 
     void ImportFile(const std::filesystem::path &file, const std::string &now,
                     ImportReport &report);
     // The place of every key in the whole list in that order, indexed by key.
     const std::vector<uint32_t> &Ranks(CollectionSort sort);
+    // Banks, inside a transaction of the caller's. A refusal throws CollectionRefusal.
+    std::optional<Bank> ReadBank(int64_t id);
+    // One of the musician's banks, to change: a refusal for the module's record.
+    Bank BankToChange(int64_t id);
+    // Checks the bank's patches (there, of its device), then replaces its slots.
+    void WriteSlots(const Bank &bank, const std::string &changed);
+    // A new bank's row, its name checked and not taken yet; its id.
+    int64_t InsertBank(const std::string &name, int device);
+    // The module's record of the device, made when missing.
+    Bank ModuleRecord(int device, const std::string &now);
+    // One transaction: the bank, changed, its slots written with the date of the change.
+    Status ChangeSlots(const std::function<Bank()> &bank, const std::function<void(Bank &)> &change,
+                       const std::string &changed);
+    Status ChangeBank(int64_t id, const std::function<void(Bank &)> &change);
+    // Stores what the module sent for a preset, when it is one whole dump of the device (-1:
+    // of either); its key, or 0 and the reason in problem.
+    int64_t StoreModuleDump(const std::vector<uint8_t> &dump, int device, int preset,
+                            const std::string &date, const std::string &now, bool &added,
+                            std::string &problem);
     Status SetFlag(SQLite::Statement &update, const std::vector<int64_t> &keys, bool on);
     Status ChangeTag(const std::vector<int64_t> &keys, const std::string &tag, bool add);
 

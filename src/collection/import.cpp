@@ -54,9 +54,9 @@ FileStamp StampOf(const fs::path &file) {
 
 } // namespace
 
-bool Collection::StoreDump(const std::vector<uint8_t> &dump, int device, const ListedName &name,
-                           const PatchSource &source, const std::string &now, bool &added,
-                           std::string &problem) {
+int64_t Collection::StoreDump(const std::vector<uint8_t> &dump, int device, const ListedName &name,
+                              const PatchSource &source, const std::string &now, bool &added,
+                              std::string &problem) {
     Statements &s = *statements_;
     const std::string fingerprint = FingerprintText(dump);
     int64_t key = 0;
@@ -116,7 +116,7 @@ bool Collection::StoreDump(const std::vector<uint8_t> &dump, int device, const L
                 !SameSound(static_cast<const uint8_t *>(stored->getColumn(0).getBlob()), dump)) {
                 problem = "its fingerprint " + fingerprint +
                           " is that of another sound in the collection; not stored";
-                return false;
+                return 0;
             }
         }
         bool namesChanged = false;
@@ -158,7 +158,7 @@ bool Collection::StoreDump(const std::vector<uint8_t> &dump, int device, const L
     insert->bind(3, source.place);
     insert->bind(4, source.date);
     insert->exec();
-    return true;
+    return key;
 }
 
 void Collection::ImportFile(const fs::path &file, const std::string &now, ImportReport &report) {
@@ -194,7 +194,7 @@ void Collection::ImportFile(const fs::path &file, const std::string &now, Import
             bool added = false;
             std::string refused;
             if (StoreDump(dumps[i], listing.device, ListedPatchName(patch.name, stem, alone),
-                          {label, patch.index, ""}, now, added, refused)) {
+                          {label, patch.index, ""}, now, added, refused) != 0) {
                 ++stored;
                 report.patchesAdded += added ? 1 : 0;
             } else if (problem.empty()) {
@@ -276,6 +276,24 @@ ImportReport Collection::Import(const std::vector<fs::path> &paths, const Import
     return report;
 }
 
+int64_t Collection::StoreModuleDump(const std::vector<uint8_t> &dump, int device, int preset,
+                                    const std::string &date, const std::string &now, bool &added,
+                                    std::string &problem) {
+    LibraryFile listing;
+    std::vector<std::vector<uint8_t>> dumps;
+    ListFileDumps(dump, listing, &dumps);
+    if (dumps.size() != 1 || dump.size() != DumpSize) {
+        problem = listing.error.empty() ? "not a single patch dump" : listing.error;
+        return 0;
+    }
+    if (device >= 0 && listing.device != device) {
+        problem = "a dump of the other device";
+        return 0;
+    }
+    return StoreDump(dumps[0], listing.device, ListedPatchName(listing.patches[0].name, "", false),
+                     {"", preset, date}, now, added, problem);
+}
+
 ImportReport Collection::AddModulePatches(const std::vector<std::vector<uint8_t>> &presets,
                                           const LocalDateTime &downloaded) {
     ImportReport report;
@@ -284,24 +302,14 @@ ImportReport Collection::AddModulePatches(const std::vector<std::vector<uint8_t>
     try {
         SQLite::Transaction transaction(*db_, SQLite::TransactionBehavior::IMMEDIATE);
         for (size_t preset = 0; preset < presets.size(); ++preset) {
-            const std::string label = "module, preset " + std::to_string(preset);
-            LibraryFile listing;
-            std::vector<std::vector<uint8_t>> dumps;
-            ListFileDumps(presets[preset], listing, &dumps);
-            if (dumps.size() != 1 || presets[preset].size() != DumpSize) {
-                report.problems.push_back(
-                    {label, listing.error.empty() ? "not a single patch dump" : listing.error});
-                continue;
-            }
             bool added = false;
             std::string refused;
-            if (StoreDump(dumps[0], listing.device,
-                          ListedPatchName(listing.patches[0].name, "", false),
-                          {"", static_cast<int>(preset), date}, now, added, refused)) {
+            if (StoreModuleDump(presets[preset], -1, static_cast<int>(preset), date, now, added,
+                                refused) != 0) {
                 ++report.patchesRead;
                 report.patchesAdded += added ? 1 : 0;
             } else {
-                report.problems.push_back({label, refused});
+                report.problems.push_back({"module, preset " + std::to_string(preset), refused});
             }
         }
         transaction.commit();

@@ -44,6 +44,28 @@ const std::vector<std::string_view> &CollectionMigrations() {
         "  PRIMARY KEY(patch, file, place, date)) WITHOUT ROWID;"
         "CREATE TABLE imported_files(path TEXT PRIMARY KEY, size INTEGER NOT NULL,"
         "  modified INTEGER NOT NULL) WITHOUT ROWID;",
+
+        // Version 2: banks.
+        //
+        // banks: a named list of 64 slots for one device; module 1 for the record of what the
+        // module's RAM presets hold (one per device, named "The module"), 0 for the musician's
+        // own. folded is the name case-folded, so that two banks are never named alike.
+        // changed: the last change, for the module's record its last download or write.
+        // bank_slots: one row per slot that holds a patch; a slot without a row is empty (in
+        // the module's record: not known).
+        "CREATE TABLE banks("
+        "  id INTEGER PRIMARY KEY,"
+        "  name TEXT NOT NULL,"
+        "  folded TEXT NOT NULL,"
+        "  device INTEGER NOT NULL,"
+        "  module INTEGER NOT NULL DEFAULT 0,"
+        "  changed TEXT NOT NULL);"
+        "CREATE UNIQUE INDEX banks_by_name ON banks(folded) WHERE module = 0;"
+        "CREATE UNIQUE INDEX module_banks ON banks(device) WHERE module = 1;"
+        "CREATE TABLE bank_slots(bank INTEGER NOT NULL REFERENCES banks(id),"
+        "  slot INTEGER NOT NULL CHECK(slot BETWEEN 0 AND 63),"
+        "  patch INTEGER NOT NULL REFERENCES patches(id),"
+        "  PRIMARY KEY(bank, slot)) WITHOUT ROWID;",
     };
     return steps;
 }

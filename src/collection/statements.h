@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "collection/collection.h"
@@ -47,6 +49,19 @@ struct Collection::Orders {
     int64_t dataVersion = -1;
     std::array<std::vector<uint32_t>, 3> ranks; // by CollectionSort; empty until asked for
 };
+
+// A change the collection refuses (a bank name taken, a patch of the other device); its text
+// is the whole message, without the file's name.
+class CollectionRefusal : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The text trimmed of blanks at both ends and checked: not empty, UTF-8, no control
+// characters (with oneWord no blanks or commas either), at most `longest` bytes; "" and the
+// reason in error otherwise. `what` begins the reason: "a tag".
+std::string TrimmedLabel(const std::string &text, const std::string &what, bool oneWord,
+                         size_t longest, std::string &error);
 
 // Resets a statement when it goes out of use, so that no half-read query keeps a read
 // transaction open.

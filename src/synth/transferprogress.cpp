@@ -11,8 +11,9 @@ using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-TTransferProgress::TTransferProgress(int total, Clock clock, TProgressKind kind)
-    : clock_(std::move(clock)), kind_(kind), total_(std::max(total, 0)) {
+TTransferProgress::TTransferProgress(int total, Clock clock, TProgressKind kind,
+                                     std::chrono::microseconds firstGuess)
+    : clock_(std::move(clock)), kind_(kind), firstGuess_(firstGuess), total_(std::max(total, 0)) {
     start_ = last_ = Now();
 }
 
@@ -45,7 +46,7 @@ milliseconds TTransferProgress::TimeLeft() const {
     if (Finished())
         return milliseconds(0);
     const steady_clock::duration each = received_ == 0
-                                            ? duration_cast<steady_clock::duration>(kDumpCableTime)
+                                            ? duration_cast<steady_clock::duration>(firstGuess_)
                                             : (last_ - start_) / received_;
     const steady_clock::duration left = each * (total_ - received_) - (Now() - last_);
     return std::max(milliseconds(0), duration_cast<milliseconds>(left));

@@ -22,14 +22,15 @@ enum class TProgressKind { Steps, Patches };
 
 // The time left is estimated from the dumps received so far: the mean time each has taken
 // since the transfer began, for each dump still to come, less the time since the last one.
-// Before the first dump, each is taken to need a dump time on a cable.
+// Before the first dump, each is taken to need a dump time on a cable (or the guess given).
 class TTransferProgress {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // The transfer begins now (its request has gone out). Without a clock the steady clock is
-    // read.
+    // read. Before the first step each is taken to need `firstGuess`.
     explicit TTransferProgress(int total, Clock clock = {},
-                               TProgressKind kind = TProgressKind::Steps);
+                               TProgressKind kind = TProgressKind::Steps,
+                               std::chrono::microseconds firstGuess = kDumpCableTime);
 
     // One more dump has come (or one more step of the transfer is done).
     void DumpReceived();
@@ -56,6 +57,7 @@ class TTransferProgress {
 
     Clock clock_;
     TProgressKind kind_;
+    std::chrono::microseconds firstGuess_;
     int total_;
     int received_ = 0;
     int lastPatch_ = -1;

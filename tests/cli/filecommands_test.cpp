@@ -471,7 +471,7 @@ TEST_F(Files, ToMidWritesNothingWhenAnInputIsBad) {
 
 TEST_F(Files, EveryCommandHasHelp) {
     for (const char *command : {"info", "params", "diff", "rename", "mutate", "split", "join",
-                                "to-mid", "collection", "ports", "fetch", "send"}) {
+                                "to-mid", "collection", "bank", "ports", "fetch", "send"}) {
         SCOPED_TRACE(command);
         const Result r = Run({command, "--help"});
         EXPECT_EQ(r.status, 0);

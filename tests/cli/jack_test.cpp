@@ -2,55 +2,19 @@
 // on the other side. scripts/test.sh starts the server (a dummy driver is enough).
 
 #include "clifixture.h"
+#include "jackmodule.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <iostream>
-#include <thread>
-
-#include "emulator/moduleprocess.h"
 #include "emulator/virtualmodule.h"
-#include "midi/rtmidiservice.h"
 
 namespace twtest {
 namespace {
 
-bool Lists(const std::vector<std::string> &names, const std::string &part) {
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string &n) { return n.find(part) != std::string::npos; });
-}
-
 using Jack = CliTest;
 
-// The JACK server of the tests runs the dummy driver without real-time scheduling; on a busy
-// machine it misses cycles, and a message in such a cycle is lost with no error anywhere. A
-// musician would run the command again; so does the test, a few times, and says so.
-template <typename Run> auto Retried(Run run) {
-    auto result = run();
-    for (int attempt = 2; attempt <= 3 && result.status != 0; ++attempt) {
-        std::cout << "attempt " << attempt << " after: " << result.err;
-        result = run();
-    }
-    return result;
-}
-
 TEST_F(Jack, FetchAndSendThroughJackReachTheModuleProgram) {
-    const char *server = std::getenv("JACK_DEFAULT_SERVER");
-    ASSERT_TRUE(tw::RtMidiService("jack").Started())
-        << "no JACK server is running (JACK_DEFAULT_SERVER=" << (server ? server : "unset")
-        << "); scripts/test.sh starts one";
-    const std::string port = "twcli-" + std::to_string(::getpid());
+    const std::string port = JackPortName("twcli");
     tw::testing::ModuleProcess module;
-    ASSERT_TRUE(module.Start({"--midi-api", "jack", "--port-name", port}));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    bool listed = false;
-    while (!listed && std::chrono::steady_clock::now() < end) {
-        tw::RtMidiService jack("jack");
-        listed = Lists(jack.InputNames(), port) && Lists(jack.OutputNames(), port);
-        if (!listed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(listed) << module.Stderr();
+    ASSERT_TRUE(StartOnJack(module, port));
 
     const Result all = Retried([&] {
         return Run({"fetch", "--all", "--out", "bank", "--midi-api", "jack", "--in", port,

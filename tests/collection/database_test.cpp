@@ -74,7 +74,7 @@ TEST_F(DatabaseTest, FilesThatAreNoCollectionOfOursAreRefusedAndLeftAsTheyAre) {
              SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
              raw.exec("PRAGMA user_version = 7");
          },
-         "newer version of Tonewright (collection version 7; this one reads up to 1)"},
+         "newer version of Tonewright (collection version 7; this one reads up to 2)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
