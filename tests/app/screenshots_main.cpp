@@ -13,9 +13,9 @@
 #include <cstdio>
 
 #include "app/application.h"
+#include "app/widgets/eventtimer.h"
 #include "app/window/mainform.h"
 #include "app/window/midisetup.h"
-#include "app/widgets/eventtimer.h"
 
 namespace {
 void Settle() {
@@ -67,6 +67,8 @@ int main(int argc, char **argv) {
     TMidiSetup setup(midi);
     TMainFormOptions options;
     options.Settings = &settings;
+    // The Banks page opens the collection: one of the run's own, never the user's.
+    options.CollectionFile = scratch.filePath(QStringLiteral("collection.sqlite"));
     TMainForm window(options);
     window.show();
     window.CompleteStartUp();

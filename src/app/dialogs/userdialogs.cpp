@@ -26,3 +26,13 @@ bool TMessageBoxDialogs::OpenUrl(const QUrl &url) {
 QString TMessageBoxDialogs::ChooseFolder(const QString &caption, const QString &start) {
     return QFileDialog::getExistingDirectory(parent_, caption, start);
 }
+
+QString TMessageBoxDialogs::ChooseFileToOpen(const QString &caption, const QString &start,
+                                             const QString &filter) {
+    return QFileDialog::getOpenFileName(parent_, caption, start, filter);
+}
+
+QString TMessageBoxDialogs::ChooseFileToSave(const QString &caption, const QString &start,
+                                             const QString &filter) {
+    return QFileDialog::getSaveFileName(parent_, caption, start, filter);
+}

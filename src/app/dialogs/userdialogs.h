@@ -24,6 +24,13 @@ class TUserDialogs {
     virtual bool OpenUrl(const QUrl &url) = 0;
     // A folder chosen by the user, the choice starting at start; empty when it was cancelled.
     virtual QString ChooseFolder(const QString &caption, const QString &start) = 0;
+    // A file to read or to write, chosen by the user in start (a folder or a file's path)
+    // among the files the filter ("System exclusive files (*.syx)") shows; empty when it was
+    // cancelled. A file to write that is there already is confirmed by the user first.
+    virtual QString ChooseFileToOpen(const QString &caption, const QString &start,
+                                     const QString &filter) = 0;
+    virtual QString ChooseFileToSave(const QString &caption, const QString &start,
+                                     const QString &filter) = 0;
 };
 
 // The real boxes, over the window given (their parent).
@@ -35,13 +42,17 @@ class TMessageBoxDialogs : public TUserDialogs {
     void ShowException(const QString &text) override;
     bool OpenUrl(const QUrl &url) override;
     QString ChooseFolder(const QString &caption, const QString &start) override;
+    QString ChooseFileToOpen(const QString &caption, const QString &start,
+                             const QString &filter) override;
+    QString ChooseFileToSave(const QString &caption, const QString &start,
+                             const QString &filter) override;
 
   private:
     QWidget *parent_;
 };
 
 // Records what would be shown; answers questions from a queue (No once it is empty), folder
-// choices from another (cancelled once it is empty) and reports every web address as opened.
+// and file choices from others (cancelled once empty) and reports every web address as opened.
 class TRecordingDialogs : public TUserDialogs {
   public:
     void ShowMessage(const QString &text) override { Messages << text; }
@@ -66,6 +77,12 @@ class TRecordingDialogs : public TUserDialogs {
         Folders.pop_front();
         return folder;
     }
+    QString ChooseFileToOpen(const QString &caption, const QString &, const QString &) override {
+        return Take(caption, FilesToOpen);
+    }
+    QString ChooseFileToSave(const QString &caption, const QString &, const QString &) override {
+        return Take(caption, FilesToSave);
+    }
     void Clear() {
         Messages.clear();
         Questions.clear();
@@ -74,6 +91,9 @@ class TRecordingDialogs : public TUserDialogs {
         Answers.clear();
         FolderCaptions.clear();
         Folders.clear();
+        FilesToOpen.clear();
+        FilesToSave.clear();
+        FileCaptions.clear();
     }
 
     QStringList Messages;
@@ -83,5 +103,18 @@ class TRecordingDialogs : public TUserDialogs {
     std::deque<bool> Answers;
     QStringList FolderCaptions;
     std::deque<QString> Folders;
+    std::deque<QString> FilesToOpen;
+    std::deque<QString> FilesToSave;
+    QStringList FileCaptions;
     bool OpenUrlResult = true;
+
+  private:
+    QString Take(const QString &caption, std::deque<QString> &files) {
+        FileCaptions << caption;
+        if (files.empty())
+            return {};
+        const QString file = files.front();
+        files.pop_front();
+        return file;
+    }
 };

@@ -13,17 +13,17 @@
 
 #include "app/parts/presetwriting.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/guard.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
-#include "app/window/pages.h"
-#include "app/window/pause.h"
 #include "app/parts/playback.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
-#include "app/dialogs/userdialogs.h"
-#include "app/widgets/eventtimer.h"
 #include "app/parts/writeguard.h"
+#include "app/widgets/eventtimer.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
 #include "midi/mididevices.h"
 #include "params/valuenames.h"
 #include "synth/presetwriting.h"
@@ -54,15 +54,6 @@ const QString kNoPatchReceivedText =
 
 const QString kNoRomPatchText = QStringLiteral(
     "Please choose the ROM patch (64 - 255) to copy in the list of ROM patches first.");
-
-std::vector<int> OpenOutputs() {
-    std::vector<int> ports;
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            ports.push_back(port);
-    return ports;
-}
 
 // The ROM copy's view of the window. Every message goes to the one port named: a second
 // module on another output must neither get the parameter change nor the store command,
@@ -253,7 +244,7 @@ void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
                                   sent = dump;
                                   if (!write)
                                       return;
-                                  for (int port : OpenOutputs())
+                                  for (int port : tw::MidiOutput().OpenPorts())
                                       tw::MidiOutput().SendSysExStream(port, dump);
                               });
     if (result != tw::PRESETWRITE_OK)
@@ -294,7 +285,7 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
     request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
     // The bar, and Cancel with it, from the backup's fetch on.
-    const std::vector<int> ports = OpenOutputs();
+    const std::vector<int> ports = tw::MidiOutput().OpenPorts();
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
     if (!writeGuard_.KeepBeforeWrite(request.target))
         return;

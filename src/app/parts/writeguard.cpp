@@ -10,11 +10,11 @@
 
 #include "app/parts/writeguard.h"
 
+#include "app/dialogs/userdialogs.h"
+#include "app/parts/transfer.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
-#include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/history.h"
@@ -60,10 +60,23 @@ bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
         return false;
     if (!AnyOutputOpen())
         return true;
-    const std::optional<std::vector<uint8_t>> held =
-        transfer_.FetchPatch(preset, kWriteGuardWaitMs);
-    if (transfer_.CancelRequested())
+    const std::optional<std::vector<uint8_t>> held = FetchBeforeWrite(preset);
+    if (!held) {
+        if (!transfer_.CancelRequested())
+            dialogs_.ShowMessage(Text(tw::NoAnswerNotWrittenText(preset)));
         return false;
+    }
+    KeepInHistory(preset, *held);
+    emit PresetOverwritten(preset);
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> TWriteGuard::FetchBeforeWrite(uint8_t preset) {
+    if (transfer_.CancelRequested())
+        return std::nullopt;
+    std::optional<std::vector<uint8_t>> held = transfer_.FetchPatch(preset, kWriteGuardWaitMs);
+    if (transfer_.CancelRequested())
+        return std::nullopt;
     if (!held) {
         // A module that does not answer its preset would not take the write either, and the
         // read-back would only wait as long again to say so.
@@ -71,20 +84,21 @@ bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
         Log(text);
         transfer_.ShowStatus(QStringLiteral("Preset %1 not written: no answer").arg(preset), true,
                              text);
-        dialogs_.ShowMessage(text);
-        return false;
     }
+    return held;
+}
+
+void TWriteGuard::KeepInHistory(uint8_t preset, const std::vector<uint8_t> &held) {
     const tw::BackupResult kept =
-        tw::WriteBackup(PathOf(historyFolder_), tw::CurrentLocalDateTime(), preset, *held);
+        tw::WriteBackup(PathOf(historyFolder_), tw::CurrentLocalDateTime(), preset, held);
     if (!kept.ok) {
         dialogs_.ShowMessage(Text(kept.message) +
                              QStringLiteral("\n\nThe write to the module goes on."));
-        return true;
+        return;
     }
     Log(QStringLiteral("Preset %1 kept in the history: %2")
             .arg(preset)
             .arg(Text(tw::PathText(kept.file.filename()))));
-    return true;
 }
 
 tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
@@ -92,8 +106,23 @@ tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
     // Without an output nothing went to a module; after Cancel nothing more goes out.
     if (!AnyOutputOpen() || transfer_.CancelRequested())
         return tw::NoReadBackAnswer(preset);
-    const std::optional<std::vector<uint8_t>> answer =
-        transfer_.FetchPatch(preset, kWriteGuardWaitMs);
+    emit PresetOverwritten(preset);
+    std::optional<std::vector<uint8_t>> answer;
+    return ReadBack(preset, written, true, answer);
+}
+
+tw::ReadBackResult TWriteGuard::ReadBackInSeries(uint8_t preset,
+                                                 const std::vector<uint8_t> &written,
+                                                 std::optional<std::vector<uint8_t>> &answer) {
+    answer.reset();
+    if (transfer_.CancelRequested())
+        return tw::NoReadBackAnswer(preset);
+    return ReadBack(preset, written, false, answer);
+}
+
+tw::ReadBackResult TWriteGuard::ReadBack(uint8_t preset, const std::vector<uint8_t> &written,
+                                         bool box, std::optional<std::vector<uint8_t>> &answer) {
+    answer = transfer_.FetchPatch(preset, kWriteGuardWaitMs);
     const tw::ReadBackResult result =
         answer ? tw::CompareReadBack(preset, written, *answer) : tw::NoReadBackAnswer(preset);
     if (result.AnswerIsThePreset() && preset < state_.SXMem->PatchCount()) {
@@ -110,21 +139,21 @@ tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
                 node->setText(0, Text(tw::SinglePatchNodeText(preset, name)));
         }
     }
-    SayVerdict(result);
+    SayVerdict(result, box);
     return result;
 }
 
 void TWriteGuard::NothingToReadBack(uint8_t preset) {
-    SayVerdict(tw::NothingToCompare(preset));
+    SayVerdict(tw::NothingToCompare(preset), true);
 }
 
-void TWriteGuard::SayVerdict(const tw::ReadBackResult &result) {
+void TWriteGuard::SayVerdict(const tw::ReadBackResult &result, bool box) {
     // The output log keeps every verdict; the status field shows the last one where the user
     // looks, and a write the module does not bear out is said at once.
     const QString text = Text(tw::ReadBackText(result));
     Log(text);
     transfer_.ShowStatus(Text(tw::ReadBackStatusText(result)), !result.Verified(), text);
-    if (!result.Verified())
+    if (box && !result.Verified())
         dialogs_.ShowMessage(text);
 }
 

@@ -25,7 +25,6 @@
 #include "app/window/mainform.h"
 
 #include "app/parts/liveediting.h"
-#include "params/parameterlayout.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/imagelist.h"
@@ -33,6 +32,7 @@
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "params/parameterlayout.h"
 #include "synth/sounddesign.h"
 
 #ifndef TONEWRIGHT_SUPPORT_EMAIL
@@ -204,6 +204,8 @@ void TMainForm::BuildLayout() {
                 QStringLiteral("File Management"));
     notebook_.TabSheet_Library =
         AddPage(notebook_.ExtendedNotebookMain, "TabSheet_Library", QStringLiteral("Library"));
+    notebook_.TabSheet_Banks =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheet_Banks", QStringLiteral("Banks"));
     notebook_.TabSheet_CopyFromROM = AddPage(notebook_.ExtendedNotebookMain, "TabSheet_CopyFromROM",
                                              QStringLiteral("Copy ROM Patch to RAM"));
     notebook_.TabSheet_General = AddPage(notebook_.ExtendedNotebookMain, "TabSheet_General",

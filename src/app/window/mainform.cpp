@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
+#include "app/parts/bankspage.h"
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/librarypage.h"
@@ -96,6 +97,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
     libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
         state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
+    banksPage_ = std::make_unique<TBanksPage>(
+        TBanksPageParts{state_, top_, notebook_, file_, dialogs, *transfer_, *liveEditing_,
+                        *writeGuard_, *collectionFile_, fileFolder});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -118,6 +122,7 @@ void TMainForm::CompleteCreate() {
 
     // The rest of the window as designed, with its handlers bound.
     BuildOtherPages();
+    banksPage_->BuildPage();
     ConnectShellHandlers();
 
     about_.StaticTextProgramName->setText(QString::fromStdString(tw::ProgramNameText()));
@@ -149,6 +154,7 @@ void TMainForm::CompleteCreate() {
 
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
+    banksPage_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {

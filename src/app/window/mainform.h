@@ -14,6 +14,7 @@
 #include "app/window/pages.h"
 
 class TAuxCommands;
+class TBanksPage;
 class TCollectionFile;
 class TConnection;
 class TFileManagement;
@@ -99,6 +100,7 @@ class TMainForm : public QMainWindow {
     TWriteGuard &WriteGuard() { return *writeGuard_; }
     TLibraryPage &LibraryPage() { return *libraryPage_; }
     TCollectionFile &CollectionFile() { return *collectionFile_; }
+    TBanksPage &BanksPage() { return *banksPage_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -204,6 +206,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
     std::unique_ptr<TCollectionFile> collectionFile_;
+    std::unique_ptr<TBanksPage> banksPage_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
