@@ -9,9 +9,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
 
 #include "app/parts/bankspage.h"
 #include "app/parts/writeguard.h"
@@ -120,6 +124,24 @@ class BanksPageTest : public WindowTest {
     }
 
     Messages SentToModule() { return service->Sent(module->OutputIndex()); }
+
+    // Every text the progress bar shows while the window waits for the module; `onText` may
+    // act on it (press Cancel), as a user would while the bar is shown.
+    void WatchProgress(std::function<void(const QString &)> onText = {}) {
+        tw::SetPauseHandler([this, onText](tw::PauseKind kind, int) {
+            if (kind == tw::PauseKind::Sleep)
+                return;
+            const QProgressBar *bar = window->BottomStrip().ProgressTransfer;
+            if (bar->isVisible() && (progress.isEmpty() || progress.back() != bar->format())) {
+                progress << bar->format();
+                if (onText)
+                    onText(bar->format());
+            }
+            Deliver();
+            QCoreApplication::processEvents();
+        });
+    }
+    QStringList progress;
 };
 
 std::vector<int64_t> With(std::vector<int64_t> slots,
@@ -229,8 +251,15 @@ TEST_F(BanksPageTest, ASendWritesOnlyTheSlotsThatDifferEachGuardedAndEndsWithOne
         slots[static_cast<size_t>(changed[i])] = KeyOf(rom[static_cast<size_t>(i)]);
     ShowNewBank(slots);
     service->ClearSent();
+    WatchProgress();
 
     W().ButtonSendBankToModule->click();
+
+    ASSERT_EQ(progress.size(), 3) << progress.join('\n').toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(progress[i].startsWith(
+            QStringLiteral("Preset %1, %2 of 3, ").arg(changed[i]).arg(i + 1)))
+            << progress[i].toStdString();
 
     // The record of this start is trusted: no download, and per preset the fetch of the
     // backup, the dump, the read-back, in slot order.
@@ -264,6 +293,36 @@ TEST_F(BanksPageTest, ASendWritesOnlyTheSlotsThatDifferEachGuardedAndEndsWithOne
     EXPECT_TRUE(SentToModule().empty());
     EXPECT_EQ(W().LabelBankStatus->text(),
               QStringLiteral("0 presets written, 0 verified, 64 already there"));
+}
+
+// Cancel while preset 12 is fetched before its write: nothing after that goes out, and the
+// record keeps what it knew of 12 and 40.
+TEST_F(BanksPageTest, CancelStopsTheSendBeforeTheNextWriteAndSaysWhatWasNotWritten) {
+    OpenOnModule();
+    const std::vector<Bytes> rom = StoreRomPatches(3);
+    const std::vector<int64_t> record = RecordModule();
+    const std::vector<int64_t> slots =
+        With(record, {{3, KeyOf(rom[0])}, {12, KeyOf(rom[1])}, {40, KeyOf(rom[2])}});
+    ShowNewBank(slots);
+    service->ClearSent();
+    WatchProgress([this](const QString &text) {
+        if (text.startsWith(QStringLiteral("Preset 12,")))
+            window->BottomStrip().ButtonCancelTransfer->click();
+    });
+
+    W().ButtonSendBankToModule->click();
+
+    EXPECT_EQ(W().LabelBankStatus->text(),
+              QStringLiteral("1 preset written, 1 verified, 61 already there; not written: "
+                             "presets 12, 40 (cancelled)"));
+    EXPECT_EQ(Db().ModuleBank(tw::DeviceSynth).value.slots, With(record, {{3, KeyOf(rom[0])}}));
+    const Messages sent = SentToModule();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), PresetRequest(40)), 0);
+    EXPECT_EQ(tw::SoundFingerprint(module->Module().PatchDump(12)),
+              tw::SoundFingerprint(tw::GeneratedPatch(0, 12)));
+    EXPECT_FALSE(window->BottomStrip().ProgressTransfer->isVisible());
+    EXPECT_FALSE(window->Transfer().TransferRunning());
 }
 
 // A record of an earlier run may be out of date (the module may have been changed by hand
