@@ -123,11 +123,11 @@ void TBanksPage::BuildPage() {
 
     w_.LabelBankTitle = MakeLabel(page, "LabelBankTitle", 244, 6, 752, 20, QString());
     w_.GridBankSlots = Make<TBankGrid>(page, "GridBankSlots", 244, 28, 752, 536);
-    w_.LabelBankHelp =
-        MakeLabel(page, "LabelBankHelp", 244, 566, 752, 20,
-                  QStringLiteral("Drag patches from the collection's list onto a slot, a slot onto "
-                                 "another to swap them. Delete empties, Ctrl+Z undoes. Marked: not "
-                                 "on the module."));
+    w_.LabelBankHelp = MakeLabel(
+        page, "LabelBankHelp", 244, 566, 752, 20,
+        QStringLiteral("Drag patches from the collection's list onto a slot, or a slot onto "
+                       "another. Delete empties, Ctrl+Z undoes. Marked: not on the "
+                       "module."));
     w_.ButtonSendBankToModule =
         MakeButton(page, "ButtonSendBankToModule", 244, 590, 150, QStringLiteral("Send to module"));
     w_.ButtonSaveBankAsSyx = MakeButton(page, "ButtonSaveBankAsSyx", 402, 590, 170,

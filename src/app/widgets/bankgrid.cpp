@@ -158,9 +158,11 @@ void TBankGrid::paintEvent(QPaintEvent *) {
         painter.setFont(base);
         painter.setPen(s.filled ? text : grey);
         const QRect nameRect = inner.adjusted(0, painter.fontMetrics().height() + 2, 0, 0);
+        // A name of words takes two lines; one without a space (an ID) is cut on the first.
+        const int lines = s.name.contains(QLatin1Char(' ')) ? 2 : 1;
         const QString name = painter.fontMetrics().elidedText(
             s.name, Qt::ElideRight,
-            nameRect.width() * 2 - painter.fontMetrics().averageCharWidth());
+            nameRect.width() * lines - (lines - 1) * painter.fontMetrics().averageCharWidth());
         painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, name);
         const bool current = slot == current_;
         const bool dropTarget = slot == dropSlot_;
