@@ -182,6 +182,14 @@ void TBanksPage::ConnectHandlers() {
         if (notebook_.ExtendedNotebookMain->widget(index) == notebook_.TabSheet_Banks)
             Guard(dialogs_, [this] { Refresh(); });
     });
+    // Another device has another module: its record and its banks come first.
+    connect(top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this, [this] {
+        if (opened_ && notebook_.ExtendedNotebookMain->currentWidget() == notebook_.TabSheet_Banks)
+            Guard(dialogs_, [this] {
+                shown_.reset();
+                Refresh();
+            });
+    });
     connect(&writeGuard_, &TWriteGuard::PresetOverwritten, this,
             [this](int preset) { Guard(dialogs_, [&] { PresetOverwritten(preset); }); });
 }
