@@ -323,6 +323,7 @@ TEST_F(BanksPageTest, CancelStopsTheSendBeforeTheNextWriteAndSaysWhatWasNotWritt
               tw::SoundFingerprint(tw::GeneratedPatch(0, 12)));
     EXPECT_FALSE(window->BottomStrip().ProgressTransfer->isVisible());
     EXPECT_FALSE(window->Transfer().TransferRunning());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
 }
 
 // A record of an earlier run may be out of date (the module may have been changed by hand

@@ -714,17 +714,13 @@ void TBanksPage::ButtonSendBankToModuleClick() {
     progress.Begin(total);
     for (int step = 0; !send.Done(); ++step) {
         progress.ShowStep(step, send.ProgressText());
-        if (transfer_.CancelRequested()) {
-            send.Cancel();
+        if (transfer_.CancelRequested())
             break;
-        }
         const uint8_t preset = static_cast<uint8_t>(send.Preset());
         const std::vector<uint8_t> dump = send.Dump();
         const std::optional<std::vector<uint8_t>> held = writeGuard_.FetchBeforeWrite(preset);
-        if (transfer_.CancelRequested()) {
-            send.Cancel();
+        if (transfer_.CancelRequested())
             break;
-        }
         if (!held) {
             send.NoAnswer();
             break;
@@ -745,6 +741,10 @@ void TBanksPage::ButtonSendBankToModuleClick() {
         const tw::ReadBackResult readBack = writeGuard_.ReadBackInSeries(preset, dump, answer);
         send.Written(readBack, answer);
     }
+    // The user who cancelled has the line; a box is for what failed.
+    const bool cancelled = transfer_.CancelRequested();
+    if (cancelled)
+        send.Cancel();
     const QString end = Text(send.EndText());
     QStringList problems;
     for (const std::string &problem : send.Problems())
@@ -752,7 +752,7 @@ void TBanksPage::ButtonSendBankToModuleClick() {
     SayStatus(end, !send.Succeeded());
     transfer_.ShowStatus(end, !send.Succeeded(), problems.join(QLatin1Char('\n')));
     ShowBank(bank);
-    if (!send.Succeeded())
+    if (!send.Succeeded() && !cancelled)
         dialogs_.ShowMessage(end + QStringLiteral("\n\n") + problems.join(QLatin1Char('\n')));
 }
 
