@@ -204,6 +204,10 @@ void TBankGrid::mouseMoveEvent(QMouseEvent *event) {
         return;
     auto *drag = new QDrag(this);
     drag->setMimeData(SlotMimeData(slot));
+    // The cell goes with the pointer, held where it was taken.
+    const QRect cell = SlotRect(slot);
+    drag->setPixmap(grab(cell));
+    drag->setHotSpot(pressedAt_ - cell.topLeft());
     drag->exec(Qt::MoveAction);
 }
 
