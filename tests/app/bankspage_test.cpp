@@ -25,6 +25,7 @@
 #include "files/filewrite.h"
 #include "files/library.h"
 #include "synth/devices.h"
+#include "synth/readback.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"
 
@@ -324,6 +325,41 @@ TEST_F(BanksPageTest, CancelStopsTheSendBeforeTheNextWriteAndSaysWhatWasNotWritt
     EXPECT_FALSE(window->BottomStrip().ProgressTransfer->isVisible());
     EXPECT_FALSE(window->Transfer().TransferRunning());
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
+}
+
+// The module goes away once it has answered the fetch before preset 12's write: the dump
+// goes nowhere, the read-back gets no answer, and the send ends at preset 40, saying so. The
+// record keeps what was verified, and preset 12 is "not known" there.
+TEST_F(BanksPageTest, AModuleThatGoesAwayEndsTheSendAndTheRecordKeepsWhatWasVerified) {
+    OpenOnModule();
+    const std::vector<Bytes> rom = StoreRomPatches(3);
+    const std::vector<int64_t> record = RecordModule();
+    const std::vector<int64_t> slots =
+        With(record, {{3, KeyOf(rom[0])}, {12, KeyOf(rom[1])}, {40, KeyOf(rom[2])}});
+    const int64_t live = ShowNewBank(slots);
+    WatchProgress([this](const QString &text) {
+        if (text.startsWith(QStringLiteral("Preset 12,")) && module) {
+            module->WaitIdle();
+            module.reset();
+        }
+    });
+
+    W().ButtonSendBankToModule->click();
+
+    const QString end =
+        QStringLiteral("2 presets written, 1 verified, 61 already there; not verified: preset "
+                       "12; not written: preset 40 (no answer from the module)");
+    EXPECT_EQ(W().LabelBankStatus->text(), end);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith(end));
+    EXPECT_TRUE(
+        dialogs.Messages[0].contains(QString::fromStdString(tw::NoAnswerNotWrittenText(40))));
+    EXPECT_EQ(Db().ModuleBank(tw::DeviceSynth).value.slots,
+              With(record, {{3, KeyOf(rom[0])}, {12, kEmptySlot}}));
+    EXPECT_EQ(SlotsOf(live), slots);
+    EXPECT_FALSE(Grid().Slots()[3].differs);
+    EXPECT_TRUE(Grid().Slots()[12].differs);
+    EXPECT_TRUE(Grid().Slots()[40].differs);
 }
 
 // A record of an earlier run may be out of date (the module may have been changed by hand
