@@ -288,6 +288,25 @@ TEST_F(BanksPageTest, ASendWritesOnlyTheSlotsThatDifferEachGuardedAndEndsWithOne
         EXPECT_FALSE(cell.differs);
     EXPECT_FALSE(window->Transfer().TransferRunning());
 
+    // A history that cannot be written is said once, and the writes go on.
+    ASSERT_TRUE(QDir(HistoryFolder()).removeRecursively());
+    QFile blocker(HistoryFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(Db().SetBankSlots(Page().ShownBank()->id, record).ok());
+    Page().Refresh();
+    W().ButtonSendBankToModule->click();
+    EXPECT_EQ(W().LabelBankStatus->text(),
+              QStringLiteral("3 presets written, 3 verified, 61 already there"));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("not kept in the history")));
+    EXPECT_EQ(Db().ModuleBank(tw::DeviceSynth).value.slots, record);
+    ASSERT_TRUE(QFile::remove(HistoryFolder()));
+    ASSERT_TRUE(Db().SetBankSlots(Page().ShownBank()->id, slots).ok());
+    Page().Refresh();
+    W().ButtonSendBankToModule->click();
+    dialogs.Clear();
+
     // Sent again, nothing is on the wire but the answer that all is there.
     service->ClearSent();
     W().ButtonSendBankToModule->click();

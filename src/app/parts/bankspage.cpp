@@ -712,6 +712,8 @@ void TBanksPage::ButtonSendBankToModuleClick() {
     const int total = static_cast<int>(send.Comparison().differing.size());
     TTransferProgressView &progress = transfer_.ProgressView();
     progress.Begin(total);
+    // A backup that cannot be kept does not stop the send, as with every write; it is said once.
+    QString backupsNotKept;
     for (int step = 0; !send.Done(); ++step) {
         progress.ShowStep(step, send.ProgressText());
         if (transfer_.CancelRequested())
@@ -727,7 +729,9 @@ void TBanksPage::ButtonSendBankToModuleClick() {
         }
         if (!send.ReadyToWrite(held))
             continue;
-        writeGuard_.KeepInHistory(preset, *held);
+        if (const QString notKept = writeGuard_.KeepInHistory(preset, *held);
+            !notKept.isEmpty() && backupsNotKept.isEmpty())
+            backupsNotKept = notKept;
         try {
             for (const int port : tw::MidiOutput().OpenPorts())
                 tw::MidiOutput().SendSysExStream(port, dump);
@@ -752,7 +756,10 @@ void TBanksPage::ButtonSendBankToModuleClick() {
     SayStatus(end, !send.Succeeded());
     transfer_.ShowStatus(end, !send.Succeeded(), problems.join(QLatin1Char('\n')));
     ShowBank(bank);
-    if (!send.Succeeded() && !cancelled)
+    if (!backupsNotKept.isEmpty())
+        problems << QStringLiteral("The presets written were not kept in the history first: ") +
+                        backupsNotKept;
+    if ((!send.Succeeded() && !cancelled) || !backupsNotKept.isEmpty())
         dialogs_.ShowMessage(end + QStringLiteral("\n\n") + problems.join(QLatin1Char('\n')));
 }
 

@@ -66,7 +66,9 @@ bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
             dialogs_.ShowMessage(Text(tw::NoAnswerNotWrittenText(preset)));
         return false;
     }
-    KeepInHistory(preset, *held);
+    const QString notKept = KeepInHistory(preset, *held);
+    if (!notKept.isEmpty())
+        dialogs_.ShowMessage(notKept + QStringLiteral("\n\nThe write to the module goes on."));
     emit PresetOverwritten(preset);
     return true;
 }
@@ -88,17 +90,17 @@ std::optional<std::vector<uint8_t>> TWriteGuard::FetchBeforeWrite(uint8_t preset
     return held;
 }
 
-void TWriteGuard::KeepInHistory(uint8_t preset, const std::vector<uint8_t> &held) {
+QString TWriteGuard::KeepInHistory(uint8_t preset, const std::vector<uint8_t> &held) {
     const tw::BackupResult kept =
         tw::WriteBackup(PathOf(historyFolder_), tw::CurrentLocalDateTime(), preset, held);
     if (!kept.ok) {
-        dialogs_.ShowMessage(Text(kept.message) +
-                             QStringLiteral("\n\nThe write to the module goes on."));
-        return;
+        Log(Text(kept.message));
+        return Text(kept.message);
     }
     Log(QStringLiteral("Preset %1 kept in the history: %2")
             .arg(preset)
             .arg(Text(tw::PathText(kept.file.filename()))));
+    return {};
 }
 
 tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,

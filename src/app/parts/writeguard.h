@@ -70,10 +70,11 @@ class TWriteGuard : public QObject {
     // The halves of KeepBeforeWrite for a series of writes that looks at what each preset
     // holds before it writes (a bank's send): what `preset` holds, fetched (nullopt: the
     // module did not answer, said in the log and the status field but not in a box, or the
-    // transfer was cancelled);
-    // then the backup of what it held. Call with an output open, inside a transfer.
+    // transfer was cancelled); then the backup of what it held, which gives back why it could
+    // not be kept (logged, not in a box) or an empty text. Call with an output open, inside a
+    // transfer.
     std::optional<std::vector<uint8_t>> FetchBeforeWrite(uint8_t preset);
-    void KeepInHistory(uint8_t preset, const std::vector<uint8_t> &held);
+    QString KeepInHistory(uint8_t preset, const std::vector<uint8_t> &held);
     // The read-back of ReadBackAfterWrite inside such a series, with the module's answer: a
     // verdict the module does not bear out is logged and shown in the status field but not in
     // a box, as the series names its failures at its end.
