@@ -117,8 +117,13 @@ int main(int argc, char **argv) {
     });
     std::printf("filter cleared: %zu rows drawn in %.1f ms\n", window->LibraryPage().Keys().size(),
                 cleared);
+    int added = 0;
+    while (added < page.TreeViewLibrary->model()->columnCount() &&
+           page.TreeViewLibrary->model()->headerData(added, Qt::Horizontal) !=
+               QStringLiteral("Added"))
+        ++added;
     const double sorted = TimeMs([&] {
-        page.TreeViewLibrary->header()->setSortIndicator(8, Qt::DescendingOrder);
+        page.TreeViewLibrary->header()->setSortIndicator(added, Qt::DescendingOrder);
         page.TreeViewLibrary->viewport()->repaint();
     });
     std::printf("sorted by date added: %zu rows drawn in %.1f ms\n",

@@ -42,6 +42,7 @@ namespace {
 // The list's columns.
 enum {
     Name,
+    Distance,
     OtherNames,
     Device,
     Kinds,
@@ -50,8 +51,7 @@ enum {
     Reviewed,
     Sources,
     Added,
-    Comment,
-    Distance
+    Comment
 };
 
 Bytes Named(Bytes dump, const std::string &name, uint8_t patch = 0, uint8_t channel = 0) {
@@ -178,8 +178,8 @@ TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFil
     const int pad = RowOf(QStringLiteral("Warm Pad"));
     EXPECT_EQ(Cell(pad, OtherNames), QStringLiteral("Old Copy"));
     EXPECT_EQ(Cell(pad, Kinds), QStringLiteral("pad"));
-    EXPECT_TRUE(Cell(pad, Sources).endsWith(QStringLiteral("(+1)")))
-        << Cell(pad, Sources).toStdString();
+    // The first file's name in the cell, every source with its path in the tooltip.
+    EXPECT_EQ(Cell(pad, Sources), QStringLiteral("warm.syx, dump 0 (+1)"));
     const QString sources = Cell(pad, Sources, Qt::ToolTipRole);
     EXPECT_TRUE(sources.contains(files.path() + QStringLiteral("/pads/warm.syx, dump 0")))
         << sources.toStdString();

@@ -103,8 +103,10 @@ void TLibraryPage::SetImportStepForTests(ImportStep step) {
 // first drawn, a block of rows at a time.
 class TCollectionModel : public QAbstractTableModel {
   public:
+    // The distance, shown in "Similar sounds" alone, comes next to the name.
     enum Column {
         Name,
+        Distance,
         OtherNames,
         Device,
         Kinds,
@@ -114,7 +116,6 @@ class TCollectionModel : public QAbstractTableModel {
         Sources,
         Added,
         Comment,
-        Distance,
         ColumnCount
     };
 
@@ -176,8 +177,8 @@ class TCollectionModel : public QAbstractTableModel {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
         static const char *const titles[ColumnCount] = {
-            "Name",     "Other names", "Device", "Kinds",   "Tags",    "Favourite",
-            "Reviewed", "Sources",     "Added",  "Comment", "Distance"};
+            "Name",      "Distance", "Other names", "Device", "Kinds",  "Tags",
+            "Favourite", "Reviewed", "Sources",     "Added",  "Comment"};
         return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section])
                                                      : QVariant();
     }
@@ -246,7 +247,12 @@ class TCollectionModel : public QAbstractTableModel {
         case Sources: {
             if (patch.sources.empty())
                 return {};
-            QString text = Text(tw::SourceText(patch.sources.front()));
+            // The file's name alone (the whole path in the tooltip).
+            const tw::PatchSource &first = patch.sources.front();
+            QString text = first.FromModule() ? Text(tw::SourceText(first))
+                                              : QStringLiteral("%1, dump %2")
+                                                    .arg(QFileInfo(Text(first.file)).fileName())
+                                                    .arg(first.place);
             if (patch.sources.size() > 1)
                 text += QStringLiteral(" (+%1)").arg(patch.sources.size() - 1);
             return text;
@@ -860,10 +866,9 @@ void TLibraryPage::RestoreState(const QByteArray &state) {
         return;
     QHeaderView *columns = library_.TreeViewLibrary->header();
     columns->restoreState(header);
-    const QList<QAction *> actions = columns->actions();
-    for (qsizetype column = 0; column < actions.size(); ++column) {
-        const QSignalBlocker block(actions[column]);
-        actions[column]->setChecked(!columns->isSectionHidden(static_cast<int>(column)));
+    for (QAction *action : columns->actions()) {
+        const QSignalBlocker block(action);
+        action->setChecked(!columns->isSectionHidden(action->data().toInt()));
     }
     library_.EditLibraryFilter->setText(text);
     if (device >= 0 && device < library_.ComboBoxLibraryDevice->count())
@@ -897,24 +902,28 @@ void TLibraryPage::ConnectHandlers() {
     QTreeView *list = library_.TreeViewLibrary;
     list->setModel(model_);
     QHeaderView *header = list->header();
-    for (const auto &[column, width] : {std::pair{TCollectionModel::Name, 200},
-                                        {TCollectionModel::OtherNames, 140},
-                                        {TCollectionModel::Device, 60},
+    for (const auto &[column, width] : {std::pair{TCollectionModel::Name, 170},
+                                        {TCollectionModel::Distance, 70},
+                                        {TCollectionModel::OtherNames, 120},
+                                        {TCollectionModel::Device, 56},
                                         {TCollectionModel::Kinds, 90},
-                                        {TCollectionModel::Tags, 90},
-                                        {TCollectionModel::Favourite, 64},
-                                        {TCollectionModel::Reviewed, 64},
-                                        {TCollectionModel::Sources, 220},
-                                        {TCollectionModel::Added, 130}})
+                                        {TCollectionModel::Tags, 80},
+                                        {TCollectionModel::Favourite, 60},
+                                        {TCollectionModel::Reviewed, 60},
+                                        {TCollectionModel::Sources, 170},
+                                        {TCollectionModel::Added, 120}})
         header->resizeSection(column, width);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(TCollectionModel::Name, Qt::AscendingOrder);
     // The header's menu shows and hides the columns (the distance belongs to its view).
     header->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (int column = 0; column < TCollectionModel::Distance; ++column) {
+    for (int column = 0; column < TCollectionModel::ColumnCount; ++column) {
+        if (column == TCollectionModel::Distance)
+            continue;
         auto *action = new QAction(
             model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), header);
+        action->setData(column);
         action->setCheckable(true);
         header->addAction(action);
         action->setChecked(true);

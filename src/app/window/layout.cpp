@@ -478,8 +478,7 @@ void TMainForm::BuildLibraryPage() {
     library_.LabelLibraryFilter =
         MakeLabel(page, "LabelLibraryFilter", 10, 44, QStringLiteral("Filter"), Px(12));
     library_.EditLibraryFilter = Make<QLineEdit>(page, "EditLibraryFilter", 50, 40, 210, 23);
-    library_.EditLibraryFilter->setPlaceholderText(
-        QStringLiteral("Name, other name, comment or tag"));
+    library_.EditLibraryFilter->setPlaceholderText(QStringLiteral("Name, comment or tag"));
     library_.EditLibraryFilter->setClearButtonEnabled(true);
     library_.ComboBoxLibraryDevice =
         Make<QComboBox>(page, "ComboBoxLibraryDevice", 266, 40, 100, 23);
