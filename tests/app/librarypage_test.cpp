@@ -39,20 +39,7 @@
 
 namespace {
 
-// The list's columns.
-enum {
-    Name,
-    Distance,
-    OtherNames,
-    Device,
-    Kinds,
-    Tags,
-    Favourite,
-    Reviewed,
-    Sources,
-    Added,
-    Comment
-};
+using enum TLibraryPage::Column;
 
 Bytes Named(Bytes dump, const std::string &name, uint8_t patch = 0, uint8_t channel = 0) {
     tw::TSysExMemory one(1);
@@ -498,7 +485,7 @@ TEST_F(LibraryPageTest, TheTwoViewsShowSoundsWithOtherNamesAndTheNearestToTheEdi
     Make(QStringLiteral("bass.syx"), Named(tw::GeneratedPatch(1, 171), "Other Device"));
     ImportFolder(files.path());
 
-    Page().ComboBoxLibraryView->setCurrentIndex(TLibraryPage::OtherNames);
+    Page().ComboBoxLibraryView->setCurrentIndex(TLibraryPage::SameSoundOtherNames);
     EXPECT_EQ(Column(Name), QStringList{QStringLiteral("In The Editor")});
     EXPECT_EQ(Column(OtherNames), QStringList{QStringLiteral("Same Again")});
 
@@ -565,6 +552,7 @@ TEST_F(LibraryPageTest, ADatabaseFileThatIsRefusedIsLeftAsItIsAndThePageSaysWhy)
     EXPECT_FALSE(w.CollectionFile().Error().empty());
     EXPECT_FALSE(Page().ButtonImportFolder->isEnabled());
     EXPECT_FALSE(Page().ButtonAddModulePatches->isEnabled());
+    EXPECT_FALSE(Page().EditLibraryFilter->isEnabled());
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
     w.close();
     window.reset();

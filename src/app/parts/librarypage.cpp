@@ -59,6 +59,9 @@ constexpr int kBlockRows = 128;
 constexpr size_t kKeptBlocks = 64;
 // How many patches "Similar sounds" shows.
 constexpr size_t kSimilarCount = 20;
+// The chosen rows whose marks the mark buttons show at most: beyond them (a whole large list
+// chosen) the buttons show none rather than read every patch.
+constexpr qsizetype kMarkedRowsShown = 2000;
 // The bad files of an import listed in its message at most; the rest are counted.
 constexpr size_t kListedProblems = 20;
 // The version of SavedState's bytes.
@@ -103,21 +106,7 @@ void TLibraryPage::SetImportStepForTests(ImportStep step) {
 // first drawn, a block of rows at a time.
 class TCollectionModel : public QAbstractTableModel {
   public:
-    // The distance, shown in "Similar sounds" alone, comes next to the name.
-    enum Column {
-        Name,
-        Distance,
-        OtherNames,
-        Device,
-        Kinds,
-        Tags,
-        Favourite,
-        Reviewed,
-        Sources,
-        Added,
-        Comment,
-        ColumnCount
-    };
+    using enum TLibraryPage::Column;
 
     explicit TCollectionModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -347,7 +336,7 @@ void TLibraryPage::FilterChange() {
              library_.ComboBoxLibraryKind, library_.CheckBoxFavouritesOnly,
              library_.ComboBoxLibraryHidden})
         w->setEnabled(!similar && collectionFile_.Error().empty());
-    library_.TreeViewLibrary->setColumnHidden(TCollectionModel::Distance, !similar);
+    library_.TreeViewLibrary->setColumnHidden(TLibraryPage::Distance, !similar);
     library_.TreeViewLibrary->header()->setSortIndicatorShown(!similar);
     if (shown_)
         Refill();
@@ -394,10 +383,10 @@ void TLibraryPage::Refill() {
         default:
             filter.hidden = tw::HiddenFilter::Shown;
         }
-        filter.otherNamesOnly = library_.ComboBoxLibraryView->currentIndex() == OtherNames;
-        filter.sort = sortColumn_ == TCollectionModel::Device  ? tw::CollectionSort::Device
-                      : sortColumn_ == TCollectionModel::Added ? tw::CollectionSort::Added
-                                                               : tw::CollectionSort::Name;
+        filter.otherNamesOnly = library_.ComboBoxLibraryView->currentIndex() == SameSoundOtherNames;
+        filter.sort = sortColumn_ == TLibraryPage::Device  ? tw::CollectionSort::Device
+                      : sortColumn_ == TLibraryPage::Added ? tw::CollectionSort::Added
+                                                           : tw::CollectionSort::Name;
         filter.descending = descending_;
         tw::CollectionResult<std::vector<int64_t>> found = collection->Find(filter);
         error = found.error;
@@ -479,7 +468,10 @@ void TLibraryPage::ChosenRowChanged() {
     bool favourite = any, hidden = any, reviewed = any;
     std::optional<std::string> comment;
     bool oneComment = true;
-    for (const QModelIndex &at : library_.TreeViewLibrary->selectionModel()->selectedRows()) {
+    const QModelIndexList rows = library_.TreeViewLibrary->selectionModel()->selectedRows();
+    if (rows.size() > kMarkedRowsShown)
+        favourite = hidden = reviewed = oneComment = false;
+    for (const QModelIndex &at : rows.size() > kMarkedRowsShown ? QModelIndexList() : rows) {
         const tw::CollectionPatch *p = model_->PatchAt(at.row());
         if (!p)
             continue;
@@ -880,8 +872,8 @@ void TLibraryPage::RestoreState(const QByteArray &state) {
         library_.ComboBoxLibraryHidden->setCurrentIndex(hidden);
     if (view >= 0 && view < library_.ComboBoxLibraryView->count())
         library_.ComboBoxLibraryView->setCurrentIndex(view);
-    if (sortColumn == TCollectionModel::Name || sortColumn == TCollectionModel::Device ||
-        sortColumn == TCollectionModel::Added) {
+    if (sortColumn == TLibraryPage::Name || sortColumn == TLibraryPage::Device ||
+        sortColumn == TLibraryPage::Added) {
         sortColumn_ = sortColumn;
         descending_ = descending;
     }
@@ -902,24 +894,24 @@ void TLibraryPage::ConnectHandlers() {
     QTreeView *list = library_.TreeViewLibrary;
     list->setModel(model_);
     QHeaderView *header = list->header();
-    for (const auto &[column, width] : {std::pair{TCollectionModel::Name, 170},
-                                        {TCollectionModel::Distance, 70},
-                                        {TCollectionModel::OtherNames, 120},
-                                        {TCollectionModel::Device, 56},
-                                        {TCollectionModel::Kinds, 90},
-                                        {TCollectionModel::Tags, 80},
-                                        {TCollectionModel::Favourite, 60},
-                                        {TCollectionModel::Reviewed, 60},
-                                        {TCollectionModel::Sources, 170},
-                                        {TCollectionModel::Added, 120}})
+    for (const auto &[column, width] : {std::pair{TLibraryPage::Name, 170},
+                                        {TLibraryPage::Distance, 70},
+                                        {TLibraryPage::OtherNames, 120},
+                                        {TLibraryPage::Device, 56},
+                                        {TLibraryPage::Kinds, 90},
+                                        {TLibraryPage::Tags, 80},
+                                        {TLibraryPage::Favourite, 60},
+                                        {TLibraryPage::Reviewed, 60},
+                                        {TLibraryPage::Sources, 170},
+                                        {TLibraryPage::Added, 120}})
         header->resizeSection(column, width);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(TCollectionModel::Name, Qt::AscendingOrder);
+    header->setSortIndicator(TLibraryPage::Name, Qt::AscendingOrder);
     // The header's menu shows and hides the columns (the distance belongs to its view).
     header->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (int column = 0; column < TCollectionModel::ColumnCount; ++column) {
-        if (column == TCollectionModel::Distance)
+    for (int column = 0; column < TLibraryPage::ColumnCount; ++column) {
+        if (column == TLibraryPage::Distance)
             continue;
         auto *action = new QAction(
             model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), header);
@@ -933,8 +925,8 @@ void TLibraryPage::ConnectHandlers() {
     // The list sorts by name, device or date added; a click on another column is undone.
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             [this, header](int column, Qt::SortOrder order) {
-                if (column != TCollectionModel::Name && column != TCollectionModel::Device &&
-                    column != TCollectionModel::Added) {
+                if (column != TLibraryPage::Name && column != TLibraryPage::Device &&
+                    column != TLibraryPage::Added) {
                     const QSignalBlocker block(header);
                     header->setSortIndicator(sortColumn_, descending_ ? Qt::DescendingOrder
                                                                       : Qt::AscendingOrder);

@@ -67,9 +67,25 @@ class TLibraryPage : public QObject {
 
   public:
     // The entries of the view box.
-    enum View { AllPatches, OtherNames, SimilarSounds };
+    enum View { AllPatches, SameSoundOtherNames, SimilarSounds };
     // The entries of the hidden box.
     enum HiddenChoice { HiddenLeftOut, HiddenToo, HiddenOnly };
+    // The list's columns. The distance, shown in "Similar sounds" alone, comes next to the
+    // name.
+    enum Column {
+        Name,
+        Distance,
+        OtherNames,
+        Device,
+        Kinds,
+        Tags,
+        Favourite,
+        Reviewed,
+        Sources,
+        Added,
+        Comment,
+        ColumnCount
+    };
 
     explicit TLibraryPage(const TLibraryPageParts &parts);
     // Stops an import under way and waits for its thread.
