@@ -150,6 +150,13 @@ TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFil
     Make(QStringLiteral("noise.syx"), Bytes(700, 0x55));
     Make(QStringLiteral("deep/er/empty.syx"), {});
     Make(QStringLiteral("notes.txt"), Named(tw::GeneratedPatch(0, 103), "Not Imported"));
+    // A folder that leads back to its own parent, and a file name that is no UTF-8.
+    const std::filesystem::path root(files.path().toStdString());
+    std::filesystem::create_directory_symlink(".", root / "loop");
+    const Bytes latin = Named(tw::GeneratedPatch(0, 104), "Latin");
+    std::ofstream(root / "caf\xe9.syx", std::ios::binary)
+        .write(reinterpret_cast<const char *>(latin.data()),
+               static_cast<std::streamsize>(latin.size()));
 
     // Nothing before the first import: the collection is empty, and nothing was scanned.
     w.ShowPage(w.Notebook().TabSheet_Library);
@@ -160,8 +167,8 @@ TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFil
     EXPECT_EQ(dialogs.FolderCaptions.size(), 1);
     EXPECT_FALSE(Page().ProgressBarLibrary->isVisible());
     EXPECT_FALSE(Page().ButtonCancelImport->isVisible());
-    EXPECT_EQ(Column(Name), (QStringList{"Alpha", "Beta", "Warm Pad"}));
-    EXPECT_EQ(Column(Device), (QStringList{"Bass II", "Bass II", "Synth"}));
+    EXPECT_EQ(Column(Name), (QStringList{"Alpha", "Beta", "Latin", "Warm Pad"}));
+    EXPECT_EQ(Column(Device), (QStringList{"Bass II", "Bass II", "Synth", "Synth"}));
     const int pad = RowOf(QStringLiteral("Warm Pad"));
     EXPECT_EQ(Cell(pad, OtherNames), QStringLiteral("Old Copy"));
     EXPECT_EQ(Cell(pad, Kinds), QStringLiteral("pad"));
@@ -180,7 +187,7 @@ TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFil
     EXPECT_EQ(bad.count(QStringLiteral("empty.syx")), 1);
     EXPECT_FALSE(bad.contains(QStringLiteral("notes.txt")));
     EXPECT_EQ(Page().LabelLibraryCount->text(),
-              QStringLiteral("3 files imported, 4 patches, 3 new, 2 bad \u2014 3 patches"));
+              QStringLiteral("4 files imported, 5 patches, 4 new, 2 bad \u2014 4 patches"));
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 
     // "Import file ..." takes the files chosen, whatever their names; the folder again skips
@@ -192,13 +199,24 @@ TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFil
     QTest::mouseClick(Page().ButtonImportFile, Qt::LeftButton);
     WaitForImport();
     EXPECT_EQ(dialogs.FileCaptions.size(), 1);
-    EXPECT_EQ(Column(Name), (QStringList{"Alpha", "Beta", "Txt", "Warm Pad"}));
+    EXPECT_EQ(Column(Name), (QStringList{"Alpha", "Beta", "Latin", "Txt", "Warm Pad"}));
     dialogs.Clear();
     ImportFolder(files.path());
     EXPECT_TRUE(Page().LabelLibraryCount->text().startsWith(
-        QStringLiteral("0 files imported, 0 patches, 0 new, 3 files imported before")))
+        QStringLiteral("0 files imported, 0 patches, 0 new, 4 files imported before")))
         << Page().LabelLibraryCount->text().toStdString();
-    EXPECT_EQ(RowCount(), 4);
+    EXPECT_EQ(RowCount(), 5);
+
+    // A folder that is not there: its reason, and nothing else changes.
+    dialogs.Clear();
+    ImportFolder(files.path() + QStringLiteral("/missing"));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("missing: no such file or folder")))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(RowCount(), 5);
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty());
+    // The name is one the folder's own removal cannot spell.
+    std::filesystem::remove(root / "caf\xe9.syx");
 }
 
 TEST_F(LibraryPageTest, MarksTagsAndCommentsGoOnEveryChosenPatchAndTheFilterFindsThem) {
