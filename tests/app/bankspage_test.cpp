@@ -511,7 +511,7 @@ TEST_F(BanksPageTest, NewBanksFromEachSourceAndTheirRenameAndDelete) {
     file[tw::PatchNumberOffset] = 7;
     const QString syx = folder.filePath(QStringLiteral("Gig.syx"));
     ASSERT_TRUE(tw::ReplaceFileWithBytes(tw::PathFromText(syx.toStdString()), file).ok);
-    dialogs.FilesToOpen.push_back(syx);
+    dialogs.Files.push_back({syx});
 
     const struct {
         int from;

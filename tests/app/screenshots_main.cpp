@@ -67,7 +67,7 @@ int main(int argc, char **argv) {
     TMidiSetup setup(midi);
     TMainFormOptions options;
     options.Settings = &settings;
-    // The Banks page opens the collection: one of the run's own, never the user's.
+    // The Library and Banks pages show a collection of the run's own, never the user's.
     options.CollectionFile = scratch.filePath(QStringLiteral("collection.sqlite"));
     TMainForm window(options);
     window.show();

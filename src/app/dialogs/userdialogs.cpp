@@ -27,9 +27,9 @@ QString TMessageBoxDialogs::ChooseFolder(const QString &caption, const QString &
     return QFileDialog::getExistingDirectory(parent_, caption, start);
 }
 
-QString TMessageBoxDialogs::ChooseFileToOpen(const QString &caption, const QString &start,
-                                             const QString &filter) {
-    return QFileDialog::getOpenFileName(parent_, caption, start, filter);
+QStringList TMessageBoxDialogs::ChooseFiles(const QString &caption, const QString &start,
+                                            const QString &filter) {
+    return QFileDialog::getOpenFileNames(parent_, caption, start, filter);
 }
 
 QString TMessageBoxDialogs::ChooseFileToSave(const QString &caption, const QString &start,

@@ -24,11 +24,12 @@ class TUserDialogs {
     virtual bool OpenUrl(const QUrl &url) = 0;
     // A folder chosen by the user, the choice starting at start; empty when it was cancelled.
     virtual QString ChooseFolder(const QString &caption, const QString &start) = 0;
-    // A file to read or to write, chosen by the user in start (a folder or a file's path)
-    // among the files the filter ("System exclusive files (*.syx)") shows; empty when it was
-    // cancelled. A file to write that is there already is confirmed by the user first.
-    virtual QString ChooseFileToOpen(const QString &caption, const QString &start,
-                                     const QString &filter) = 0;
+    // Existing files chosen by the user (the filter as Qt's file dialogs take it); empty when
+    // it was cancelled.
+    virtual QStringList ChooseFiles(const QString &caption, const QString &start,
+                                    const QString &filter) = 0;
+    // A file to write, chosen by the user in start (a folder or a file's path); one that is
+    // there already is confirmed by the user first. Empty when it was cancelled.
     virtual QString ChooseFileToSave(const QString &caption, const QString &start,
                                      const QString &filter) = 0;
 };
@@ -42,8 +43,8 @@ class TMessageBoxDialogs : public TUserDialogs {
     void ShowException(const QString &text) override;
     bool OpenUrl(const QUrl &url) override;
     QString ChooseFolder(const QString &caption, const QString &start) override;
-    QString ChooseFileToOpen(const QString &caption, const QString &start,
-                             const QString &filter) override;
+    QStringList ChooseFiles(const QString &caption, const QString &start,
+                            const QString &filter) override;
     QString ChooseFileToSave(const QString &caption, const QString &start,
                              const QString &filter) override;
 
@@ -52,7 +53,8 @@ class TMessageBoxDialogs : public TUserDialogs {
 };
 
 // Records what would be shown; answers questions from a queue (No once it is empty), folder
-// and file choices from others (cancelled once empty) and reports every web address as opened.
+// choices and file choices from two more (cancelled once they are empty) and reports every web
+// address as opened.
 class TRecordingDialogs : public TUserDialogs {
   public:
     void ShowMessage(const QString &text) override { Messages << text; }
@@ -77,11 +79,21 @@ class TRecordingDialogs : public TUserDialogs {
         Folders.pop_front();
         return folder;
     }
-    QString ChooseFileToOpen(const QString &caption, const QString &, const QString &) override {
-        return Take(caption, FilesToOpen);
+    QStringList ChooseFiles(const QString &caption, const QString &, const QString &) override {
+        FileCaptions << caption;
+        if (Files.empty())
+            return {};
+        const QStringList files = Files.front();
+        Files.pop_front();
+        return files;
     }
     QString ChooseFileToSave(const QString &caption, const QString &, const QString &) override {
-        return Take(caption, FilesToSave);
+        FileCaptions << caption;
+        if (FilesToSave.empty())
+            return {};
+        const QString file = FilesToSave.front();
+        FilesToSave.pop_front();
+        return file;
     }
     void Clear() {
         Messages.clear();
@@ -91,9 +103,9 @@ class TRecordingDialogs : public TUserDialogs {
         Answers.clear();
         FolderCaptions.clear();
         Folders.clear();
-        FilesToOpen.clear();
-        FilesToSave.clear();
         FileCaptions.clear();
+        Files.clear();
+        FilesToSave.clear();
     }
 
     QStringList Messages;
@@ -103,18 +115,8 @@ class TRecordingDialogs : public TUserDialogs {
     std::deque<bool> Answers;
     QStringList FolderCaptions;
     std::deque<QString> Folders;
-    std::deque<QString> FilesToOpen;
-    std::deque<QString> FilesToSave;
     QStringList FileCaptions;
+    std::deque<QStringList> Files;
+    std::deque<QString> FilesToSave;
     bool OpenUrlResult = true;
-
-  private:
-    QString Take(const QString &caption, std::deque<QString> &files) {
-        FileCaptions << caption;
-        if (files.empty())
-            return {};
-        const QString file = files.front();
-        files.pop_front();
-        return file;
-    }
 };

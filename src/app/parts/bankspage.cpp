@@ -529,10 +529,15 @@ void TBanksPage::ButtonNewBankClick() {
     tw::CollectionResult<int64_t> made;
     QString name;
     if (from == FromFile) {
-        const QString file = dialogs_.ChooseFileToOpen(QStringLiteral("New bank from a .syx file"),
+        const QStringList files = dialogs_.ChooseFiles(QStringLiteral("New bank from a .syx file"),
                                                        fileFolder_, kSyxFilter);
-        if (file.isEmpty())
+        if (files.isEmpty())
             return;
+        if (files.size() > 1) {
+            SayStatus(QStringLiteral("A bank is made from one .syx file: choose one."), true);
+            return;
+        }
+        const QString &file = files.front();
         name = NewBankName(QFileInfo(file).completeBaseName());
         made = collection->CreateBankFromFile(name.toStdString(),
                                               tw::PathFromText(file.toStdString()));
