@@ -102,6 +102,16 @@ bool TBankGrid::Accepts(const QMimeData *mime) const {
     return !readOnly_ && (!PatchKeys(mime).empty() || DraggedSlot(mime) >= 0);
 }
 
+void TBankGrid::Take(QDropEvent *event) {
+    // Patches dropped from the collection stay in its list: a copy, whatever was proposed.
+    if (DraggedSlot(event->mimeData()) < 0 && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
 void TBankGrid::SetDropSlot(int slot) {
     if (slot == dropSlot_)
         return;
@@ -252,7 +262,7 @@ void TBankGrid::keyPressEvent(QKeyEvent *event) {
 void TBankGrid::dragEnterEvent(QDragEnterEvent *event) {
     if (!Accepts(event->mimeData()))
         return;
-    event->acceptProposedAction();
+    Take(event);
     SetDropSlot(SlotAt(event->position().toPoint()));
 }
 
@@ -263,7 +273,7 @@ void TBankGrid::dragMoveEvent(QDragMoveEvent *event) {
         SetDropSlot(-1);
         return;
     }
-    event->acceptProposedAction();
+    Take(event);
     SetDropSlot(slot);
 }
 
@@ -276,7 +286,7 @@ void TBankGrid::dropEvent(QDropEvent *event) {
     const int slot = SlotAt(event->position().toPoint());
     if (!Accepts(event->mimeData()) || slot < 0)
         return;
-    event->acceptProposedAction();
+    Take(event);
     SetCurrentSlot(slot);
     const int from = DraggedSlot(event->mimeData());
     if (from >= 0) {

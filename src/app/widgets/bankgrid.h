@@ -75,6 +75,7 @@ class TBankGrid : public QWidget {
 
   private:
     bool Accepts(const QMimeData *mime) const;
+    void Take(QDropEvent *event);
     void SetDropSlot(int slot);
 
     std::vector<TBankGridSlot> slots_ = std::vector<TBankGridSlot>(kSlots);
