@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -240,6 +241,34 @@ TEST_F(BanksPageTest, DropMoveAndDeleteChangeTheBankAndCtrlZUndoesEachInTurn) {
     ASSERT_TRUE(Page().ChooseBank(live));
     EXPECT_EQ(Page().ShownBank()->slots, With(empty, {{10, c}}));
     EXPECT_TRUE(Grid().Slots()[10].filled);
+}
+
+// Patches chosen in the Library page's list and dragged onto slot 10 fill slots 10, 11 and 12,
+// in the order the drag carries them.
+TEST_F(BanksPageTest, PatchesDraggedFromTheLibrarysListFillTheSlotsFromTheOneDroppedOn) {
+    TMainForm &w = OpenOnModule();
+    const std::vector<Bytes> rom = StoreRomPatches(3);
+    w.ShowPage(w.Notebook().TabSheet_Library);
+    QTreeView *list = w.LibraryPageWidgets().TreeViewLibrary;
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    list->selectAll();
+    std::unique_ptr<QMimeData> drag(
+        list->model()->mimeData(list->selectionModel()->selectedRows()));
+    w.ShowPage(w.Notebook().TabSheet_Banks);
+    const int64_t live = ShowNewBank();
+
+    Drop(10, drag.get());
+
+    // The drag carries the three stored patches, and they fill slots 10-12 in its order.
+    const std::vector<int64_t> dragged = TBankGrid::PatchKeys(drag.get());
+    ASSERT_EQ(dragged.size(), 3u);
+    EXPECT_EQ(SlotsOf(live), With(std::vector<int64_t>(64, kEmptySlot),
+                                  {{10, dragged[0]}, {11, dragged[1]}, {12, dragged[2]}}));
+    std::vector<int64_t> keys = dragged;
+    std::sort(keys.begin(), keys.end());
+    std::vector<int64_t> stored = {KeyOf(rom[0]), KeyOf(rom[1]), KeyOf(rom[2])};
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(keys, stored);
 }
 
 TEST_F(BanksPageTest, ASendWritesOnlyTheSlotsThatDifferEachGuardedAndEndsWithOneLine) {
