@@ -8,7 +8,15 @@
 
 #include <deque>
 
+class QPrinter;
 class QWidget;
+
+// A file to write, as the user chose it: its name (empty when the choice was cancelled) and
+// the filter chosen, by its place in the list of filters.
+struct TChosenFile {
+    QString File;
+    int Filter = -1;
+};
 
 class TUserDialogs {
   public:
@@ -24,6 +32,11 @@ class TUserDialogs {
     virtual bool OpenUrl(const QUrl &url) = 0;
     // A folder chosen by the user, the choice starting at start; empty when it was cancelled.
     virtual QString ChooseFolder(const QString &caption, const QString &start) = 0;
+    // A file to write, the choice starting at start; filters as "PDF document (*.pdf)".
+    virtual TChosenFile ChooseFileToSave(const QString &caption, const QString &start,
+                                         const QStringList &filters) = 0;
+    // The system's print dialog for the printer; true when the user chose to print.
+    virtual bool AskPrint(QPrinter &printer) = 0;
 };
 
 // The real boxes, over the window given (their parent).
@@ -35,6 +48,9 @@ class TMessageBoxDialogs : public TUserDialogs {
     void ShowException(const QString &text) override;
     bool OpenUrl(const QUrl &url) override;
     QString ChooseFolder(const QString &caption, const QString &start) override;
+    TChosenFile ChooseFileToSave(const QString &caption, const QString &start,
+                                 const QStringList &filters) override;
+    bool AskPrint(QPrinter &printer) override;
 
   private:
     QWidget *parent_;
@@ -42,6 +58,8 @@ class TMessageBoxDialogs : public TUserDialogs {
 
 // Records what would be shown; answers questions from a queue (No once it is empty), folder
 // choices from another (cancelled once it is empty) and reports every web address as opened.
+// Files to save come from a queue too (cancelled once it is empty); a print dialog is answered
+// by PrintAnswer, the printer then writing a PDF file to PrintFile where one is given.
 class TRecordingDialogs : public TUserDialogs {
   public:
     void ShowMessage(const QString &text) override { Messages << text; }
@@ -66,6 +84,17 @@ class TRecordingDialogs : public TUserDialogs {
         Folders.pop_front();
         return folder;
     }
+    TChosenFile ChooseFileToSave(const QString &caption, const QString &,
+                                 const QStringList &filters) override {
+        SaveCaptions << caption;
+        SaveFilters = filters;
+        if (FilesToSave.empty())
+            return {};
+        const TChosenFile file = FilesToSave.front();
+        FilesToSave.pop_front();
+        return file;
+    }
+    bool AskPrint(QPrinter &printer) override;
     void Clear() {
         Messages.clear();
         Questions.clear();
@@ -74,6 +103,9 @@ class TRecordingDialogs : public TUserDialogs {
         Answers.clear();
         FolderCaptions.clear();
         Folders.clear();
+        SaveCaptions.clear();
+        FilesToSave.clear();
+        PrintDialogs = 0;
     }
 
     QStringList Messages;
@@ -84,4 +116,10 @@ class TRecordingDialogs : public TUserDialogs {
     QStringList FolderCaptions;
     std::deque<QString> Folders;
     bool OpenUrlResult = true;
+    QStringList SaveCaptions;
+    QStringList SaveFilters; // of the last choice
+    std::deque<TChosenFile> FilesToSave;
+    int PrintDialogs = 0;
+    bool PrintAnswer = false;
+    QString PrintFile;
 };

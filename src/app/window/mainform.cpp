@@ -17,6 +17,7 @@
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/patchnaming.h"
+#include "app/parts/patchsheets.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
@@ -96,6 +97,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
     libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
         state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
+    patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
+        state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -149,6 +152,7 @@ void TMainForm::CompleteCreate() {
 
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
+    patchSheets_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {
