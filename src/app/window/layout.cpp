@@ -278,6 +278,9 @@ void TMainForm::BuildMenu() {
 
     menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
     menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
+    menu_.Menu_Help_SelfTest =
+        menu_.Menu_Help->addAction(QStringLiteral("Test the connection to the module ..."));
+    menu_.Menu_Help_SelfTest->setObjectName(QStringLiteral("Menu_Help_SelfTest"));
     menu_.Menu_Help_About = menu_.Menu_Help->addAction(menu_.ActionHelp->text());
     menu_.Menu_Help_About->setObjectName(QStringLiteral("Menu_Help_About"));
     connect(menu_.Menu_Help_About, &QAction::triggered, menu_.ActionHelp, &QAction::trigger);

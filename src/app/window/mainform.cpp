@@ -16,6 +16,7 @@
 #include "app/parts/filemanagement.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/moduleselftest.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/patchsheets.h"
 #include "app/parts/playback.h"
@@ -99,6 +100,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
     patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
         state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
+    moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
+        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -153,6 +156,7 @@ void TMainForm::CompleteCreate() {
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
     patchSheets_->ConnectHandlers();
+    moduleSelfTest_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {
