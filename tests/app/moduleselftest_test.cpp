@@ -192,14 +192,32 @@ TEST_F(ModuleSelfTestTest, SaveReportWritesTheReportAsText) {
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
-// Without a module found there is nothing to test: it says what to do.
-TEST_F(ModuleSelfTestTest, WithoutADetectedModuleItSaysSo) {
-    TMainForm &w = Open();
-    WaitForDetection();
+// Without a module found there is nothing to test: it says what to do, and names the command
+// line's test, which finds a module whose answers the window does not take and says how it
+// answered.
+void ExpectNoModuleToTest(TMainForm &w, const TRecordingDialogs &dialogs) {
+    EXPECT_LT(w.State().DetectedOutPort, 0);
     w.MenuBar().Menu_Help_SelfTest->trigger();
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith(QStringLiteral("No module has answered")));
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("tonewright-cli selftest")));
     EXPECT_EQ(w.ModuleSelfTest().Dialog(), nullptr);
+}
+
+TEST_F(ModuleSelfTestTest, WithoutADetectedModuleItSaysSo) {
+    TMainForm &w = Open();
+    WaitForDetection();
+    ExpectNoModuleToTest(w, dialogs);
+}
+
+TEST_F(ModuleSelfTestTest, AModuleOfAnotherFamilyIsNotFoundAndItSaysSo) {
+    tw::VirtualModuleOptions options;
+    options.fault = tw::ModuleFault::WrongFamily;
+    module = std::make_unique<tw::AttachedVirtualModule>(service, options);
+    TMainForm &w = Open();
+    WaitForDetection();
+    EXPECT_EQ(tw::MidiOutput().Count(), 1);
+    ExpectNoModuleToTest(w, dialogs);
 }
 
 } // namespace

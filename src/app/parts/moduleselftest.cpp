@@ -79,7 +79,8 @@ void TModuleSelfTest::MenuHelpSelfTestClick() {
         dialogs_.ShowMessage(QStringLiteral(
             "No module has answered yet. Connect it, choose its device and MIDI channel, and "
             "press \"Detect MIDI connection\" on the MIDI settings page; then test the "
-            "connection."));
+            "connection. A module that answers in a way the window does not take is found by "
+            "tonewright-cli selftest, whose report says how it answered."));
         return;
     }
     if (!dialog_) {
