@@ -29,6 +29,11 @@ QString TMessageBoxDialogs::ChooseFolder(const QString &caption, const QString &
     return QFileDialog::getExistingDirectory(parent_, caption, start);
 }
 
+QStringList TMessageBoxDialogs::ChooseFiles(const QString &caption, const QString &start,
+                                            const QString &filter) {
+    return QFileDialog::getOpenFileNames(parent_, caption, start, filter);
+}
+
 TChosenFile TMessageBoxDialogs::ChooseFileToSave(const QString &caption, const QString &start,
                                                  const QStringList &filters) {
     QString chosenFilter;

@@ -32,6 +32,10 @@ class TUserDialogs {
     virtual bool OpenUrl(const QUrl &url) = 0;
     // A folder chosen by the user, the choice starting at start; empty when it was cancelled.
     virtual QString ChooseFolder(const QString &caption, const QString &start) = 0;
+    // Existing files chosen by the user (the filter as Qt's file dialogs take it); empty when
+    // it was cancelled.
+    virtual QStringList ChooseFiles(const QString &caption, const QString &start,
+                                    const QString &filter) = 0;
     // A file to write, the choice starting at start; filters as "PDF document (*.pdf)".
     virtual TChosenFile ChooseFileToSave(const QString &caption, const QString &start,
                                          const QStringList &filters) = 0;
@@ -48,6 +52,8 @@ class TMessageBoxDialogs : public TUserDialogs {
     void ShowException(const QString &text) override;
     bool OpenUrl(const QUrl &url) override;
     QString ChooseFolder(const QString &caption, const QString &start) override;
+    QStringList ChooseFiles(const QString &caption, const QString &start,
+                            const QString &filter) override;
     TChosenFile ChooseFileToSave(const QString &caption, const QString &start,
                                  const QStringList &filters) override;
     bool AskPrint(QPrinter &printer) override;
@@ -57,9 +63,9 @@ class TMessageBoxDialogs : public TUserDialogs {
 };
 
 // Records what would be shown; answers questions from a queue (No once it is empty), folder
-// choices from another (cancelled once it is empty) and reports every web address as opened.
-// Files to save come from a queue too (cancelled once it is empty); a print dialog is answered
-// by PrintAnswer, the printer then writing a PDF file to PrintFile where one is given.
+// choices, file choices and files to save from three more (cancelled once they are empty) and
+// reports every web address as opened; a print dialog is answered by PrintAnswer, the printer
+// then writing a PDF file to PrintFile where one is given.
 class TRecordingDialogs : public TUserDialogs {
   public:
     void ShowMessage(const QString &text) override { Messages << text; }
@@ -84,6 +90,14 @@ class TRecordingDialogs : public TUserDialogs {
         Folders.pop_front();
         return folder;
     }
+    QStringList ChooseFiles(const QString &caption, const QString &, const QString &) override {
+        FileCaptions << caption;
+        if (Files.empty())
+            return {};
+        const QStringList files = Files.front();
+        Files.pop_front();
+        return files;
+    }
     TChosenFile ChooseFileToSave(const QString &caption, const QString &,
                                  const QStringList &filters) override {
         SaveCaptions << caption;
@@ -103,6 +117,8 @@ class TRecordingDialogs : public TUserDialogs {
         Answers.clear();
         FolderCaptions.clear();
         Folders.clear();
+        FileCaptions.clear();
+        Files.clear();
         SaveCaptions.clear();
         FilesToSave.clear();
         PrintDialogs = 0;
@@ -115,6 +131,8 @@ class TRecordingDialogs : public TUserDialogs {
     std::deque<bool> Answers;
     QStringList FolderCaptions;
     std::deque<QString> Folders;
+    QStringList FileCaptions;
+    std::deque<QStringList> Files;
     bool OpenUrlResult = true;
     QStringList SaveCaptions;
     QStringList SaveFilters; // of the last choice
