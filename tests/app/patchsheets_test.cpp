@@ -2,7 +2,7 @@
 // a reader of the file would; the sheet of the sound the rows show; a failed write and an
 // export with nothing to export said as such.
 
-// Before any header of Qt, whose keyword `slots` the collection's banks use as a name.
+// Before Qt's headers: Qt defines "slots" as a word of its own, and a bank has slots.
 #include "collection/collection.h"
 
 #include <QAction>

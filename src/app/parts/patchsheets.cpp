@@ -1,4 +1,4 @@
-// Before any header of Qt, whose keyword `slots` the collection's banks use as a name.
+// Before Qt's headers: Qt defines "slots" as a word of its own, and a bank has slots.
 #include "collection/collection.h"
 
 #include "app/parts/patchsheets.h"
