@@ -16,7 +16,9 @@
 #include "app/parts/filemanagement.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/moduleselftest.h"
 #include "app/parts/patchnaming.h"
+#include "app/parts/patchsheets.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
@@ -97,6 +99,10 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     libraryPage_ = std::make_unique<TLibraryPage>(
         TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
+    patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
+        state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
+    moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
+        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -150,6 +156,8 @@ void TMainForm::CompleteCreate() {
 
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
+    patchSheets_->ConnectHandlers();
+    moduleSelfTest_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {

@@ -21,6 +21,8 @@ class TImageList;
 class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
+class TPatchSheets;
+class TModuleSelfTest;
 class TPlayback;
 class TPresetWriting;
 class TRomList;
@@ -99,6 +101,8 @@ class TMainForm : public QMainWindow {
     TWriteGuard &WriteGuard() { return *writeGuard_; }
     TLibraryPage &LibraryPage() { return *libraryPage_; }
     TCollectionFile &CollectionFile() { return *collectionFile_; }
+    TPatchSheets &PatchSheets() { return *patchSheets_; }
+    TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -204,6 +208,8 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
     std::unique_ptr<TCollectionFile> collectionFile_;
+    std::unique_ptr<TPatchSheets> patchSheets_;
+    std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
