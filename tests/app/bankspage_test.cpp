@@ -484,7 +484,7 @@ TEST_F(BanksPageTest, SaveAsSyxWritesTheFilledSlotsInOrderAndSaysTheEmptyOnes) {
     const int64_t live = ShowNewBank(
         With(std::vector<int64_t>(64, kEmptySlot), {{0, KeyOf(rom[1])}, {5, KeyOf(rom[0])}}));
     const QString file = folder.filePath(QStringLiteral("live.syx"));
-    dialogs.FilesToSave.push_back(file);
+    dialogs.FilesToSave.push_back({file, 0});
 
     W().ButtonSaveBankAsSyx->click();
 

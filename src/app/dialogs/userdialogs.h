@@ -8,7 +8,15 @@
 
 #include <deque>
 
+class QPrinter;
 class QWidget;
+
+// A file to write, as the user chose it: its name (empty when the choice was cancelled) and
+// the filter chosen, by its place in the list of filters.
+struct TChosenFile {
+    QString File;
+    int Filter = -1;
+};
 
 class TUserDialogs {
   public:
@@ -28,10 +36,11 @@ class TUserDialogs {
     // it was cancelled.
     virtual QStringList ChooseFiles(const QString &caption, const QString &start,
                                     const QString &filter) = 0;
-    // A file to write, chosen by the user in start (a folder or a file's path); one that is
-    // there already is confirmed by the user first. Empty when it was cancelled.
-    virtual QString ChooseFileToSave(const QString &caption, const QString &start,
-                                     const QString &filter) = 0;
+    // A file to write, the choice starting at start; filters as "PDF document (*.pdf)".
+    virtual TChosenFile ChooseFileToSave(const QString &caption, const QString &start,
+                                         const QStringList &filters) = 0;
+    // The system's print dialog for the printer; true when the user chose to print.
+    virtual bool AskPrint(QPrinter &printer) = 0;
 };
 
 // The real boxes, over the window given (their parent).
@@ -45,16 +54,18 @@ class TMessageBoxDialogs : public TUserDialogs {
     QString ChooseFolder(const QString &caption, const QString &start) override;
     QStringList ChooseFiles(const QString &caption, const QString &start,
                             const QString &filter) override;
-    QString ChooseFileToSave(const QString &caption, const QString &start,
-                             const QString &filter) override;
+    TChosenFile ChooseFileToSave(const QString &caption, const QString &start,
+                                 const QStringList &filters) override;
+    bool AskPrint(QPrinter &printer) override;
 
   private:
     QWidget *parent_;
 };
 
 // Records what would be shown; answers questions from a queue (No once it is empty), folder
-// choices and file choices from two more (cancelled once they are empty) and reports every web
-// address as opened.
+// choices, file choices and files to save from three more (cancelled once they are empty) and
+// reports every web address as opened; a print dialog is answered by PrintAnswer, the printer
+// then writing a PDF file to PrintFile where one is given.
 class TRecordingDialogs : public TUserDialogs {
   public:
     void ShowMessage(const QString &text) override { Messages << text; }
@@ -87,14 +98,17 @@ class TRecordingDialogs : public TUserDialogs {
         Files.pop_front();
         return files;
     }
-    QString ChooseFileToSave(const QString &caption, const QString &, const QString &) override {
-        FileCaptions << caption;
+    TChosenFile ChooseFileToSave(const QString &caption, const QString &,
+                                 const QStringList &filters) override {
+        SaveCaptions << caption;
+        SaveFilters = filters;
         if (FilesToSave.empty())
             return {};
-        const QString file = FilesToSave.front();
+        const TChosenFile file = FilesToSave.front();
         FilesToSave.pop_front();
         return file;
     }
+    bool AskPrint(QPrinter &printer) override;
     void Clear() {
         Messages.clear();
         Questions.clear();
@@ -105,7 +119,9 @@ class TRecordingDialogs : public TUserDialogs {
         Folders.clear();
         FileCaptions.clear();
         Files.clear();
+        SaveCaptions.clear();
         FilesToSave.clear();
+        PrintDialogs = 0;
     }
 
     QStringList Messages;
@@ -117,6 +133,11 @@ class TRecordingDialogs : public TUserDialogs {
     std::deque<QString> Folders;
     QStringList FileCaptions;
     std::deque<QStringList> Files;
-    std::deque<QString> FilesToSave;
     bool OpenUrlResult = true;
+    QStringList SaveCaptions;
+    QStringList SaveFilters; // of the last choice
+    std::deque<TChosenFile> FilesToSave;
+    int PrintDialogs = 0;
+    bool PrintAnswer = false;
+    QString PrintFile;
 };

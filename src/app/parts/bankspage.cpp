@@ -822,7 +822,8 @@ void TBanksPage::ButtonSaveBankAsSyxClick() {
         Text(tw::PathText(tw::PathInFolder({}, shown_->module ? "module" : shown_->name))) +
         QStringLiteral(".syx");
     const QString file =
-        dialogs_.ChooseFileToSave(QStringLiteral("Save bank as .syx"), suggested, kSyxFilter);
+        dialogs_.ChooseFileToSave(QStringLiteral("Save bank as .syx"), suggested, {kSyxFilter})
+            .File;
     if (file.isEmpty())
         return;
     const tw::WriteResult written =

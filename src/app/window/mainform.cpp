@@ -17,7 +17,9 @@
 #include "app/parts/filemanagement.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/moduleselftest.h"
 #include "app/parts/patchnaming.h"
+#include "app/parts/patchsheets.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
@@ -101,6 +103,10 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     banksPage_ = std::make_unique<TBanksPage>(
         TBanksPageParts{state_, top_, notebook_, file_, dialogs, *transfer_, *liveEditing_,
                         *writeGuard_, *collectionFile_, fileFolder});
+    patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
+        state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
+    moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
+        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -156,6 +162,8 @@ void TMainForm::CompleteCreate() {
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
     banksPage_->ConnectHandlers();
+    patchSheets_->ConnectHandlers();
+    moduleSelfTest_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {

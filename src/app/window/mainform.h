@@ -22,6 +22,8 @@ class TImageList;
 class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
+class TPatchSheets;
+class TModuleSelfTest;
 class TPlayback;
 class TPresetWriting;
 class TRomList;
@@ -101,6 +103,8 @@ class TMainForm : public QMainWindow {
     TLibraryPage &LibraryPage() { return *libraryPage_; }
     TCollectionFile &CollectionFile() { return *collectionFile_; }
     TBanksPage &BanksPage() { return *banksPage_; }
+    TPatchSheets &PatchSheets() { return *patchSheets_; }
+    TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -207,6 +211,8 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TLibraryPage> libraryPage_;
     std::unique_ptr<TCollectionFile> collectionFile_;
     std::unique_ptr<TBanksPage> banksPage_;
+    std::unique_ptr<TPatchSheets> patchSheets_;
+    std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
