@@ -25,14 +25,16 @@
 #include "app/window/mainform.h"
 
 #include "app/parts/liveediting.h"
-#include "params/parameterlayout.h"
 #include "app/widgets/checkgroup.h"
+#include "app/widgets/envelopepicture.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "params/envelopes.h"
+#include "params/parameterlayout.h"
 #include "synth/sounddesign.h"
 
 #ifndef TONEWRIGHT_SUPPORT_EMAIL
@@ -718,6 +720,20 @@ void TMainForm::BuildParameterPages() {
         MakeHeader(params_.Panel_Reserved, "Panel31", 6, 16, reserved, false);
     params_.HeaderReserved =
         MakeHeader(notebook_.TabSheet_Reserved, "Panel30", 6, 16, reserved, false);
+
+    // Each envelope as a shape below its rows; on the filter envelope pages it takes the place
+    // of the drawing of the stages, which shows no values.
+    params_.ImageDAHDSR->hide();
+    params_.ImageDAHDSRFilter2->hide();
+    for (size_t e = 0; e < tw::Envelopes().size() && e < params_.EnvelopePictures.size(); ++e) {
+        const int envelope = static_cast<int>(e);
+        auto *picture = new TEnvelopePicture(
+            envelope,
+            liveEditing_->ParameterRowContainer(static_cast<int>(tw::EnvelopeContainer(envelope))));
+        const tw::RowRect r = tw::EnvelopePictureGeometry(envelope, liveEditing_->ControlDensity());
+        picture->setGeometry(r.left, r.top, r.width, r.height);
+        params_.EnvelopePictures[e] = picture;
+    }
 }
 
 void TMainForm::BuildMidiSettingsPage() {

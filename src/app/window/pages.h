@@ -24,6 +24,7 @@ class QWidget;
 
 class TCheckGroup;
 class TDBNavigator;
+class TEnvelopePicture;
 class TEventTimer;
 class TFileListBox;
 class TImageList;
@@ -214,6 +215,9 @@ struct TParameterPages {
 
     TImageList *ImageListFilter = nullptr;
     TImageList *ImageListWaveshapes = nullptr;
+
+    // The picture of each envelope beside its rows, in the order of tw::Envelopes().
+    std::array<TEnvelopePicture *, 6> EnvelopePictures{};
 };
 
 // Page 7, MIDI Settings: the port lists and the detection.
