@@ -268,6 +268,16 @@ void TMainForm::BuildMenu() {
         menu_.Menu_Edit->addAction(QStringLiteral("Open history folder"));
     menu_.Menu_Edit_OpenHistoryFolder->setObjectName(QStringLiteral("Menu_Edit_OpenHistoryFolder"));
 
+    // The commands that have shortcuts, and the view: filled as the window completes.
+    menu_.Menu_Patch = bar->addMenu(QStringLiteral("Patch"));
+    menu_.Menu_Patch->setObjectName(QStringLiteral("Menu_Patch"));
+    menu_.Menu_Patch->menuAction()->setVisible(false);
+    menu_.Menu_View = bar->addMenu(QStringLiteral("View"));
+    menu_.Menu_View->setObjectName(QStringLiteral("Menu_View"));
+    menu_.Menu_View_Keyboard = menu_.Menu_View->addAction(QStringLiteral("Keyboard"));
+    menu_.Menu_View_Keyboard->setObjectName(QStringLiteral("Menu_View_Keyboard"));
+    menu_.Menu_View_Keyboard->setCheckable(true);
+
     menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
     menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
     menu_.Menu_Help_About = menu_.Menu_Help->addAction(menu_.ActionHelp->text());

@@ -18,6 +18,7 @@ class TCollectionFile;
 class TConnection;
 class TFileManagement;
 class TImageList;
+class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
@@ -27,6 +28,7 @@ class TRomList;
 class TSettings;
 class QSettings;
 class TShell;
+class TShortcuts;
 class TSoundDesign;
 class TSyxLoading;
 class TTransfer;
@@ -99,6 +101,8 @@ class TMainForm : public QMainWindow {
     TWriteGuard &WriteGuard() { return *writeGuard_; }
     TLibraryPage &LibraryPage() { return *libraryPage_; }
     TCollectionFile &CollectionFile() { return *collectionFile_; }
+    TKeyboard &Keyboard() { return *keyboard_; }
+    TShortcuts &Shortcuts() { return *shortcuts_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -204,6 +208,8 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
     std::unique_ptr<TCollectionFile> collectionFile_;
+    std::unique_ptr<TKeyboard> keyboard_;
+    std::unique_ptr<TShortcuts> shortcuts_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
