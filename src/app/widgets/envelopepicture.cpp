@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -11,7 +10,7 @@ const QColor kBackground(251, 251, 247);
 const QColor kFrame(154, 154, 148);
 const QColor kBandShaded(238, 242, 247);
 const QColor kDivider(183, 188, 196);
-const QColor kFill(215, 230, 246, 204);
+const QColor kFill(215, 230, 246);
 const QColor kCurve(31, 95, 168);
 const QColor kText(60, 60, 60);
 const QColor kNote(120, 120, 120);
@@ -27,6 +26,8 @@ QString NoteText() {
 
 TEnvelopePicture::TEnvelopePicture(int envelope, QWidget *parent)
     : QWidget(parent), envelope_(envelope) {
+    // Every pixel is painted: nothing needs to be drawn below the picture first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName(QStringLiteral("EnvelopePicture%1").arg(envelope));
     setAccessibleName(QString::fromStdString(tw::EnvelopeName(envelope)));
     shape_ = tw::EnvelopeShapeOf(envelope_, values_);
@@ -58,62 +59,70 @@ std::array<QPointF, tw::EnvelopeStageCount + 1> TEnvelopePicture::SegmentPoints(
 }
 
 void TEnvelopePicture::paintEvent(QPaintEvent *) {
+    // Plain fills wherever no edge is slanted: only the envelope's own lines are antialiased,
+    // so a redraw at twice the pixel ratio stays well inside a millisecond.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), kBackground);
     painter.setPen(kFrame);
-    painter.setBrush(kBackground);
-    painter.drawRoundedRect(frame, 6, 6);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 
     const QRectF area = PlotArea();
     const auto points = SegmentPoints();
     QFont font = this->font();
     font.setPointSize(8);
     painter.setFont(font);
-    const QFontMetricsF metrics(font);
+    if (labelWidths_.empty()) {
+        const QFontMetricsF metrics(font);
+        for (int s = 0; s < tw::EnvelopeStageCount; ++s) {
+            const QString name =
+                QString::fromLatin1(tw::EnvelopeStageName(static_cast<tw::EnvelopeStage>(s)));
+            labelWidths_.push_back(
+                {name, metrics.horizontalAdvance(name), metrics.horizontalAdvance(name.left(1))});
+        }
+        labelAscent_ = metrics.ascent();
+        noteWidth_ = metrics.horizontalAdvance(NoteText());
+    }
 
-    // The stages as bands, every other one shaded, with their names below.
+    // The stages as bands, every other one shaded, with their names below: the whole name
+    // where it fits under its segment, else its initial, and nothing under a stage of no width.
+    const double labelBaseline = area.bottom() + 4 + labelAscent_;
     for (int s = 0; s < tw::EnvelopeStageCount; ++s) {
         const double left = points[static_cast<size_t>(s)].x();
         const double right = points[static_cast<size_t>(s) + 1].x();
-        const QRectF band(left, area.top(), right - left, area.height());
         if (s % 2 == 0)
-            painter.fillRect(band, kBandShaded);
+            painter.fillRect(QRectF(left, area.top(), right - left, area.height()), kBandShaded);
         if (s > 0) {
             painter.setPen(QPen(kDivider, 1, Qt::DashLine));
             painter.drawLine(QPointF(left, area.top()), QPointF(left, area.bottom() + 4));
         }
-        // The name where it fits under its segment, else its initial; nothing under a stage of
-        // no width.
-        QString name =
-            QString::fromLatin1(tw::EnvelopeStageName(static_cast<tw::EnvelopeStage>(s)));
-        if (metrics.horizontalAdvance(name) > band.width())
-            name = name.left(1);
-        if (metrics.horizontalAdvance(name) <= band.width() + 2) {
-            painter.setPen(kText);
-            painter.drawText(QRectF(left - 4, area.bottom() + 2, band.width() + 8, kLabelHeight),
-                             Qt::AlignHCenter | Qt::AlignTop, name);
-        }
+        const Label &label = labelWidths_[static_cast<size_t>(s)];
+        const double room = right - left + 2;
+        const bool whole = label.width <= room;
+        if (!whole && label.initialWidth > room)
+            continue;
+        const double width = whole ? label.width : label.initialWidth;
+        painter.setPen(kText);
+        painter.drawText(QPointF((left + right - width) / 2, labelBaseline),
+                         whole ? label.name : label.name.left(1));
     }
 
-    QPainterPath curve(points[0]);
-    for (size_t p = 1; p < points.size(); ++p)
-        curve.lineTo(points[p]);
-    QPainterPath filled = curve;
-    filled.closeSubpath();
+    // The area below the envelope plainly filled; the smooth line over it hides its edge.
+    QPolygonF curve;
+    for (const QPointF &p : points)
+        curve << p;
     painter.setPen(Qt::NoPen);
     painter.setBrush(kFill);
-    painter.drawPath(filled);
+    painter.drawPolygon(curve);
     painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kCurve, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(curve);
+    painter.drawPolyline(curve);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(kFrame, 1));
     painter.drawLine(QPointF(area.left(), area.bottom()), QPointF(area.right(), area.bottom()));
 
     font.setItalic(true);
     painter.setFont(font);
     painter.setPen(kNote);
-    painter.drawText(
-        QRectF(kMargin, height() - kMargin - kNoteHeight, width() - 2 * kMargin, kNoteHeight),
-        Qt::AlignRight | Qt::AlignBottom, NoteText());
+    painter.drawText(QPointF(width() - kMargin - noteWidth_, height() - kMargin - 4), NoteText());
 }

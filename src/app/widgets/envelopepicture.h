@@ -4,7 +4,10 @@
 // QPainter at the screen's pixel ratio; its accessible name is the envelope's and its
 // accessible description says the values in words.
 
+#include <QString>
 #include <QWidget>
+
+#include <vector>
 
 #include "params/envelopes.h"
 
@@ -25,6 +28,16 @@ class TEnvelopePicture : public QWidget {
 
   private:
     QRectF PlotArea() const;
+
+    // The stage names and their widths, measured once.
+    struct Label {
+        QString name;
+        double width;
+        double initialWidth;
+    };
+    std::vector<Label> labelWidths_;
+    double labelAscent_ = 0;
+    double noteWidth_ = 0;
 
     int envelope_;
     tw::TEnvelopeValues values_{};
