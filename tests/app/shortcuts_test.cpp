@@ -2,6 +2,8 @@
 // and none is a key a text field uses.
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -19,6 +21,7 @@
 #include "app/parts/shortcuts.h"
 #include "app/parts/sounddesign.h"
 #include "app/widgets/myecslider.h"
+#include "app/widgets/shellviews.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"
 
@@ -135,6 +138,37 @@ TEST_F(ShortcutsTest, NextAndPreviousPatchMoveTheTreesChoice) {
     QTest::keyClick(&w, Qt::Key_Up, Qt::ControlModifier);
     QTest::keyClick(&w, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(tree->indexOfTopLevelItem(tree->currentItem()), 4);
+}
+
+TEST_F(ShortcutsTest, OpenSyxFileShowsTheChosenFileOnTheFilePageReadyToLoad) {
+    TMainForm &w = OpenActive();
+    const QString path = folder.filePath(QStringLiteral("Brass.syx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::vector<uint8_t> dump = tw::GeneratedPatch(0, 1);
+    file.write(reinterpret_cast<const char *>(dump.data()), static_cast<qint64>(dump.size()));
+    file.close();
+    QAction *open = w.Shortcuts().Action(QStringLiteral("ActionOpenSyxFile"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(w.MenuBar().Menu_File->actions().value(0), open);
+
+    dialogs.Files.push_back(path);
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.FileCaptions, QStringList{QStringLiteral("Open .syx file")});
+    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(),
+              w.Notebook().TabSheet_FileManagement);
+    for (QElapsedTimer clock; w.FilePage().SyxFileList->FileName() != path;) {
+        if (!clock.isValid())
+            clock.start();
+        ASSERT_LT(clock.elapsed(), kStuckMs) << "the file is not chosen in the list";
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
+
+    // Cancelled: nothing changes.
+    w.ShowPage(w.Notebook().TabSheetInfo);
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(), w.Notebook().TabSheetInfo);
 }
 
 TEST_F(ShortcutsTest, StopAllSoundEndsTheSequencesAndKeyboardNotesAndSilencesTheModule) {

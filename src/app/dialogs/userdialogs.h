@@ -24,6 +24,10 @@ class TUserDialogs {
     virtual bool OpenUrl(const QUrl &url) = 0;
     // A folder chosen by the user, the choice starting at start; empty when it was cancelled.
     virtual QString ChooseFolder(const QString &caption, const QString &start) = 0;
+    // A file to open among those the filter shows ("SysEx files (*.syx)"), the choice starting
+    // in the folder start; empty when it was cancelled.
+    virtual QString ChooseFile(const QString &caption, const QString &start,
+                               const QString &filter) = 0;
 };
 
 // The real boxes, over the window given (their parent).
@@ -35,6 +39,8 @@ class TMessageBoxDialogs : public TUserDialogs {
     void ShowException(const QString &text) override;
     bool OpenUrl(const QUrl &url) override;
     QString ChooseFolder(const QString &caption, const QString &start) override;
+    QString ChooseFile(const QString &caption, const QString &start,
+                       const QString &filter) override;
 
   private:
     QWidget *parent_;
@@ -66,6 +72,14 @@ class TRecordingDialogs : public TUserDialogs {
         Folders.pop_front();
         return folder;
     }
+    QString ChooseFile(const QString &caption, const QString &, const QString &) override {
+        FileCaptions << caption;
+        if (Files.empty())
+            return {};
+        const QString file = Files.front();
+        Files.pop_front();
+        return file;
+    }
     void Clear() {
         Messages.clear();
         Questions.clear();
@@ -74,6 +88,8 @@ class TRecordingDialogs : public TUserDialogs {
         Answers.clear();
         FolderCaptions.clear();
         Folders.clear();
+        FileCaptions.clear();
+        Files.clear();
     }
 
     QStringList Messages;
@@ -83,5 +99,7 @@ class TRecordingDialogs : public TUserDialogs {
     std::deque<bool> Answers;
     QStringList FolderCaptions;
     std::deque<QString> Folders;
+    QStringList FileCaptions;
+    std::deque<QString> Files;
     bool OpenUrlResult = true;
 };

@@ -25,14 +25,14 @@
 
 #include <mutex>
 
-#include "app/window/editorstate.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/filemanagement.h"
-#include "app/window/guard.h"
-#include "app/window/pages.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
 #include "app/widgets/shellviews.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
 #include "files/filewrite.h"
 #include "synth/devices.h"
 
@@ -540,22 +540,7 @@ void TLibraryPage::ButtonLibraryShowInFilesClick() {
     const std::optional<tw::LibraryPlace> place = ChosenPlace();
     if (!place || index_->files[place->file].isFolder)
         return;
-    const QString path = FilePathOf(*index_, index_->files[place->file]);
-    const QString folder = QFileInfo(path).absolutePath();
-    notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
-    const QModelIndex node = file_.FolderTree->NodeOf(folder);
-    if (node.isValid()) {
-        // The tree's change shows the folder in the file list.
-        file_.FolderTree->setCurrentIndex(node);
-        file_.FolderTree->scrollTo(node);
-    }
-    if (file_.SyxFileList->Directory() != folder)
-        fileManagement_.ShellTreeView1Change(folder);
-    const QModelIndex entry = file_.SyxFileList->Model()->index(path);
-    if (entry.isValid()) {
-        file_.SyxFileList->setCurrentIndex(entry);
-        file_.SyxFileList->scrollTo(entry);
-    }
+    fileManagement_.ShowFileInFilePage(FilePathOf(*index_, index_->files[place->file]));
 }
 
 void TLibraryPage::ConnectHandlers() {

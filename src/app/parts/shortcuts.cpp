@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/filemanagement.h"
 #include "app/parts/keyboard.h"
 #include "app/parts/playback.h"
 #include "app/window/guard.h"
@@ -27,7 +28,7 @@ TShortcuts::TShortcuts(const TShortcutsParts &parts)
     : menu_(parts.Menu), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
       file_(parts.File), debug_(parts.Debug), soundDesign_(parts.SoundDesign),
       dialogs_(parts.Dialogs), playback_(parts.Playback), keyboard_(parts.Keyboard),
-      window_(parts.Window) {}
+      fileManagement_(parts.FileManagement), window_(parts.Window) {}
 
 QAction *TShortcuts::Add(QMenu *menu, const char *objectName, const QString &text,
                          const QKeySequence &key) {
@@ -53,6 +54,13 @@ void TShortcuts::ConnectHandlers() {
         connect(action, &QAction::triggered, this,
                 [this, button] { Guard(dialogs_, [button] { button->click(); }); });
     };
+    QAction *open = Add(menu_.Menu_File, "ActionOpenSyxFile", QStringLiteral("Open .syx file ..."),
+                        QKeySequence(Qt::CTRL | Qt::Key_O));
+    menu_.Menu_File->removeAction(open);
+    menu_.Menu_File->insertAction(menu_.Menu_File_Close, open);
+    connect(open, &QAction::triggered, this,
+            [this] { Guard(dialogs_, [this] { fileManagement_.OpenSyxFileClick(); }); });
+
     QMenu *patch = menu_.Menu_Patch;
     clicks(Add(patch, "ActionDownloadAll", QStringLiteral("Download all patches"),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)),

@@ -2,9 +2,9 @@
 // The keyboard shortcuts of the common commands, shown in the menus: menu Patch (download all,
 // fetch the chosen patch, store the edited sound, send to preset, compare while the key is
 // held, mutate, the next and previous patch of the tree, the test note, stop all sound), File
-// ("Open .syx file ..."), View (the pages, Ctrl+1 to Ctrl+9) and Help ("Keyboard shortcuts").
-// Each reaches the button or handler of its command, so that a command locked there (a
-// transfer running, nothing edited) is locked for its shortcut as well.
+// ("Open .syx file ...", shown on the file page ready to load), View (the pages, Ctrl+1 to Ctrl+9)
+// and Help ("Keyboard shortcuts"). Each reaches the button or handler of its command, so that a
+// command locked there (a transfer running, nothing edited) is locked for its shortcut as well.
 //
 // None of the keys is one a text field uses for editing or moving its cursor, so a shortcut
 // takes no key from a text field that has the focus.
@@ -18,6 +18,7 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class TFileManagement;
 class TKeyboard;
 class TPlayback;
 class TUserDialogs;
@@ -40,6 +41,7 @@ struct TShortcutsParts {
     TUserDialogs &Dialogs;
     TPlayback &Playback;
     TKeyboard &Keyboard;
+    TFileManagement &FileManagement;
     QMainWindow &Window;
 };
 
@@ -81,6 +83,7 @@ class TShortcuts : public QObject {
     TUserDialogs &dialogs_;
     TPlayback &playback_;
     TKeyboard &keyboard_;
+    TFileManagement &fileManagement_;
     QMainWindow &window_;
     std::vector<QAction *> actions_;
     QAction *compare_ = nullptr;

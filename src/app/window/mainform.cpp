@@ -157,7 +157,7 @@ void TMainForm::CompleteCreate() {
     keyboard_->ConnectHandlers();
     shortcuts_ = std::make_unique<TShortcuts>(
         TShortcutsParts{menu_, top_, bottom_, notebook_, file_, debug_, soundDesignControls_,
-                        *dialogs_, *playback_, *keyboard_, *this});
+                        *dialogs_, *playback_, *keyboard_, *fileManagement_, *this});
     shortcuts_->ConnectHandlers();
 }
 
