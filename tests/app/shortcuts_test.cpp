@@ -208,6 +208,7 @@ TEST_F(ShortcutsTest, CtrlDigitsGoToThePagesAndKeyboardStripAndHelpListHaveTheir
             dialogs.Messages[0].contains(action->shortcut().toString(QKeySequence::NativeText)))
             << action->objectName().toStdString();
     EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("Ctrl+Shift+D\tDownload all patches")));
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("Ctrl+Z\tUndo")));
 }
 
 // A key a text field uses claims its shortcut override; none of the window's shortcuts may be

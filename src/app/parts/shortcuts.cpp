@@ -181,6 +181,12 @@ QString TShortcuts::ShortcutList() const {
         lines << action->shortcut().toString(QKeySequence::NativeText) + QStringLiteral("\t") +
                      text;
     }
+    // Undo and redo of menu Edit are the common editing keys, which a text field with the focus
+    // keeps for itself.
+    lines << soundDesign_.ActionUndo->shortcut().toString(QKeySequence::NativeText) +
+                 QStringLiteral("\tUndo");
+    for (const QKeySequence &key : soundDesign_.ActionRedo->shortcuts())
+        lines << key.toString(QKeySequence::NativeText) + QStringLiteral("\tRedo");
     lines << QStringLiteral("A W S E D F T G Y H U J K\tPlay the keyboard strip (while it has "
                             "the focus)");
     lines << QStringLiteral("Z / X\tKeyboard strip an octave down / up");

@@ -91,10 +91,6 @@ void TEnvelopePicture::paintEvent(QPaintEvent *) {
         const double right = points[static_cast<size_t>(s) + 1].x();
         if (s % 2 == 0)
             painter.fillRect(QRectF(left, area.top(), right - left, area.height()), kBandShaded);
-        if (s > 0) {
-            painter.setPen(QPen(kDivider, 1, Qt::DashLine));
-            painter.drawLine(QPointF(left, area.top()), QPointF(left, area.bottom() + 4));
-        }
         const Label &label = labelWidths_[static_cast<size_t>(s)];
         const double room = right - left + 2;
         const bool whole = label.width <= room;
@@ -114,6 +110,11 @@ void TEnvelopePicture::paintEvent(QPaintEvent *) {
     painter.setBrush(kFill);
     painter.drawPolygon(curve);
     painter.setBrush(Qt::NoBrush);
+    // The borders between the stages, over the area so that they show below the line too.
+    painter.setPen(QPen(kDivider, 1, Qt::DashLine));
+    for (size_t s = 1; s < tw::EnvelopeStageCount; ++s)
+        painter.drawLine(QPointF(points[s].x(), area.top()),
+                         QPointF(points[s].x(), area.bottom() + 4));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kCurve, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(curve);
