@@ -152,7 +152,7 @@ TEST_F(ShortcutsTest, OpenSyxFileShowsTheChosenFileOnTheFilePageReadyToLoad) {
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(w.MenuBar().Menu_File->actions().value(0), open);
 
-    dialogs.Files.push_back(path);
+    dialogs.Files.push_back({path});
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogs.FileCaptions, QStringList{QStringLiteral("Open .syx file")});
     EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(),

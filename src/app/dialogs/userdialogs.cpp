@@ -27,7 +27,7 @@ QString TMessageBoxDialogs::ChooseFolder(const QString &caption, const QString &
     return QFileDialog::getExistingDirectory(parent_, caption, start);
 }
 
-QString TMessageBoxDialogs::ChooseFile(const QString &caption, const QString &start,
-                                       const QString &filter) {
-    return QFileDialog::getOpenFileName(parent_, caption, start, filter);
+QStringList TMessageBoxDialogs::ChooseFiles(const QString &caption, const QString &start,
+                                            const QString &filter) {
+    return QFileDialog::getOpenFileNames(parent_, caption, start, filter);
 }

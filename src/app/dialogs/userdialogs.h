@@ -24,10 +24,10 @@ class TUserDialogs {
     virtual bool OpenUrl(const QUrl &url) = 0;
     // A folder chosen by the user, the choice starting at start; empty when it was cancelled.
     virtual QString ChooseFolder(const QString &caption, const QString &start) = 0;
-    // A file to open among those the filter shows ("SysEx files (*.syx)"), the choice starting
-    // in the folder start; empty when it was cancelled.
-    virtual QString ChooseFile(const QString &caption, const QString &start,
-                               const QString &filter) = 0;
+    // Existing files chosen by the user (the filter as Qt's file dialogs take it); empty when
+    // it was cancelled.
+    virtual QStringList ChooseFiles(const QString &caption, const QString &start,
+                                    const QString &filter) = 0;
 };
 
 // The real boxes, over the window given (their parent).
@@ -39,15 +39,16 @@ class TMessageBoxDialogs : public TUserDialogs {
     void ShowException(const QString &text) override;
     bool OpenUrl(const QUrl &url) override;
     QString ChooseFolder(const QString &caption, const QString &start) override;
-    QString ChooseFile(const QString &caption, const QString &start,
-                       const QString &filter) override;
+    QStringList ChooseFiles(const QString &caption, const QString &start,
+                            const QString &filter) override;
 
   private:
     QWidget *parent_;
 };
 
 // Records what would be shown; answers questions from a queue (No once it is empty), folder
-// choices from another (cancelled once it is empty) and reports every web address as opened.
+// choices and file choices from two more (cancelled once they are empty) and reports every web
+// address as opened.
 class TRecordingDialogs : public TUserDialogs {
   public:
     void ShowMessage(const QString &text) override { Messages << text; }
@@ -72,13 +73,13 @@ class TRecordingDialogs : public TUserDialogs {
         Folders.pop_front();
         return folder;
     }
-    QString ChooseFile(const QString &caption, const QString &, const QString &) override {
+    QStringList ChooseFiles(const QString &caption, const QString &, const QString &) override {
         FileCaptions << caption;
         if (Files.empty())
             return {};
-        const QString file = Files.front();
+        const QStringList files = Files.front();
         Files.pop_front();
-        return file;
+        return files;
     }
     void Clear() {
         Messages.clear();
@@ -100,6 +101,6 @@ class TRecordingDialogs : public TUserDialogs {
     QStringList FolderCaptions;
     std::deque<QString> Folders;
     QStringList FileCaptions;
-    std::deque<QString> Files;
+    std::deque<QStringList> Files;
     bool OpenUrlResult = true;
 };

@@ -59,10 +59,11 @@ void TFileManagement::OpenSyxFileClick() {
     if (transfer_.TransferRunning())
         return;
     const QString start = file_.SyxFileList->Directory();
-    const QString path = dialogs_.ChooseFile(QStringLiteral("Open .syx file"), start,
-                                             QStringLiteral("SysEx files (*.syx)"));
-    if (!path.isEmpty())
-        ShowFileInFilePage(path);
+    const QStringList paths = dialogs_.ChooseFiles(QStringLiteral("Open .syx file"), start,
+                                                   QStringLiteral("SysEx files (*.syx)"));
+    // The page shows one file at a time: the first one chosen.
+    if (!paths.isEmpty())
+        ShowFileInFilePage(paths.front());
 }
 
 void TFileManagement::ShowFileInFilePage(const QString &path) {
