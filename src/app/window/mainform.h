@@ -18,6 +18,7 @@ class TCollectionFile;
 class TConnection;
 class TFileManagement;
 class TImageList;
+class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
@@ -29,6 +30,7 @@ class TRomList;
 class TSettings;
 class QSettings;
 class TShell;
+class TShortcuts;
 class TSoundDesign;
 class TSyxLoading;
 class TTransfer;
@@ -103,6 +105,8 @@ class TMainForm : public QMainWindow {
     TCollectionFile &CollectionFile() { return *collectionFile_; }
     TPatchSheets &PatchSheets() { return *patchSheets_; }
     TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
+    TKeyboard &Keyboard() { return *keyboard_; }
+    TShortcuts &Shortcuts() { return *shortcuts_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -210,6 +214,8 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TCollectionFile> collectionFile_;
     std::unique_ptr<TPatchSheets> patchSheets_;
     std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
+    std::unique_ptr<TKeyboard> keyboard_;
+    std::unique_ptr<TShortcuts> shortcuts_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
