@@ -19,6 +19,7 @@ class TCollectionFile;
 class TConnection;
 class TFileManagement;
 class TImageList;
+class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
@@ -30,6 +31,7 @@ class TRomList;
 class TSettings;
 class QSettings;
 class TShell;
+class TShortcuts;
 class TSoundDesign;
 class TSyxLoading;
 class TTransfer;
@@ -105,6 +107,8 @@ class TMainForm : public QMainWindow {
     TBanksPage &BanksPage() { return *banksPage_; }
     TPatchSheets &PatchSheets() { return *patchSheets_; }
     TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
+    TKeyboard &Keyboard() { return *keyboard_; }
+    TShortcuts &Shortcuts() { return *shortcuts_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -213,6 +217,8 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TBanksPage> banksPage_;
     std::unique_ptr<TPatchSheets> patchSheets_;
     std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
+    std::unique_ptr<TKeyboard> keyboard_;
+    std::unique_ptr<TShortcuts> shortcuts_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
