@@ -191,12 +191,14 @@ TEST_F(ShortcutsTest, CtrlDigitsGoToThePagesAndKeyboardStripAndHelpListHaveTheir
     QTabWidget *notebook = w.Notebook().ExtendedNotebookMain;
     QTest::keyClick(&w, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheet_FileManagement);
+    QTest::keyClick(&w, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheet_Banks);
     QTest::keyClick(&w, Qt::Key_9, Qt::ControlModifier);
-    EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheetSettings);
+    EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheet_Reserved);
     // A page the program type hides is not gone to.
     notebook->setTabVisible(notebook->indexOf(w.Notebook().TabSheetOSC34), false);
-    QTest::keyClick(&w, Qt::Key_7, Qt::ControlModifier);
-    EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheetSettings);
+    QTest::keyClick(&w, Qt::Key_8, Qt::ControlModifier);
+    EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheet_Reserved);
 
     QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(w.Keyboard().Shown());
