@@ -13,9 +13,12 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
+#include "app/parts/editbuffersender.h"
 #include "app/parts/filemanagement.h"
+#include "app/parts/hillclimbpage.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/parameterlocking.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
@@ -96,6 +99,13 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
     libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
         state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
+    parameterLocking_ = std::make_unique<TParameterLocking>(
+        TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
+    soundDesign_->SetLocks(&parameterLocking_->Locks());
+    editBufferSender_ = std::make_unique<TEditBufferSender>(state_, top_, dialogs);
+    hillClimbPage_ = std::make_unique<THillClimbPage>(
+        THillClimbPageParts{state_, top_, notebook_, dialogs, *transfer_, *playback_, *soundDesign_,
+                            *parameterLocking_, *editBufferSender_});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -149,6 +159,8 @@ void TMainForm::CompleteCreate() {
 
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
+    parameterLocking_->ConnectHandlers();
+    hillClimbPage_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {

@@ -20,6 +20,9 @@ class TFileManagement;
 class TImageList;
 class TLibraryPage;
 class TLiveEditing;
+class TParameterLocking;
+class TEditBufferSender;
+class THillClimbPage;
 class TPatchNaming;
 class TPlayback;
 class TPresetWriting;
@@ -99,6 +102,10 @@ class TMainForm : public QMainWindow {
     TWriteGuard &WriteGuard() { return *writeGuard_; }
     TLibraryPage &LibraryPage() { return *libraryPage_; }
     TCollectionFile &CollectionFile() { return *collectionFile_; }
+    // Exploring sounds: locked parameters.
+    TParameterLocking &ParameterLocking() { return *parameterLocking_; }
+    TEditBufferSender &EditBufferSender() { return *editBufferSender_; }
+    THillClimbPage &HillClimbPage() { return *hillClimbPage_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -204,6 +211,9 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
     std::unique_ptr<TCollectionFile> collectionFile_;
+    std::unique_ptr<TParameterLocking> parameterLocking_;
+    std::unique_ptr<TEditBufferSender> editBufferSender_;
+    std::unique_ptr<THillClimbPage> hillClimbPage_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
