@@ -18,6 +18,7 @@
 #include "app/parts/hillclimbpage.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/morphpage.h"
 #include "app/parts/parameterlocking.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/playback.h"
@@ -106,6 +107,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     hillClimbPage_ = std::make_unique<THillClimbPage>(
         THillClimbPageParts{state_, top_, notebook_, dialogs, *transfer_, *playback_, *soundDesign_,
                             *parameterLocking_, *editBufferSender_});
+    morphPage_ = std::make_unique<TMorphPage>(
+        TMorphPageParts{state_, top_, notebook_, dialogs, *transfer_, *soundDesign_,
+                        *parameterLocking_, *editBufferSender_, *collectionFile_});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -161,6 +165,7 @@ void TMainForm::CompleteCreate() {
     libraryPage_->ConnectHandlers();
     parameterLocking_->ConnectHandlers();
     hillClimbPage_->ConnectHandlers();
+    morphPage_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {

@@ -23,6 +23,7 @@ class TLiveEditing;
 class TParameterLocking;
 class TEditBufferSender;
 class THillClimbPage;
+class TMorphPage;
 class TPatchNaming;
 class TPlayback;
 class TPresetWriting;
@@ -106,6 +107,7 @@ class TMainForm : public QMainWindow {
     TParameterLocking &ParameterLocking() { return *parameterLocking_; }
     TEditBufferSender &EditBufferSender() { return *editBufferSender_; }
     THillClimbPage &HillClimbPage() { return *hillClimbPage_; }
+    TMorphPage &MorphPage() { return *morphPage_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -214,6 +216,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TParameterLocking> parameterLocking_;
     std::unique_ptr<TEditBufferSender> editBufferSender_;
     std::unique_ptr<THillClimbPage> hillClimbPage_;
+    std::unique_ptr<TMorphPage> morphPage_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
