@@ -8,7 +8,9 @@
 #include <QSpinBox>
 
 #include "app/parts/hillclimbpage.h"
+#include "app/parts/morphpage.h"
 #include "app/parts/parameterlocking.h"
+#include "app/widgets/morphpad.h"
 #include "explorefixture.h"
 #include "params/sections.h"
 
@@ -173,6 +175,29 @@ TEST_F(HillClimbPageTest, LeavingWithoutKeepBringsTheEditorsSoundBack) {
     Select(w, 8);
     ShowPage(w, page.Widgets().TabSheet_HillClimb);
     EXPECT_TRUE(SameSound(page.Climb()->Current(), w.State().SXMem->Slot(8)));
+}
+
+} // namespace
+
+namespace {
+
+// While a transfer runs, the pages' controls are out of reach and a press sends nothing into
+// the edit buffer the transfer works with.
+TEST_F(HillClimbPageTest, ThePagesWaitForATransfer) {
+    TMainForm &w = OpenOnModule();
+    Select(w, 3);
+    const THillClimbPageWidgets &climb = w.HillClimbPage().Widgets();
+    ShowPage(w, climb.TabSheet_HillClimb);
+    w.Transfer().BeginTransfer(0);
+    EXPECT_FALSE(climb.ButtonCandidate[0]->isEnabled());
+    EXPECT_FALSE(climb.ButtonHillClimbKeep->isEnabled());
+    EXPECT_FALSE(w.MorphPage().Widgets().PadMorph->isEnabled());
+    Record();
+    w.HillClimbPage().ButtonCandidateClick(0);
+    EXPECT_TRUE(SentNumbers().empty());
+    EXPECT_EQ(w.HillClimbPage().Auditioned(), -1);
+    w.Transfer().EnableEditControls(true);
+    EXPECT_TRUE(climb.ButtonCandidate[0]->isEnabled());
 }
 
 } // namespace

@@ -69,7 +69,9 @@ void TEditBufferSender::Schedule() {
         timer_.stop();
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - clock_());
+    // Whole milliseconds, rounded down: a timer that fires a little early finds nothing to
+    // send and comes again at once, one that fires late leaves the cable idle.
+    const auto wait = std::chrono::floor<std::chrono::milliseconds>(*due - clock_());
     timer_.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count())));
 }
 

@@ -59,6 +59,7 @@ void TParameterLocking::ConnectHandlers() {
     for (int row = 0; row < tw::ModSource2Count; ++row)
         AddToggle(tw::ModSource2ParameterNumber(row));
 
+    menu_.Menu_Edit->addSeparator();
     locksMenu_ = menu_.Menu_Edit->addMenu(QStringLiteral("Locked parameters"));
     locksMenu_->setObjectName(QStringLiteral("MenuLockedParameters"));
     actionKeepTuningAndVolume_ =

@@ -24,6 +24,7 @@
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
+#include "app/parts/sectioncopying.h"
 #include "app/parts/shell.h"
 #include "app/parts/sounddesign.h"
 #include "app/parts/syxloading.h"
@@ -110,6 +111,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     morphPage_ = std::make_unique<TMorphPage>(
         TMorphPageParts{state_, top_, notebook_, dialogs, *transfer_, *soundDesign_,
                         *parameterLocking_, *editBufferSender_, *collectionFile_});
+    sectionCopying_ = std::make_unique<TSectionCopying>(
+        TSectionCopyingParts{menu_, top_, notebook_, dialogs, *liveEditing_, *soundDesign_});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -166,6 +169,7 @@ void TMainForm::CompleteCreate() {
     parameterLocking_->ConnectHandlers();
     hillClimbPage_->ConnectHandlers();
     morphPage_->ConnectHandlers();
+    sectionCopying_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {

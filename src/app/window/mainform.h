@@ -24,6 +24,7 @@ class TParameterLocking;
 class TEditBufferSender;
 class THillClimbPage;
 class TMorphPage;
+class TSectionCopying;
 class TPatchNaming;
 class TPlayback;
 class TPresetWriting;
@@ -108,6 +109,7 @@ class TMainForm : public QMainWindow {
     TEditBufferSender &EditBufferSender() { return *editBufferSender_; }
     THillClimbPage &HillClimbPage() { return *hillClimbPage_; }
     TMorphPage &MorphPage() { return *morphPage_; }
+    TSectionCopying &SectionCopying() { return *sectionCopying_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -217,6 +219,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TEditBufferSender> editBufferSender_;
     std::unique_ptr<THillClimbPage> hillClimbPage_;
     std::unique_ptr<TMorphPage> morphPage_;
+    std::unique_ptr<TSectionCopying> sectionCopying_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
