@@ -172,9 +172,10 @@ void TMorphPage::FillCornerChoices() {
                     continue;
                 const std::string name =
                     tw::DecodePatchName(state_.SXMem->Slot(static_cast<uint16_t>(n)));
-                box->addItem(
-                    QStringLiteral("RAM preset %1: %2").arg(n).arg(QString::fromStdString(name)),
-                    n);
+                QString caption = QStringLiteral("RAM preset %1").arg(n);
+                if (!name.empty())
+                    caption += QStringLiteral(": ") + QString::fromStdString(name);
+                box->addItem(caption, n);
             }
         }
         const int at = box->findData(chosen);
