@@ -99,8 +99,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
                     *fileManagement_, *playback_});
     soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
         state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
-    libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
-        state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
+    libraryPage_ = std::make_unique<TLibraryPage>(
+        TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
+                          *fileManagement_, *collectionFile_});
     parameterLocking_ = std::make_unique<TParameterLocking>(
         TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
     soundDesign_->SetLocks(&parameterLocking_->Locks());
