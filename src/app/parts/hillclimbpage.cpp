@@ -11,6 +11,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/editbuffersender.h"
+#include "app/parts/explorepage.h"
 #include "app/parts/parameterlocking.h"
 #include "app/parts/playback.h"
 #include "app/parts/sounddesign.h"
@@ -42,14 +43,8 @@ QString KindText(const tw::TCandidate &candidate) {
     return {};
 }
 
-template <class W> W *Place(W *widget, const char *name, int x, int y, int w, int h) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
 QPushButton *Button(QWidget *page, const char *name, const QString &text, int x, int y, int w) {
-    auto *button = Place(new QPushButton(text, page), name, x, y, w, 25);
+    auto *button = PlaceOnPage(new QPushButton(text, page), name, x, y, w, 25);
     button->setAutoDefault(false);
     return button;
 }
@@ -65,42 +60,37 @@ THillClimbPage::~THillClimbPage() = default;
 
 void THillClimbPage::ConnectHandlers() {
     THillClimbPageWidgets &w = widgets_;
-    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet_HillClimb"));
-    notebook->insertTab(notebook->indexOf(notebook_.TabSheetSettings), page,
-                        QStringLiteral("Hill climb"));
+    QWidget *page = AddExplorePage(
+        notebook_, "TabSheet_HillClimb", QStringLiteral("Hill climb"), "LabelHillClimbHelp",
+        QStringLiteral(
+            "Eight variations of the patch in the editor. Press a candidate to hear it on the "
+            "module. Tick up to three you like, the best first, and press \"Next generation\" to "
+            "breed from them. \"Keep\" puts the candidate you heard last into the editor. Locked "
+            "parameters stay as they are."),
+        48, w.LabelHillClimbHelp);
     w.TabSheet_HillClimb = page;
-
-    w.LabelHillClimbHelp = Place(new QLabel(page), "LabelHillClimbHelp", 16, 10, 960, 48);
-    w.LabelHillClimbHelp->setWordWrap(true);
-    w.LabelHillClimbHelp->setText(QStringLiteral(
-        "Eight variations of the patch in the editor. Press a candidate to hear it on the "
-        "module. Tick up to three you like, the best first, and press \"Next generation\" to "
-        "breed from them. \"Keep\" puts the candidate you heard last into the editor. Locked "
-        "parameters stay as they are."));
     for (int i = 0; i < tw::GenerationSize; ++i) {
         const int x = 16 + (i % 4) * 244, y = 70 + (i / 4) * 120;
         const QByteArray name = "ButtonCandidate" + QByteArray::number(i + 1);
         w.ButtonCandidate[static_cast<size_t>(i)] =
-            Place(new QPushButton(QStringLiteral("Candidate %1").arg(i + 1), page),
-                  name.constData(), x, y, 224, 40);
+            PlaceOnPage(new QPushButton(QStringLiteral("Candidate %1").arg(i + 1), page),
+                        name.constData(), x, y, 224, 40);
         w.ButtonCandidate[static_cast<size_t>(i)]->setAutoDefault(false);
         const QByteArray pick = "CheckBoxCandidatePick" + QByteArray::number(i + 1);
         w.CheckBoxCandidatePick[static_cast<size_t>(i)] =
-            Place(new QCheckBox(page), pick.constData(), x, y + 46, 224, 22);
+            PlaceOnPage(new QCheckBox(page), pick.constData(), x, y + 46, 224, 22);
         w.CheckBoxCandidatePick[static_cast<size_t>(i)]->setAccessibleName(
             QStringLiteral("Pick candidate %1").arg(i + 1));
         const QByteArray label = "LabelCandidate" + QByteArray::number(i + 1);
         w.LabelCandidate[static_cast<size_t>(i)] =
-            Place(new QLabel(page), label.constData(), x, y + 70, 224, 36);
+            PlaceOnPage(new QLabel(page), label.constData(), x, y + 70, 224, 36);
         w.LabelCandidate[static_cast<size_t>(i)]->setWordWrap(true);
         w.LabelCandidate[static_cast<size_t>(i)]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    w.LabelHillClimbAmount =
-        Place(new QLabel(QStringLiteral("Amount"), page), "LabelHillClimbAmount", 16, 329, 60, 20);
+    w.LabelHillClimbAmount = PlaceOnPage(new QLabel(QStringLiteral("Amount"), page),
+                                         "LabelHillClimbAmount", 16, 329, 60, 20);
     w.SpinEdit_HillClimbAmount =
-        Place(new QSpinBox(page), "SpinEdit_HillClimbAmount", 80, 326, 70, 25);
+        PlaceOnPage(new QSpinBox(page), "SpinEdit_HillClimbAmount", 80, 326, 70, 25);
     w.SpinEdit_HillClimbAmount->setRange(tw::MutateAmountMin, tw::MutateAmountMax);
     w.SpinEdit_HillClimbAmount->setValue(tw::TBreeding{}.amountPercent);
     w.SpinEdit_HillClimbAmount->setSuffix(QStringLiteral(" %"));
@@ -116,7 +106,8 @@ void THillClimbPage::ConnectHandlers() {
         Button(page, "ButtonHillClimbKeep", QStringLiteral("Keep"), 482, 326, 80);
     w.ButtonHillClimbRestart = Button(page, "ButtonHillClimbRestart",
                                       QStringLiteral("Start again from the editor"), 760, 326, 216);
-    w.LabelHillClimbStatus = Place(new QLabel(page), "LabelHillClimbStatus", 16, 366, 960, 40);
+    w.LabelHillClimbStatus =
+        PlaceOnPage(new QLabel(page), "LabelHillClimbStatus", 16, 366, 960, 40);
     w.LabelHillClimbStatus->setWordWrap(true);
 
     for (int i = 0; i < tw::GenerationSize; ++i) {
@@ -135,16 +126,12 @@ void THillClimbPage::ConnectHandlers() {
             [this] { Guard(dialogs_, [this] { ButtonKeepClick(); }); });
     connect(w.ButtonHillClimbRestart, &QPushButton::clicked, this,
             [this] { Guard(dialogs_, [this] { ButtonRestartClick(); }); });
-    pageShownLast_ = notebook->currentWidget();
-    connect(notebook, &QTabWidget::currentChanged, this, [this, notebook](int index) {
-        QWidget *now = notebook->widget(index);
-        QWidget *before = pageShownLast_;
-        pageShownLast_ = now;
+    WatchPage(notebook_, page, this, [this](bool shown, QWidget *before) {
         Guard(dialogs_, [&] {
-            if (now == widgets_.TabSheet_HillClimb) {
+            if (shown) {
                 pageBefore_ = before;
                 PageShown();
-            } else if (shown_) {
+            } else {
                 PageLeft();
             }
         });
@@ -171,7 +158,6 @@ bool THillClimbPage::CanWork() const {
 }
 
 void THillClimbPage::PageShown() {
-    shown_ = true;
     const std::vector<uint8_t> editor = soundDesign_.EditedSound();
     sender_.StartFrom(editor);
     // The editor's patch changed since the climb began (or there is none yet): a new climb.
@@ -181,7 +167,6 @@ void THillClimbPage::PageShown() {
 }
 
 void THillClimbPage::PageLeft() {
-    shown_ = false;
     noteAfterSend_ = false;
     // The module plays the editor's sound again (the kept candidate, after Keep).
     sender_.MoveTo(soundDesign_.EditedSound());

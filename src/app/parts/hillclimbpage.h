@@ -98,6 +98,4 @@ class THillClimbPage : public QObject {
     bool noteAfterSend_ = false;
     // The page shown before this one, which Keep goes back to.
     QWidget *pageBefore_ = nullptr;
-    QWidget *pageShownLast_ = nullptr;
-    bool shown_ = false;
 };

@@ -14,6 +14,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/editbuffersender.h"
+#include "app/parts/explorepage.h"
 #include "app/parts/parameterlocking.h"
 #include "app/parts/sounddesign.h"
 #include "app/parts/transfer.h"
@@ -37,12 +38,6 @@ const std::array<QString, tw::MaxBlendCorners> kCornerNames = {
     QStringLiteral("Top left"), QStringLiteral("Top right"), QStringLiteral("Bottom left"),
     QStringLiteral("Bottom right")};
 
-template <class W> W *Place(W *widget, const char *name, int x, int y, int w, int h) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
 QByteArray Numbered(const char *name, int n) {
     return QByteArray(name) + QByteArray::number(n);
 }
@@ -58,50 +53,48 @@ TMorphPage::~TMorphPage() = default;
 
 void TMorphPage::ConnectHandlers() {
     TMorphPageWidgets &w = widgets_;
-    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet_Morph"));
-    notebook->insertTab(notebook->indexOf(notebook_.TabSheetSettings), page,
-                        QStringLiteral("Morph"));
+    QWidget *page = AddExplorePage(
+        notebook_, "TabSheet_Morph", QStringLiteral("Morph"), "LabelMorphHelp",
+        QStringLiteral(
+            "Put up to four patches at the corners and drag the point: the module plays the blend "
+            "as you move. \"Keep\" puts the blend into the editor. Locked parameters stay as they "
+            "are."),
+        34, w.LabelMorphHelp);
     w.TabSheet_Morph = page;
-
-    w.LabelMorphHelp = Place(new QLabel(page), "LabelMorphHelp", 16, 10, 960, 34);
-    w.LabelMorphHelp->setWordWrap(true);
-    w.LabelMorphHelp->setText(QStringLiteral(
-        "Put up to four patches at the corners and drag the point: the module plays the blend "
-        "as you move. \"Keep\" puts the blend into the editor. Locked parameters stay as they "
-        "are."));
     for (int c = 0; c < tw::MaxBlendCorners; ++c) {
         const int y = 56 + c * 56;
         w.LabelMorphCorner[static_cast<size_t>(c)] =
-            Place(new QLabel(kCornerNames[static_cast<size_t>(c)], page),
-                  Numbered("LabelMorphCorner", c + 1).constData(), 16, y, 200, 18);
-        auto *box = Place(new QComboBox(page), Numbered("ComboBoxMorphCorner", c + 1).constData(),
-                          16, y + 20, 240, 25);
+            PlaceOnPage(new QLabel(kCornerNames[static_cast<size_t>(c)], page),
+                        Numbered("LabelMorphCorner", c + 1).constData(), 16, y, 200, 18);
+        auto *box =
+            PlaceOnPage(new QComboBox(page), Numbered("ComboBoxMorphCorner", c + 1).constData(), 16,
+                        y + 20, 240, 25);
         box->setAccessibleName(kCornerNames[static_cast<size_t>(c)] + QStringLiteral(" corner"));
         w.ComboBoxMorphCorner[static_cast<size_t>(c)] = box;
     }
-    w.PadMorph = Place(new TMorphPad(page), "PadMorph", 276, 56, 400, 400);
-    w.ButtonMorphKeep =
-        Place(new QPushButton(QStringLiteral("Keep"), page), "ButtonMorphKeep", 16, 290, 100, 25);
+    w.PadMorph = PlaceOnPage(new TMorphPad(page), "PadMorph", 276, 56, 400, 400);
+    w.ButtonMorphKeep = PlaceOnPage(new QPushButton(QStringLiteral("Keep"), page),
+                                    "ButtonMorphKeep", 16, 290, 100, 25);
     w.ButtonMorphKeep->setAutoDefault(false);
     w.ButtonMorphKeep->setToolTip(QStringLiteral("Puts the blend into the editor"));
-    w.LabelMorphStatus = Place(new QLabel(page), "LabelMorphStatus", 16, 470, 660, 40);
+    w.LabelMorphStatus = PlaceOnPage(new QLabel(page), "LabelMorphStatus", 16, 470, 660, 40);
     w.LabelMorphStatus->setWordWrap(true);
 
-    w.LabelMorphCollection = Place(new QLabel(QStringLiteral("Patches of the collection"), page),
-                                   "LabelMorphCollection", 696, 56, 290, 18);
+    w.LabelMorphCollection =
+        PlaceOnPage(new QLabel(QStringLiteral("Patches of the collection"), page),
+                    "LabelMorphCollection", 696, 56, 290, 18);
     w.EditMorphCollectionFilter =
-        Place(new QLineEdit(page), "EditMorphCollectionFilter", 696, 76, 290, 25);
+        PlaceOnPage(new QLineEdit(page), "EditMorphCollectionFilter", 696, 76, 290, 25);
     w.EditMorphCollectionFilter->setPlaceholderText(QStringLiteral("Filter"));
     w.EditMorphCollectionFilter->setClearButtonEnabled(true);
-    w.ListMorphCollection = Place(new QListWidget(page), "ListMorphCollection", 696, 106, 290, 300);
+    w.ListMorphCollection =
+        PlaceOnPage(new QListWidget(page), "ListMorphCollection", 696, 106, 290, 300);
     for (int c = 0; c < tw::MaxBlendCorners; ++c) {
-        auto *button =
-            Place(new QPushButton(
-                      QStringLiteral("To ") + kCornerNames[static_cast<size_t>(c)].toLower(), page),
-                  Numbered("ButtonMorphCollectionToCorner", c + 1).constData(), 696 + (c % 2) * 148,
-                  414 + (c / 2) * 30, 142, 25);
+        auto *button = PlaceOnPage(
+            new QPushButton(QStringLiteral("To ") + kCornerNames[static_cast<size_t>(c)].toLower(),
+                            page),
+            Numbered("ButtonMorphCollectionToCorner", c + 1).constData(), 696 + (c % 2) * 148,
+            414 + (c / 2) * 30, 142, 25);
         button->setAutoDefault(false);
         w.ButtonMorphCollectionToCorner[static_cast<size_t>(c)] = button;
     }
@@ -120,13 +113,8 @@ void TMorphPage::ConnectHandlers() {
             [this] { Guard(dialogs_, [this] { ListCollection(); }); });
     connect(w.ListMorphCollection, &QListWidget::currentRowChanged, this,
             [this] { UpdateControls(); });
-    connect(notebook, &QTabWidget::currentChanged, this, [this, notebook](int index) {
-        Guard(dialogs_, [&] {
-            if (notebook->widget(index) == widgets_.TabSheet_Morph)
-                PageShown();
-            else if (shown_)
-                PageLeft();
-        });
+    WatchPage(notebook_, page, this, [this](bool shown, QWidget *) {
+        Guard(dialogs_, [&] { shown ? PageShown() : PageLeft(); });
     });
     FillCornerChoices();
     UpdateControls();
