@@ -689,6 +689,9 @@ void TTransfer::EnableEditControls(bool enable) {
     }
 
     menu_.Menu_File_Close->setEnabled(enable);
+    for (QAction *a : {menu_.Menu_File_PrintPatchSheet, menu_.Menu_File_ExportPatchSheet,
+                       menu_.Menu_File_ExportBankList, menu_.Menu_Help_SelfTest})
+        a->setEnabled(enable);
     for (QWidget *w : std::initializer_list<QWidget *>{
              bottom_.ButtonClose, bottom_.ButtonSendMIDINote,
              debug_.ButtonSysExDumpRequestSinglePatch, file_.ButtonLoadAllPatches,

@@ -249,6 +249,16 @@ void TMainForm::BuildMenu() {
     bar->setObjectName(QStringLiteral("MainMenu"));
     menu_.Menu_File = bar->addMenu(QStringLiteral("File"));
     menu_.Menu_File->setObjectName(QStringLiteral("Menu_File"));
+    auto fileCommand = [this](QAction *&action, const char *text, const char *name) {
+        action = menu_.Menu_File->addAction(QString::fromLatin1(text));
+        action->setObjectName(QString::fromLatin1(name));
+    };
+    fileCommand(menu_.Menu_File_PrintPatchSheet, "Print patch sheet ...",
+                "Menu_File_PrintPatchSheet");
+    fileCommand(menu_.Menu_File_ExportPatchSheet, "Export patch sheet ...",
+                "Menu_File_ExportPatchSheet");
+    fileCommand(menu_.Menu_File_ExportBankList, "Export bank list ...", "Menu_File_ExportBankList");
+    menu_.Menu_File->addSeparator();
     menu_.Menu_File_Close = menu_.Menu_File->addAction(QStringLiteral("Close"));
     menu_.Menu_File_Close->setObjectName(QStringLiteral("Menu_File_Close"));
     menu_.Menu_File_Close->setToolTip(QStringLiteral("Close Application"));
@@ -268,6 +278,9 @@ void TMainForm::BuildMenu() {
 
     menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
     menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
+    menu_.Menu_Help_SelfTest =
+        menu_.Menu_Help->addAction(QStringLiteral("Test the connection to the module ..."));
+    menu_.Menu_Help_SelfTest->setObjectName(QStringLiteral("Menu_Help_SelfTest"));
     menu_.Menu_Help_About = menu_.Menu_Help->addAction(menu_.ActionHelp->text());
     menu_.Menu_Help_About->setObjectName(QStringLiteral("Menu_Help_About"));
     connect(menu_.Menu_Help_About, &QAction::triggered, menu_.ActionHelp, &QAction::trigger);

@@ -18,9 +18,11 @@
 #include "app/parts/hillclimbpage.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/moduleselftest.h"
 #include "app/parts/morphpage.h"
 #include "app/parts/parameterlocking.h"
 #include "app/parts/patchnaming.h"
+#include "app/parts/patchsheets.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
@@ -102,6 +104,10 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     libraryPage_ = std::make_unique<TLibraryPage>(
         TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
+    patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
+        state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
+    moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
+        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder});
     parameterLocking_ = std::make_unique<TParameterLocking>(
         TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
     soundDesign_->SetLocks(&parameterLocking_->Locks());
@@ -167,6 +173,8 @@ void TMainForm::CompleteCreate() {
 
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
+    patchSheets_->ConnectHandlers();
+    moduleSelfTest_->ConnectHandlers();
     parameterLocking_->ConnectHandlers();
     hillClimbPage_->ConnectHandlers();
     morphPage_->ConnectHandlers();

@@ -26,6 +26,8 @@ class THillClimbPage;
 class TMorphPage;
 class TSectionCopying;
 class TPatchNaming;
+class TPatchSheets;
+class TModuleSelfTest;
 class TPlayback;
 class TPresetWriting;
 class TRomList;
@@ -104,6 +106,8 @@ class TMainForm : public QMainWindow {
     TWriteGuard &WriteGuard() { return *writeGuard_; }
     TLibraryPage &LibraryPage() { return *libraryPage_; }
     TCollectionFile &CollectionFile() { return *collectionFile_; }
+    TPatchSheets &PatchSheets() { return *patchSheets_; }
+    TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
     // Exploring sounds: locked parameters.
     TParameterLocking &ParameterLocking() { return *parameterLocking_; }
     TEditBufferSender &EditBufferSender() { return *editBufferSender_; }
@@ -215,6 +219,8 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
     std::unique_ptr<TCollectionFile> collectionFile_;
+    std::unique_ptr<TPatchSheets> patchSheets_;
+    std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
     std::unique_ptr<TParameterLocking> parameterLocking_;
     std::unique_ptr<TEditBufferSender> editBufferSender_;
     std::unique_ptr<THillClimbPage> hillClimbPage_;

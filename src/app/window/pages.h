@@ -38,6 +38,11 @@ class TShellTreeView;
 struct TMenuBar {
     QMenu *Menu_File = nullptr;
     QAction *Menu_File_Close = nullptr;
+    // The sheet of the patch in the editor and the list of the RAM patches; the self-test.
+    QAction *Menu_File_PrintPatchSheet = nullptr;
+    QAction *Menu_File_ExportPatchSheet = nullptr;
+    QAction *Menu_File_ExportBankList = nullptr;
+    QAction *Menu_Help_SelfTest = nullptr;
     // The editing and undo commands; hidden while it holds none.
     QMenu *Menu_Edit = nullptr;
     QMenu *Menu_Help = nullptr;
