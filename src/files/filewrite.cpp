@@ -156,7 +156,9 @@ fs::path PathInFolder(const fs::path &folder, const std::string &name) {
 }
 
 std::string PathText(const fs::path &path) {
-    const std::u8string text = path.u8string();
+    // With '/' between the names on every system, so that messages and listings read the
+    // same everywhere; Windows takes '/' in a path as it takes '\'.
+    const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
 }
 

@@ -32,7 +32,8 @@ WriteResult CreateFolder(const std::filesystem::path &folder);
 // the folder.
 std::filesystem::path PathInFolder(const std::filesystem::path &folder, const std::string &name);
 
-// A path as UTF-8 text, for messages and names; paths are built from UTF-8 the same way.
+// A path as UTF-8 text with '/' as the separator, for messages and names; paths are built
+// from UTF-8 the same way.
 std::string PathText(const std::filesystem::path &path);
 std::filesystem::path PathFromText(const std::string &utf8);
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include "files/filewrite.h"
 #include "testfolder.h"
@@ -23,6 +25,8 @@ TEST(FileWriteTest, ReplacesAndCreates) {
     EXPECT_THAT(FileNames(dir.path()), testing::ElementsAre("a.syx"));
 }
 
+// Devices and file size limits are Unix's.
+#ifndef _WIN32
 TEST(FileWriteTest, FullDeviceIsAnError) {
     const WriteResult r = WriteBytesToFile("/dev/full", Bytes(670, 0x11));
     EXPECT_FALSE(r.ok);
@@ -57,6 +61,7 @@ TEST(FileWriteTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(dir / "p.syx"), old);
     EXPECT_THAT(FileNames(dir.path()), testing::ElementsAre("p.syx"));
 }
+#endif
 
 TEST(FileWriteTest, FoldersAndNamesInFolders) {
     TestFolder dir;
@@ -79,18 +84,22 @@ TEST(FileWriteTest, FoldersAndNamesInFolders) {
 // writes to, a device and a huge file are refused with their reason before anything is read.
 TEST(FileReadTest, RefusesWhatIsNoRegularFileOrOverTheLimit) {
     TestFolder dir;
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((dir / "x.syx").c_str(), 0600), 0);
-    fs::create_directory(dir / "folder.syx");
     fs::create_symlink("/dev/zero", dir / "zero.syx");
+#endif
+    fs::create_directory(dir / "folder.syx");
     twtest::WriteBytes(dir / "big.syx", {});
     fs::resize_file(dir / "big.syx", MaxReadFileSize + 1); // sparse: no disk used
     const struct {
         fs::path file;
         std::string reason;
     } cases[] = {
+#ifndef _WIN32
         {dir / "x.syx", "not a regular file"},
         {"/dev/zero", "not a regular file"},
         {dir / "zero.syx", "not a regular file"},
+#endif
         {dir / "folder.syx", "Is a directory"},
         {dir / "big.syx", "larger than 64 MiB"},
         {dir / "missing.syx", "No such file or directory"},
@@ -114,6 +123,8 @@ TEST(FileReadTest, RefusesWhatIsNoRegularFileOrOverTheLimit) {
 
 // The temporary file of a replace has a short name of its own, so a target whose name is as
 // long as the file system allows (255 bytes) is written as well as a short one.
+// Not yet on Windows: there a path longer than 260 characters is refused.
+#ifndef _WIN32
 TEST(FileWriteTest, TemporaryNameFitsWhereverTheTargetFits) {
     TestFolder dir;
     for (size_t length : {244u, 255u}) {
@@ -133,3 +144,4 @@ TEST(FileWriteTest, TemporaryNameFitsWhereverTheTargetFits) {
     EXPECT_EQ(tooLong.error, std::generic_category().message(ENAMETOOLONG));
     EXPECT_TRUE(FileNames(dir.path()).empty());
 }
+#endif

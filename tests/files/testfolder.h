@@ -30,7 +30,10 @@ class TestFolder {
     TestFolder(const TestFolder &) = delete;
     TestFolder &operator=(const TestFolder &) = delete;
     const std::filesystem::path &path() const { return path_; }
-    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
+    // The name in UTF-8, as the program's paths are.
+    std::filesystem::path operator/(const std::string &name) const {
+        return path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    }
 
   private:
     std::filesystem::path path_;
@@ -63,7 +66,7 @@ inline void WriteBytes(const std::filesystem::path &file, const std::vector<uint
 inline std::vector<std::string> FileNames(const std::filesystem::path &folder) {
     std::vector<std::string> names;
     for (const auto &e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
+        names.push_back(reinterpret_cast<const char *>(e.path().filename().u8string().c_str()));
     std::sort(names.begin(), names.end());
     return names;
 }
