@@ -81,10 +81,24 @@ EOF
     '*/ogr/ogrsf_frmts/shape/dbfopen.c' '*/ogr/ogrsf_frmts/shape/shapefil.h'
 }
 
+# The cross build is for the tests, so it is optimised lightly and without debug information,
+# which roughly halves its compile time.
+optimise=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG")
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 build_dependencies() {
   local toolchain="$root/cmake/mingw-w64-x86_64.cmake" src="$deps/src"
   local cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTONEWRIGHT_WINDOWS_DEPS="$prefix"
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF)
+    "${optimise[@]}" "${launcher[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF)
+  # RtMidi and GoogleTest build beside SQLite, SQLiteCpp and shapelib, which follow each other.
+  (cmake -S "$src/rtmidi" -B "$deps/build-rtmidi" "${cross[@]}" -DRTMIDI_API_WINMM=ON \
+    -DRTMIDI_API_JACK=OFF -DRTMIDI_BUILD_TESTING=OFF >/dev/null &&
+    cmake --build "$deps/build-rtmidi" -j "$jobs" --target install >/dev/null) &
+  local rtmidi=$!
+  (cmake -S /usr/src/googletest -B "$deps/build-googletest" "${cross[@]}" >/dev/null &&
+    cmake --build "$deps/build-googletest" -j "$jobs" --target install >/dev/null) &
+  local googletest=$!
   # SQLite's amalgamation (sqlite3.c) is generated from its source tree with native tools.
   mkdir -p "$deps/sqlite3-amalgamation"
   (cd "$deps/sqlite3-amalgamation" && "$src/sqlite3/configure" --disable-tcl >configure.log &&
@@ -92,20 +106,17 @@ build_dependencies() {
   cmake -S "$root/cmake/windows" -B "$deps/build-c" "${cross[@]}" \
     -DSHAPELIB_SOURCE_DIR="$src/shapelib" -DSQLITE_AMALGAMATION_DIR="$deps/sqlite3-amalgamation"
   cmake --build "$deps/build-c" -j "$jobs" --target install
-  cmake -S "$src/rtmidi" -B "$deps/build-rtmidi" "${cross[@]}" -DRTMIDI_API_WINMM=ON \
-    -DRTMIDI_API_JACK=OFF -DRTMIDI_BUILD_TESTING=OFF
-  cmake --build "$deps/build-rtmidi" -j "$jobs" --target install
   cmake -S "$src/sqlitecpp" -B "$deps/build-sqlitecpp" "${cross[@]}" -DSQLITECPP_INTERNAL_SQLITE=OFF \
     -DSQLITECPP_RUN_CPPLINT=OFF -DSQLITECPP_RUN_CPPCHECK=OFF -DSQLITECPP_BUILD_TESTS=OFF
   cmake --build "$deps/build-sqlitecpp" -j "$jobs" --target install
-  cmake -S /usr/src/googletest -B "$deps/build-googletest" "${cross[@]}"
-  cmake --build "$deps/build-googletest" -j "$jobs" --target install
+  wait "$rtmidi" || { echo "cross-windows: RtMidi did not build" >&2; return 1; }
+  wait "$googletest" || { echo "cross-windows: GoogleTest did not build" >&2; return 1; }
 }
 
 build_tonewright() {
   cmake -S "$root" -B "$out/tonewright" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTONEWRIGHT_WINDOWS_DEPS="$prefix" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEWRIGHT_APP=OFF -DTONEWRIGHT_BENCH=OFF \
+    "${optimise[@]}" "${launcher[@]}" -DTONEWRIGHT_APP=OFF -DTONEWRIGHT_BENCH=OFF \
     -DTONEWRIGHT_PCH=OFF -DTONEWRIGHT_WERROR=ON
   cmake --build "$out/tonewright" -j "$jobs"
 }
@@ -126,7 +137,7 @@ linux_cli() {
     echo "$LINUX_CLI"
     return
   fi
-  cmake -S "$root" -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEWRIGHT_APP=OFF \
+  cmake -S "$root" -B "$out/linux" -G Ninja "${optimise[@]}" "${launcher[@]}" -DTONEWRIGHT_APP=OFF \
     -DTONEWRIGHT_TESTS=OFF -DTONEWRIGHT_BENCH=OFF >&2
   cmake --build "$out/linux" -j "$jobs" --target tonewright-cli >&2
   echo "$out/linux/bin/tonewright-cli"

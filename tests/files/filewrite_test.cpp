@@ -17,6 +17,18 @@ using twtest::TestFolder;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
+// The temporary file of a replace is made this way: never into a file that is there, which may
+// be another writer's.
+TEST(FileWriteTest, ANewFileIsNeverOneThatIsThere) {
+    TestFolder dir;
+    EXPECT_TRUE(WriteBytesToNewFile(dir / "new.syx", Bytes{1, 2}).ok);
+    EXPECT_EQ(ReadBytes(dir / "new.syx"), (Bytes{1, 2}));
+    const WriteResult again = WriteBytesToNewFile(dir / "new.syx", Bytes{3});
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.error, std::generic_category().message(EEXIST));
+    EXPECT_EQ(ReadBytes(dir / "new.syx"), (Bytes{1, 2}));
+}
+
 TEST(FileWriteTest, ReplacesAndCreates) {
     TestFolder dir;
     EXPECT_TRUE(ReplaceFileWithBytes(dir / "a.syx", Bytes{1, 2, 3}).ok);
@@ -123,8 +135,6 @@ TEST(FileReadTest, RefusesWhatIsNoRegularFileOrOverTheLimit) {
 
 // The temporary file of a replace has a short name of its own, so a target whose name is as
 // long as the file system allows (255 bytes) is written as well as a short one.
-// Not yet on Windows: there a path longer than 260 characters is refused.
-#ifndef _WIN32
 TEST(FileWriteTest, TemporaryNameFitsWhereverTheTargetFits) {
     TestFolder dir;
     for (size_t length : {244u, 255u}) {
@@ -144,4 +154,3 @@ TEST(FileWriteTest, TemporaryNameFitsWhereverTheTargetFits) {
     EXPECT_EQ(tooLong.error, std::generic_category().message(ENAMETOOLONG));
     EXPECT_TRUE(FileNames(dir.path()).empty());
 }
-#endif

@@ -290,17 +290,26 @@ TEST(LibraryIndexTest, FolderWithoutReadPermissionIsListedWithItsReason) {
 #endif
 
 // Names with spaces and letters beyond ASCII, in folders and files, are walked and listed in
-// UTF-8.
-TEST(LibraryIndexTest, NamesBeyondAsciiAreListedInUtf8) {
+// UTF-8; so is a folder whose path is longer than Windows' old limit of 260 characters.
+TEST(LibraryIndexTest, NamesBeyondAsciiAndLongPathsAreListed) {
     TestFolder folder;
+    const std::string deep = std::string(70, 'd') + "/" + std::string(70, 'e') + "/" +
+                             std::string(70, 'f') + "/" + std::string(70, 'g');
     Write(folder, "Bänke/Zwölf Sounds ÆØÅ.syx", Named(MakeDump(kSynth, 0, 1), "Zw\xF6lf"));
     Write(folder, "Ωμέγα 東京.syx", MakeDump(kBass, 0, 2));
+    Write(folder, deep + "/Long Path.syx", MakeDump(kBass, 0, 3));
+    ASSERT_GT(PathText(folder / deep).size(), 260u);
 
+    const std::string deepFile = deep + "/Long Path.syx";
     const LibraryScan scan = IndexLibrary(folder.path());
     EXPECT_EQ(scan.folderError, "");
-    EXPECT_THAT(Paths(scan.index), ElementsAre("Bänke/Zwölf Sounds ÆØÅ.syx", "Ωμέγα 東京.syx"));
+    EXPECT_THAT(Paths(scan.index),
+                ElementsAre("Bänke/Zwölf Sounds ÆØÅ.syx", deepFile, "Ωμέγα 東京.syx"));
     EXPECT_EQ(File(scan.index, "Bänke/Zwölf Sounds ÆØÅ.syx").patches.at(0).name, "Zwölf");
     EXPECT_EQ(File(scan.index, "Ωμέγα 東京.syx").device, DeviceBass2);
+    EXPECT_EQ(File(scan.index, deepFile).patches.at(0).patchNumber, 3);
+    // The walk of the long folder alone lists it, not some other folder.
+    EXPECT_THAT(Paths(IndexLibrary(folder / deep).index), ElementsAre("Long Path.syx"));
 }
 
 TEST(LibraryIndexTest, RefreshReadsOnlyFilesWhoseSizeOrTimeChanged) {

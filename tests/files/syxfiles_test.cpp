@@ -169,8 +169,6 @@ TEST(SplitTest, SmallestMultiFileAndEmptyInput) {
 // A base name of 244 bytes gives a subfolder name of exactly 255 ("YYYY-MM-DD " + base) and
 // file names of 251: the longest that fit, so the split must write them all. One of 255 gives
 // a subfolder name that no file system takes: reported, nothing written.
-// Not yet on Windows: there a path longer than 260 characters is refused.
-#ifndef _WIN32
 TEST(SplitTest, LongestBaseNameThatFitsIsSplit) {
     TestFolder dir;
     const Bytes file = Concat({MakeDump(0x09, 0, 0), MakeDump(0x09, 0, 1)});
@@ -186,7 +184,6 @@ TEST(SplitTest, LongestBaseNameThatFitsIsSplit) {
     EXPECT_THAT(r.message, HasSubstr("File name too long"));
     EXPECT_THAT(FileNames(dir.path()), ElementsAre("2021-01-17 " + base));
 }
-#endif
 
 TEST(SplitTest, FailuresAreReportedAndWrittenFilesStay) {
     TestFolder dir;
