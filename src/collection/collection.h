@@ -199,6 +199,10 @@ class Collection {
     CollectionResult<std::vector<uint8_t>> Dump(int64_t key);
     // The nearest patches of the same device, nearest first (hidden ones left out).
     CollectionResult<std::vector<SimilarPatch>> Similar(int64_t key, size_t count = 20);
+    // The same for a dump that need not be in the collection (the patch in the editor): its
+    // own sound, where the collection holds it, is left out.
+    CollectionResult<std::vector<SimilarPatch>> SimilarTo(const std::vector<uint8_t> &dump,
+                                                          size_t count = 20);
 
     // ---- The musician's marks ------------------------------------------------------------
     // Each call changes every patch of keys in one transaction.

@@ -23,21 +23,21 @@
 #include <utility>
 #include <vector>
 
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
-#include "app/window/mainform.h"
 #include "app/parts/patchnaming.h"
-#include "app/window/pause.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
 #include "app/parts/shell.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
 #include "app/widgets/eventtimer.h"
+#include "app/window/mainform.h"
+#include "app/window/pause.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
@@ -157,6 +157,8 @@ class WindowTest : public ::testing::Test {
     }
     // The history of overwritten presets, inside the test's own folder.
     QString HistoryFolder() const { return folder.path() + QStringLiteral("/history"); }
+    // The collection's database, inside the test's own folder.
+    QString CollectionFile() const { return folder.path() + QStringLiteral("/collection.sqlite"); }
     QString TableFile(const char *name) const {
         return folder.path() + QLatin1Char('/') + QLatin1String(name);
     }
@@ -176,6 +178,7 @@ class WindowTest : public ::testing::Test {
         options.ProgramFolder = folder.path();
         options.Settings = &Settings();
         options.HistoryFolder = HistoryFolder();
+        options.CollectionFile = CollectionFile();
         window = std::make_unique<TMainForm>(options);
         window->show();
         QCoreApplication::processEvents();
@@ -193,6 +196,7 @@ class WindowTest : public ::testing::Test {
         options.ProgramFolder = folder.path();
         options.Settings = &Settings();
         options.HistoryFolder = HistoryFolder();
+        options.CollectionFile = CollectionFile();
         window = std::make_unique<TMainForm>(options);
         window->CompleteCreate();
         return *window;

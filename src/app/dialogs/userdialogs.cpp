@@ -26,3 +26,8 @@ bool TMessageBoxDialogs::OpenUrl(const QUrl &url) {
 QString TMessageBoxDialogs::ChooseFolder(const QString &caption, const QString &start) {
     return QFileDialog::getExistingDirectory(parent_, caption, start);
 }
+
+QStringList TMessageBoxDialogs::ChooseFiles(const QString &caption, const QString &start,
+                                            const QString &filter) {
+    return QFileDialog::getOpenFileNames(parent_, caption, start, filter);
+}

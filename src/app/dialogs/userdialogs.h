@@ -24,6 +24,10 @@ class TUserDialogs {
     virtual bool OpenUrl(const QUrl &url) = 0;
     // A folder chosen by the user, the choice starting at start; empty when it was cancelled.
     virtual QString ChooseFolder(const QString &caption, const QString &start) = 0;
+    // Existing files chosen by the user (the filter as Qt's file dialogs take it); empty when
+    // it was cancelled.
+    virtual QStringList ChooseFiles(const QString &caption, const QString &start,
+                                    const QString &filter) = 0;
 };
 
 // The real boxes, over the window given (their parent).
@@ -35,13 +39,16 @@ class TMessageBoxDialogs : public TUserDialogs {
     void ShowException(const QString &text) override;
     bool OpenUrl(const QUrl &url) override;
     QString ChooseFolder(const QString &caption, const QString &start) override;
+    QStringList ChooseFiles(const QString &caption, const QString &start,
+                            const QString &filter) override;
 
   private:
     QWidget *parent_;
 };
 
 // Records what would be shown; answers questions from a queue (No once it is empty), folder
-// choices from another (cancelled once it is empty) and reports every web address as opened.
+// choices and file choices from two more (cancelled once they are empty) and reports every web
+// address as opened.
 class TRecordingDialogs : public TUserDialogs {
   public:
     void ShowMessage(const QString &text) override { Messages << text; }
@@ -66,6 +73,14 @@ class TRecordingDialogs : public TUserDialogs {
         Folders.pop_front();
         return folder;
     }
+    QStringList ChooseFiles(const QString &caption, const QString &, const QString &) override {
+        FileCaptions << caption;
+        if (Files.empty())
+            return {};
+        const QStringList files = Files.front();
+        Files.pop_front();
+        return files;
+    }
     void Clear() {
         Messages.clear();
         Questions.clear();
@@ -74,6 +89,8 @@ class TRecordingDialogs : public TUserDialogs {
         Answers.clear();
         FolderCaptions.clear();
         Folders.clear();
+        FileCaptions.clear();
+        Files.clear();
     }
 
     QStringList Messages;
@@ -83,5 +100,7 @@ class TRecordingDialogs : public TUserDialogs {
     std::deque<bool> Answers;
     QStringList FolderCaptions;
     std::deque<QString> Folders;
+    QStringList FileCaptions;
+    std::deque<QStringList> Files;
     bool OpenUrlResult = true;
 };

@@ -10,27 +10,28 @@
 #include <QPushButton>
 
 #include "app/application.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
-#include "app/window/guard.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/patchnaming.h"
-#include "app/window/pictures.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
-#include "app/window/settings.h"
 #include "app/parts/shell.h"
 #include "app/parts/sounddesign.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
+#include "app/parts/writeguard.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/picture.h"
-#include "app/parts/writeguard.h"
+#include "app/window/collectionfile.h"
+#include "app/window/guard.h"
+#include "app/window/pictures.h"
+#include "app/window/settings.h"
 #include "midi/mididevices.h"
 #include "synth/devices.h"
 #include "synth/sysexmemory.h"
@@ -62,6 +63,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
                                                            options.Settings, options.ResetSettings,
                                                            programFolder, options.DocumentsFolder});
     const QString fileFolder = settings_->FileFolder();
+    collectionFile_ = std::make_unique<TCollectionFile>(
+        std::filesystem::path(options.CollectionFile.toStdU16String()));
     TUserDialogs &dialogs = *dialogs_;
     liveEditing_ = std::make_unique<TLiveEditing>(
         TLiveEditingParts{state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this});
@@ -91,8 +94,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
                     *fileManagement_, *playback_});
     soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
         state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
-    libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
-        state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
+    libraryPage_ = std::make_unique<TLibraryPage>(
+        TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
+                          *fileManagement_, *collectionFile_});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 

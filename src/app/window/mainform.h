@@ -14,6 +14,7 @@
 #include "app/window/pages.h"
 
 class TAuxCommands;
+class TCollectionFile;
 class TConnection;
 class TFileManagement;
 class TImageList;
@@ -47,6 +48,8 @@ struct TMainFormOptions {
     // The user's documents folder, where an installed program keeps the user's files
     // (empty: the system's).
     QString DocumentsFolder;
+    // The collection's database (empty: the one the command line uses as well).
+    QString CollectionFile;
     // Chooses the MIDI service; called once, after the first paint and before the window
     // first reaches a MIDI port (empty: the service is chosen already).
     std::function<void()> SetUpMidi;
@@ -95,6 +98,7 @@ class TMainForm : public QMainWindow {
     TSettings &Settings() { return *settings_; }
     TWriteGuard &WriteGuard() { return *writeGuard_; }
     TLibraryPage &LibraryPage() { return *libraryPage_; }
+    TCollectionFile &CollectionFile() { return *collectionFile_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -199,6 +203,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TSettings> settings_;
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
+    std::unique_ptr<TCollectionFile> collectionFile_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "app/parts/librarypagewidgets.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -270,24 +272,4 @@ struct TSoundDesignControls {
     QLabel *LabelMutateAmount = nullptr;
     QSpinBox *SpinEdit_MutateAmount = nullptr;
     QPushButton *ButtonMutate = nullptr;
-};
-
-// The Library page: every patch in the .syx files under one folder, with a filter, the
-// duplicates and the actions on the chosen patch.
-struct TLibraryPageWidgets {
-    QLabel *LabelLibraryFolder = nullptr;
-    QLineEdit *EditLibraryFolder = nullptr;
-    QPushButton *ButtonChooseLibraryFolder = nullptr;
-    QPushButton *ButtonRefreshLibrary = nullptr;
-    QProgressBar *ProgressBarLibrary = nullptr;
-    QLabel *LabelLibraryCount = nullptr;
-    QLabel *LabelLibraryFilter = nullptr;
-    QLineEdit *EditLibraryFilter = nullptr;
-    QComboBox *ComboBoxLibraryDevice = nullptr; // any device, Synth, Bass II
-    QCheckBox *CheckBoxDuplicatesOnly = nullptr;
-    QTreeView *TreeViewLibrary = nullptr;
-    QPushButton *ButtonLibraryLoad = nullptr;
-    QPushButton *ButtonLibrarySendToPreset = nullptr;
-    QSpinBox *SpinEdit_LibraryTargetPreset = nullptr;
-    QPushButton *ButtonLibraryShowInFiles = nullptr;
 };

@@ -12,12 +12,12 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 
-#include "app/window/editorstate.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/librarypage.h"
+#include "app/widgets/shellviews.h"
+#include "app/window/editorstate.h"
 #include "app/window/pages.h"
 #include "app/window/screenfit.h"
-#include "app/widgets/shellviews.h"
 #include "files/filewrite.h"
 #include "files/romtable.h"
 #include "midi/mididevices.h"
@@ -32,6 +32,7 @@ const QString kWindowPos = QStringLiteral("window/position");
 const QString kFileFolder = QStringLiteral("folders/filePage");
 const QString kLoadFolder = QStringLiteral("folders/load");
 const QString kLibraryFolder = QStringLiteral("folders/library");
+const QString kLibraryPageState = QStringLiteral("library/page");
 
 // The system's folders of programs: no user's files go there, whoever may write into them.
 const char *const kSystemProgramFolders[] = {"/bin",       "/sbin",           "/usr/bin",
@@ -90,6 +91,7 @@ TSettingsValues ReadSettings(QSettings &settings) {
     values.FileFolder = settings.value(kFileFolder).toString();
     values.LoadFolder = settings.value(kLoadFolder).toString();
     values.LibraryFolder = settings.value(kLibraryFolder).toString();
+    values.LibraryPageState = settings.value(kLibraryPageState).toByteArray();
     return values;
 }
 
@@ -105,6 +107,7 @@ void WriteSettings(QSettings &settings, const TSettingsValues &values) {
     settings.setValue(kFileFolder, values.FileFolder);
     settings.setValue(kLoadFolder, values.LoadFolder);
     settings.setValue(kLibraryFolder, values.LibraryFolder);
+    settings.setValue(kLibraryPageState, values.LibraryPageState);
     settings.sync();
 }
 
@@ -194,6 +197,7 @@ void TSettings::RestoreLoadFolder(TFileManagement &fileManagement) {
 void TSettings::RestoreLibraryFolder(TLibraryPage &libraryPage) {
     if (!remembered_.LibraryFolder.isEmpty() && QFileInfo(remembered_.LibraryFolder).isDir())
         libraryPage.SetFolder(QDir::cleanPath(remembered_.LibraryFolder));
+    libraryPage.RestoreState(remembered_.LibraryPageState);
 }
 
 void TSettings::Store(const TLibraryPage &libraryPage) {
@@ -208,5 +212,6 @@ void TSettings::Store(const TLibraryPage &libraryPage) {
     values.FileFolder = fileFolder_;
     values.LoadFolder = file_.SyxFileList->Directory();
     values.LibraryFolder = libraryPage.Folder();
+    values.LibraryPageState = libraryPage.SavedState();
     WriteSettings(*settings_, values);
 }
