@@ -126,6 +126,8 @@ export WINEPREFIX="$out/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="ms
 wine_ready() {
   /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
 }
+# Wine's server for this prefix ends with the script.
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 
 run_tests() {
   cd "$out/tonewright"
