@@ -213,18 +213,25 @@ bool ListFolder(const fs::path &folder, std::vector<FolderEntry> &entries, std::
             return std::generic_category().message(EIO);
         }
     };
+    const std::wstring name = LongPathForm(folder);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        problem = attributes == INVALID_FILE_ATTRIBUTES ? reason(GetLastError())
+                                                        : reason(ERROR_DIRECTORY);
+        return false;
+    }
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((LongPathForm(folder) + L"\\*").c_str(), &found);
+    const HANDLE search = FindFirstFileW((name + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         problem = reason(GetLastError());
         return false;
     }
     do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
+        const std::wstring entryName = found.cFileName;
+        if (entryName == L"." || entryName == L"..")
             continue;
         FolderEntry entry;
-        entry.name = name;
+        entry.name = entryName;
         const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         if (isFolder)
