@@ -497,6 +497,22 @@ Collection::Patches(const std::vector<int64_t> &keys) {
     return result;
 }
 
+std::vector<std::vector<std::string>>
+Collection::KindsOfSounds(const std::vector<std::vector<uint8_t>> &dumps) {
+    std::vector<std::vector<std::string>> kinds(dumps.size());
+    for (size_t i = 0; i < dumps.size(); ++i) {
+        if (dumps[i].empty())
+            continue;
+        const auto key = KeyOfId(SoundDigestText(SoundFingerprint(dumps[i])));
+        if (!key.ok())
+            continue; // a sound the collection does not hold
+        auto patches = Patches({key.value});
+        if (patches.ok() && !patches.value.empty())
+            kinds[i] = patches.value.front().kinds;
+    }
+    return kinds;
+}
+
 CollectionResult<int64_t> Collection::KeyOfId(const std::string &id) {
     CollectionResult<int64_t> result;
     std::string prefix = id;

@@ -195,6 +195,10 @@ class Collection {
     CollectionResult<std::vector<CollectionPatch>> Patches(const std::vector<int64_t> &keys);
     // The key of an ID: 6 to 16 hex digits, any case, that begin one fingerprint only.
     CollectionResult<int64_t> KeyOfId(const std::string &id);
+    // The kinds of each dump's sound where the collection holds it (none where it does not), at
+    // the dump's place: what a bank list shows beside the names.
+    std::vector<std::vector<std::string>>
+    KindsOfSounds(const std::vector<std::vector<uint8_t>> &dumps);
     // The dump as kept, carrying the name shown (a default name leaves the dump's own).
     CollectionResult<std::vector<uint8_t>> Dump(int64_t key);
     // The nearest patches of the same device, nearest first (hidden ones left out).

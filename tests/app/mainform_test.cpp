@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/window/settings.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/myecslider.h"
@@ -28,6 +27,7 @@
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "app/window/settings.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
 #include "windowfixture.h"
@@ -527,7 +527,9 @@ TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
 TEST_F(WindowTest, AboutAndDonation) {
     TMainForm &w = Open();
     WaitForDetection();
-    EXPECT_EQ(w.MenuBar().Menu_Help->actions().size(), 1);
+    // The self-test and About come first; the list of keyboard shortcuts follows them.
+    EXPECT_EQ(w.MenuBar().Menu_Help->actions().mid(0, 2),
+              (QList<QAction *>{w.MenuBar().Menu_Help_SelfTest, w.MenuBar().Menu_Help_About}));
     EXPECT_EQ(w.MenuBar().Menu_Help_About->text(), QStringLiteral("ActionHelp"));
     w.MenuBar().Menu_Help_About->trigger();
     EXPECT_EQ(dialogs.Messages,

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -139,6 +141,18 @@ class WindowTest : public ::testing::Test {
         if (module)
             module->WaitIdle();
         service->WaitIdle();
+    }
+
+    // Handles events until `done` holds; false when only a stuck run would still be waiting.
+    bool Pump(const std::function<bool()> &done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckMs);
+        do {
+            Deliver();
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
     }
 
     void TearDown() override {

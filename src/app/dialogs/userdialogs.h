@@ -8,7 +8,15 @@
 
 #include <deque>
 
+class QPrinter;
 class QWidget;
+
+// A file to write, as the user chose it: its name (empty when the choice was cancelled) and
+// the filter chosen, by its place in the list of filters.
+struct TChosenFile {
+    QString File;
+    int Filter = -1;
+};
 
 class TUserDialogs {
   public:
@@ -28,6 +36,11 @@ class TUserDialogs {
     // it was cancelled.
     virtual QStringList ChooseFiles(const QString &caption, const QString &start,
                                     const QString &filter) = 0;
+    // A file to write, the choice starting at start; filters as "PDF document (*.pdf)".
+    virtual TChosenFile ChooseFileToSave(const QString &caption, const QString &start,
+                                         const QStringList &filters) = 0;
+    // The system's print dialog for the printer; true when the user chose to print.
+    virtual bool AskPrint(QPrinter &printer) = 0;
 };
 
 // The real boxes, over the window given (their parent).
@@ -41,14 +54,18 @@ class TMessageBoxDialogs : public TUserDialogs {
     QString ChooseFolder(const QString &caption, const QString &start) override;
     QStringList ChooseFiles(const QString &caption, const QString &start,
                             const QString &filter) override;
+    TChosenFile ChooseFileToSave(const QString &caption, const QString &start,
+                                 const QStringList &filters) override;
+    bool AskPrint(QPrinter &printer) override;
 
   private:
     QWidget *parent_;
 };
 
 // Records what would be shown; answers questions from a queue (No once it is empty), folder
-// choices and file choices from two more (cancelled once they are empty) and reports every web
-// address as opened.
+// choices, file choices and files to save from three more (cancelled once they are empty) and
+// reports every web address as opened; a print dialog is answered by PrintAnswer, the printer
+// then writing a PDF file to PrintFile where one is given.
 class TRecordingDialogs : public TUserDialogs {
   public:
     void ShowMessage(const QString &text) override { Messages << text; }
@@ -81,6 +98,17 @@ class TRecordingDialogs : public TUserDialogs {
         Files.pop_front();
         return files;
     }
+    TChosenFile ChooseFileToSave(const QString &caption, const QString &,
+                                 const QStringList &filters) override {
+        SaveCaptions << caption;
+        SaveFilters = filters;
+        if (FilesToSave.empty())
+            return {};
+        const TChosenFile file = FilesToSave.front();
+        FilesToSave.pop_front();
+        return file;
+    }
+    bool AskPrint(QPrinter &printer) override;
     void Clear() {
         Messages.clear();
         Questions.clear();
@@ -91,6 +119,9 @@ class TRecordingDialogs : public TUserDialogs {
         Folders.clear();
         FileCaptions.clear();
         Files.clear();
+        SaveCaptions.clear();
+        FilesToSave.clear();
+        PrintDialogs = 0;
     }
 
     QStringList Messages;
@@ -103,4 +134,10 @@ class TRecordingDialogs : public TUserDialogs {
     QStringList FileCaptions;
     std::deque<QStringList> Files;
     bool OpenUrlResult = true;
+    QStringList SaveCaptions;
+    QStringList SaveFilters; // of the last choice
+    std::deque<TChosenFile> FilesToSave;
+    int PrintDialogs = 0;
+    bool PrintAnswer = false;
+    QString PrintFile;
 };

@@ -5,12 +5,12 @@
 
 #include "app/parts/playback.h"
 
+#include "app/parts/midithru.h"
+#include "app/widgets/eventtimer.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
-#include "app/parts/midithru.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
-#include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
 #include "synth/playback.h"
 
@@ -113,6 +113,25 @@ void TPlayback::SilenceTestSequence() {
         // All Sound Off, then System Reset.
         tw::SendShortMessage(port, static_cast<uint8_t>(0xB0 | state_.MidiChannel), 0x78, 0x00);
         tw::SendShortMessage(port, 0xFF, 0, 0);
+    });
+}
+
+void TPlayback::SendNotes(const std::vector<tw::ShortMessage> &messages) {
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        for (const tw::ShortMessage &m : messages) {
+            tw::SendShortMessage(port, m.status, m.data1, m.data2);
+            if ((m.status & 0xF0) == 0x90)
+                LogMidiOut(port, m.status, m.data1, m.data2);
+        }
+    });
+}
+
+void TPlayback::StopAllSound() {
+    StopSequences();
+    const auto control = static_cast<uint8_t>(0xB0 | state_.MidiChannel);
+    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+        tw::SendShortMessage(port, control, 0x7B, 0x00); // All Notes Off
+        tw::SendShortMessage(port, control, 0x78, 0x00); // All Sound Off
     });
 }
 

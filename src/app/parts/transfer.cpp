@@ -22,19 +22,19 @@
 
 #include "app/parts/transfer.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/guard.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/midithru.h"
-#include "app/window/pages.h"
-#include "app/window/pause.h"
 #include "app/parts/transferprogressview.h"
-#include "app/dialogs/userdialogs.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
 #include "midi/memorystream.h"
 #include "midi/mididevices.h"
 #include "synth/connection.h"
@@ -689,6 +689,9 @@ void TTransfer::EnableEditControls(bool enable) {
     }
 
     menu_.Menu_File_Close->setEnabled(enable);
+    for (QAction *a : {menu_.Menu_File_PrintPatchSheet, menu_.Menu_File_ExportPatchSheet,
+                       menu_.Menu_File_ExportBankList, menu_.Menu_Help_SelfTest})
+        a->setEnabled(enable);
     for (QWidget *w : std::initializer_list<QWidget *>{
              bottom_.ButtonClose, bottom_.ButtonSendMIDINote,
              debug_.ButtonSysExDumpRequestSinglePatch, file_.ButtonLoadAllPatches,
@@ -698,7 +701,7 @@ void TTransfer::EnableEditControls(bool enable) {
              file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles, top_.ButtonSaveSoundToPresetNr,
              file_.Button_Load_SYX_file, notebook_.ExtendedNotebookMain, file_.FolderTree,
              rom_.ButtonCopyFromROMtoRAM, rom_.DBGridROMpatches, rom_.RomNavigator,
-             file_.TreeViewPatches,
+             file_.TreeViewPatches, bottom_.KeyboardStrip,
              // A device switch clears the store and starts a detection: not inside a transfer.
              top_.ComboBoxDevice})
         w->setEnabled(enable);

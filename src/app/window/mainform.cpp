@@ -14,13 +14,17 @@
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
+#include "app/parts/keyboard.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/moduleselftest.h"
 #include "app/parts/patchnaming.h"
+#include "app/parts/patchsheets.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
 #include "app/parts/shell.h"
+#include "app/parts/shortcuts.h"
 #include "app/parts/sounddesign.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
@@ -97,15 +101,22 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     libraryPage_ = std::make_unique<TLibraryPage>(
         TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
+    patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
+        state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
+    moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
+        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
     // What the first paint shows, in its place: the window as designed up to the Info page,
     // FormCreate's adjustments of it, the device and the window's place from the last run.
     BuildLayout();
+    keyboard_ = std::make_unique<TKeyboard>(TKeyboardParts{state_, menu_, top_, bottom_, dialogs,
+                                                           *playback_, *this, settings_->Kept()});
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
                    QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
     shell_->FormCreate();
+    keyboard_->RestoreShown();
     settings_->RestoreBeforeShow();
     shell_->ShowDevice(top_.ComboBoxDevice->currentIndex());
 }
@@ -150,6 +161,13 @@ void TMainForm::CompleteCreate() {
 
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
+    patchSheets_->ConnectHandlers();
+    moduleSelfTest_->ConnectHandlers();
+    keyboard_->ConnectHandlers();
+    shortcuts_ = std::make_unique<TShortcuts>(
+        TShortcutsParts{menu_, top_, bottom_, notebook_, file_, debug_, soundDesignControls_,
+                        *dialogs_, *playback_, *keyboard_, *fileManagement_, *this});
+    shortcuts_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {
@@ -190,6 +208,7 @@ bool TMainForm::event(QEvent *event) {
 void TMainForm::closeEvent(QCloseEvent *event) {
     // A window closed before its start-up ended has no ports open and nothing new to keep.
     if (created_) {
+        keyboard_->EndAllNotes();
         shell_->FormClose();
         settings_->Store(*libraryPage_);
     }

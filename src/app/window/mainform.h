@@ -18,15 +18,19 @@ class TCollectionFile;
 class TConnection;
 class TFileManagement;
 class TImageList;
+class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
+class TPatchSheets;
+class TModuleSelfTest;
 class TPlayback;
 class TPresetWriting;
 class TRomList;
 class TSettings;
 class QSettings;
 class TShell;
+class TShortcuts;
 class TSoundDesign;
 class TSyxLoading;
 class TTransfer;
@@ -99,6 +103,10 @@ class TMainForm : public QMainWindow {
     TWriteGuard &WriteGuard() { return *writeGuard_; }
     TLibraryPage &LibraryPage() { return *libraryPage_; }
     TCollectionFile &CollectionFile() { return *collectionFile_; }
+    TPatchSheets &PatchSheets() { return *patchSheets_; }
+    TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
+    TKeyboard &Keyboard() { return *keyboard_; }
+    TShortcuts &Shortcuts() { return *shortcuts_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -204,6 +212,10 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
     std::unique_ptr<TCollectionFile> collectionFile_;
+    std::unique_ptr<TPatchSheets> patchSheets_;
+    std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
+    std::unique_ptr<TKeyboard> keyboard_;
+    std::unique_ptr<TShortcuts> shortcuts_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;

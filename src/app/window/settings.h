@@ -109,6 +109,9 @@ class TSettings : public QObject {
     // (ChooseFileFolder).
     const QString &FileFolder() const { return fileFolder_; }
 
+    // The settings themselves, for a part that keeps a value of its own.
+    QSettings &Kept() { return *settings_; }
+
     // Before the first show, and before the handlers are bound: the device box and the
     // channel box as remembered, the editor's channel with them, and the window placed on the
     // screen its remembered place lies on (the primary screen when none).
