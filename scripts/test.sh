@@ -18,4 +18,7 @@ step ctest ctest --output-on-failure -j "$(nproc)" --timeout 300
 # each fuzz harness for a bounded time; both inside this JACK window.
 "$root/scripts/sanitize.sh"
 "$root/scripts/fuzz.sh"
+# The plain layers and the command line built for Windows and run under Wine, the command line
+# compared with this build's.
+step cross-windows env LINUX_CLI="$BUILD_DIR/bin/tonewright-cli" bash "$root/scripts/cross-windows.sh"
 echo "time: all $((SECONDS - t_all)) s"

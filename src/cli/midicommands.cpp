@@ -498,7 +498,10 @@ class SilencedDriverOutput {
     int saved_ = -1;
 };
 #else
-struct SilencedDriverOutput {};
+// Windows' MIDI drivers print nothing of their own.
+struct SilencedDriverOutput {
+    SilencedDriverOutput() {}
+};
 #endif
 
 } // namespace

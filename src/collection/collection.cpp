@@ -33,10 +33,12 @@ namespace {
 constexpr const char *kRulesKey = "kind rules";
 constexpr size_t kLongestTag = 40;
 
+#if !defined(_WIN32)
 std::string EnvironmentText(const char *name) {
     const char *value = std::getenv(name);
     return value ? value : "";
 }
+#endif
 
 // Why the file cannot be this program's database, before SQLite opens it: a file that does
 // not begin with SQLite's header is never handed to SQLite, which could take it for an empty
@@ -98,7 +100,10 @@ std::string JoinedLines(const std::vector<std::string> &parts) {
 fs::path DefaultCollectionPath() {
     fs::path base;
 #if defined(_WIN32)
-    base = PathFromText(EnvironmentText("APPDATA"));
+    // In UTF-16: the narrow value is in the system's code page, which may not hold every
+    // letter of the user's name.
+    const wchar_t *appData = _wgetenv(L"APPDATA");
+    base = appData ? fs::path(appData) : fs::path();
 #else
     const std::string dataHome = EnvironmentText("XDG_DATA_HOME");
     if (!dataHome.empty()) {

@@ -7,7 +7,10 @@
 #include <system_error>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,10 +29,35 @@ std::string ErrnoText(int code) {
     return std::generic_category().message(code);
 }
 
+#if defined(_WIN32)
+// Windows refuses a name longer than 255 characters with a reason of its own ("No such file or
+// directory"); the program names it as every other system does.
+int FailureOfName(const fs::path &file, int failure) {
+    for (const fs::path &part : file)
+        if (part.native().size() > 255)
+            return ENAMETOOLONG;
+    return failure;
+}
+#endif
+
 FILE *OpenFile(const fs::path &file, const char *mode) {
 #if defined(_WIN32)
-    std::wstring wmode(mode, mode + std::strlen(mode));
-    return _wfopen(file.c_str(), wmode.c_str());
+    const std::wstring name = LongPathForm(file);
+    FILE *f = nullptr;
+    if (std::strchr(mode, 'x')) {
+        // The C library here takes no "x": an exclusive create through the handle layer.
+        const int fd =
+            _wopen(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        f = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+        if (fd >= 0 && !f)
+            _close(fd);
+    } else {
+        std::wstring wmode(mode, mode + std::strlen(mode));
+        f = _wfopen(name.c_str(), wmode.c_str());
+    }
+    if (!f)
+        errno = FailureOfName(file, errno);
+    return f;
 #else
     return std::fopen(file.c_str(), mode);
 #endif
@@ -95,6 +123,16 @@ WriteResult WriteBytesToFile(const fs::path &file, const std::vector<uint8_t> &b
     return WriteBytes(file, bytes, opened);
 }
 
+WriteResult WriteBytesToNewFile(const fs::path &file, const std::vector<uint8_t> &bytes) {
+    bool opened = false;
+    WriteResult result = WriteBytes(file, bytes, opened, "wbx");
+    if (!result.ok && opened) {
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+    return result;
+}
+
 WriteResult ReplaceFileWithBytes(const fs::path &file, const std::vector<uint8_t> &bytes) {
     WriteResult result;
     std::error_code ec;
@@ -120,6 +158,10 @@ WriteResult ReplaceFileWithBytes(const fs::path &file, const std::vector<uint8_t
     }
     fs::rename(temporary, file, ec);
     if (ec) {
+#if defined(_WIN32)
+        if (FailureOfName(file, 0) == ENAMETOOLONG)
+            ec = std::make_error_code(std::errc::filename_too_long);
+#endif
         result.ok = false;
         result.error = ec.message();
         std::error_code ignored;
@@ -133,6 +175,10 @@ WriteResult CreateFolder(const fs::path &folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
+#if defined(_WIN32)
+        if (FailureOfName(folder, 0) == ENAMETOOLONG)
+            ec = std::make_error_code(std::errc::filename_too_long);
+#endif
         result.error = ec.message();
         return result;
     }
@@ -155,8 +201,24 @@ fs::path PathInFolder(const fs::path &folder, const std::string &name) {
     return folder / PathFromText(plain);
 }
 
+#if defined(_WIN32)
+std::wstring LongPathForm(const fs::path &path) {
+    std::error_code ec;
+    // Windows takes "." and ".." after the prefix as names, so they are resolved first, as
+    // Windows resolves them in any other path.
+    std::wstring full = fs::absolute(path, ec).lexically_normal().make_preferred().native();
+    if (ec || full.rfind(L"\\\\?\\", 0) == 0)
+        return ec ? path.native() : full;
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+#endif
+
 std::string PathText(const fs::path &path) {
-    const std::u8string text = path.u8string();
+    // With '/' between the names on every system, so that messages and listings read the
+    // same everywhere; Windows takes '/' in a path as it takes '\'.
+    const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
 }
 

@@ -18,6 +18,10 @@ struct WriteResult {
 // close. Used on the temporary file; also the one place that meets a full device.
 WriteResult WriteBytesToFile(const std::filesystem::path &file, const std::vector<uint8_t> &bytes);
 
+// Creates the file with the bytes, never opening one that is already there ("File exists").
+WriteResult WriteBytesToNewFile(const std::filesystem::path &file,
+                                const std::vector<uint8_t> &bytes);
+
 // Replaces (or creates) the file with the bytes through a temporary file in the same folder.
 // On failure the old file, if any, is untouched and no temporary file is left behind.
 // A target that exists but is not a regular file (a folder, a device) is refused.
@@ -32,7 +36,14 @@ WriteResult CreateFolder(const std::filesystem::path &folder);
 // the folder.
 std::filesystem::path PathInFolder(const std::filesystem::path &folder, const std::string &name);
 
-// A path as UTF-8 text, for messages and names; paths are built from UTF-8 the same way.
+#if defined(_WIN32)
+// The path in the form that Windows' calls take past 260 characters: absolute, with '\\'
+// and the prefix "\\?\" ("\\?\UNC\" for a network path).
+std::wstring LongPathForm(const std::filesystem::path &path);
+#endif
+
+// A path as UTF-8 text with '/' as the separator, for messages and names; paths are built
+// from UTF-8 the same way.
 std::string PathText(const std::filesystem::path &path);
 std::filesystem::path PathFromText(const std::string &utf8);
 

@@ -15,7 +15,13 @@
 #include "synth/patchname.h"
 #include "synth/sysex.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -183,6 +189,86 @@ bool IdentifyFolder(const fs::path &folder, FolderId &id, std::string &problem) 
 }
 #endif
 
+struct FolderEntry {
+    enum Kind { Folder, LinkedFolder, Other } kind = Other;
+    fs::path name;
+};
+
+// The entries of one folder; false when it cannot be opened. A problem met part way leaves
+// what was listed before it, with the problem.
+#if defined(_WIN32)
+// Through Windows' own calls on the long form of the path: MinGW's folder iterator lists the
+// working folder instead of a folder whose path is longer than 260 characters.
+bool ListFolder(const fs::path &folder, std::vector<FolderEntry> &entries, std::string &problem) {
+    const auto reason = [](DWORD error) {
+        switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return std::generic_category().message(ENOENT);
+        case ERROR_ACCESS_DENIED:
+            return std::generic_category().message(EACCES);
+        case ERROR_DIRECTORY:
+            return std::generic_category().message(ENOTDIR);
+        default:
+            return std::generic_category().message(EIO);
+        }
+    };
+    const std::wstring name = LongPathForm(folder);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        problem = attributes == INVALID_FILE_ATTRIBUTES ? reason(GetLastError())
+                                                        : reason(ERROR_DIRECTORY);
+        return false;
+    }
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((name + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        problem = reason(GetLastError());
+        return false;
+    }
+    do {
+        const std::wstring entryName = found.cFileName;
+        if (entryName == L"." || entryName == L"..")
+            continue;
+        FolderEntry entry;
+        entry.name = entryName;
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (isFolder)
+            entry.kind = isLink ? FolderEntry::LinkedFolder : FolderEntry::Folder;
+        entries.push_back(std::move(entry));
+    } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES)
+        problem = reason(error);
+    return true;
+}
+#else
+bool ListFolder(const fs::path &folder, std::vector<FolderEntry> &entries, std::string &problem) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        problem = ec.message();
+        return false;
+    }
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        FolderEntry entry;
+        entry.name = it->path().filename();
+        std::error_code typeError;
+        const fs::file_type type = it->symlink_status(typeError).type();
+        if (type == fs::file_type::directory)
+            entry.kind = FolderEntry::Folder;
+        else if (type == fs::file_type::symlink && fs::is_directory(it->status(typeError)))
+            entry.kind = FolderEntry::LinkedFolder;
+        entries.push_back(std::move(entry));
+    }
+    if (ec)
+        problem = ec.message();
+    return true;
+}
+#endif
+
 struct Walk {
     std::vector<fs::path> files;             // relative paths of the .syx entries
     std::vector<LibraryFile> folderProblems; // folders that could not be read
@@ -251,31 +337,26 @@ Walk WalkFolder(const fs::path &root, Progress &progress) {
         }
         if (!visited.insert(id).second)
             continue;
-        std::error_code ec;
-        fs::directory_iterator it(folder, ec);
-        if (ec) {
-            if (relative.empty())
-                walk.rootProblem = ec.message();
-            else
-                walk.folderProblems.push_back(FolderProblem(relative, ec.message()));
+        std::vector<FolderEntry> entries;
+        std::string listProblem;
+        const bool opened = ListFolder(folder, entries, listProblem);
+        if (!opened && relative.empty()) {
+            walk.rootProblem = listProblem;
             continue;
         }
-        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-            const fs::path name = it->path().filename();
-            std::error_code typeError;
-            const fs::file_type type = it->symlink_status(typeError).type();
-            if (type == fs::file_type::directory) {
-                pending.push_back(relative / name);
-            } else if (type == fs::file_type::symlink && fs::is_directory(it->status(typeError))) {
-                linked.push_back(relative / name);
-            } else if (HasSyxName(name)) {
-                walk.files.push_back(relative / name);
+        for (const FolderEntry &entry : entries) {
+            if (entry.kind == FolderEntry::Folder) {
+                pending.push_back(relative / entry.name);
+            } else if (entry.kind == FolderEntry::LinkedFolder) {
+                linked.push_back(relative / entry.name);
+            } else if (HasSyxName(entry.name)) {
+                walk.files.push_back(relative / entry.name);
                 progress.Report(0, walk.files.size());
             }
         }
         // A folder that fails part way keeps what was listed before the fault.
-        if (ec)
-            walk.folderProblems.push_back(FolderProblem(relative, ec.message()));
+        if (!listProblem.empty())
+            walk.folderProblems.push_back(FolderProblem(relative, listProblem));
     }
     return walk;
 }

@@ -60,8 +60,20 @@ std::string Trimmed(const char *text) {
     return s.substr(b, e - b);
 }
 
+// The table opened by its name in UTF-8, which on Windows takes shapelib's UTF-8 file layer:
+// its default one would read the name in the system's code page.
+DBFHandle OpenDbf(const fs::path &file) {
+#ifdef SHPAPI_UTF8_HOOKS
+    SAHooks hooks;
+    SASetupUtf8Hooks(&hooks);
+    return DBFOpenLL(PathText(file).c_str(), "rb", &hooks);
+#else
+    return DBFOpen(PathText(file).c_str(), "rb");
+#endif
+}
+
 bool HasDbfExtension(const fs::path &file) {
-    std::string ext = file.extension().string();
+    std::string ext = PathText(file.extension());
     for (char &c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".dbf";
@@ -77,7 +89,7 @@ TRomTable &TRomTable::operator=(TRomTable &&) noexcept = default;
 RomTableResult TRomTable::Open(const fs::path &file) {
     Close();
     RomTableResult result;
-    const std::string name = file.filename().string();
+    const std::string name = PathText(file.filename());
     std::error_code ec;
     if (!fs::exists(file, ec)) {
         result.code = -1;
@@ -91,7 +103,7 @@ RomTableResult TRomTable::Open(const fs::path &file) {
     if (problem.empty() && !HasDbfExtension(file))
         problem = "not a .dbf file";
     if (problem.empty()) {
-        handle->dbf = DBFOpen(file.string().c_str(), "rb");
+        handle->dbf = OpenDbf(file);
         if (!handle->dbf)
             problem = "not a dBase table";
     }

@@ -22,7 +22,7 @@ std::string TwoDigitNumber(int n) {
 }
 
 fs::path WithSuffix(const fs::path &basePath, const std::string &suffix) {
-    return basePath.parent_path() / fs::path(basePath.filename().string() + suffix);
+    return basePath.parent_path() / PathFromText(PathText(basePath.filename()) + suffix);
 }
 
 std::string WriteFailedText(int result) {
@@ -169,7 +169,7 @@ SmfWriteResult WriteSmfFile(const fs::path &basePath, const TSysExMemory &store,
     const WriteResult written = ReplaceFileWithBytes(file, image.bytes);
     if (!written.ok) {
         result.result = -2;
-        result.message = "Write File failed !\r\r\"" + file.string() + "\"\r" + written.error;
+        result.message = "Write File failed !\r\r\"" + PathText(file) + "\"\r" + written.error;
         return result;
     }
     result.result = image.dumpCount;
@@ -214,7 +214,7 @@ SmfWriteResult SaveStoreAsMidiFile(const fs::path &programFolder, const TSysExMe
     if (!made.ok) {
         result.result = -2;
         result.message =
-            "Error:  failed to create Directory\r\r\"" + folder.string() + "\"\r" + made.error;
+            "Error:  failed to create Directory\r\r\"" + PathText(folder) + "\"\r" + made.error;
         return result;
     }
     const fs::path basePath = folder / "All Patches";

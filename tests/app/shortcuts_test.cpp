@@ -191,14 +191,21 @@ TEST_F(ShortcutsTest, CtrlDigitsGoToThePagesAndKeyboardStripAndHelpListHaveTheir
     QTabWidget *notebook = w.Notebook().ExtendedNotebookMain;
     QTest::keyClick(&w, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheet_FileManagement);
-    QTest::keyClick(&w, Qt::Key_4, Qt::ControlModifier);
-    EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheet_Banks);
+    // Ctrl+N is the N-th page of the tab bar, the debug page not counted.
+    QList<QWidget *> pages;
+    for (int i = 0; i < notebook->count(); ++i)
+        if (notebook->widget(i) != w.Notebook().TabSheet_DEBUG)
+            pages.push_back(notebook->widget(i));
+    ASSERT_GE(pages.size(), 9);
     QTest::keyClick(&w, Qt::Key_9, Qt::ControlModifier);
-    EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheet_Reserved);
+    EXPECT_EQ(notebook->currentWidget(), pages[8]);
     // A page the program type hides is not gone to.
+    const int osc34 = static_cast<int>(pages.indexOf(w.Notebook().TabSheetOSC34)) + 1;
+    ASSERT_GE(osc34, 1);
+    ASSERT_LE(osc34, 8);
     notebook->setTabVisible(notebook->indexOf(w.Notebook().TabSheetOSC34), false);
-    QTest::keyClick(&w, Qt::Key_8, Qt::ControlModifier);
-    EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheet_Reserved);
+    QTest::keyClick(&w, static_cast<Qt::Key>(Qt::Key_0 + osc34), Qt::ControlModifier);
+    EXPECT_EQ(notebook->currentWidget(), pages[8]);
 
     QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(w.Keyboard().Shown());

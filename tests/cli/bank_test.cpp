@@ -1,7 +1,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "clifixture.h"
+// tonewright-module's virtual ports, where it is built.
+#ifdef TONEWRIGHT_MODULE_PATH
 #include "jackmodule.h"
+#endif
 
 #include <array>
 #include <memory>
@@ -354,6 +357,7 @@ TEST_F(GoingModule, AFailedPresetIsNamedAndAModuleThatGoesAwayLeavesTheRecordTru
 }
 
 // ---- Through JACK, with tonewright-module on the other side ------------------------------
+#ifdef TONEWRIGHT_MODULE_PATH
 
 class BanksOverJack : public Banks {
   protected:
@@ -450,6 +454,7 @@ TEST_F(BanksOverJack, AModuleKilledDuringTheSendLeavesTheRecordTrueToWhatWasVeri
     // Only the write under way when the module went is not known.
     EXPECT_LE(notKnown, 1);
 }
+#endif
 
 } // namespace
 } // namespace twtest

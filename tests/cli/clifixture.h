@@ -69,7 +69,10 @@ class CliTest : public ::testing::Test {
         return d;
     }
 
-    fs::path Path(const std::string &name) const { return folder_ / name; }
+    // The name in UTF-8, as the program's paths are.
+    fs::path Path(const std::string &name) const {
+        return folder_ / fs::path(std::u8string(name.begin(), name.end()));
+    }
 
     void Write(const std::string &name, const std::vector<uint8_t> &bytes) {
         fs::create_directories(Path(name).parent_path());

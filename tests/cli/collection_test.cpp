@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "clifixture.h"
+#include "environment.h"
 #include "files/filewrite.h"
 #include "files/library.h"
 
@@ -207,17 +208,17 @@ TEST_F(CollectionCommandTest, ACollectionThatCannotBeUsedIsOneLineAndStatusTwo) 
 }
 
 TEST_F(CollectionCommandTest, WithoutCollectionTheApplicationDataFolderIsUsed) {
-    const char *saved = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> before =
-        saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+#ifdef _WIN32
+    const char *const dataFolder = "APPDATA";
+#else
+    const char *const dataFolder = "XDG_DATA_HOME";
+#endif
+    const std::optional<std::string> before = twtest::EnvironmentValue(dataFolder);
+    twtest::SetEnvironment(dataFolder, tw::PathText(Path("data")));
     Write("lead.syx", lead_);
     const Result r = Run({"collection", "import", "lead.syx"});
     const Result list = Run({"collection", "list"});
-    if (before)
-        ::setenv("XDG_DATA_HOME", before->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
+    twtest::SetEnvironment(dataFolder, before);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(Path("data/Tonewright/Tonewright/collection.sqlite")));
     EXPECT_EQ(list.out, IdOf(lead_) + "\tSynth\tFat Lead\tlead\t\n");

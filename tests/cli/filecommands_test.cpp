@@ -115,8 +115,10 @@ TEST_F(Files, UnreadableInputsEndWithOneLineAndStatus2) {
     Write("good.syx", MakeDump(0x09, 0));
     // Nothing that could block or fill the memory is read: a FIFO (nobody writes to it), a
     // device, a file just over the limit (sparse, so it costs no disk).
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(Path("x.syx").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", Path("zero.syx"));
+#endif
     Write("big.syx", {});
     fs::resize_file(Path("big.syx"), tw::MaxReadFileSize + 1);
     struct Case {
@@ -127,12 +129,14 @@ TEST_F(Files, UnreadableInputsEndWithOneLineAndStatus2) {
         {{"info", "short.syx"}, "short.syx: too short for a patch dump (669 bytes"},
         {{"info", "empty.syx"}, "empty.syx: too short"},
         {{"info", "folder.syx"}, "folder.syx: cannot be read: Is a directory"},
+#ifndef _WIN32
         {{"info", "x.syx"}, "x.syx: cannot be read: not a regular file"},
         {{"info", "/dev/zero"}, "/dev/zero: cannot be read: not a regular file"},
         {{"params", "zero.syx"}, "zero.syx: cannot be read: not a regular file"},
-        {{"info", "big.syx"}, "big.syx: cannot be read: larger than 64 MiB"},
         {{"join", "good.syx", "x.syx", "--out", "bank.syx"},
          "x.syx: cannot be read: not a regular file"},
+#endif
+        {{"info", "big.syx"}, "big.syx: cannot be read: larger than 64 MiB"},
         {{"params", "missing.syx"}, "missing.syx: no such file"},
         {{"info", "good.syx", "--device", "organ"}, "unknown device \"organ\""},
         {{"info", "good.syx", "--frobnicate"}, "unknown option --frobnicate"},

@@ -10,7 +10,7 @@ using twtest::CliTest;
 constexpr uint8_t kSynth = 0x09;
 constexpr uint8_t kBass = 0x0E;
 
-std::string Sound(const std::vector<uint8_t> &dump) {
+[[maybe_unused]] std::string Sound(const std::vector<uint8_t> &dump) {
     return tw::SoundDigestText(tw::SoundDigest(dump));
 }
 
@@ -21,18 +21,26 @@ TEST_F(LibraryCommandTest, OneLinePerPatchAndOneForEachUnreadableFile) {
     Write("lib/banks/b.syx", Concat({MakeDump(kBass, 0, "Sub"), MakeDump(kBass, 1, "", 2)}));
     Write("lib/junk.syx", {'h', 'e', 'l', 'l', 'o'});
     Write("lib/readme.txt", MakeDump(kSynth, 1, "not listed"));
-    ASSERT_EQ(::mkfifo(Path("lib/fifo.syx").c_str(), 0644), 0);
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(Path("lib/fifo.syx").c_str(), 0644), 0); // Windows has no FIFOs
+    const std::string fifoLine = "fifo.syx\terror: cannot be read: not a regular file\n";
+#else
+    const std::string fifoLine;
+#endif
 
     const Result r = Run({"library", "lib"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "banks/b.syx\t0\t0\tBass II\tSub\n"
-                     "banks/b.syx\t1\t1\tBass II\t\n"
-                     "fifo.syx\terror: cannot be read: not a regular file\n"
-                     "junk.syx\terror: too short for a Peavey Spectrum Synth SYX file (5 bytes)\n"
-                     "lead.syx\t0\t5\tSynth\tFat Lead\n");
+    EXPECT_EQ(r.out,
+              "banks/b.syx\t0\t0\tBass II\tSub\n"
+              "banks/b.syx\t1\t1\tBass II\t\n" +
+                  fifoLine +
+                  "junk.syx\terror: too short for a Peavey Spectrum Synth SYX file (5 bytes)\n"
+                  "lead.syx\t0\t5\tSynth\tFat Lead\n");
 }
 
+// A file name that is not UTF-8 exists on Unix only (Windows keeps names in UTF-16).
+#ifndef _WIN32
 TEST_F(LibraryCommandTest, JsonIsTheWholeIndexWithItsDuplicates) {
     const auto lead = MakeDump(kSynth, 3, "Say \"hi\" \\ now");
     Write("lib/a.syx", lead);
@@ -106,6 +114,7 @@ TEST_F(LibraryCommandTest, JsonIsTheWholeIndexWithItsDuplicates) {
                          "  ]\n"
                          "}\n");
 }
+#endif
 
 TEST_F(LibraryCommandTest, FindAndDuplicatesNarrowTheList) {
     Write("lib/a.syx", Concat({MakeDump(kSynth, 0, "Fat LEAD"), MakeDump(kSynth, 1, "Pad", 2)}));

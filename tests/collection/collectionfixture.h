@@ -73,7 +73,10 @@ class CollectionTest : public ::testing::Test {
         fs::remove_all(folder_, ec);
     }
 
-    fs::path Path(const std::string &name) const { return folder_ / name; }
+    // The name in UTF-8, as the program's paths are.
+    fs::path Path(const std::string &name) const {
+        return folder_ / fs::path(std::u8string(name.begin(), name.end()));
+    }
 
     fs::path Write(const std::string &name, const std::vector<uint8_t> &bytes) {
         const fs::path path = Path(name);

@@ -6,6 +6,7 @@
 
 #include "collection/schema.h"
 #include "collectionfixture.h"
+#include "environment.h"
 
 namespace {
 
@@ -119,26 +120,28 @@ TEST_F(DatabaseTest, WithoutCreateAMissingCollectionIsNotMade) {
 // The folder the window's toolkit gives as its application data folder for organisation and
 // application "Tonewright".
 TEST(CollectionPath, IsInTheApplicationDataFolder) {
-    const auto saved = [](const char *name) -> std::optional<std::string> {
-        const char *value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    };
-    const std::optional<std::string> dataHome = saved("XDG_DATA_HOME"), home = saved("HOME");
-    ::setenv("HOME", "/home/player", 1);
-    ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
+#ifdef _WIN32
+    const std::optional<std::string> appData = twtest::EnvironmentValue("APPDATA");
+    // A user name beyond the letters of the system's code page.
+    twtest::SetEnvironment("APPDATA", "C:\\Users\\Zoë Ωμέγα\\AppData\\Roaming");
+    EXPECT_EQ(tw::PathText(tw::DefaultCollectionPath()),
+              "C:/Users/Zoë Ωμέγα/AppData/Roaming/Tonewright/Tonewright/collection.sqlite");
+    twtest::SetEnvironment("APPDATA", appData);
+#else
+    const std::optional<std::string> dataHome = twtest::EnvironmentValue("XDG_DATA_HOME"),
+                                     home = twtest::EnvironmentValue("HOME");
+    twtest::SetEnvironment("HOME", "/home/player");
+    twtest::SetEnvironment("XDG_DATA_HOME", "/data/xdg");
     EXPECT_EQ(tw::DefaultCollectionPath(), "/data/xdg/Tonewright/Tonewright/collection.sqlite");
-    ::setenv("XDG_DATA_HOME", "", 1);
+    twtest::SetEnvironment("XDG_DATA_HOME", "");
     EXPECT_EQ(tw::DefaultCollectionPath(),
               "/home/player/.local/share/Tonewright/Tonewright/collection.sqlite");
-    ::unsetenv("XDG_DATA_HOME");
+    twtest::SetEnvironment("XDG_DATA_HOME", std::nullopt);
     EXPECT_EQ(tw::DefaultCollectionPath(),
               "/home/player/.local/share/Tonewright/Tonewright/collection.sqlite");
-    for (const auto &[name, value] : {std::pair{"XDG_DATA_HOME", dataHome}, {"HOME", home}}) {
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
+    twtest::SetEnvironment("XDG_DATA_HOME", dataHome);
+    twtest::SetEnvironment("HOME", home);
+#endif
 }
 
 } // namespace

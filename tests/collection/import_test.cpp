@@ -1,5 +1,8 @@
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+
+#include <chrono>
 
 #include "collectionfixture.h"
 #include "files/library.h"
@@ -73,7 +76,8 @@ TEST_F(ImportTest, AnImportOfTheSameFilesAgainSkipsThemAndReadsChangedOnes) {
     Import({Path("in")});
 
     Write("in/b.syx", MakeDump(kSynth, 2, "Two renamed"));
-    ::utimensat(AT_FDCWD, Path("in/b.syx").c_str(), nullptr, 0); // a new modification time
+    fs::last_write_time(Path("in/b.syx"),
+                        fs::last_write_time(Path("in/b.syx")) + std::chrono::seconds(2));
     Write("in/c.syx", MakeDump(kSynth, 3, "Three"));
     const tw::ImportReport again = Import({Path("in"), Path("in/a.syx")});
     EXPECT_EQ(again.filesFound, 3u);
@@ -98,7 +102,9 @@ TEST_F(ImportTest, BadFilesAreListedOnceWithTheirReasonAndTheRestIsStored) {
     tw::ListFileDumps(part, listing);
     const std::string partFault = listing.error;
     ASSERT_NE(partFault.find("dump 1 at offset 670"), std::string::npos) << partFault;
-    ASSERT_EQ(::mkfifo(Path("in/fifo.syx").c_str(), 0644), 0);
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(Path("in/fifo.syx").c_str(), 0644), 0); // Windows has no FIFOs
+#endif
     Write("in/notes.txt", MakeDump(kSynth, 5, "not looked at"));
 
     for (int round = 0; round < 2; ++round) {
@@ -109,14 +115,16 @@ TEST_F(ImportTest, BadFilesAreListedOnceWithTheirReasonAndTheRestIsStored) {
         for (const tw::ImportProblem &p : report.problems)
             problems.push_back(p.path + ": " + p.reason);
         const std::string in = tw::PathText(Path("in")) + "/";
-        EXPECT_EQ(
-            problems,
-            (std::vector<std::string>{
-                tw::PathText(Path("missing")) + ": no such file or folder",
-                in + "fifo.syx: cannot be read: not a regular file",
-                in + "foreign.syx: not a dump for the Synth or the Bass II (family bytes 0233)",
-                in + "part.syx: " + partFault,
-                in + "short.syx: too short for a Peavey Spectrum Synth SYX file (2 bytes)"}));
+        std::vector<std::string> expected{
+            tw::PathText(Path("missing")) + ": no such file or folder",
+            in + "fifo.syx: cannot be read: not a regular file",
+            in + "foreign.syx: not a dump for the Synth or the Bass II (family bytes 0233)",
+            in + "part.syx: " + partFault,
+            in + "short.syx: too short for a Peavey Spectrum Synth SYX file (2 bytes)"};
+#ifdef _WIN32
+        expected.erase(expected.begin() + 1);
+#endif
+        EXPECT_EQ(problems, expected);
         // The good dump of the half-bad bank is stored; the bank is read again next time so
         // that its fault is listed again.
         EXPECT_EQ(report.filesStored, round == 0 ? 2u : 1u);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include "files/filewrite.h"
 #include "testfolder.h"
@@ -15,6 +17,18 @@ using twtest::TestFolder;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
+// The temporary file of a replace is made this way: never into a file that is there, which may
+// be another writer's.
+TEST(FileWriteTest, ANewFileIsNeverOneThatIsThere) {
+    TestFolder dir;
+    EXPECT_TRUE(WriteBytesToNewFile(dir / "new.syx", Bytes{1, 2}).ok);
+    EXPECT_EQ(ReadBytes(dir / "new.syx"), (Bytes{1, 2}));
+    const WriteResult again = WriteBytesToNewFile(dir / "new.syx", Bytes{3});
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.error, std::generic_category().message(EEXIST));
+    EXPECT_EQ(ReadBytes(dir / "new.syx"), (Bytes{1, 2}));
+}
+
 TEST(FileWriteTest, ReplacesAndCreates) {
     TestFolder dir;
     EXPECT_TRUE(ReplaceFileWithBytes(dir / "a.syx", Bytes{1, 2, 3}).ok);
@@ -23,6 +37,8 @@ TEST(FileWriteTest, ReplacesAndCreates) {
     EXPECT_THAT(FileNames(dir.path()), testing::ElementsAre("a.syx"));
 }
 
+// Devices and file size limits are Unix's.
+#ifndef _WIN32
 TEST(FileWriteTest, FullDeviceIsAnError) {
     const WriteResult r = WriteBytesToFile("/dev/full", Bytes(670, 0x11));
     EXPECT_FALSE(r.ok);
@@ -57,6 +73,7 @@ TEST(FileWriteTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(dir / "p.syx"), old);
     EXPECT_THAT(FileNames(dir.path()), testing::ElementsAre("p.syx"));
 }
+#endif
 
 TEST(FileWriteTest, FoldersAndNamesInFolders) {
     TestFolder dir;
@@ -79,18 +96,22 @@ TEST(FileWriteTest, FoldersAndNamesInFolders) {
 // writes to, a device and a huge file are refused with their reason before anything is read.
 TEST(FileReadTest, RefusesWhatIsNoRegularFileOrOverTheLimit) {
     TestFolder dir;
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((dir / "x.syx").c_str(), 0600), 0);
-    fs::create_directory(dir / "folder.syx");
     fs::create_symlink("/dev/zero", dir / "zero.syx");
+#endif
+    fs::create_directory(dir / "folder.syx");
     twtest::WriteBytes(dir / "big.syx", {});
     fs::resize_file(dir / "big.syx", MaxReadFileSize + 1); // sparse: no disk used
     const struct {
         fs::path file;
         std::string reason;
     } cases[] = {
+#ifndef _WIN32
         {dir / "x.syx", "not a regular file"},
         {"/dev/zero", "not a regular file"},
         {dir / "zero.syx", "not a regular file"},
+#endif
         {dir / "folder.syx", "Is a directory"},
         {dir / "big.syx", "larger than 64 MiB"},
         {dir / "missing.syx", "No such file or directory"},

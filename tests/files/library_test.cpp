@@ -5,9 +5,11 @@
 #include <cstring>
 #include <ctime>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "files/codepage.h"
 #include "files/filewrite.h"
@@ -155,6 +157,9 @@ TEST(LibraryIndexTest, ListsEveryPatchOfEverySyxFileUnderTheFolder) {
     EXPECT_EQ(DateTimeStampText(lead.date), "2020-03-04 05-06-07");
 }
 
+// Names that are any bytes, FIFOs, symbolic links and permissions that a child process gives up
+// root for: the walk meets these on Unix.
+#ifndef _WIN32
 TEST(LibraryIndexTest, BadInputIsListedWithItsReason) {
     TestFolder folder;
     Bytes noise(DumpSize);
@@ -281,6 +286,30 @@ TEST(LibraryIndexTest, FolderWithoutReadPermissionIsListedWithItsReason) {
     EXPECT_EQ(missing.folderError, "No such file or directory");
     EXPECT_TRUE(missing.index.files.empty());
     EXPECT_EQ(IndexLibrary(folder / "open" / "a.syx").folderError, "Not a directory");
+}
+#endif
+
+// Names with spaces and letters beyond ASCII, in folders and files, are walked and listed in
+// UTF-8; so is a folder whose path is longer than Windows' old limit of 260 characters.
+TEST(LibraryIndexTest, NamesBeyondAsciiAndLongPathsAreListed) {
+    TestFolder folder;
+    const std::string deep = std::string(70, 'd') + "/" + std::string(70, 'e') + "/" +
+                             std::string(70, 'f') + "/" + std::string(70, 'g');
+    Write(folder, "Bänke/Zwölf Sounds ÆØÅ.syx", Named(MakeDump(kSynth, 0, 1), "Zw\xF6lf"));
+    Write(folder, "Ωμέγα 東京.syx", MakeDump(kBass, 0, 2));
+    Write(folder, deep + "/Long Path.syx", MakeDump(kBass, 0, 3));
+    ASSERT_GT(PathText(folder / deep).size(), 260u);
+
+    const std::string deepFile = deep + "/Long Path.syx";
+    const LibraryScan scan = IndexLibrary(folder.path());
+    EXPECT_EQ(scan.folderError, "");
+    EXPECT_THAT(Paths(scan.index),
+                ElementsAre("Bänke/Zwölf Sounds ÆØÅ.syx", deepFile, "Ωμέγα 東京.syx"));
+    EXPECT_EQ(File(scan.index, "Bänke/Zwölf Sounds ÆØÅ.syx").patches.at(0).name, "Zwölf");
+    EXPECT_EQ(File(scan.index, "Ωμέγα 東京.syx").device, DeviceBass2);
+    EXPECT_EQ(File(scan.index, deepFile).patches.at(0).patchNumber, 3);
+    // The walk of the long folder alone lists it, not some other folder.
+    EXPECT_THAT(Paths(IndexLibrary(folder / deep).index), ElementsAre("Long Path.syx"));
 }
 
 TEST(LibraryIndexTest, RefreshReadsOnlyFilesWhoseSizeOrTimeChanged) {

@@ -62,13 +62,29 @@ TEST(RomTableTest, MissingOrUnreadableTables) {
     r = table.Open(dir / "folder.dbf");
     EXPECT_EQ(r.code, -2);
     EXPECT_EQ(r.message, "Exception:  Database \"folder.dbf\" cannot be read: Is a directory");
+#ifndef _WIN32
     fs::create_symlink("/dev/zero", dir / "zero.dbf");
     r = table.Open(dir / "zero.dbf");
     EXPECT_EQ(r.code, -2);
     EXPECT_EQ(r.message, "Exception:  Database \"zero.dbf\" cannot be read: not a regular file");
+#endif
 }
 
 #ifdef TW_ROM_TABLE_DIR
+// A program folder whose name has letters beyond ASCII (and beyond the system's code page on
+// Windows) still gives its tables.
+TEST(RomTableTest, OpensInAFolderNamedBeyondAscii) {
+    TestFolder dir;
+    fs::create_directories(dir / "Tonewright Ωμέγα ß");
+    fs::copy_file(fs::path(TW_ROM_TABLE_DIR) / kSynthRomTableFile,
+                  dir / ("Tonewright Ωμέγα ß/" + std::string(kSynthRomTableFile)));
+    TRomTable table;
+    const RomTableResult r =
+        table.Open(dir / ("Tonewright Ωμέγα ß/" + std::string(kSynthRomTableFile)));
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(table.RecordCount(), 192);
+}
+
 TEST(RomTableTest, AFailedOpenClosesThePreviousTable) {
     TestFolder dir;
     TRomTable table;
@@ -109,8 +125,12 @@ TEST(RomTableTest, FoundBesideTheProgramFirstThenWhereItIsInstalled) {
             twtest::WriteBytes(share / kSynthRomTableFile, {'i'});
         if (c.synthTable == BesideAsFolder)
             fs::create_directories(bin / kSynthRomTableFile);
-        if (c.synthTable == BesideAsDanglingLink)
+        if (c.synthTable == BesideAsDanglingLink) {
+#ifdef _WIN32
+            continue; // symbolic links need rights on Windows that a user seldom has
+#endif
             fs::create_symlink(root / "gone.dbf", bin / kSynthRomTableFile);
+        }
         if (c.synthTable == BesideAsFolder || c.synthTable == BesideAsDanglingLink)
             twtest::WriteBytes(share / kSynthRomTableFile, {'i'});
         // The other device's table decides nothing for this one.

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "files/filewrite.h"
 #include "files/syxfiles.h"
 #include "synth/sysexmemory.h"
 #include "testfolder.h"
@@ -120,12 +121,14 @@ TEST(SyxLoadTest, FilesOnDisk) {
     l = ReadSyxFile(dir / "folder.syx", "020E", 2, 3);
     EXPECT_EQ(l.kind, SyxLoadKind::Unreadable);
 
+#ifndef _WIN32
     // A FIFO of a .syx name is refused at once instead of waiting for a writer.
     ASSERT_EQ(::mkfifo((dir / "x.syx").c_str(), 0600), 0);
     l = ReadSyxFile(dir / "x.syx", "020E", 2, 3);
     EXPECT_EQ(l.kind, SyxLoadKind::Unreadable);
     EXPECT_EQ(l.message,
               "Error:\r\r\"" + (dir / "x.syx").string() + "\"\rcannot be read: not a regular file");
+#endif
 }
 
 // ---- Splitting -----------------------------------------------------------------------------
@@ -284,7 +287,7 @@ TEST(SaveAllTest, UnwritableFolderOrFile) {
     EXPECT_THAT(r.messages,
                 ElementsAre(testing::StartsWith("Error:  Preset 0 is corrupted"),
                             " Exception while saving file 3\rPatchName = " +
-                                (folder / "Peavey Spectrum Synth Sound 003.syx").string()));
+                                PathText(folder / "Peavey Spectrum Synth Sound 003.syx")));
     EXPECT_EQ(ReadBytes(folder / "Peavey Spectrum Synth Sound 005.syx"), store.Slot(5));
     EXPECT_THAT(FileNames(folder), ElementsAre("Peavey Spectrum Synth Sound 003.syx",
                                                "Peavey Spectrum Synth Sound 005.syx"));

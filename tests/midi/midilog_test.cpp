@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
+#include "environment.h"
 #include "midi/midilog.h"
 #include "midi/rtmidiservice.h"
 
@@ -42,9 +44,8 @@ TEST(MidiLog, KeepsOneTrimmedLineEachInOrderUpToItsLimit) {
 // No JACK server by that name: RtMidi warns while it makes its objects, and JACK's library
 // has its own lines. None of it reaches the terminal; all of it is in the log.
 TEST(MidiLog, TheWarningsOfAServiceThatCannotStartGoToTheLogNotTheTerminal) {
-    const char *was = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string saved = was ? was : "";
-    setenv("JACK_DEFAULT_SERVER", "tonewright-no-such-server", 1);
+    const std::optional<std::string> saved = twtest::EnvironmentValue("JACK_DEFAULT_SERVER");
+    twtest::SetEnvironment("JACK_DEFAULT_SERVER", "tonewright-no-such-server");
     TakeMidiLogLines();
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
@@ -55,12 +56,9 @@ TEST(MidiLog, TheWarningsOfAServiceThatCannotStartGoToTheLogNotTheTerminal) {
     }
     const std::string terminal =
         ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
-    if (was)
-        setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
-    else
-        unsetenv("JACK_DEFAULT_SERVER");
-    if (RtMidiApiNames().end() ==
-        std::find(RtMidiApiNames().begin(), RtMidiApiNames().end(), "jack"))
+    twtest::SetEnvironment("JACK_DEFAULT_SERVER", saved);
+    const std::vector<std::string> apis = RtMidiApiNames();
+    if (std::find(apis.begin(), apis.end(), "jack") == apis.end())
         GTEST_SKIP() << "RtMidi is built without JACK";
 
     EXPECT_FALSE(started);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "emulator/virtualmodule.h"
+#include "files/filewrite.h"
 #include "files/syxfiles.h"
 #include "reliability.h"
 #include "synth/sysex.h"
@@ -17,7 +18,7 @@ namespace {
 using namespace twrel;
 
 std::string TooShortText(const fs::path &file) {
-    return "Error:\r\r\"" + file.string() +
+    return "Error:\r\r\"" + tw::PathText(file) +
            "\" is too short for a Peavey Spectrum Synth SYX file !";
 }
 
@@ -84,7 +85,7 @@ TEST(BadSyxFiles, UnreadableFileIsReportedWithTheSystemsReason) {
         const tw::SyxLoad load = tw::ReadSyxFile(c.file, "0209", 0, 0);
         EXPECT_EQ(load.kind, tw::SyxLoadKind::Unreadable);
         EXPECT_EQ(load.message,
-                  "Error:\r\r\"" + c.file.string() + "\"\rcannot be read: " + c.reason);
+                  "Error:\r\r\"" + tw::PathText(c.file) + "\"\rcannot be read: " + c.reason);
         EXPECT_TRUE(load.bytes.empty());
     }
 }

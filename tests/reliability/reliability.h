@@ -58,7 +58,7 @@ inline std::vector<std::string> FilesBelow(const fs::path &folder) {
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
         if (it->is_regular_file())
-            files.push_back(fs::relative(it->path(), folder).string());
+            files.push_back(fs::relative(it->path(), folder).generic_string());
     }
     std::sort(files.begin(), files.end());
     return files;

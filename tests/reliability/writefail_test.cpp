@@ -102,7 +102,7 @@ TEST(FailedWrites, SaveAllGoesOnPastAFileThatCannotBeWritten) {
     const tw::SaveAllResult r = tw::SaveAllRamPatchesAsSyx(folder.path(), "0209", &store, kNow);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.messages, std::vector<std::string>{" Exception while saving file 2\rPatchName = " +
-                                                   blocked.string()});
+                                                   tw::PathText(blocked)});
     EXPECT_EQ(r.files.size(), 63u);
     EXPECT_EQ(FilesBelow(folder.path()).size(), 63u);
     EXPECT_FALSE(HasTemporaryFile(folder.path()));
@@ -111,7 +111,8 @@ TEST(FailedWrites, SaveAllGoesOnPastAFileThatCannotBeWritten) {
 }
 
 // /dev/full takes the open and refuses the bytes: the write reports it, and a replace
-// refuses a target that is no regular file before touching it.
+// refuses a target that is no regular file before touching it. (Unix's device.)
+#ifndef _WIN32
 TEST(FailedWrites, FullDevice) {
     const Bytes dump = tw::GeneratedPatch(0, 0);
     const tw::WriteResult direct = tw::WriteBytesToFile("/dev/full", dump);
@@ -123,6 +124,7 @@ TEST(FailedWrites, FullDevice) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     EXPECT_FALSE(fs::exists("/dev/.full.tmp"));
 }
+#endif
 
 #if defined(TW_RELIABILITY_WITH_CLI)
 TEST(FailedWrites, CommandLineRenameOntoAFullDeviceOrAFolder) {
@@ -130,7 +132,11 @@ TEST(FailedWrites, CommandLineRenameOntoAFullDeviceOrAFolder) {
     const Bytes dump = tw::GeneratedPatch(0, 4);
     WriteFile(folder / "patch.syx", dump);
     fs::create_directory(folder / "taken.syx");
+#ifdef _WIN32
+    for (const std::string target : {"taken.syx"}) {
+#else
     for (const std::string target : {"/dev/full", "taken.syx"}) {
+#endif
         SCOPED_TRACE(target);
         tw::cli::CliContext context;
         context.workingFolder = folder.path();

@@ -14,16 +14,21 @@
 #include "app/parts/auxcommands.h"
 #include "app/parts/bankspage.h"
 #include "app/parts/connection.h"
+#include "app/parts/editbuffersender.h"
 #include "app/parts/filemanagement.h"
+#include "app/parts/hillclimbpage.h"
 #include "app/parts/keyboard.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/moduleselftest.h"
+#include "app/parts/morphpage.h"
+#include "app/parts/parameterlocking.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/patchsheets.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
+#include "app/parts/sectioncopying.h"
 #include "app/parts/shell.h"
 #include "app/parts/shortcuts.h"
 #include "app/parts/sounddesign.h"
@@ -109,6 +114,18 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
         state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder});
+    parameterLocking_ = std::make_unique<TParameterLocking>(
+        TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
+    soundDesign_->SetLocks(&parameterLocking_->Locks());
+    editBufferSender_ = std::make_unique<TEditBufferSender>(state_, top_, dialogs);
+    hillClimbPage_ = std::make_unique<THillClimbPage>(
+        THillClimbPageParts{state_, top_, notebook_, dialogs, *transfer_, *playback_, *soundDesign_,
+                            *parameterLocking_, *editBufferSender_});
+    morphPage_ = std::make_unique<TMorphPage>(
+        TMorphPageParts{state_, top_, notebook_, dialogs, *transfer_, *soundDesign_,
+                        *parameterLocking_, *editBufferSender_, *collectionFile_});
+    sectionCopying_ = std::make_unique<TSectionCopying>(
+        TSectionCopyingParts{menu_, top_, notebook_, dialogs, *liveEditing_, *soundDesign_});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -174,6 +191,10 @@ void TMainForm::CompleteCreate() {
         TShortcutsParts{menu_, top_, bottom_, notebook_, file_, debug_, soundDesignControls_,
                         *dialogs_, *playback_, *keyboard_, *fileManagement_, *this});
     shortcuts_->ConnectHandlers();
+    parameterLocking_->ConnectHandlers();
+    hillClimbPage_->ConnectHandlers();
+    morphPage_->ConnectHandlers();
+    sectionCopying_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {

@@ -22,6 +22,11 @@ class TImageList;
 class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
+class TParameterLocking;
+class TEditBufferSender;
+class THillClimbPage;
+class TMorphPage;
+class TSectionCopying;
 class TPatchNaming;
 class TPatchSheets;
 class TModuleSelfTest;
@@ -109,6 +114,12 @@ class TMainForm : public QMainWindow {
     TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
     TKeyboard &Keyboard() { return *keyboard_; }
     TShortcuts &Shortcuts() { return *shortcuts_; }
+    // Exploring sounds: locked parameters.
+    TParameterLocking &ParameterLocking() { return *parameterLocking_; }
+    TEditBufferSender &EditBufferSender() { return *editBufferSender_; }
+    THillClimbPage &HillClimbPage() { return *hillClimbPage_; }
+    TMorphPage &MorphPage() { return *morphPage_; }
+    TSectionCopying &SectionCopying() { return *sectionCopying_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -219,6 +230,11 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
     std::unique_ptr<TKeyboard> keyboard_;
     std::unique_ptr<TShortcuts> shortcuts_;
+    std::unique_ptr<TParameterLocking> parameterLocking_;
+    std::unique_ptr<TEditBufferSender> editBufferSender_;
+    std::unique_ptr<THillClimbPage> hillClimbPage_;
+    std::unique_ptr<TMorphPage> morphPage_;
+    std::unique_ptr<TSectionCopying> sectionCopying_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;
