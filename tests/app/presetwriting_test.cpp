@@ -202,7 +202,7 @@ TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {
     patch5[8] = 5;
     w.State().SXMem->FillSlot(5, patch5);
     w.State().CurrentPatchNr = 5;
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     ASSERT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
     w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
     QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);

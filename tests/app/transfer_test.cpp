@@ -698,7 +698,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
     EXPECT_EQ(w.FilePage().SyxFileList->cursor().shape(), Qt::ArrowCursor);
 
     w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
 }
 
@@ -723,7 +723,7 @@ TEST_F(TransferTest, ATransferRunByItsCallerKeepsTheControlsUntilItEnds) {
     EXPECT_FALSE(w.Transfer().WaitForSysExCompletion(1200));
     EXPECT_EQ(WaitedMs(), 1200);
 
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_FALSE(w.Transfer().TransferRunning());
 }

@@ -16,15 +16,16 @@
 
 #include "app/parts/connection.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/guard.h"
 #include "app/parts/midithru.h"
-#include "app/window/pages.h"
-#include "app/window/pause.h"
+#include "app/parts/playback.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
 #include "midi/mididevices.h"
 #include "midi/midilog.h"
 #include "synth/connection.h"
@@ -65,7 +66,7 @@ void Show(TCheckGroup &group, const tw::TPortList &list) {
 TConnection::TConnection(const TConnectionParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
       debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
-      transfer_(parts.Transfer), portScan_(new TEventTimer(this)) {
+      transfer_(parts.Transfer), playback_(parts.Playback), portScan_(new TEventTimer(this)) {
     portScan_->setObjectName(QStringLiteral("TimerPortScan"));
     portScan_->SetInterval(kPortScanIntervalMs);
 }
@@ -118,12 +119,12 @@ void TConnection::ButtonDetectMIDIconnectionClick() {
     // the detection's state replaces its own, so its remaining dumps are stored nowhere.
     if (transfer_.TransferHolds() > 0 || transfer_.ControlsHeldByCaller())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
+    playback_.StopMelody();
     DetectMidiConnection();
 }
 
 void TConnection::DetectMidiConnection() {
-    timers_.TimerMIDImelody->SetEnabled(false);
+    playback_.StopMelody();
     tw::TMidiOutput &out = tw::MidiOutput();
     const int outputs = out.Count();
 
@@ -138,7 +139,7 @@ void TConnection::DetectMidiConnection() {
     // the detection waits for its answer, and leave it waiting for good. A timeout left from
     // an earlier transfer is not this one's.
     timers_.TimerTimeout->SetEnabled(false);
-    transfer_.EnableEditControls(false);
+    transfer_.LockControls();
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
     state_.SysExExpected = tw::SYSEX_msg_NONE;
@@ -261,33 +262,37 @@ void TConnection::ShowMidiLog() {
 void TConnection::ConnectHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
     tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
-    connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-            [this] { Guard(dialogs_, [this] { SpinEdit_MIDIchannelChange(); }); });
+    ConnectGuarded(dialogs_, top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+                   &TConnection::SpinEdit_MIDIchannelChange);
+    ConnectGuarded(dialogs_, midi_.CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
+                   &TConnection::CheckGroupInputMIDIItemClick);
+    ConnectGuarded(dialogs_, midi_.CheckGroupOutputMIDI, &TCheckGroup::ItemClick, this,
+                   &TConnection::CheckGroupOutputMIDIItemClick);
+    ConnectGuarded(dialogs_, midi_.ButtonDetectMIDIconnection, &QPushButton::clicked, this,
+                   &TConnection::ButtonDetectMIDIconnectionClick);
+    ConnectGuarded(dialogs_, &transfer_, &TTransfer::MidiIODetected, this,
+                   &TConnection::WMMidiIODetected);
     // A first round that found nothing is followed by the round over every output once the
     // transfer's own timeout handler has ended it (hence queued), unless something else has
     // started meanwhile.
-    connect(
-        timers_.TimerTimeout, &TEventTimer::Timer, this,
+    ConnectGuarded(
+        dialogs_, timers_.TimerTimeout, &TEventTimer::Timer, this,
         [this] {
             if (std::exchange(secondRoundOwed_, false) && state_.DetectedOutPort < 0 &&
                 !transfer_.TransferRunning())
-                Guard(dialogs_, [this] { DetectMidiConnection(); });
+                DetectMidiConnection();
             else
-                Guard(dialogs_, [this] { OpenHeldBackInputs(); });
+                OpenHeldBackInputs();
         },
         Qt::QueuedConnection);
-    connect(midi_.ButtonRescanPorts, &QPushButton::clicked, this, [this] {
-        Guard(dialogs_, [this] {
-            RescanPorts();
-            ShowMidiLog();
-        });
+    ConnectGuarded(dialogs_, midi_.ButtonRescanPorts, &QPushButton::clicked, this, [this] {
+        RescanPorts();
+        ShowMidiLog();
     });
-    connect(portScan_, &TEventTimer::Timer, this, [this] {
-        Guard(dialogs_, [this] {
-            ShowMidiLog();
-            RescanPorts();
-            ShowMidiLog();
-        });
+    ConnectGuarded(dialogs_, portScan_, &TEventTimer::Timer, this, [this] {
+        ShowMidiLog();
+        RescanPorts();
+        ShowMidiLog();
     });
     portScan_->SetEnabled(true);
     ShowMidiLog();

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TEventTimer;
+class TPlayback;
 class TTransfer;
 class TUserDialogs;
 struct TBottomStrip;
@@ -35,21 +36,23 @@ struct TConnectionParts {
     TTimers &Timers;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
+    // A melody that plays stops before a detection.
+    TPlayback &Playback;
 };
 
 class TConnection : public QObject {
   public:
     explicit TConnection(const TConnectionParts &parts);
 
-    // Binds the channel box and the rescan button, starts MIDI thru on the ports listed now
-    // and the comparison of the port lists.
+    // Binds the channel box, the port lists and their buttons, starts MIDI thru on the ports
+    // listed now and the comparison of the port lists.
     void ConnectHandlers();
 
     void CheckGroupInputMIDIItemClick(int index);
     void CheckGroupOutputMIDIItemClick(int index);
     void ButtonDetectMIDIconnectionClick();
     void DetectMidiConnection();
-    // WM_MIDI_IO_DETECTED: the probe's answer has come.
+    // The probe's answer has come.
     void WMMidiIODetected();
     // The input's short messages; runs on the MIDI thread.
     void MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2);
@@ -89,6 +92,7 @@ class TConnection : public QObject {
     TTimers &timers_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
+    TPlayback &playback_;
 
     std::string probeFirst_;
     std::string listenFirst_;

@@ -25,14 +25,14 @@
 
 #include <mutex>
 
-#include "app/window/editorstate.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/filemanagement.h"
-#include "app/window/guard.h"
-#include "app/window/pages.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
 #include "app/widgets/shellviews.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
 #include "files/filewrite.h"
 #include "synth/devices.h"
 
@@ -566,28 +566,28 @@ void TLibraryPage::ConnectHandlers() {
                                         {TLibraryModel::File, 400},
                                         {TLibraryModel::Date, 120}})
         library_.TreeViewLibrary->header()->resizeSection(column, width);
-    connect(library_.TreeViewLibrary->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { Guard(dialogs_, [this] { ChosenRowChanged(); }); });
-    connect(library_.TreeViewLibrary, &QTreeView::doubleClicked, this,
-            [this] { Guard(dialogs_, [this] { TreeViewLibraryDblClick(); }); });
-    connect(library_.ButtonChooseLibraryFolder, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonChooseLibraryFolderClick(); }); });
-    connect(library_.EditLibraryFolder, &QLineEdit::returnPressed, this,
-            [this] { Guard(dialogs_, [this] { OpenFolder(); }); });
-    connect(library_.ButtonRefreshLibrary, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonRefreshLibraryClick(); }); });
-    connect(library_.EditLibraryFilter, &QLineEdit::textChanged, this,
-            [this] { Guard(dialogs_, [this] { FilterChange(); }); });
-    connect(library_.ComboBoxLibraryDevice, &QComboBox::currentIndexChanged, this,
-            [this] { Guard(dialogs_, [this] { FilterChange(); }); });
-    connect(library_.CheckBoxDuplicatesOnly, &QCheckBox::toggled, this,
-            [this] { Guard(dialogs_, [this] { FilterChange(); }); });
-    connect(library_.ButtonLibraryLoad, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonLibraryLoadClick(); }); });
-    connect(library_.ButtonLibrarySendToPreset, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonLibrarySendToPresetClick(); }); });
-    connect(library_.ButtonLibraryShowInFiles, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonLibraryShowInFilesClick(); }); });
+    ConnectGuarded(dialogs_, library_.TreeViewLibrary->selectionModel(),
+                   &QItemSelectionModel::currentChanged, this, &TLibraryPage::ChosenRowChanged);
+    ConnectGuarded(dialogs_, library_.TreeViewLibrary, &QTreeView::doubleClicked, this,
+                   &TLibraryPage::TreeViewLibraryDblClick);
+    ConnectGuarded(dialogs_, library_.ButtonChooseLibraryFolder, &QPushButton::clicked, this,
+                   &TLibraryPage::ButtonChooseLibraryFolderClick);
+    ConnectGuarded(dialogs_, library_.EditLibraryFolder, &QLineEdit::returnPressed, this,
+                   &TLibraryPage::OpenFolder);
+    ConnectGuarded(dialogs_, library_.ButtonRefreshLibrary, &QPushButton::clicked, this,
+                   &TLibraryPage::ButtonRefreshLibraryClick);
+    ConnectGuarded(dialogs_, library_.EditLibraryFilter, &QLineEdit::textChanged, this,
+                   &TLibraryPage::FilterChange);
+    ConnectGuarded(dialogs_, library_.ComboBoxLibraryDevice, &QComboBox::currentIndexChanged, this,
+                   &TLibraryPage::FilterChange);
+    ConnectGuarded(dialogs_, library_.CheckBoxDuplicatesOnly, &QCheckBox::toggled, this,
+                   &TLibraryPage::FilterChange);
+    ConnectGuarded(dialogs_, library_.ButtonLibraryLoad, &QPushButton::clicked, this,
+                   &TLibraryPage::ButtonLibraryLoadClick);
+    ConnectGuarded(dialogs_, library_.ButtonLibrarySendToPreset, &QPushButton::clicked, this,
+                   &TLibraryPage::ButtonLibrarySendToPresetClick);
+    ConnectGuarded(dialogs_, library_.ButtonLibraryShowInFiles, &QPushButton::clicked, this,
+                   &TLibraryPage::ButtonLibraryShowInFilesClick);
 
     // A change in a listed folder, or the page shown again, refreshes the index quietly.
     auto refresh = [this] {
@@ -601,19 +601,20 @@ void TLibraryPage::ConnectHandlers() {
     };
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
             [this] { refreshTimer_.start(); });
-    connect(&refreshTimer_, &QTimer::timeout, this, [this, refresh] { Guard(dialogs_, refresh); });
+    ConnectGuarded(dialogs_, &refreshTimer_, &QTimer::timeout, this, refresh);
     // The page shown before anything is listed lists the folder in the folder box (the one
     // listed in the last run).
-    connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
-            [this, refresh](int index) {
-                if (notebook_.ExtendedNotebookMain->widget(index) != notebook_.TabSheet_Library ||
-                    Scanning())
-                    return;
-                if (index_->folder.empty())
-                    Guard(dialogs_, [this] { OpenFolder(); });
-                else
-                    Guard(dialogs_, refresh);
-            });
+    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
+                   [this, refresh](int index) {
+                       if (notebook_.ExtendedNotebookMain->widget(index) !=
+                               notebook_.TabSheet_Library ||
+                           Scanning())
+                           return;
+                       if (index_->folder.empty())
+                           OpenFolder();
+                       else
+                           refresh();
+                   });
     ChosenRowChanged();
     ShowCount();
 }

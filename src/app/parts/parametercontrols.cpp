@@ -12,14 +12,14 @@
 
 #include "app/parts/liveediting.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/guard.h"
-#include "app/window/pages.h"
-#include "params/parameterlayout.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/myecslider.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/picture.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "params/parameterlayout.h"
 #include "params/parameters.h"
 #include "params/valuenames.h"
 #include "synth/devices.h"
@@ -196,9 +196,8 @@ void TLiveEditing::CreateParameterRows(std::array<TParameterControlSet, 274> &co
         slider->SetMax(rec.Max);
         slider->setToolTip(HintText(tw::SliderHintOf(i)));
         slider->setAccessibleName(description);
-        connect(slider, &TMyECSlider::OnChange, this, [this](TMyECSlider *sender) {
-            Guard(dialogs_, [this, sender] { ParameterSliderChange(sender); });
-        });
+        ConnectGuarded(dialogs_, slider, &TMyECSlider::OnChange, this,
+                       &TLiveEditing::ParameterSliderChange);
         if (tw::IsSliderHidden(i))
             slider->hide();
         set.Slider = slider;
@@ -236,9 +235,8 @@ void TLiveEditing::CreateModSource2Row(std::array<TParameterControlSet, 14> &con
     slider->SetMax(rec.Max);
     slider->setToolTip(HintText(tw::ModSource2Hint(row)));
     slider->setAccessibleName(description);
-    connect(slider, &TMyECSlider::OnChange, this, [this](TMyECSlider *sender) {
-        Guard(dialogs_, [this, sender] { ModSource2SliderChange(sender); });
-    });
+    ConnectGuarded(dialogs_, slider, &TMyECSlider::OnChange, this,
+                   &TLiveEditing::ModSource2SliderChange);
     set.Slider = slider;
 
     auto *edit = new TMyEdit(container);

@@ -9,14 +9,14 @@
 
 #include "app/parts/patchnaming.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/guard.h"
 #include "app/dialogs/modalformeditpatchname.h"
-#include "app/window/pages.h"
-#include "app/window/pause.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/parts/writeguard.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
 #include "midi/mididevices.h"
 #include "synth/presetwriting.h"
 #include "synth/sysexmemory.h"
@@ -105,8 +105,8 @@ void TPatchNaming::ButtonTestWritePatchNameClick() {
 }
 
 void TPatchNaming::ConnectHandlers() {
-    connect(file_.MenuItemRenamePatch, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { PopupMenuItemRenamePatchClick(); }); });
-    connect(debug_.ButtonTestWritePatchName, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonTestWritePatchNameClick(); }); });
+    ConnectGuarded(dialogs_, file_.MenuItemRenamePatch, &QAction::triggered, this,
+                   &TPatchNaming::PopupMenuItemRenamePatchClick);
+    ConnectGuarded(dialogs_, debug_.ButtonTestWritePatchName, &QPushButton::clicked, this,
+                   &TPatchNaming::ButtonTestWritePatchNameClick);
 }

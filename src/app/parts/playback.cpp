@@ -5,12 +5,12 @@
 
 #include "app/parts/playback.h"
 
+#include "app/parts/midithru.h"
+#include "app/widgets/eventtimer.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
-#include "app/parts/midithru.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
-#include "app/widgets/eventtimer.h"
 #include "midi/mididevices.h"
 #include "synth/playback.h"
 
@@ -130,18 +130,37 @@ void TPlayback::TimerMIDIchordsTimer() {
 }
 
 void TPlayback::ConnectHandlers() {
-    connect(bottom_.ButtonSendMIDINote, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSendMIDINoteClick(); }); });
-    connect(timers_.TimerMIDImelody, &TEventTimer::StartTimer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDImelodyStartTimer(); }); });
-    connect(timers_.TimerMIDImelody, &TEventTimer::StopTimer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDImelodyStopTimer(); }); });
-    connect(timers_.TimerMIDImelody, &TEventTimer::Timer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDImelodyTimer(); }); });
-    connect(timers_.TimerMIDIchords, &TEventTimer::StartTimer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDIchordsStartTimer(); }); });
-    connect(timers_.TimerMIDIchords, &TEventTimer::StopTimer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDIchordsStopTimer(); }); });
-    connect(timers_.TimerMIDIchords, &TEventTimer::Timer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDIchordsTimer(); }); });
+    ConnectGuarded(dialogs_, bottom_.ButtonPlayMIDImelody, &QPushButton::clicked, this,
+                   &TPlayback::ButtonPlayMIDImelodyClick);
+    ConnectGuarded(dialogs_, bottom_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
+                   &TPlayback::ButtonPlayMIDIchordsClick);
+    ConnectGuarded(dialogs_, bottom_.ButtonSendMIDINote, &QPushButton::clicked, this,
+                   &TPlayback::ButtonSendMIDINoteClick);
+    ConnectGuarded(dialogs_, timers_.TimerMIDImelody, &TEventTimer::StartTimer, this,
+                   &TPlayback::TimerMIDImelodyStartTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDImelody, &TEventTimer::StopTimer, this,
+                   &TPlayback::TimerMIDImelodyStopTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDImelody, &TEventTimer::Timer, this,
+                   &TPlayback::TimerMIDImelodyTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDIchords, &TEventTimer::StartTimer, this,
+                   &TPlayback::TimerMIDIchordsStartTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDIchords, &TEventTimer::StopTimer, this,
+                   &TPlayback::TimerMIDIchordsStopTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDIchords, &TEventTimer::Timer, this,
+                   &TPlayback::TimerMIDIchordsTimer);
+}
+
+void TPlayback::LockForTransfer(bool busy) {
+    for (QWidget *w : {static_cast<QWidget *>(bottom_.ButtonSendMIDINote),
+                       static_cast<QWidget *>(bottom_.ButtonPlayMIDImelody),
+                       static_cast<QWidget *>(bottom_.ButtonPlayMIDIchords)})
+        w->setEnabled(!busy);
+}
+
+void TPlayback::StopMelody() {
+    timers_.TimerMIDImelody->SetEnabled(false);
+}
+
+bool TPlayback::MelodyPlaying() const {
+    return timers_.TimerMIDImelody->Enabled();
 }

@@ -18,8 +18,13 @@ class TPlayback : public QObject {
     TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers,
               TUserDialogs &dialogs);
 
-    // Binds the test note's button and the timers' events to their handlers.
+    // Binds the test buttons and the timers' events to their handlers.
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
+    // Stops the melody when it plays (a transfer is about to begin).
+    void StopMelody();
+    bool MelodyPlaying() const;
 
     void ButtonSendMIDINoteClick();
     // The note-off of the test note, posted by ButtonSendMIDINoteClick.

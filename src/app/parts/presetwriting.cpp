@@ -13,17 +13,17 @@
 
 #include "app/parts/presetwriting.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/guard.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
-#include "app/window/pages.h"
-#include "app/window/pause.h"
 #include "app/parts/playback.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
-#include "app/dialogs/userdialogs.h"
-#include "app/widgets/eventtimer.h"
 #include "app/parts/writeguard.h"
+#include "app/widgets/eventtimer.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
 #include "midi/mididevices.h"
 #include "params/valuenames.h"
 #include "synth/presetwriting.h"
@@ -206,14 +206,14 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 
 TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
     : parts_(parts), state_(parts.State), top_(parts.Top), notebook_(parts.Notebook),
-      file_(parts.File), rom_(parts.Rom), timers_(parts.Timers), dialogs_(parts.Dialogs),
-      transfer_(parts.Transfer), playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
+      file_(parts.File), rom_(parts.Rom), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
+      playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
 
 void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     // The store command would end the state a running transfer waits in.
     if (transfer_.TransferRunning())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
+    playback_.StopMelody();
     THandlerTransfer handlerTransfer(transfer_);
     const uint8_t target = static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value());
     if (!writeGuard_.KeepBeforeWrite(target))
@@ -282,9 +282,9 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
 
     THandlerTransfer handlerTransfer(transfer_);
     // A melody that plays is stopped first, and its last notes are let go before the copy.
-    const bool melody = timers_.TimerMIDImelody->Enabled();
+    const bool melody = playback_.MelodyPlaying();
     if (melody)
-        playback_.ButtonPlayMIDImelodyClick();
+        playback_.StopMelody();
     QCoreApplication::processEvents();
     if (melody)
         tw::PauseMs(100);
@@ -314,10 +314,21 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
 }
 
 void TPresetWriting::ConnectHandlers() {
-    connect(top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSaveSoundToPresetNrClick(); }); });
-    connect(top_.ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSendRAMpatchToPresetNrClick(); }); });
-    connect(rom_.ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonCopyFromROMtoRAMClick(); }); });
+    ConnectGuarded(dialogs_, top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
+                   &TPresetWriting::ButtonSaveSoundToPresetNrClick);
+    ConnectGuarded(dialogs_, top_.ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
+                   &TPresetWriting::ButtonSendRAMpatchToPresetNrClick);
+    ConnectGuarded(dialogs_, rom_.ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
+                   &TPresetWriting::ButtonCopyFromROMtoRAMClick);
+}
+
+void TPresetWriting::LockForTransfer(bool busy) {
+    top_.SpinEdit_TargetPatchNumber->setEnabled(!busy);
+    rom_.ButtonCopyFromROMtoRAM->setEnabled(!busy);
+    const bool currentHoldsData = state_.CurrentPatchNr < state_.SXMem->PatchCount() &&
+                                  !state_.SXMem->Slot(state_.CurrentPatchNr).empty();
+    top_.ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && !busy);
+    // Storing the edit buffer follows the edit: with nothing edited it would write a preset
+    // over with the sound the module last selected.
+    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && !busy);
 }

@@ -23,7 +23,6 @@ struct TEditorState;
 struct TFilePage;
 struct TNotebook;
 struct TRomPage;
-struct TTimers;
 struct TTopStrip;
 
 // The pages and parts preset writing works on.
@@ -36,7 +35,6 @@ struct TPresetWritingParts {
     TNotebook &Notebook;
     TFilePage &File;
     TRomPage &Rom;
-    TTimers &Timers;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
@@ -51,6 +49,8 @@ class TPresetWriting : public QObject {
 
     // Binds the three write buttons to their handlers.
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
 
     void ButtonSaveSoundToPresetNrClick();
     void ButtonSendRAMpatchToPresetNrClick();
@@ -63,7 +63,6 @@ class TPresetWriting : public QObject {
     TNotebook &notebook_;
     TFilePage &file_;
     TRomPage &rom_;
-    TTimers &timers_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TPlayback &playback_;

@@ -13,19 +13,19 @@
 #include <QTreeWidget>
 
 #include "app/application.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/connection.h"
-#include "app/window/editorstate.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
-#include "app/window/pages.h"
 #include "app/parts/playback.h"
 #include "app/parts/romlist.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/picture.h"
 #include "app/widgets/shellviews.h"
+#include "app/window/editorstate.h"
+#include "app/window/pages.h"
 #include "files/filewrite.h"
 #include "files/romtable.h"
 #include "midi/mididevices.h"
@@ -213,4 +213,8 @@ void TShell::ApplicationException(const std::exception &e) {
 
 void TShell::ApplicationException(const QString &message) {
     dialogs_.ShowException(message);
+}
+
+void TShell::LockForTransfer(bool busy) {
+    top_.ComboBoxDevice->setEnabled(!busy);
 }

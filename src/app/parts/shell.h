@@ -68,6 +68,8 @@ class TShell : public QObject {
     // adjustments.
     void FormCreateControls();
     void FormShow();
+    // A device switch clears the store and starts a detection: not inside a transfer.
+    void LockForTransfer(bool busy);
     void FormClose();
     void ActionMainForm_CloseExecute();
     void ComboBoxDeviceChange();

@@ -11,12 +11,12 @@
 
 #include "app/parts/sounddesign.h"
 
+#include "app/dialogs/userdialogs.h"
+#include "app/parts/transfer.h"
+#include "app/widgets/myecslider.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
-#include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
-#include "app/widgets/myecslider.h"
 #include "midi/mididevices.h"
 #include "params/parameters.h"
 #include "synth/sounddesign.h"
@@ -65,15 +65,14 @@ void TSoundDesign::ConnectHandlers() {
             sliderValues_[slot] = slider->Value();
     liveEditing_.SetListener(this);
 
-    connect(controls_.ActionUndo, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { ActionUndoExecute(); }); });
-    connect(controls_.ActionRedo, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { ActionRedoExecute(); }); });
-    connect(controls_.ButtonCompare, &QPushButton::toggled, this, [this](bool pressed) {
-        Guard(dialogs_, [this, pressed] { ButtonCompareToggled(pressed); });
-    });
-    connect(controls_.ButtonMutate, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonMutateClick(); }); });
+    ConnectGuarded(dialogs_, controls_.ActionUndo, &QAction::triggered, this,
+                   &TSoundDesign::ActionUndoExecute);
+    ConnectGuarded(dialogs_, controls_.ActionRedo, &QAction::triggered, this,
+                   &TSoundDesign::ActionRedoExecute);
+    ConnectGuarded(dialogs_, controls_.ButtonCompare, &QPushButton::toggled, this,
+                   &TSoundDesign::ButtonCompareToggled);
+    ConnectGuarded(dialogs_, controls_.ButtonMutate, &QPushButton::clicked, this,
+                   &TSoundDesign::ButtonMutateClick);
     // Bound before the store itself: storing while comparing stores the edited sound, so it
     // comes back to the module first.
     connect(top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this, [this] {

@@ -12,15 +12,15 @@
 
 #include "app/parts/syxloading.h"
 
+#include "app/dialogs/userdialogs.h"
+#include "app/parts/liveediting.h"
+#include "app/parts/transfer.h"
+#include "app/parts/writeguard.h"
+#include "app/widgets/shellviews.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
-#include "app/parts/liveediting.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
-#include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
-#include "app/widgets/shellviews.h"
-#include "app/parts/writeguard.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/syxfiles.h"
@@ -85,7 +85,7 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
         bool &locked;
         ~Done() {
             if (locked)
-                loading.transfer_.EnableEditControls(true);
+                loading.transfer_.EndTransfer();
             loading.loadingSyx_ = false;
         }
     } done{*this, locked};
@@ -120,7 +120,7 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
             ShowFileMessage(split.message);
         if (split.code == 0 || !split.files.empty())
             SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
-        transfer_.EnableEditControls(true);
+        transfer_.EndTransfer();
         locked = false;
         // Focus goes to the folder tree once it is enabled again.
         if (state_.FileFolderNode.isValid())
@@ -212,12 +212,18 @@ void TSyxLoading::ButtonSaveAsSYXfilesClick() {
 }
 
 void TSyxLoading::ConnectHandlers() {
-    connect(file_.Button_Load_SYX_file, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { Button_Load_SYX_fileClick(); }); });
-    connect(file_.SyxFileList, &TFileListBox::DblClick, this,
-            [this] { Guard(dialogs_, [this] { FileListBox1DblClick(); }); });
-    connect(file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSaveAsSYXfilesClick(); }); });
-    connect(file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSaveAsMIDIfileClick(); }); });
+    ConnectGuarded(dialogs_, file_.Button_Load_SYX_file, &QPushButton::clicked, this,
+                   &TSyxLoading::Button_Load_SYX_fileClick);
+    ConnectGuarded(dialogs_, file_.SyxFileList, &TFileListBox::DblClick, this,
+                   &TSyxLoading::FileListBox1DblClick);
+    ConnectGuarded(dialogs_, file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
+                   &TSyxLoading::ButtonSaveAsSYXfilesClick);
+    ConnectGuarded(dialogs_, file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
+                   &TSyxLoading::ButtonSaveAsMIDIfileClick);
+}
+
+void TSyxLoading::LockForTransfer(bool busy) {
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             file_.Button_Load_SYX_file, file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles})
+        w->setEnabled(!busy);
 }

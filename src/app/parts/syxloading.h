@@ -43,6 +43,8 @@ class TSyxLoading : public QObject {
 
     // Binds the file page's load and save buttons and the file list's double click.
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
 
     void Button_Load_SYX_fileClick();
     // Loads a .syx file as the load button does: a single patch into the current preset and

@@ -22,19 +22,21 @@
 
 #include "app/parts/transfer.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/guard.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/midithru.h"
-#include "app/window/pages.h"
-#include "app/window/pause.h"
+#include "app/parts/playback.h"
 #include "app/parts/transferprogressview.h"
-#include "app/dialogs/userdialogs.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
+#include "app/widgets/infobackground.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
 #include "midi/memorystream.h"
 #include "midi/mididevices.h"
 #include "synth/connection.h"
@@ -56,11 +58,10 @@ QString Text(const std::string &s) {
 } // namespace
 
 TTransfer::TTransfer(const TTransferParts &parts)
-    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), bottom_(parts.Bottom),
-      notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom), midi_(parts.Midi),
-      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
-      liveEditing_(parts.LiveEditing), window_(parts.Window),
-      singlePatchMem_(std::make_unique<tw::MemoryStream>()),
+    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), file_(parts.File),
+      rom_(parts.Rom), midi_(parts.Midi), debug_(parts.Debug), timers_(parts.Timers),
+      dialogs_(parts.Dialogs), liveEditing_(parts.LiveEditing), playback_(parts.Playback),
+      window_(parts.Window), singlePatchMem_(std::make_unique<tw::MemoryStream>()),
       bufferMem_(std::make_unique<tw::MemoryStream>()) {}
 
 TTransfer::~TTransfer() = default;
@@ -110,16 +111,6 @@ bool TTransfer::ReceiveHandedOverBeforeTimeout() {
     return sysExAnswers_ != answers;
 }
 
-bool TTransfer::eventFilter(QObject *watched, QEvent *event) {
-    // Keeps the window from closing while a transfer runs; it closes once the transfer ends.
-    if (watched == &window_ && event->type() == QEvent::Close && TransferRunning()) {
-        closeAfterTransfer_ = true;
-        event->ignore();
-        return true;
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------------------------------
 // Handlers
 // ---------------------------------------------------------------------------------------
@@ -127,8 +118,7 @@ bool TTransfer::eventFilter(QObject *watched, QEvent *event) {
 void TTransfer::ButtonLoadAllPatchesClick() {
     if (TransferRunning())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
-    ShowInfoBackground(true);
+    playback_.StopMelody();
     BeginTransfer(tw::kDownloadAllTimeoutMs);
     owedAnswers_.DownloadStarted();
     downloading_ = true;
@@ -163,7 +153,7 @@ void TTransfer::TreeViewPatchesSelectionChanged() {
     const int n = state_.CurrentPatchNr;
     if (state_.SXMem->Slot(state_.CurrentPatchNr).empty()) {
         state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        timers_.TimerMIDImelody->SetEnabled(false);
+        playback_.StopMelody();
         BeginTransfer(tw::kSelectFetchTimeoutMs);
         SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
         WaitForSysExCompletion(tw::kSelectFetchWaitMs);
@@ -187,7 +177,7 @@ void TTransfer::TreeViewPatchesSelectionChanged() {
 void TTransfer::ButtonSysExDumpRequestSinglePatchClick() {
     if (TransferRunning())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
+    playback_.StopMelody();
     BeginTransfer(tw::kDebugSingleTimeoutMs);
     SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
 }
@@ -218,14 +208,14 @@ void TTransfer::TimerCountdownOnEventDo() {
 void TTransfer::ButtonLoadMissingPatchesClick() {
     if (TransferRunning())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
+    playback_.StopMelody();
     BeginTransfer(0);
     // However the fetch ends, the button stays for the slots still empty.
     struct End {
         TTransfer &transfer;
         ~End() {
             transfer.missingAfterDownload_ = !tw::MissingPatches(*transfer.state_.SXMem).empty();
-            transfer.EnableEditControls(true);
+            transfer.EndTransfer();
         }
     } end{*this};
     progressView_->Begin(static_cast<int>(tw::MissingPatches(*state_.SXMem).size()),
@@ -632,7 +622,16 @@ void TTransfer::BeginTransfer(unsigned timeoutMs) {
     } else {
         controlsHeldByCaller_ = true;
     }
-    EnableEditControls(false);
+    SetBusy(true);
+}
+
+void TTransfer::EndTransfer() {
+    controlsHeldByCaller_ = false;
+    SetBusy(false);
+}
+
+void TTransfer::LockControls() {
+    SetBusy(true);
 }
 
 bool TTransfer::TransferRunning() const {
@@ -659,25 +658,15 @@ void TTransfer::EndTransferStep() {
     }
     if (controlsHeldByCaller_)
         return;
-    EnableEditControls(true);
+    SetBusy(false);
 }
 
 void TTransfer::ShowInfoBackground(bool info) {
-    const QColor color =
-        QApplication::palette().color(info ? QPalette::ToolTipBase : QPalette::Base);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{file_.TreeViewPatches, rom_.DBGridROMpatches}) {
-        QPalette p = w->palette();
-        for (QPalette::ColorGroup group :
-             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            p.setColor(group, QPalette::Base, color);
-        w->setPalette(p);
-    }
+    ShowInfoColour(*file_.TreeViewPatches, info);
 }
 
-void TTransfer::EnableEditControls(bool enable) {
-    if (enable)
-        controlsHeldByCaller_ = false;
+void TTransfer::SetBusy(bool busy) {
+    const bool enable = !busy;
     // The download moved the highlight along its dumps; at its end the tree and the rows
     // agree again. The tree is still disabled here, so its handler selects and shows nothing.
     if (enable && downloading_ && !TransferRunning()) {
@@ -687,27 +676,10 @@ void TTransfer::EnableEditControls(bool enable) {
             file_.TreeViewPatches->clearSelection();
         file_.TreeViewPatches->setCurrentItem(item);
     }
-
-    menu_.Menu_File_Close->setEnabled(enable);
     for (QWidget *w : std::initializer_list<QWidget *>{
-             bottom_.ButtonClose, bottom_.ButtonSendMIDINote,
-             debug_.ButtonSysExDumpRequestSinglePatch, file_.ButtonLoadAllPatches,
-             bottom_.ButtonPlayMIDImelody, bottom_.ButtonPlayMIDIchords,
-             debug_.ButtonRaiseTestException, debug_.ButtonTestSysExDumpRequestEditBuffer,
-             top_.EditRAMnumber, top_.SpinEdit_TargetPatchNumber, top_.ButtonSendRAMpatchToPresetNr,
-             file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles, top_.ButtonSaveSoundToPresetNr,
-             file_.Button_Load_SYX_file, notebook_.ExtendedNotebookMain, file_.FolderTree,
-             rom_.ButtonCopyFromROMtoRAM, rom_.DBGridROMpatches, rom_.RomNavigator,
-             file_.TreeViewPatches,
-             // A device switch clears the store and starts a detection: not inside a transfer.
-             top_.ComboBoxDevice})
+             debug_.ButtonSysExDumpRequestSinglePatch, debug_.ButtonTestSysExDumpRequestEditBuffer,
+             file_.ButtonLoadAllPatches, top_.EditRAMnumber, file_.TreeViewPatches})
         w->setEnabled(enable);
-    const bool currentHoldsData = state_.CurrentPatchNr < state_.SXMem->PatchCount() &&
-                                  !state_.SXMem->Slot(state_.CurrentPatchNr).empty();
-    top_.ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
-    // Storing the edit buffer follows the edit: with nothing edited it would write a preset
-    // over with the sound the module last selected.
-    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && enable);
     if (enable && !TransferRunning()) {
         if (downloading_) {
             downloading_ = false;
@@ -717,35 +689,8 @@ void TTransfer::EnableEditControls(bool enable) {
             progressView_->End();
     }
     file_.ButtonLoadMissingPatches->setEnabled(enable && missingAfterDownload_);
-
-    ShowInfoBackground(!enable);
-
-    const QCursor cursor(enable ? Qt::ArrowCursor : Qt::WaitCursor);
-    window_.setCursor(cursor);
-    auto directChildren = [&](QWidget *parent) {
-        for (QWidget *child :
-             parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            auto *button = qobject_cast<QAbstractButton *>(child);
-            if (button && !button->icon().isNull())
-                continue;
-            child->setCursor(cursor);
-        }
-    };
-    directChildren(&window_);
-    for (int i = 0; i < notebook_.ExtendedNotebookMain->count(); ++i)
-        notebook_.ExtendedNotebookMain->widget(i)->setCursor(cursor);
-    directChildren(notebook_.TabSheet_FileManagement);
-    directChildren(bottom_.Panel_Bottom);
-    directChildren(file_.PanelWarning);
-    notebook_.ExtendedNotebookMain->setCursor(cursor);
-    file_.FolderTree->setCursor(cursor);
-    file_.SyxFileList->setCursor(cursor);
-
-    if (enable && closeAfterTransfer_ && !TransferRunning()) {
-        closeAfterTransfer_ = false;
-        QMetaObject::invokeMethod(
-            this, [this] { window_.close(); }, Qt::QueuedConnection);
-    }
+    ShowInfoBackground(busy);
+    emit BusyChanged(busy);
 }
 
 bool TTransfer::WaitForSysExCompletion(int ms) {
@@ -758,22 +703,21 @@ bool TTransfer::WaitForSysExCompletion(int ms) {
 }
 
 void TTransfer::ConnectHandlers() {
-    window_.installEventFilter(this);
     progressView_ = std::make_unique<TTransferProgressView>(bottom_, window_);
-    connect(progressView_.get(), &TTransferProgressView::CancelRequested, this,
-            [this] { Guard(dialogs_, [this] { CancelTransfer(); }); });
-    connect(file_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonLoadMissingPatchesClick(); }); });
-    connect(file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonLoadAllPatchesClick(); }); });
-    connect(file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
-            [this] { Guard(dialogs_, [this] { TreeViewPatchesSelectionChanged(); }); });
-    connect(debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
-    connect(debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
-    connect(timers_.TimerTimeout, &TEventTimer::Timer, this,
-            [this] { Guard(dialogs_, [this] { TimerCountdownOnEventDo(); }); });
+    ConnectGuarded(dialogs_, progressView_.get(), &TTransferProgressView::CancelRequested, this,
+                   &TTransfer::CancelTransfer);
+    ConnectGuarded(dialogs_, file_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
+                   &TTransfer::ButtonLoadMissingPatchesClick);
+    ConnectGuarded(dialogs_, file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
+                   &TTransfer::ButtonLoadAllPatchesClick);
+    ConnectGuarded(dialogs_, file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
+                   &TTransfer::TreeViewPatchesSelectionChanged);
+    ConnectGuarded(dialogs_, debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
+                   &TTransfer::ButtonSysExDumpRequestSinglePatchClick);
+    ConnectGuarded(dialogs_, debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked,
+                   this, &TTransfer::ButtonTestSysExDumpRequestEditBufferClick);
+    ConnectGuarded(dialogs_, timers_.TimerTimeout, &TEventTimer::Timer, this,
+                   &TTransfer::TimerCountdownOnEventDo);
     // A status ends with the next text in its field.
     connect(bottom_.EditMidiMonIn, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text == statusText_)

@@ -6,8 +6,9 @@
 // Reads and writes in the editor state SysExExpected, RequestedPatchNr, CurrentPatchNr
 // (SelectPatch), SXMem, PatchEdited, SysExReceived, DetectingConnection and the detected
 // ports (when a probe is answered); reads FamilyID and MidiChannel. Works on the patch tree,
-// the transfer buttons of the file and debug pages, the monitor lines and the timeout timer,
-// and enables or disables every editing control of the window (EnableEditControls).
+// the transfer buttons of the file and debug pages, the monitor lines and the timeout timer;
+// says when a transfer locks the controls and when it gives them back (BusyChanged), and each
+// part locks its own.
 
 #include <QColor>
 #include <QObject>
@@ -27,15 +28,14 @@
 
 class QWidget;
 class TLiveEditing;
+class TPlayback;
 class TTransferProgressView;
 class TUserDialogs;
 struct TBottomStrip;
 struct TDebugPage;
 struct TEditorState;
 struct TFilePage;
-struct TMenuBar;
 struct TMidiSettingsPage;
-struct TNotebook;
 struct TRomPage;
 struct TTimers;
 struct TTopStrip;
@@ -47,10 +47,8 @@ class MemoryStream;
 // The pages and parts a transfer works on.
 struct TTransferParts {
     TEditorState &State;
-    TMenuBar &Menu;
     TTopStrip &Top;
     TBottomStrip &Bottom;
-    TNotebook &Notebook;
     TFilePage &File;
     TRomPage &Rom;
     TMidiSettingsPage &Midi;
@@ -58,7 +56,9 @@ struct TTransferParts {
     TTimers &Timers;
     TUserDialogs &Dialogs;
     TLiveEditing &LiveEditing;
-    // The window, whose cursor shows a transfer and which closes once a transfer has ended.
+    // A melody that plays stops before a transfer.
+    TPlayback &Playback;
+    // The window, where Escape cancels a transfer.
     QWidget &Window;
 };
 
@@ -125,14 +125,18 @@ class TTransfer : public QObject {
 
     // A complete SysEx message handed over from the MIDI thread, on the GUI thread.
     void MidiInSysExReceived(int port, const std::vector<uint8_t> &message);
-    // WM_SYSEX_RECEIVED: a transfer step is complete (kind 2, 3, 4; the patch of a single one).
+    // A transfer step is complete (kind 2, 3, 4; the patch of a single one).
     void WMSysExReceived(int kind, int patchNr);
 
-    // Disables the editing controls and, above 0, starts the timeout. With 0 the caller runs
-    // the whole transfer itself and ends it with EnableEditControls(true); until then no
-    // completion or timeout enables the controls in the middle of it.
+    // Locks the controls (BusyChanged(true)) and, above 0, starts the timeout. With 0 the
+    // caller runs the whole transfer itself and ends it with EndTransfer(); until then no
+    // completion or timeout gives the controls back in the middle of it.
     void BeginTransfer(unsigned timeoutMs);
-    void EnableEditControls(bool enable);
+    // The transfer the caller ran itself is over: the controls come back (BusyChanged(false)).
+    void EndTransfer();
+    // Locks the controls at once, before the transfer that follows begins (the detection opens
+    // its ports first).
+    void LockControls();
     // Waits, handling events, until a transfer step has completed (WMSysExReceived) or ms have
     // run out; true when one completed.
     bool WaitForSysExCompletion(int ms);
@@ -142,7 +146,6 @@ class TTransfer : public QObject {
     // and the timeout leave the controls to them (see TTransferHold).
     void HoldTransfer();
     void ReleaseTransfer();
-    void ShowInfoBackground(bool info);
 
     // The answers of requests that ran out of time, which may still come.
     tw::TOwedAnswers &OwedAnswers() { return owedAnswers_; }
@@ -155,19 +158,23 @@ class TTransfer : public QObject {
     uint64_t SysExAnswers() const { return sysExAnswers_; }
     // A transfer with a timeout is awaiting its end (completion or timeout).
     bool TransferActive() const { return transferActive_; }
-    // BeginTransfer(0) has been called and its EnableEditControls(true) has not.
+    // BeginTransfer(0) has been called and its EndTransfer() has not.
     bool ControlsHeldByCaller() const { return controlsHeldByCaller_; }
     int TransferHolds() const { return transferHolds_; }
 
   signals:
-    // WM_MIDI_IO_DETECTED: the probe's answer has come (posted, so it arrives after the
-    // receipt has ended).
+    // The probe's answer has come (posted, so it arrives after the receipt has ended).
     void MidiIODetected();
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The controls are locked (true) while a transfer runs, and given back (false) at its end;
+    // each part locks and unlocks its own. Said every time they are given back, also when
+    // they were not locked, so that a control that depends on the store follows it.
+    void BusyChanged(bool busy);
 
   private:
+    // Locks or gives back the transfer's own controls and says so to the others.
+    void SetBusy(bool busy);
+    // The patch tree's background: the info colour while a transfer runs.
+    void ShowInfoBackground(bool info);
     // Takes the oldest SysEx message that the MIDI thread handed over and receives it.
     Q_INVOKABLE void TakeHandedOverSysEx();
     // Before the timeout ends a transfer: receives the SysEx messages the MIDI thread handed
@@ -184,10 +191,8 @@ class TTransfer : public QObject {
     void UpdateMissingAfterDownload();
 
     TEditorState &state_;
-    TMenuBar &menu_;
     TTopStrip &top_;
     TBottomStrip &bottom_;
-    TNotebook &notebook_;
     TFilePage &file_;
     TRomPage &rom_;
     TMidiSettingsPage &midi_;
@@ -195,6 +200,7 @@ class TTransfer : public QObject {
     TTimers &timers_;
     TUserDialogs &dialogs_;
     TLiveEditing &liveEditing_;
+    TPlayback &playback_;
     QWidget &window_;
 
     // The last single patch received, stored at its completion.
@@ -205,7 +211,7 @@ class TTransfer : public QObject {
     std::optional<std::vector<uint8_t>> fetched_;
     tw::TEchoingInputs echoingInputs_;
     bool cancelRequested_ = false;
-    // A download runs (or has run and not yet been looked at by EnableEditControls).
+    // A download runs (or has run and its end has not yet given the controls back).
     bool downloading_ = false;
     // The last download ended with empty slots: "Load missing patches" may fetch them.
     bool missingAfterDownload_ = false;
@@ -223,8 +229,6 @@ class TTransfer : public QObject {
     bool controlsHeldByCaller_ = false;
     int transferHolds_ = 0;
     bool enableAfterHold_ = false;
-    // The window was asked to close while a transfer ran; it closes when the transfer ends.
-    bool closeAfterTransfer_ = false;
     // SysEx messages (with their input port) handed over by the MIDI thread, oldest first.
     std::mutex sysExInboxLock_;
     std::deque<std::pair<int, std::vector<uint8_t>>> sysExInbox_;
@@ -237,7 +241,7 @@ class THandlerTransfer {
     explicit THandlerTransfer(TTransfer &transfer) : transfer_(transfer) {
         transfer_.BeginTransfer(0);
     }
-    ~THandlerTransfer() { transfer_.EnableEditControls(true); }
+    ~THandlerTransfer() { transfer_.EndTransfer(); }
     THandlerTransfer(const THandlerTransfer &) = delete;
     THandlerTransfer &operator=(const THandlerTransfer &) = delete;
 

@@ -10,11 +10,11 @@
 
 #include "app/parts/writeguard.h"
 
+#include "app/dialogs/userdialogs.h"
+#include "app/parts/transfer.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
-#include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/history.h"
@@ -182,8 +182,8 @@ void TWriteGuard::OpenHistoryFolderClick() {
 
 void TWriteGuard::ConnectHandlers() {
     menu_.Menu_Edit->menuAction()->setVisible(true);
-    connect(menu_.Menu_Edit_UndoLastWrite, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { UndoLastWriteClick(); }); });
-    connect(menu_.Menu_Edit_OpenHistoryFolder, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { OpenHistoryFolderClick(); }); });
+    ConnectGuarded(dialogs_, menu_.Menu_Edit_UndoLastWrite, &QAction::triggered, this,
+                   &TWriteGuard::UndoLastWriteClick);
+    ConnectGuarded(dialogs_, menu_.Menu_Edit_OpenHistoryFolder, &QAction::triggered, this,
+                   &TWriteGuard::OpenHistoryFolderClick);
 }

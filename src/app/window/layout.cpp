@@ -1,6 +1,7 @@
 // The window's content: frame, menu, both strips, the main notebook with its pages and the
 // two sub-notebooks, and the non-visual components. Places and sizes are pixels at 96 dpi.
 
+#include <QAbstractButton>
 #include <QAction>
 
 #include <QCheckBox>
@@ -25,7 +26,6 @@
 #include "app/window/mainform.h"
 
 #include "app/parts/liveediting.h"
-#include "params/parameterlayout.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/imagelist.h"
@@ -33,6 +33,7 @@
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "params/parameterlayout.h"
 #include "synth/sounddesign.h"
 
 #ifndef TONEWRIGHT_SUPPORT_EMAIL
@@ -882,4 +883,28 @@ void TMainForm::BuildMutateControls() {
                                 QStringLiteral("Mutate"));
     c.ButtonMutate->setToolTip(QStringLiteral(
         "Moves every parameter by a random step of at most the amount of its range"));
+}
+
+void TMainForm::ShowBusyCursor(bool busy) {
+    const QCursor cursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+    setCursor(cursor);
+    // Buttons with a picture keep their own cursor.
+    auto directChildren = [&](QWidget *parent) {
+        for (QWidget *child :
+             parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto *button = qobject_cast<QAbstractButton *>(child);
+            if (button && !button->icon().isNull())
+                continue;
+            child->setCursor(cursor);
+        }
+    };
+    directChildren(this);
+    for (int i = 0; i < notebook_.ExtendedNotebookMain->count(); ++i)
+        notebook_.ExtendedNotebookMain->widget(i)->setCursor(cursor);
+    directChildren(notebook_.TabSheet_FileManagement);
+    directChildren(bottom_.Panel_Bottom);
+    directChildren(file_.PanelWarning);
+    notebook_.ExtendedNotebookMain->setCursor(cursor);
+    file_.FolderTree->setCursor(cursor);
+    file_.SyxFileList->setCursor(cursor);
 }

@@ -10,27 +10,27 @@
 #include <QPushButton>
 
 #include "app/application.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
-#include "app/window/guard.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/patchnaming.h"
-#include "app/window/pictures.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
-#include "app/window/settings.h"
 #include "app/parts/shell.h"
 #include "app/parts/sounddesign.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
+#include "app/parts/writeguard.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/picture.h"
-#include "app/parts/writeguard.h"
+#include "app/window/guard.h"
+#include "app/window/pictures.h"
+#include "app/window/settings.h"
 #include "midi/mididevices.h"
 #include "synth/devices.h"
 #include "synth/sysexmemory.h"
@@ -65,18 +65,18 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     TUserDialogs &dialogs = *dialogs_;
     liveEditing_ = std::make_unique<TLiveEditing>(
         TLiveEditingParts{state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this});
-    transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, menu_, top_, bottom_, notebook_,
-                                                           file_, rom_, midi_, debug_, timers_,
-                                                           dialogs, *liveEditing_, *this});
+    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, dialogs);
+    transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, top_, bottom_, file_, rom_,
+                                                           midi_, debug_, timers_, dialogs,
+                                                           *liveEditing_, *playback_, *this});
     writeGuard_ = std::make_unique<TWriteGuard>(
         TWriteGuardParts{state_, menu_, file_, debug_, dialogs, *transfer_, options.HistoryFolder});
-    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, dialogs);
-    connection_ = std::make_unique<TConnection>(
-        TConnectionParts{state_, top_, bottom_, midi_, debug_, timers_, dialogs, *transfer_});
+    connection_ = std::make_unique<TConnection>(TConnectionParts{
+        state_, top_, bottom_, midi_, debug_, timers_, dialogs, *transfer_, *playback_});
     romList_ = std::make_unique<TRomList>(
         TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, timers_, dialogs,
+        TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, dialogs,
                             *transfer_, *liveEditing_, *playback_, *writeGuard_});
     syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{
         state_, file_, dialogs, *transfer_, *liveEditing_, fileFolder, *writeGuard_});
@@ -84,7 +84,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         state_, notebook_, file_, debug_, dialogs, *transfer_, *this, *writeGuard_});
     fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
         state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
-    auxCommands_ = std::make_unique<TAuxCommands>(debug_, dialogs);
+    auxCommands_ = std::make_unique<TAuxCommands>(debug_, about_, dialogs);
     shell_ = std::make_unique<TShell>(
         TShellParts{state_, top_, notebook_, info_, file_, rom_, params_, midi_, debug_, dialogs,
                     *this, programFolder, *liveEditing_, *connection_, *transfer_, *romList_,
@@ -184,6 +184,12 @@ bool TMainForm::event(QEvent *event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {
+    // The window does not close in the middle of a transfer; it closes once the transfer ends.
+    if (created_ && transfer_->TransferRunning()) {
+        closeAfterTransfer_ = true;
+        event->ignore();
+        return;
+    }
     // A window closed before its start-up ended has no ports open and nothing new to keep.
     if (created_) {
         shell_->FormClose();
@@ -195,35 +201,39 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 void TMainForm::ConnectShellHandlers() {
     connect(bottom_.ButtonClose, &QPushButton::clicked, menu_.ActionMainForm_Close,
             &QAction::trigger);
-    connect(menu_.ActionMainForm_Close, &QAction::triggered, this,
-            [this] { Guard([this] { shell_->ActionMainForm_CloseExecute(); }); });
-    connect(menu_.ActionHelp, &QAction::triggered, this,
-            [this] { Guard([this] { auxCommands_->ActionHelpExecute(); }); });
+    ConnectGuarded(*dialogs_, menu_.ActionMainForm_Close, &QAction::triggered, shell_.get(),
+                   &TShell::ActionMainForm_CloseExecute);
     // activated: a choice by the user (the start-up runs the switch itself). Qt reports a
     // pick of the item already shown as well; only a real change runs the switch, which
     // empties the store.
-    connect(top_.ComboBoxDevice, &QComboBox::activated, this, [this](int index) {
-        if (index != shell_->SetUpDeviceIndex())
-            Guard([this] { shell_->ComboBoxDeviceChange(); });
-    });
-    connect(midi_.CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
-            [this](int i) { Guard([this, i] { connection_->CheckGroupInputMIDIItemClick(i); }); });
-    connect(midi_.CheckGroupOutputMIDI, &TCheckGroup::ItemClick, this,
-            [this](int i) { Guard([this, i] { connection_->CheckGroupOutputMIDIItemClick(i); }); });
-    connect(midi_.ButtonDetectMIDIconnection, &QPushButton::clicked, this,
-            [this] { Guard([this] { connection_->ButtonDetectMIDIconnectionClick(); }); });
-    connect(bottom_.ButtonPlayMIDImelody, &QPushButton::clicked, this,
-            [this] { Guard([this] { playback_->ButtonPlayMIDImelodyClick(); }); });
-    connect(bottom_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
-            [this] { Guard([this] { playback_->ButtonPlayMIDIchordsClick(); }); });
-    connect(debug_.ButtonClearOutputLog, &QPushButton::clicked, this,
-            [this] { Guard([this] { auxCommands_->ButtonClearMemo1Click(); }); });
-    connect(debug_.ButtonClearInputLog, &QPushButton::clicked, this,
-            [this] { Guard([this] { auxCommands_->ButtonClearMemo2Click(); }); });
-    connect(debug_.ButtonRaiseTestException, &QPushButton::clicked, this,
-            [this] { Guard([this] { auxCommands_->ButtonRaiseTestExceptionClick(); }); });
-    connect(about_.ImageDonate, &TPicture::Clicked, this,
-            [this] { Guard([this] { auxCommands_->ButtonPaypalClick(); }); });
-    connect(transfer_.get(), &TTransfer::MidiIODetected, this,
-            [this] { Guard([this] { connection_->WMMidiIODetected(); }); });
+    ConnectGuarded(*dialogs_, top_.ComboBoxDevice, &QComboBox::activated, shell_.get(),
+                   [this](int index) {
+                       if (index != shell_->SetUpDeviceIndex())
+                           shell_->ComboBoxDeviceChange();
+                   });
+    auxCommands_->ConnectHandlers(*menu_.ActionHelp);
+
+    // While a transfer runs each part locks its own controls; the window locks its frame.
+    for (auto lock : std::initializer_list<std::function<void(bool)>>{
+             [this](bool busy) { LockForTransfer(busy); },
+             [this](bool busy) { shell_->LockForTransfer(busy); },
+             [this](bool busy) { playback_->LockForTransfer(busy); },
+             [this](bool busy) { auxCommands_->LockForTransfer(busy); },
+             [this](bool busy) { presetWriting_->LockForTransfer(busy); },
+             [this](bool busy) { syxLoading_->LockForTransfer(busy); },
+             [this](bool busy) { fileManagement_->LockForTransfer(busy); },
+             [this](bool busy) { romList_->LockForTransfer(busy); }})
+        connect(transfer_.get(), &TTransfer::BusyChanged, this, lock);
+}
+
+void TMainForm::LockForTransfer(bool busy) {
+    menu_.Menu_File_Close->setEnabled(!busy);
+    bottom_.ButtonClose->setEnabled(!busy);
+    notebook_.ExtendedNotebookMain->setEnabled(!busy);
+    ShowBusyCursor(busy);
+    if (!busy && closeAfterTransfer_ && !transfer_->TransferRunning()) {
+        closeAfterTransfer_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    }
 }

@@ -52,13 +52,6 @@ struct TMainFormOptions {
     std::function<void()> SetUpMidi;
 };
 
-// Window messages posted to the main window (from the MIDI thread as well), handled on the
-// GUI thread by the subsystem named.
-inline constexpr int WM_USER = 1024;
-inline constexpr int WM_MIDI_NOTE_OFF = WM_USER + 98;    // test playback
-inline constexpr int WM_MIDI_IO_DETECTED = WM_USER + 99; // connection detection
-inline constexpr int WM_SYSEX_RECEIVED = WM_USER + 101;  // patch transfer
-
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
@@ -158,8 +151,14 @@ class TMainForm : public QMainWindow {
     void BuildComponents();
     void BuildSoundDesignControls();
     void BuildMutateControls();
-    // Binds the controls of the strips, the port lists and the debug and About pages.
+    // Binds the window's own controls (closing, the device box) and the About commands, and
+    // lets each part lock its controls while a transfer runs.
     void ConnectShellHandlers();
+    // The window's frame while a transfer runs: the close commands, the page tabs, the cursor;
+    // and the close asked for meanwhile, once the transfer has ended.
+    void LockForTransfer(bool busy);
+    // The wait cursor over the window while a transfer runs (layout.cpp).
+    void ShowBusyCursor(bool busy);
     // Runs one handler; an error it raises is shown as every uncaught error is.
     template <class F> void Guard(F &&f);
 
@@ -204,4 +203,6 @@ class TMainForm : public QMainWindow {
     bool startUpPosted_ = false;
     bool startUpBegun_ = false;
     bool startUpCompleted_ = false;
+    // The window was asked to close while a transfer ran; it closes when the transfer ends.
+    bool closeAfterTransfer_ = false;
 };
