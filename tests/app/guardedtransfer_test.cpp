@@ -139,7 +139,7 @@ TEST_F(GuardedTransferTest, ADownloadShowsItsProgressAndCancelKeepsWhatHasCome) 
     EXPECT_FALSE(Bar(w)->isVisible());
     EXPECT_FALSE(w.BottomStrip().ButtonCancelTransfer->isVisible());
     EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->isVisible());
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_FALSE(w.Transfer().TransferRunning());
     EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());

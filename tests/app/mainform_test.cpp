@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/window/settings.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/myecslider.h"
@@ -28,6 +27,7 @@
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "app/window/settings.h"
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
 #include "windowfixture.h"
@@ -407,11 +407,11 @@ TEST_F(WindowTest, ChoosingTheDeviceAlreadyChosenKeepsThePatches) {
     TMainForm &w = Open();
     WaitForDetection();
     QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    for (int i = 0; i < 4 && w.State().SysExExpected != tw::SYSEX_msg_NONE; ++i) {
+    for (int i = 0; i < 4 && w.Transfer().SysExExpected() != tw::SYSEX_msg_NONE; ++i) {
         Deliver();
         QCoreApplication::processEvents();
     }
-    ASSERT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE) << "the download ended";
+    ASSERT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE) << "the download ended";
     const QStringList loaded = TreeTexts(w);
     ASSERT_EQ(loaded.back(), QStringLiteral("63 - loaded"));
     service->SetRecording(true);

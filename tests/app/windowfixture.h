@@ -23,21 +23,21 @@
 #include <utility>
 #include <vector>
 
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
-#include "app/window/mainform.h"
 #include "app/parts/patchnaming.h"
-#include "app/window/pause.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
 #include "app/parts/shell.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
 #include "app/widgets/eventtimer.h"
+#include "app/window/mainform.h"
+#include "app/window/pause.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
@@ -112,6 +112,13 @@ inline QApplication &TestApplication() {
     }
     return *app;
 }
+
+// Puts the transfer's protocol into a state that only a module's misbehaviour would leave it
+// in, where a test begins from that state.
+class TTransferTestAccess {
+  public:
+    static void Expect(TTransfer &transfer, uint8_t kind) { transfer.sysExExpected_ = kind; }
+};
 
 class WindowTest : public ::testing::Test {
   protected:

@@ -142,8 +142,7 @@ void TConnection::DetectMidiConnection() {
     transfer_.LockControls();
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
-    state_.SysExExpected = tw::SYSEX_msg_NONE;
-    state_.RequestedPatchNr = -1;
+    transfer_.StopAwaiting();
     AtomicInPort(state_.DetectedInPort).store(-1);
     state_.DetectedOutPort = -1;
     for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
@@ -164,15 +163,12 @@ void TConnection::DetectMidiConnection() {
         static_cast<unsigned>(tw::ProbeTimeoutMs(static_cast<int>(ports.size()))));
     if (!ports.empty())
         transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
-    state_.DetectingConnection = true;
-    state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+    transfer_.BeginDetection();
     for (int port : ports) {
         if (!out.IsPortOpen(port))
             continue;
-        out.SendSysExText(
-            port, tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, state_.MidiChannel,
-                                                          static_cast<uint8_t>(port)));
-        if (!state_.DetectingConnection)
+        transfer_.SendProbe(port);
+        if (!transfer_.DetectingConnection())
             break;
         tw::WaitAndProcessEvents(0);
     }

@@ -2,8 +2,8 @@
 // The MIDI connection: the port lists of the MIDI Settings page, the detection of the ports
 // that reach the module, MIDI thru and the module's channel.
 //
-// Writes in the editor state MidiChannel (the channel box), DetectingConnection, the
-// detected ports and the request fields when the probes go out; reads FamilyID and SXMem
+// Writes in the editor state MidiChannel (the channel box) and the detected ports; the
+// probes go out through the transfer, which runs the protocol; reads FamilyID and SXMem
 // (whose dumps follow the channel). Works on the port lists and the detect button, the
 // channel box, the input monitor line, the logs and the timers; a detection runs as a
 // transfer (TTransfer). The port lists follow the ports that come and go: on "Rescan ports"

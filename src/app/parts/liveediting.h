@@ -83,7 +83,9 @@ class TLiveEditing : public QObject {
     void ShowPatchInControls(int patchNr, bool selectedOnModule = false);
     void ParameterSliderChange(TMyECSlider *slider);
     void ModSource2SliderChange(TMyECSlider *slider);
-    void TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte);
+    // Sends a parameter change to every open output, or to output `port` alone (>= 0).
+    void TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte,
+                            int port = -1);
     // Shows or hides the two oscillator-pair pages for a program type.
     void ShowOscillatorPages(int programType);
     void ShowOscillatorPages(const tw::TOscillatorPages &pages);

@@ -91,81 +91,35 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
     }
 
     void SendParameterChange(int port, uint16_t parameterNumber, int8_t value) override {
-        try {
-            tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_ParameterChange(f_.State.FamilyID, f_.State.MidiChannel,
-                                                   parameterNumber, value));
-            f_.Bottom.EditMidiMonOut->setText(
-                QStringLiteral("SysEx $") + QString::fromStdString(tw::ShortintToNibbleStr(value)));
-        } catch (...) {
-            f_.Dialogs.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
-        }
+        f_.LiveEditing.TrackBar_SendSysEx(f_.State.MidiChannel, parameterNumber,
+                                          static_cast<uint8_t>(value), port);
     }
 
     void SendStoreEditBuffer(int port) override {
-        try {
-            f_.State.PatchEdited = false;
-            f_.State.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-            f_.State.RequestedPatchNr = -1;
-            tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_SaveEditBuffer(f_.State.FamilyID, f_.State.MidiChannel));
-        } catch (...) {
-            f_.Dialogs.ShowMessage(
-                QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
-        }
+        f_.Transfer.SendSYSEXsaveEditBuffer(f_.State.MidiChannel, port);
     }
 
     void RequestSinglePatch(int port, uint8_t patch) override {
-        try {
-            f_.State.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-            f_.State.RequestedPatchNr = patch;
-            tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_DumpRequest_singleRAMpatch(f_.State.FamilyID,
-                                                              f_.State.MidiChannel, patch));
-        } catch (...) {
-            f_.Dialogs.ShowMessage(
-                QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
-        }
+        f_.Transfer.SendSYSEXdumpRequestSingle(f_.State.MidiChannel, patch, port);
         f_.Transfer.LogSysExOut(QStringLiteral("SYSEXstr_DumpRequest_singleRAMpatch Nr. ") +
                                 QString::number(patch));
     }
 
-    void WaitForReply(int ms) override {
-        // No timeout of its own ends this wait: a reply that has not come by now is owed.
-        if (!f_.Transfer.WaitForSysExCompletion(ms))
-            f_.Transfer.OwedAnswers().Add(f_.State.RequestedPatchNr);
-    }
-
+    // No timeout of its own ends this wait: a reply that has not come by now is owed.
+    void WaitForReply(int ms) override { f_.Transfer.WaitForReply(ms); }
     void SendDump(int port, const std::vector<uint8_t> &dump) override {
-        f_.State.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        tw::MidiOutput().SendSysExStream(port, dump);
+        f_.Transfer.SendPatchDump(port, dump);
     }
 
     void SetCurrentPatch(uint8_t patch) override { f_.State.CurrentPatchNr = patch; }
-    bool SysExReceived() const override { return f_.State.SysExReceived; }
-    void ClearSysExReceived() override { f_.State.SysExReceived = false; }
+    bool SysExReceived() const override { return f_.Transfer.SysExReceived(); }
+    void ClearSysExReceived() override { f_.Transfer.ClearSysExReceived(); }
 
     // The copied preset becomes the selected node, and everything a selection of it shows
     // follows: the tree's own handler stays out of a running transfer.
-    void ShowCopiedPatch(uint8_t patch, const std::string &name) override {
+    void ShowCopiedPatch(uint8_t patch, const std::string &) override {
         copiedPatchShown_ = true;
-        QTreeWidgetItem *node = f_.File.TreeViewPatches->topLevelItem(patch);
-        if (node) {
-            node->setText(0, QString::number(patch) + QStringLiteral(" - ") +
-                                 QString::fromStdString(name));
-            f_.File.TreeViewPatches->setCurrentItem(node);
-        }
-        f_.Transfer.SelectPatch(patch);
-        std::string stored;
-        f_.State.SXMem->GetPatchName(patch, stored);
-        if (node)
-            node->setText(0, QString::fromStdString(tw::LoadedNodeText(patch, stored)));
-        f_.Rom.StaticTextPatchNumber->setText(QString::number(patch));
-        f_.LiveEditing.ShowPatchInControls(patch);
-        f_.Bottom.EditMidiMonOut->setText(QStringLiteral("Program-Change ") +
-                                          QString::number(patch));
-        f_.Top.EditRAMnumber->setText(QString::number(patch));
-        f_.State.PatchEdited = false;
+        f_.Transfer.ShowCopiedPatch(patch);
     }
 
     void ShowCurrentPatchInControls() override {

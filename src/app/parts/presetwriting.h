@@ -2,13 +2,13 @@
 // Writing a RAM preset of the module: the edited sound into a preset, the current patch into
 // another preset, a ROM patch into a RAM preset.
 //
-// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr, SXMem and
-// SysExReceived; writes SysExExpected, RequestedPatchNr and PatchEdited for the messages it
-// sends, and the ROM copy's target into SXMem and CurrentPatchNr. Works on the preset
-// controls of the top strip, the ROM page's copy controls, the patch tree and the output log;
-// runs each write as a transfer (TTransfer), shows a copied patch (TLiveEditing) and stops the
-// test melody (TPlayback); every write keeps a backup first and is read back (TWriteGuard),
-// and none is sent when the module did not answer the backup's fetch.
+// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and SXMem; writes
+// PatchEdited, and the ROM copy's target into SXMem and CurrentPatchNr. Sends the requests and
+// the store command through the transfer's senders, the parameter changes through live editing.
+// Works on the preset controls of the top strip, the ROM page's copy controls, the patch tree and
+// the output log; runs each write as a transfer (TTransfer), shows a copied patch (TLiveEditing)
+// and stops the test melody (TPlayback); every write keeps a backup first and is read back
+// (TWriteGuard), and none is sent when the module did not answer the backup's fetch.
 
 #include <QObject>
 

@@ -130,8 +130,8 @@ void TTransfer::ButtonLoadAllPatchesClick() {
     for (int port = 0; port < out.Count(); ++port) {
         if (!out.IsPortOpen(port))
             continue;
-        state_.SysExExpected = tw::SYSEX_msg_ALL_RAM_PATCHES;
-        state_.RequestedPatchNr = -1;
+        sysExExpected_ = tw::SYSEX_msg_ALL_RAM_PATCHES;
+        requestedPatchNr_ = -1;
         out.SendSysExText(
             port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(state_.FamilyID, state_.MidiChannel));
         LogSysExOut("SYSEXstr_DumpRequest_All_64_RAMpatches");
@@ -152,26 +152,40 @@ void TTransfer::TreeViewPatchesSelectionChanged() {
     SelectPatch(index);
     const int n = state_.CurrentPatchNr;
     if (state_.SXMem->Slot(state_.CurrentPatchNr).empty()) {
-        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+        sysExExpected_ = tw::SYSEX_msg_SINGLE_PATCH;
         playback_.StopMelody();
         BeginTransfer(tw::kSelectFetchTimeoutMs);
         SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
         WaitForSysExCompletion(tw::kSelectFetchWaitMs);
     }
-    QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n);
     if (!state_.SXMem->Slot(n).empty()) {
-        rom_.StaticTextPatchNumber->setText(QString::number(n));
-        std::string name;
-        state_.SXMem->GetPatchName(static_cast<uint16_t>(n), name);
-        if (node)
-            node->setText(0, Text(tw::LoadedNodeText(n, name)));
-        liveEditing_.ShowPatchInControls(n, true);
-        bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
-    } else if (node) {
-        node->setText(0, Text(tw::StillEmptyNodeText(n)));
+        ShowCurrentPatch(n, true);
+        return;
     }
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
+        node->setText(0, Text(tw::StillEmptyNodeText(n)));
     top_.EditRAMnumber->setText(QString::number(n));
     state_.PatchEdited = false;
+}
+
+void TTransfer::ShowCurrentPatch(int n, bool selectedOnModule) {
+    rom_.StaticTextPatchNumber->setText(QString::number(n));
+    std::string name;
+    state_.SXMem->GetPatchName(static_cast<uint16_t>(n), name);
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
+        node->setText(0, Text(tw::LoadedNodeText(n, name)));
+    liveEditing_.ShowPatchInControls(n, selectedOnModule);
+    bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
+    top_.EditRAMnumber->setText(QString::number(n));
+    state_.PatchEdited = false;
+}
+
+void TTransfer::ShowCopiedPatch(uint8_t patchNr) {
+    // The tree's own selection handler stays out of a running transfer.
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
+        file_.TreeViewPatches->setCurrentItem(node);
+    SelectPatch(patchNr);
+    ShowCurrentPatch(patchNr, false);
 }
 
 void TTransfer::ButtonSysExDumpRequestSinglePatchClick() {
@@ -194,12 +208,11 @@ void TTransfer::TimerCountdownOnEventDo() {
     // What the transfer waited for may still come; it must not pass for a later answer. A
     // timeout that fires after its transfer has ended owes nothing.
     if (transferActive_)
-        owedAnswers_.TimedOut(state_.SysExExpected, state_.DetectingConnection,
-                              state_.RequestedPatchNr, tw::MidiOutput().Count());
+        owedAnswers_.TimedOut(sysExExpected_, detectingConnection_, requestedPatchNr_,
+                              tw::MidiOutput().Count());
     // A detection or a download that runs out stops waiting, so a late answer is not stored.
-    state_.SysExExpected =
-        tw::ExpectedAfterTimeout(state_.DetectingConnection, state_.SysExExpected);
-    state_.DetectingConnection = false;
+    sysExExpected_ = tw::ExpectedAfterTimeout(detectingConnection_, sysExExpected_);
+    detectingConnection_ = false;
     timers_.TimerTimeout->SetEnabled(false);
     transferActive_ = false;
     EndTransferStep();
@@ -239,8 +252,8 @@ void TTransfer::ButtonLoadMissingPatchesClick() {
         if (!answered || state_.SXMem->Slot(n).empty()) {
             // A reply that comes later is the late answer of this request, stored nowhere.
             owedAnswers_.Add(n);
-            state_.SysExExpected = tw::SYSEX_msg_NONE;
-            state_.RequestedPatchNr = -1;
+            sysExExpected_ = tw::SYSEX_msg_NONE;
+            requestedPatchNr_ = -1;
             dialogs_.ShowMessage(Text(tw::MissingPatchStopText(
                 n, static_cast<int>(tw::MissingPatches(*state_.SXMem).size()))));
             return;
@@ -281,16 +294,16 @@ void TTransfer::CancelTransfer() {
     cancelRequested_ = true;
     // What the transfer still waited for is owed from now on, as after its timeout.
     if (transferActive_)
-        owedAnswers_.TimedOut(state_.SysExExpected, state_.DetectingConnection,
-                              state_.RequestedPatchNr, tw::MidiOutput().Count());
-    else if (state_.SysExExpected == tw::SYSEX_msg_SINGLE_PATCH)
-        owedAnswers_.Add(state_.RequestedPatchNr);
+        owedAnswers_.TimedOut(sysExExpected_, detectingConnection_, requestedPatchNr_,
+                              tw::MidiOutput().Count());
+    else if (sysExExpected_ == tw::SYSEX_msg_SINGLE_PATCH)
+        owedAnswers_.Add(requestedPatchNr_);
     // The module goes on sending its bank, and those dumps are its presets all the same.
-    if (state_.SysExExpected == tw::SYSEX_msg_ALL_RAM_PATCHES && !state_.DetectingConnection)
+    if (sysExExpected_ == tw::SYSEX_msg_ALL_RAM_PATCHES && !detectingConnection_)
         owedAnswers_.DownloadCancelled();
-    state_.SysExExpected = tw::SYSEX_msg_NONE;
-    state_.RequestedPatchNr = -1;
-    state_.DetectingConnection = false;
+    sysExExpected_ = tw::SYSEX_msg_NONE;
+    requestedPatchNr_ = -1;
+    detectingConnection_ = false;
     timers_.TimerTimeout->SetEnabled(false);
     transferActive_ = false;
     progressView_->End();
@@ -303,15 +316,15 @@ std::optional<std::vector<uint8_t>> TTransfer::FetchAnswer(Send &&send, int ms) 
     fetched_.reset();
     fetchOnly_ = true;
     send();
-    const int requested = state_.RequestedPatchNr;
+    const int requested = requestedPatchNr_;
     const bool answered = WaitForSysExCompletion(ms);
     fetchOnly_ = false;
     if (!answered || !fetched_) {
         // An answer that comes later must not be stored as the current patch.
         if (!cancelRequested_)
             owedAnswers_.Add(requested);
-        state_.SysExExpected = tw::SYSEX_msg_NONE;
-        state_.RequestedPatchNr = -1;
+        sysExExpected_ = tw::SYSEX_msg_NONE;
+        requestedPatchNr_ = -1;
         return std::nullopt;
     }
     std::optional<std::vector<uint8_t>> answer = std::move(fetched_);
@@ -338,20 +351,29 @@ template <class F> void ForEachOpenOutput(F &&f) {
         if (out.IsPortOpen(port))
             f(out, port);
 }
+
+// Sends `text` to output `port`, or to every open output for TTransfer::kEveryOutput.
+void SendText(int port, const std::string &text) {
+    if (port != TTransfer::kEveryOutput) {
+        tw::MidiOutput().SendSysExText(port, text);
+        return;
+    }
+    ForEachOpenOutput([&](tw::TMidiOutput &out, int p) { out.SendSysExText(p, text); });
+}
 } // namespace
 
-void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
+void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr, int port) {
     try {
         state_.PatchEdited = false;
-        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        state_.RequestedPatchNr = patchNr;
+        sysExExpected_ = tw::SYSEX_msg_SINGLE_PATCH;
+        requestedPatchNr_ = patchNr;
         owedAnswers_.Requested(patchNr);
         const std::string text =
             tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, channel, patchNr);
         std::vector<uint8_t> request;
         tw::SysExTextToStream(text, request);
         echoingInputs_.RequestSent(request);
-        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+        SendText(port, text);
     } catch (...) {
         dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
     }
@@ -360,8 +382,8 @@ void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
 void TTransfer::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
     try {
         state_.PatchEdited = false;
-        state_.SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
-        state_.RequestedPatchNr = -1;
+        sysExExpected_ = tw::SYSEX_msg_EDIT_BUFFER;
+        requestedPatchNr_ = -1;
         const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(state_.FamilyID, channel);
         ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
     } catch (...) {
@@ -370,16 +392,41 @@ void TTransfer::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
     }
 }
 
-void TTransfer::SendSYSEXsaveEditBuffer(uint8_t channel) {
+void TTransfer::SendSYSEXsaveEditBuffer(uint8_t channel, int port) {
     try {
         state_.PatchEdited = false;
-        state_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-        state_.RequestedPatchNr = -1;
-        const std::string text = tw::SYSEXstr_SaveEditBuffer(state_.FamilyID, channel);
-        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+        sysExExpected_ = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+        requestedPatchNr_ = -1;
+        SendText(port, tw::SYSEXstr_SaveEditBuffer(state_.FamilyID, channel));
     } catch (...) {
         dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
     }
+}
+
+void TTransfer::SendPatchDump(int port, const std::vector<uint8_t> &dump) {
+    sysExExpected_ = tw::SYSEX_msg_SINGLE_PATCH;
+    tw::MidiOutput().SendSysExStream(port, dump);
+}
+
+void TTransfer::WaitForReply(int ms) {
+    if (!WaitForSysExCompletion(ms))
+        owedAnswers_.Add(requestedPatchNr_);
+}
+
+void TTransfer::StopAwaiting() {
+    sysExExpected_ = tw::SYSEX_msg_NONE;
+    requestedPatchNr_ = -1;
+}
+
+void TTransfer::BeginDetection() {
+    detectingConnection_ = true;
+    sysExExpected_ = tw::SYSEX_msg_SINGLE_PATCH;
+}
+
+void TTransfer::SendProbe(int port) {
+    tw::MidiOutput().SendSysExText(
+        port, tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, state_.MidiChannel,
+                                                      static_cast<uint8_t>(port)));
 }
 
 void TTransfer::SendProgramChange(uint8_t channel, uint8_t patchNr) {
@@ -469,17 +516,16 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
                 .arg(port));
         return;
     }
-    state_.SysExReceived = true;
-    const bool detecting = state_.DetectingConnection;
+    sysExReceived_ = true;
+    const bool detecting = detectingConnection_;
     tw::SysExContext context;
     context.FamilyID = state_.FamilyID;
-    context.RequestedPatchNr = state_.RequestedPatchNr;
+    context.RequestedPatchNr = requestedPatchNr_;
     context.Owed = &owedAnswers_;
     context.Store = state_.SXMem.get();
     ++sysExMessages_;
-    const tw::SysExDecision d =
-        tw::ClassifySysEx(state_.SysExExpected, detecting, message, context);
-    state_.SysExExpected = d.NextExpected;
+    const tw::SysExDecision d = tw::ClassifySysEx(sysExExpected_, detecting, message, context);
+    sysExExpected_ = d.NextExpected;
     switch (d.Action) {
     case tw::SysExAction::ProbeAnswer:
     case tw::SysExAction::StoreBankDump:
@@ -514,7 +560,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
 
     switch (d.Action) {
     case tw::SysExAction::ProbeAnswer: {
-        state_.DetectingConnection = false;
+        detectingConnection_ = false;
         transferActive_ = false;
         EndTransferStep();
         std::atomic_ref<int8_t>(state_.DetectedInPort).store(static_cast<int8_t>(port));
@@ -562,15 +608,14 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     // What arrives during the detection is never used further.
     if (detecting)
-        state_.SysExReceived = false;
+        sysExReceived_ = false;
 
     if (d.CompletionKind != 0) {
         const int kind = d.CompletionKind;
         // A single patch goes into the slot that was asked for, even if the selection has moved on.
-        const int patch =
-            kind == tw::SYSEX_msg_SINGLE_PATCH
-                ? (state_.RequestedPatchNr >= 0 ? state_.RequestedPatchNr : state_.CurrentPatchNr)
-                : 0;
+        const int patch = kind == tw::SYSEX_msg_SINGLE_PATCH
+                              ? (requestedPatchNr_ >= 0 ? requestedPatchNr_ : state_.CurrentPatchNr)
+                              : 0;
         QMetaObject::invokeMethod(
             this, [this, kind, patch] { Guard(dialogs_, [&] { WMSysExReceived(kind, patch); }); },
             Qt::QueuedConnection);
@@ -581,13 +626,13 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
     // A completion posted for a step that has ended meanwhile (its wait ran out, and a new
     // transfer of another kind has begun) is not the new transfer's: it would store the last
     // single patch received, of whatever device, into a slot, and end the new wait.
-    if (tw::CompletionIsStale(kind, state_.SysExExpected))
+    if (tw::CompletionIsStale(kind, sysExExpected_))
         return;
     bottom_.EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
-    if (fetchOnly_ && (state_.SysExExpected == tw::SYSEX_msg_SINGLE_PATCH ||
-                       state_.SysExExpected == tw::SYSEX_msg_EDIT_BUFFER)) {
+    if (fetchOnly_ && (sysExExpected_ == tw::SYSEX_msg_SINGLE_PATCH ||
+                       sysExExpected_ == tw::SYSEX_msg_EDIT_BUFFER)) {
         fetched_ = singlePatchMem_->Bytes();
-    } else if (tw::CompletionStoresSinglePatch(state_.SysExExpected) && patchNr >= 0 &&
+    } else if (tw::CompletionStoresSinglePatch(sysExExpected_) && patchNr >= 0 &&
                patchNr < state_.SXMem->PatchCount()) {
         const uint16_t n = static_cast<uint16_t>(patchNr);
         state_.SXMem->ClearSlot(n);
@@ -600,8 +645,8 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
             QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
             QString::number(patchNr));
     }
-    state_.SysExExpected = tw::SYSEX_msg_NONE;
-    state_.RequestedPatchNr = -1;
+    sysExExpected_ = tw::SYSEX_msg_NONE;
+    requestedPatchNr_ = -1;
     transferActive_ = false;
     ++sysExCompletions_;
     EndTransferStep();
@@ -613,7 +658,7 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
 
 void TTransfer::BeginTransfer(unsigned timeoutMs) {
     // A reply still owed to an earlier request must not land in the patch this one targets.
-    state_.RequestedPatchNr = -1;
+    requestedPatchNr_ = -1;
     cancelRequested_ = false;
     if (timeoutMs > 0) {
         timers_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));

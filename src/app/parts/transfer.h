@@ -3,9 +3,11 @@
 // fetch of a patch selected in the tree, the single requests, the program selection, the
 // receipt of every SysEx message and the controls while a transfer runs.
 //
-// Reads and writes in the editor state SysExExpected, RequestedPatchNr, CurrentPatchNr
-// (SelectPatch), SXMem, PatchEdited, SysExReceived, DetectingConnection and the detected
-// ports (when a probe is answered); reads FamilyID and MidiChannel. Works on the patch tree,
+// Runs the module's protocol and keeps its state to itself: what is awaited, which patch was
+// asked for, whether a reply has come and whether the detection's probes are out; the
+// connection, preset writing and the write guard go through its senders and waits. Writes
+// in the editor state CurrentPatchNr (SelectPatch), SXMem, PatchEdited and the detected ports
+// (when a probe is answered); reads FamilyID and MidiChannel. Works on the patch tree,
 // the transfer buttons of the file and debug pages, the monitor lines and the timeout timer;
 // says when a transfer locks the controls and when it gives them back (BusyChanged), and each
 // part locks its own.
@@ -112,9 +114,14 @@ class TTransfer : public QObject {
     // field, by whichever part, is shown in the usual colour again.
     void ShowStatus(const QString &text, bool warning, const QString &detail = QString());
     static QColor WarningColour();
-    void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr);
+    // The senders go to every open output, or to output `port` alone when it is given.
+    void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr, int port = kEveryOutput);
     void SendSYSEXdumpRequestEditBuffer(uint8_t channel);
-    void SendSYSEXsaveEditBuffer(uint8_t channel);
+    void SendSYSEXsaveEditBuffer(uint8_t channel, int port = kEveryOutput);
+    // A whole dump for the module to store as the preset its byte 8 names; a dump that comes
+    // back meanwhile is taken as the answer of a single request.
+    void SendPatchDump(int port, const std::vector<uint8_t> &dump);
+    static constexpr int kEveryOutput = -1;
     void SendProgramChange(uint8_t channel, uint8_t patchNr);
     void SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr);
     // The program last selected on output `port` by the program, or -1 when none has been.
@@ -140,6 +147,32 @@ class TTransfer : public QObject {
     // Waits, handling events, until a transfer step has completed (WMSysExReceived) or ms have
     // run out; true when one completed.
     bool WaitForSysExCompletion(int ms);
+    // Waits as WaitForSysExCompletion for the reply to the single request sent last, which no
+    // timeout of its own ends: a reply that has not come by then is owed.
+    void WaitForReply(int ms);
+
+    // The protocol's state. What is awaited (tw::SYSEX_msg_...), and the patch a single
+    // request asked for (-1: none), whose reply is stored there.
+    uint8_t SysExExpected() const { return sysExExpected_; }
+    int RequestedPatchNr() const { return requestedPatchNr_; }
+    // A reply to the last request has been received (cleared by the caller that asks).
+    bool SysExReceived() const { return sysExReceived_; }
+    void ClearSysExReceived() { sysExReceived_ = false; }
+    // The detection's probes are out.
+    bool DetectingConnection() const { return detectingConnection_; }
+    // What was awaited is given up: nothing is awaited and no patch is asked for (a detection
+    // replaces a download that still runs).
+    void StopAwaiting();
+    // The detection's probes go out from now on (SendProbe), until one is answered.
+    void BeginDetection();
+    // The probe on output `port`: a request for the RAM patch of that number.
+    void SendProbe(int port);
+
+    // Shows stored patch `patchNr` as the current patch: its node text, the rows, the patch
+    // numbers of the pages. `selectedOnModule`: a program change has just selected it.
+    void ShowCurrentPatch(int patchNr, bool selectedOnModule);
+    // The preset a ROM copy has filled becomes the selected node and the current patch.
+    void ShowCopiedPatch(uint8_t patchNr);
     // A transfer is under way: a second one, a device switch or closing the window waits.
     bool TransferRunning() const;
     // Blocking operations of the window that handle events while they wait; the completion
@@ -171,6 +204,7 @@ class TTransfer : public QObject {
     void BusyChanged(bool busy);
 
   private:
+    friend class TTransferTestAccess;
     // Locks or gives back the transfer's own controls and says so to the others.
     void SetBusy(bool busy);
     // The patch tree's background: the info colour while a transfer runs.
@@ -205,6 +239,10 @@ class TTransfer : public QObject {
 
     // The last single patch received, stored at its completion.
     std::unique_ptr<tw::MemoryStream> singlePatchMem_;
+    uint8_t sysExExpected_ = 0;
+    int requestedPatchNr_ = -1;
+    bool sysExReceived_ = false;
+    bool detectingConnection_ = false;
     std::unique_ptr<TTransferProgressView> progressView_;
     // FetchPatch waits: the answer is kept in fetched_ instead of a slot.
     bool fetchOnly_ = false;

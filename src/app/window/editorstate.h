@@ -28,12 +28,6 @@ struct TEditorState {
     // tools (Compare and Mutate work on it) and the transfer (the tree's highlight after a
     // download).
     int ShownPatchNr = -1;
-    // The kind of SysEx message awaited (tw::SYSEX_msg_...). Written by the transfer,
-    // connection and preset writing when they send a request; read by the transfer's receipt.
-    uint8_t SysExExpected = 0;
-    // The detection's probes are out. Written by connection and the transfer's receipt; read
-    // by both.
-    bool DetectingConnection = false;
     // The ports the detection found (-1: none). Written by connection and the transfer's
     // receipt; DetectedInPort is read by MIDI thru on the MIDI thread as well.
     int8_t DetectedInPort = -1;
@@ -47,12 +41,6 @@ struct TEditorState {
     // The patch in the controls has been edited since it was loaded. Written by live editing,
     // the transfer and .syx loading; read by preset writing and the file page.
     bool PatchEdited = false;
-    // A reply to the last request has been stored. Written by the transfer's receipt; read
-    // by preset writing.
-    bool SysExReceived = false;
-    // The patch a single dump request asked for (-1: none); its reply is stored there.
-    // Written by the transfer, connection and preset writing; read by the transfer's receipt.
-    int RequestedPatchNr = -1;
     // The file folder's node in the folder tree (the folder the file page writes into). Written by
     // the start-up; read by .syx loading after a split.
     QPersistentModelIndex FileFolderNode;
