@@ -17,6 +17,7 @@
 #include "app/parts/connection.h"
 
 #include "app/parts/midithru.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
@@ -65,7 +66,7 @@ void Show(TCheckGroup &group, const tw::TPortList &list) {
 
 TConnection::TConnection(const TConnectionParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
-      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs), store_(parts.Store),
       transfer_(parts.Transfer), playback_(parts.Playback), portScan_(new TEventTimer(this)) {
     portScan_->setObjectName(QStringLiteral("TimerPortScan"));
     portScan_->SetInterval(kPortScanIntervalMs);
@@ -217,7 +218,7 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
 
 void TConnection::SpinEdit_MIDIchannelChange() {
     state_.MidiChannel = static_cast<uint8_t>(top_.SpinEdit_MIDIchannel->value() - 1);
-    tw::SetStoredDumpChannels(*state_.SXMem, state_.MidiChannel);
+    store_.SetChannel(state_.MidiChannel);
 }
 
 void TConnection::RescanPorts() {

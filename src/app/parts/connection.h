@@ -18,6 +18,7 @@
 class TEventTimer;
 class TPlayback;
 class TTransfer;
+class TPatchStore;
 class TUserDialogs;
 struct TBottomStrip;
 struct TDebugPage;
@@ -35,6 +36,8 @@ struct TConnectionParts {
     TDebugPage &Debug;
     TTimers &Timers;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
     // A melody that plays stops before a detection.
     TPlayback &Playback;
@@ -91,6 +94,7 @@ class TConnection : public QObject {
     TDebugPage &debug_;
     TTimers &timers_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
     TPlayback &playback_;
 

@@ -10,6 +10,7 @@
 #include "app/parts/patchnaming.h"
 
 #include "app/dialogs/modalformeditpatchname.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/parts/writeguard.h"
@@ -23,8 +24,8 @@
 
 TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
     : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), window_(parts.Window),
-      writeGuard_(parts.WriteGuard) {}
+      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+      window_(parts.Window), writeGuard_(parts.WriteGuard) {}
 
 QPoint TPatchNaming::RenameMenuPoint(int y) const {
     // Just below and right of the press, on whichever page the tree is shown.
@@ -68,9 +69,7 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
     THandlerTransfer handlerTransfer(transfer_);
 
     const std::string newName = dialog.NewName.toStdString();
-    state_.SXMem->SetPatchName(n, newName);
-    if (QTreeWidgetItem *item = file_.TreeViewPatches->topLevelItem(rightClickedNode_.row()))
-        item->setText(0, QString::number(n) + QStringLiteral(" - ") + dialog.NewName);
+    store_.SetPatchName(n, newName, TNodeText::Named);
     if (!state_.SXMem->HasDump(n))
         return;
     tw::TMidiOutput &out = tw::MidiOutput();
@@ -97,8 +96,8 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
 
 void TPatchNaming::ButtonTestWritePatchNameClick() {
     const uint16_t n = state_.CurrentPatchNr;
-    state_.SXMem->SetPatchName(n,
-                               "azAZ\xc3\xa4\xc3\xb6\xc3\xbc"); // "azAZäöü": 7 characters, 10 bytes
+    // "azAZäöü": 7 characters, 10 bytes; the node keeps its text.
+    store_.SetPatchName(n, "azAZ\xc3\xa4\xc3\xb6\xc3\xbc", TNodeText::Kept);
     std::string readBack;
     state_.SXMem->GetPatchName(n, readBack);
     notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);

@@ -13,6 +13,7 @@
 
 class QWidget;
 class TTransfer;
+class TPatchStore;
 class TUserDialogs;
 class TWriteGuard;
 struct TDebugPage;
@@ -27,6 +28,8 @@ struct TPatchNamingParts {
     TFilePage &File;
     TDebugPage &Debug;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
     // The window: the rename menu is placed in its coordinates, the dialog over it.
     QWidget &Window;
@@ -57,6 +60,7 @@ class TPatchNaming : public QObject {
     TFilePage &file_;
     TDebugPage &debug_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
     QWidget &window_;
     TWriteGuard &writeGuard_;

@@ -15,6 +15,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
@@ -160,8 +161,8 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 
 TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
     : parts_(parts), state_(parts.State), top_(parts.Top), notebook_(parts.Notebook),
-      file_(parts.File), rom_(parts.Rom), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
-      playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
+      file_(parts.File), rom_(parts.Rom), dialogs_(parts.Dialogs), store_(parts.Store),
+      transfer_(parts.Transfer), playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
 
 void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     // The store command would end the state a running transfer waits in.
@@ -202,18 +203,16 @@ void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
         return;
     std::vector<uint8_t> sent;
     const int result =
-        tw::SendPatchToPreset(*state_.SXMem, state_.CurrentPatchNr, static_cast<uint16_t>(target),
-                              [&](const std::vector<uint8_t> &dump) {
-                                  sent = dump;
-                                  if (!write)
-                                      return;
-                                  for (int port : OpenOutputs())
-                                      tw::MidiOutput().SendSysExStream(port, dump);
-                              });
+        store_.SendPatchToPreset(state_.CurrentPatchNr, static_cast<uint16_t>(target),
+                                 [&](const std::vector<uint8_t> &dump) {
+                                     sent = dump;
+                                     if (!write)
+                                         return;
+                                     for (int port : OpenOutputs())
+                                         tw::MidiOutput().SendSysExStream(port, dump);
+                                 });
     if (result != tw::PRESETWRITE_OK)
         return;
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(target))
-        node->setText(0, QStringLiteral("Patch ") + QString::number(target));
     if (write)
         writeGuard_.ReadBackAfterWrite(static_cast<uint8_t>(target), sent);
 }
@@ -255,7 +254,7 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     bool copied = false;
     {
         TWindowRomCopyHost host(parts_, request.target);
-        copied = tw::CopyRomPatchToRam(host, *state_.SXMem, ports, request);
+        copied = store_.CopyRomPatchToRam(host, ports, request);
     }
     if (transfer_.CancelRequested())
         return;

@@ -15,6 +15,7 @@
 class TLiveEditing;
 class TPlayback;
 class TTransfer;
+class TPatchStore;
 class TUserDialogs;
 class TWriteGuard;
 struct TBottomStrip;
@@ -36,6 +37,8 @@ struct TPresetWritingParts {
     TFilePage &File;
     TRomPage &Rom;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
     TPlayback &Playback;
@@ -64,6 +67,7 @@ class TPresetWriting : public QObject {
     TFilePage &file_;
     TRomPage &rom_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
     TPlayback &playback_;
     TWriteGuard &writeGuard_;

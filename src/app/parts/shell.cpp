@@ -17,6 +17,7 @@
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/romlist.h"
 #include "app/parts/transfer.h"
@@ -49,14 +50,10 @@ QString FrontPanelResource(const char *pictureResource) {
 TShell::TShell(const TShellParts &parts)
     : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), info_(parts.Info),
       file_(parts.File), rom_(parts.Rom), params_(parts.Params), midi_(parts.Midi),
-      debug_(parts.Debug), dialogs_(parts.Dialogs), window_(parts.Window),
+      debug_(parts.Debug), dialogs_(parts.Dialogs), store_(parts.Store), window_(parts.Window),
       programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
       connection_(parts.Connection), transfer_(parts.Transfer), romList_(parts.RomList),
       fileManagement_(parts.FileManagement), playback_(parts.Playback) {}
-
-QString TShell::EmptyPatchNodeText(int patchNr) {
-    return QString::number(patchNr) + QStringLiteral(" - empty");
-}
 
 void TShell::FormCreate() {
     window_.move(window_.x(), 0);
@@ -79,7 +76,7 @@ void TShell::FormCreateControls() {
         liveEditing_.UpdateTypeImage(row);
     }
 
-    state_.SXMem = std::make_unique<tw::TSysExMemory>(64);
+    store_.Create();
 
     // The inputs are enumerated before the outputs: these are the first uses of both objects.
     QStringList inputs, outputs;
@@ -115,10 +112,7 @@ void TShell::FormShow() {
     params_.ExtendedNotebookSub2->setCurrentIndex(0);
     rom_.Edit_CopyFromROM->setText(QStringLiteral("64"));
 
-    file_.TreeViewPatches->clear();
-    for (int patch = 0; patch < 64; ++patch)
-        file_.TreeViewPatches->addTopLevelItem(
-            new QTreeWidgetItem(QStringList{EmptyPatchNodeText(patch)}));
+    store_.CreateNodes();
 
     // The folder tree opens down to the file folder. Without the root that the folder's path
     // starts with the device stays unset until the user picks one; a folder missing on the way
@@ -167,10 +161,7 @@ void TShell::ComboBoxDeviceChange() {
             // device's dumps, node texts or note offset under the other's family ID.
             if (familyChanged) {
                 state_.NoteOffset = device->noteOffset;
-                for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
-                    file_.TreeViewPatches->topLevelItem(patch)->setText(0,
-                                                                        EmptyPatchNodeText(patch));
-                state_.SXMem->ClearAll();
+                store_.ClearAll();
             }
             throw;
         }
@@ -181,9 +172,7 @@ void TShell::ComboBoxDeviceChange() {
     }
 
     romList_.SetUpRomGrid();
-    for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
-        file_.TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
-    state_.SXMem->ClearAll();
+    store_.ClearAll();
     setUpDeviceIndex_ = index;
     connection_.ButtonDetectMIDIconnectionClick();
 }

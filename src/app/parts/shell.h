@@ -21,6 +21,7 @@ class TLiveEditing;
 class TPlayback;
 class TRomList;
 class TTransfer;
+class TPatchStore;
 class TUserDialogs;
 struct TDebugPage;
 struct TEditorState;
@@ -44,6 +45,8 @@ struct TShellParts {
     TMidiSettingsPage &Midi;
     TDebugPage &Debug;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     QMainWindow &Window;
     // The folder of the executable (or the one given in the options), no trailing separator.
     QString ProgramFolder;
@@ -79,8 +82,6 @@ class TShell : public QObject {
     void ApplicationException(const std::exception &e);
     void ApplicationException(const QString &message);
 
-    // The text of a patch tree node before anything is known of the patch.
-    static QString EmptyPatchNodeText(int patchNr);
     // The device index the last device switch set up; -1 before it and after a failed one.
     int SetUpDeviceIndex() const { return setUpDeviceIndex_; }
 
@@ -95,6 +96,7 @@ class TShell : public QObject {
     TMidiSettingsPage &midi_;
     TDebugPage &debug_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     QMainWindow &window_;
     const QString programFolder_;
     TLiveEditing &liveEditing_;

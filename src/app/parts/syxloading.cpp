@@ -14,6 +14,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/transfer.h"
 #include "app/parts/writeguard.h"
 #include "app/widgets/shellviews.h"
@@ -46,8 +47,8 @@ constexpr qint64 kSubfolderListingWaitMs = 2000;
 } // namespace
 
 TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
-    : state_(parts.State), file_(parts.File), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
-      liveEditing_(parts.LiveEditing), writeGuard_(parts.WriteGuard),
+    : state_(parts.State), file_(parts.File), dialogs_(parts.Dialogs), store_(parts.Store),
+      transfer_(parts.Transfer), liveEditing_(parts.LiveEditing), writeGuard_(parts.WriteGuard),
       fileFolder_(parts.FileFolder) {}
 
 void TSyxLoading::ShowFileMessage(const std::string &text) {
@@ -139,15 +140,9 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
     const bool write = writeGuard_.KeepBeforeWrite(n);
     if (transfer_.CancelRequested())
         return;
-    state_.SXMem->ClearSlot(n);
-    state_.SXMem->FillSlot(n, load.bytes);
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n)) {
-        if (current)
-            file_.TreeViewPatches->setCurrentItem(node);
-        std::string name;
-        state_.SXMem->GetPatchName(n, name);
-        node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
-    }
+    store_.Store(n, load.bytes, TNodeText::FileLoaded);
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n); node && current)
+        file_.TreeViewPatches->setCurrentItem(node);
     if (write) {
         tw::TMidiOutput &out = tw::MidiOutput();
         for (int port = 0; port < out.Count(); ++port)

@@ -20,6 +20,7 @@
 class TLiveEditing;
 class TTransfer;
 class TWriteGuard;
+class TPatchStore;
 class TUserDialogs;
 struct TEditorState;
 struct TFilePage;
@@ -29,6 +30,8 @@ struct TSyxLoadingParts {
     TEditorState &State;
     TFilePage &File;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
     // The folder the files are written into (settings.h: TSettings::FileFolder).
@@ -76,6 +79,7 @@ class TSyxLoading : public QObject {
     TEditorState &state_;
     TFilePage &file_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
     TLiveEditing &liveEditing_;
     TWriteGuard &writeGuard_;

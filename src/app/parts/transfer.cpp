@@ -25,6 +25,7 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/midithru.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/transferprogressview.h"
 #include "app/widgets/checkgroup.h"
@@ -60,8 +61,9 @@ QString Text(const std::string &s) {
 TTransfer::TTransfer(const TTransferParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), file_(parts.File),
       rom_(parts.Rom), midi_(parts.Midi), debug_(parts.Debug), timers_(parts.Timers),
-      dialogs_(parts.Dialogs), liveEditing_(parts.LiveEditing), playback_(parts.Playback),
-      window_(parts.Window), singlePatchMem_(std::make_unique<tw::MemoryStream>()),
+      dialogs_(parts.Dialogs), store_(parts.Store), liveEditing_(parts.LiveEditing),
+      playback_(parts.Playback), window_(parts.Window),
+      singlePatchMem_(std::make_unique<tw::MemoryStream>()),
       bufferMem_(std::make_unique<tw::MemoryStream>()) {}
 
 TTransfer::~TTransfer() = default;
@@ -162,18 +164,14 @@ void TTransfer::TreeViewPatchesSelectionChanged() {
         ShowCurrentPatch(n, true);
         return;
     }
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
-        node->setText(0, Text(tw::StillEmptyNodeText(n)));
+    store_.ShowNode(n, TNodeText::StillEmpty);
     top_.EditRAMnumber->setText(QString::number(n));
     state_.PatchEdited = false;
 }
 
 void TTransfer::ShowCurrentPatch(int n, bool selectedOnModule) {
     rom_.StaticTextPatchNumber->setText(QString::number(n));
-    std::string name;
-    state_.SXMem->GetPatchName(static_cast<uint16_t>(n), name);
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
-        node->setText(0, Text(tw::LoadedNodeText(n, name)));
+    store_.ShowNode(n, TNodeText::Loaded);
     liveEditing_.ShowPatchInControls(n, selectedOnModule);
     bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
     top_.EditRAMnumber->setText(QString::number(n));
@@ -258,10 +256,7 @@ void TTransfer::ButtonLoadMissingPatchesClick() {
                 n, static_cast<int>(tw::MissingPatches(*state_.SXMem).size()))));
             return;
         }
-        std::string name;
-        state_.SXMem->GetPatchName(n, name);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
-            node->setText(0, Text(tw::LoadedNodeText(n, name)));
+        store_.ShowNode(n, TNodeText::Loaded);
         progressView_->PatchStored(n);
     }
 }
@@ -570,11 +565,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
         break;
     }
     case tw::SysExAction::StoreBankDump: {
-        state_.SXMem->FillSlotByPatchNumber(message);
-        std::string name;
-        state_.SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.PatchNr))
-            node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
+        store_.StoreBankDump(message);
         if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.SelectNode))
             file_.TreeViewPatches->setCurrentItem(node);
         progressView_->PatchStored(d.PatchNr);
@@ -582,11 +573,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     case tw::SysExAction::StoreLateBankDump: {
         // The tree's selection stays: a move would select a patch on the module.
-        state_.SXMem->FillSlotByPatchNumber(message);
-        std::string name;
-        state_.SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.PatchNr))
-            node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
+        store_.StoreBankDump(message);
         progressView_->PatchStored(d.PatchNr);
         UpdateMissingAfterDownload();
         break;
@@ -634,13 +621,8 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
         fetched_ = singlePatchMem_->Bytes();
     } else if (tw::CompletionStoresSinglePatch(sysExExpected_) && patchNr >= 0 &&
                patchNr < state_.SXMem->PatchCount()) {
-        const uint16_t n = static_cast<uint16_t>(patchNr);
-        state_.SXMem->ClearSlot(n);
-        state_.SXMem->FillSlot(n, singlePatchMem_->Bytes());
-        std::string name;
-        state_.SXMem->GetPatchName(n, name);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
-            node->setText(0, Text(tw::SinglePatchNodeText(patchNr, name)));
+        store_.Store(static_cast<uint16_t>(patchNr), singlePatchMem_->Bytes(),
+                     TNodeText::SinglePatch);
         bottom_.EditMidiMonIn->setText(
             QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
             QString::number(patchNr));

@@ -6,8 +6,9 @@
 // Runs the module's protocol and keeps its state to itself: what is awaited, which patch was
 // asked for, whether a reply has come and whether the detection's probes are out; the
 // connection, preset writing and the write guard go through its senders and waits. Writes
-// in the editor state CurrentPatchNr (SelectPatch), SXMem, PatchEdited and the detected ports
-// (when a probe is answered); reads FamilyID and MidiChannel. Works on the patch tree,
+// in the editor state CurrentPatchNr (SelectPatch), PatchEdited and the detected ports (when a
+// probe is answered), and the dumps it receives into the store (TPatchStore); reads FamilyID
+// and MidiChannel. Works on the patch tree,
 // the transfer buttons of the file and debug pages, the monitor lines and the timeout timer;
 // says when a transfer locks the controls and when it gives them back (BusyChanged), and each
 // part locks its own.
@@ -30,6 +31,7 @@
 
 class QWidget;
 class TLiveEditing;
+class TPatchStore;
 class TPlayback;
 class TTransferProgressView;
 class TUserDialogs;
@@ -57,6 +59,7 @@ struct TTransferParts {
     TDebugPage &Debug;
     TTimers &Timers;
     TUserDialogs &Dialogs;
+    TPatchStore &Store;
     TLiveEditing &LiveEditing;
     // A melody that plays stops before a transfer.
     TPlayback &Playback;
@@ -233,6 +236,7 @@ class TTransfer : public QObject {
     TDebugPage &debug_;
     TTimers &timers_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TLiveEditing &liveEditing_;
     TPlayback &playback_;
     QWidget &window_;

@@ -11,6 +11,7 @@
 #include "app/parts/writeguard.h"
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/transfer.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
@@ -45,7 +46,8 @@ bool AnyOutputOpen() {
 
 TWriteGuard::TWriteGuard(const TWriteGuardParts &parts)
     : state_(parts.State), menu_(parts.Menu), file_(parts.File), debug_(parts.Debug),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), historyFolder_(parts.HistoryFolder) {
+      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+      historyFolder_(parts.HistoryFolder) {
     if (historyFolder_.isEmpty())
         historyFolder_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                          QStringLiteral("/history");
@@ -101,14 +103,8 @@ tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
         // slot the program knew nothing of); the channel byte aside, the node's text stands.
         const tw::ReadBackResult slotWas =
             tw::CompareReadBack(preset, state_.SXMem->Slot(preset), *answer);
-        state_.SXMem->ClearSlot(preset);
-        state_.SXMem->FillSlot(preset, *answer);
-        if (!slotWas.Verified()) {
-            std::string name;
-            state_.SXMem->GetPatchName(preset, name);
-            if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(preset))
-                node->setText(0, Text(tw::SinglePatchNodeText(preset, name)));
-        }
+        store_.Store(preset, *answer,
+                     slotWas.Verified() ? TNodeText::Kept : TNodeText::SinglePatch);
     }
     SayVerdict(result);
     return result;
@@ -166,10 +162,7 @@ void TWriteGuard::UndoLastWriteClick() {
     const tw::RemoveBackupResult removed = tw::RemoveBackup(*newest);
     if (!removed.ok)
         dialogs_.ShowMessage(Text(removed.message));
-    std::string name;
-    state_.SXMem->GetPatchName(preset, name);
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(preset))
-        node->setText(0, Text(tw::SinglePatchNodeText(preset, name)));
+    store_.ShowNode(preset, TNodeText::SinglePatch);
 }
 
 void TWriteGuard::OpenHistoryFolderClick() {

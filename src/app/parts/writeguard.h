@@ -19,6 +19,7 @@
 #include "synth/readback.h"
 
 class TTransfer;
+class TPatchStore;
 class TUserDialogs;
 struct TDebugPage;
 struct TEditorState;
@@ -35,6 +36,8 @@ struct TWriteGuardParts {
     TFilePage &File;
     TDebugPage &Debug;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
     // The history of overwritten presets (empty: "history" in the user's data folder).
     QString HistoryFolder;
@@ -78,6 +81,7 @@ class TWriteGuard : public QObject {
     TFilePage &file_;
     TDebugPage &debug_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
     QString historyFolder_;
 };

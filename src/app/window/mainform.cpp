@@ -17,6 +17,7 @@
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/patchnaming.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
@@ -66,28 +67,30 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     liveEditing_ = std::make_unique<TLiveEditing>(
         TLiveEditingParts{state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this});
     playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, dialogs);
+    patchStore_ = std::make_unique<TPatchStore>(state_, file_);
+    TPatchStore &store = *patchStore_;
     transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, top_, bottom_, file_, rom_,
-                                                           midi_, debug_, timers_, dialogs,
+                                                           midi_, debug_, timers_, dialogs, store,
                                                            *liveEditing_, *playback_, *this});
-    writeGuard_ = std::make_unique<TWriteGuard>(
-        TWriteGuardParts{state_, menu_, file_, debug_, dialogs, *transfer_, options.HistoryFolder});
+    writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
+        state_, menu_, file_, debug_, dialogs, store, *transfer_, options.HistoryFolder});
     connection_ = std::make_unique<TConnection>(TConnectionParts{
-        state_, top_, bottom_, midi_, debug_, timers_, dialogs, *transfer_, *playback_});
+        state_, top_, bottom_, midi_, debug_, timers_, dialogs, store, *transfer_, *playback_});
     romList_ = std::make_unique<TRomList>(
         TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, dialogs,
+        TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, dialogs, store,
                             *transfer_, *liveEditing_, *playback_, *writeGuard_});
     syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{
-        state_, file_, dialogs, *transfer_, *liveEditing_, fileFolder, *writeGuard_});
+        state_, file_, dialogs, store, *transfer_, *liveEditing_, fileFolder, *writeGuard_});
     patchNaming_ = std::make_unique<TPatchNaming>(TPatchNamingParts{
-        state_, notebook_, file_, debug_, dialogs, *transfer_, *this, *writeGuard_});
+        state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this, *writeGuard_});
     fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
         state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
     auxCommands_ = std::make_unique<TAuxCommands>(debug_, about_, dialogs);
     shell_ = std::make_unique<TShell>(
         TShellParts{state_, top_, notebook_, info_, file_, rom_, params_, midi_, debug_, dialogs,
-                    *this, programFolder, *liveEditing_, *connection_, *transfer_, *romList_,
+                    store, *this, programFolder, *liveEditing_, *connection_, *transfer_, *romList_,
                     *fileManagement_, *playback_});
     soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
         state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});

@@ -20,6 +20,7 @@ class TImageList;
 class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
+class TPatchStore;
 class TPlayback;
 class TPresetWriting;
 class TRomList;
@@ -184,6 +185,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TImageList> imageListWaveshapes_;
 
     std::unique_ptr<TLiveEditing> liveEditing_;
+    std::unique_ptr<TPatchStore> patchStore_;
     std::unique_ptr<TTransfer> transfer_;
     std::unique_ptr<TPlayback> playback_;
     std::unique_ptr<TConnection> connection_;
