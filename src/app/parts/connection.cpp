@@ -27,6 +27,7 @@
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 #include "midi/midilog.h"
 #include "synth/connection.h"
@@ -66,28 +67,29 @@ void Show(TCheckGroup &group, const tw::TPortList &list) {
 
 TConnection::TConnection(const TConnectionParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
-      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs), store_(parts.Store),
-      transfer_(parts.Transfer), playback_(parts.Playback), portScan_(new TEventTimer(this)) {
+      debug_(parts.Debug), timers_(parts.Timers), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      store_(parts.Store), transfer_(parts.Transfer), playback_(parts.Playback),
+      portScan_(new TEventTimer(this)) {
     portScan_->setObjectName(QStringLiteral("TimerPortScan"));
     portScan_->SetInterval(kPortScanIntervalMs);
 }
 
 void TConnection::CheckGroupInputMIDIItemClick(int index) {
     if (midi_.CheckGroupInputMIDI->Checked(index))
-        tw::MidiInput().OpenPort(index);
+        ports_.In().OpenPort(index);
     else
-        tw::MidiInput().ClosePort(index);
+        ports_.In().ClosePort(index);
 }
 
 void TConnection::CheckGroupOutputMIDIItemClick(int index) {
     if (midi_.CheckGroupOutputMIDI->Checked(index))
-        tw::MidiOutput().OpenPort(index);
+        ports_.Out().OpenPort(index);
     else
-        tw::MidiOutput().ClosePort(index);
+        ports_.Out().ClosePort(index);
 }
 
 void TConnection::OpenInputsAtStart() {
-    const int first = tw::ListenFirstInput(tw::MidiInput().DeviceList(), listenFirst_);
+    const int first = tw::ListenFirstInput(ports_.In().DeviceList(), listenFirst_);
     for (int i = 0; i < midi_.CheckGroupInputMIDI->Count(); ++i) {
         if (first >= 0 && i != first) {
             heldBackInputs_.push_back(i);
@@ -126,7 +128,7 @@ void TConnection::ButtonDetectMIDIconnectionClick() {
 
 void TConnection::DetectMidiConnection() {
     playback_.StopMelody();
-    tw::TMidiOutput &out = tw::MidiOutput();
+    tw::TMidiOutput &out = ports_.Out();
     const int outputs = out.Count();
 
     TTransferHold hold(transfer_);
@@ -196,15 +198,14 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
     const tw::TMidiThru::Decision d =
         thru.Receive(port, status, data1, data2, AtomicInPort(state_.DetectedInPort).load());
     if (d.FirstEcho) {
-        const QString line =
-            QString::fromStdString(tw::EchoLogLine(tw::MidiInput().PortName(port)));
+        const QString line = QString::fromStdString(tw::EchoLogLine(ports_.In().PortName(port)));
         QMetaObject::invokeMethod(
             this, [this, line] { debug_.MemoDataInputLog->appendPlainText(line); },
             Qt::QueuedConnection);
     }
     if (!d.Forward)
         return;
-    tw::TMidiOutput &out = tw::MidiOutput();
+    tw::TMidiOutput &out = ports_.Out();
     for (int i = 0; i < out.Count(); ++i) {
         if (!out.IsPortOpen(i) || !thru.SendsTo(port, i))
             continue;
@@ -230,8 +231,8 @@ void TConnection::RescanPorts() {
     const tw::TPortList inputs = ListOf(*midi_.CheckGroupInputMIDI);
     const tw::TPortList outputs = ListOf(*midi_.CheckGroupOutputMIDI);
     tw::RescanMidiPorts(); // closes the ports that have gone
-    const std::vector<std::string> inputNames = tw::MidiInput().DeviceList();
-    const std::vector<std::string> outputNames = tw::MidiOutput().DeviceList();
+    const std::vector<std::string> inputNames = ports_.In().DeviceList();
+    const std::vector<std::string> outputNames = ports_.Out().DeviceList();
     if (inputNames == inputs.Names && outputNames == outputs.Names)
         return;
     const tw::TPortRescan r = tw::RescanPortLists(inputs, outputs, inputNames, outputNames,
@@ -239,7 +240,7 @@ void TConnection::RescanPorts() {
     Show(*midi_.CheckGroupInputMIDI, r.Inputs);
     Show(*midi_.CheckGroupOutputMIDI, r.Outputs);
     for (size_t i = 0; i < r.Inputs.Ticks.size(); ++i)
-        if (r.Inputs.Ticks[i] && !tw::MidiInput().IsPortOpen(static_cast<int>(i)))
+        if (r.Inputs.Ticks[i] && !ports_.In().IsPortOpen(static_cast<int>(i)))
             CheckGroupInputMIDIItemClick(static_cast<int>(i));
     AtomicInPort(state_.DetectedInPort).store(static_cast<int8_t>(r.DetectedInPort));
     state_.DetectedOutPort = static_cast<int8_t>(r.DetectedOutPort);
@@ -258,7 +259,7 @@ void TConnection::ShowMidiLog() {
 
 void TConnection::ConnectHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
-    tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
+    tw::MidiThru().SetPorts(ports_.In().DeviceList(), ports_.Out().DeviceList());
     ConnectGuarded(dialogs_, top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
                    &TConnection::SpinEdit_MIDIchannelChange);
     ConnectGuarded(dialogs_, midi_.CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,

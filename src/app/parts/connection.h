@@ -19,6 +19,7 @@ class TEventTimer;
 class TPlayback;
 class TTransfer;
 class TPatchStore;
+class TPorts;
 class TUserDialogs;
 struct TBottomStrip;
 struct TDebugPage;
@@ -41,6 +42,8 @@ struct TConnectionParts {
     TTransfer &Transfer;
     // A melody that plays stops before a detection.
     TPlayback &Playback;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TConnection : public QObject {
@@ -93,6 +96,7 @@ class TConnection : public QObject {
     TMidiSettingsPage &midi_;
     TDebugPage &debug_;
     TTimers &timers_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
     TTransfer &transfer_;

@@ -23,6 +23,7 @@ class QWidget;
 class TMyECSlider;
 class TMyEdit;
 class TMyLabel;
+class TPorts;
 class TUserDialogs;
 struct TBottomStrip;
 struct TDebugPage;
@@ -50,6 +51,8 @@ struct TLiveEditingParts {
     TUserDialogs &Dialogs;
     // The window: its density places the rows, its updates wait while a patch is shown.
     QWidget &Window;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 // Told what happens to the sound in the rows.
@@ -128,6 +131,7 @@ class TLiveEditing : public QObject {
     TNotebook &notebook_;
     TParameterPages &params_;
     TDebugPage &debug_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     QWidget &window_;
 

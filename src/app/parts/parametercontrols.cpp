@@ -19,6 +19,7 @@
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "params/parameterlayout.h"
 #include "params/parameters.h"
 #include "params/valuenames.h"
@@ -81,7 +82,8 @@ void SetUpSlider(TMyECSlider *slider, const tw::RowRect &r, int dpi) {
 
 TLiveEditing::TLiveEditing(const TLiveEditingParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
-      params_(parts.Params), debug_(parts.Debug), dialogs_(parts.Dialogs), window_(parts.Window) {}
+      params_(parts.Params), debug_(parts.Debug), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      window_(parts.Window) {}
 
 int TLiveEditing::ControlDensity() const {
     // Qt places widgets in device-independent pixels and draws the whole window at the

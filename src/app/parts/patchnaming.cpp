@@ -18,13 +18,14 @@
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 #include "synth/presetwriting.h"
 #include "synth/sysexmemory.h"
 
 TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
     : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
-      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
       window_(parts.Window), writeGuard_(parts.WriteGuard) {}
 
 QPoint TPatchNaming::RenameMenuPoint(int y) const {
@@ -72,11 +73,7 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
     store_.SetPatchName(n, newName, TNodeText::Named);
     if (!state_.SXMem->HasDump(n))
         return;
-    tw::TMidiOutput &out = tw::MidiOutput();
-    std::vector<int> ports;
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            ports.push_back(port);
+    const std::vector<int> ports = ports_.OpenOutputs();
     // The bar, and Cancel with it, from the backup's fetch on. The new name stays in the store;
     // without the module's answer it is not sent.
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
@@ -84,7 +81,7 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
         return;
     const std::vector<uint8_t> named = state_.SXMem->Slot(n);
     for (int port : ports) {
-        out.SendSysExStream(port, named);
+        ports_.Out().SendSysExStream(port, named);
         // Until the dump has crossed the cable and the module has stored it; Cancel ends it.
         if (!tw::PauseUnlessCancelled(tw::AfterDumpSentMs(named.size()),
                                       [this] { return transfer_.CancelRequested(); }))

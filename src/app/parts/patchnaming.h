@@ -14,6 +14,7 @@
 class QWidget;
 class TTransfer;
 class TPatchStore;
+class TPorts;
 class TUserDialogs;
 class TWriteGuard;
 struct TDebugPage;
@@ -35,6 +36,8 @@ struct TPatchNamingParts {
     QWidget &Window;
     // The renamed dump written into the module keeps a backup first and is read back.
     TWriteGuard &WriteGuard;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TPatchNaming : public QObject {
@@ -59,6 +62,7 @@ class TPatchNaming : public QObject {
     TNotebook &notebook_;
     TFilePage &file_;
     TDebugPage &debug_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
     TTransfer &transfer_;

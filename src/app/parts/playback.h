@@ -11,11 +11,12 @@
 struct TBottomStrip;
 struct TEditorState;
 struct TTimers;
+class TPorts;
 class TUserDialogs;
 
 class TPlayback : public QObject {
   public:
-    TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers,
+    TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers, const TPorts &ports,
               TUserDialogs &dialogs);
 
     // Binds the test buttons and the timers' events to their handlers.
@@ -51,6 +52,7 @@ class TPlayback : public QObject {
     const TEditorState &state_;
     TBottomStrip &bottom_;
     TTimers &timers_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     int32_t playStep_ = 0;
 };

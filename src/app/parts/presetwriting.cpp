@@ -25,6 +25,7 @@
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 #include "params/valuenames.h"
 #include "synth/presetwriting.h"
@@ -56,15 +57,6 @@ const QString kNoPatchReceivedText =
 const QString kNoRomPatchText = QStringLiteral(
     "Please choose the ROM patch (64 - 255) to copy in the list of ROM patches first.");
 
-std::vector<int> OpenOutputs() {
-    std::vector<int> ports;
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            ports.push_back(port);
-    return ports;
-}
-
 // The ROM copy's view of the window. Every message goes to the one port named: a second
 // module on another output must neither get the parameter change nor the store command,
 // or it would write its own edit buffer over one of its presets.
@@ -76,7 +68,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
     // sends each module back to the program it was on when the copy began.
     TWindowRomCopyHost(const TPresetWritingParts &parts, uint8_t target)
         : f_(parts), chosenPatch_(parts.State.CurrentPatchNr), target_(target) {
-        for (int port = 0; port < tw::MidiOutput().Count(); ++port)
+        for (int port = 0; port < parts.Ports.Out().Count(); ++port)
             programsBefore_.push_back(parts.Transfer.SelectedProgram(port));
     }
     ~TWindowRomCopyHost() override {
@@ -139,7 +131,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
         f_.Debug.MemoDataOutputLog->appendPlainText(
             QStringLiteral("ROM copy into preset %1 failed on %2: the module is back on program %3")
                 .arg(target_)
-                .arg(QString::fromStdString(tw::MidiOutput().PortName(port)))
+                .arg(QString::fromStdString(f_.Ports.Out().PortName(port)))
                 .arg(program));
     }
 
@@ -161,8 +153,9 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 
 TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
     : parts_(parts), state_(parts.State), top_(parts.Top), notebook_(parts.Notebook),
-      file_(parts.File), rom_(parts.Rom), dialogs_(parts.Dialogs), store_(parts.Store),
-      transfer_(parts.Transfer), playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
+      file_(parts.File), rom_(parts.Rom), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      store_(parts.Store), transfer_(parts.Transfer), playback_(parts.Playback),
+      writeGuard_(parts.WriteGuard) {}
 
 void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     // The store command would end the state a running transfer waits in.
@@ -208,8 +201,7 @@ void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
                                      sent = dump;
                                      if (!write)
                                          return;
-                                     for (int port : OpenOutputs())
-                                         tw::MidiOutput().SendSysExStream(port, dump);
+                                     ports_.SendSysExStreamToOpenOutputs(dump);
                                  });
     if (result != tw::PRESETWRITE_OK)
         return;
@@ -220,7 +212,7 @@ void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
 void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     if (transfer_.TransferRunning())
         return;
-    if (tw::MidiInput().Count() == 0) {
+    if (ports_.In().Count() == 0) {
         notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheetSettings);
         QApplication::beep();
         dialogs_.ShowMessage(kNoInputPortText);
@@ -247,7 +239,7 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
     request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
     // The bar, and Cancel with it, from the backup's fetch on.
-    const std::vector<int> ports = OpenOutputs();
+    const std::vector<int> ports = ports_.OpenOutputs();
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
     if (!writeGuard_.KeepBeforeWrite(request.target))
         return;

@@ -16,6 +16,7 @@ class TLiveEditing;
 class TPlayback;
 class TTransfer;
 class TPatchStore;
+class TPorts;
 class TUserDialogs;
 class TWriteGuard;
 struct TBottomStrip;
@@ -44,6 +45,8 @@ struct TPresetWritingParts {
     TPlayback &Playback;
     // Keeps what each written preset held and reads back what it holds after.
     TWriteGuard &WriteGuard;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TPresetWriting : public QObject {
@@ -66,6 +69,7 @@ class TPresetWriting : public QObject {
     TNotebook &notebook_;
     TFilePage &file_;
     TRomPage &rom_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
     TTransfer &transfer_;

@@ -27,6 +27,7 @@
 #include "app/widgets/shellviews.h"
 #include "app/window/editorstate.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "files/filewrite.h"
 #include "files/romtable.h"
 #include "midi/mididevices.h"
@@ -50,8 +51,8 @@ QString FrontPanelResource(const char *pictureResource) {
 TShell::TShell(const TShellParts &parts)
     : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), info_(parts.Info),
       file_(parts.File), rom_(parts.Rom), params_(parts.Params), midi_(parts.Midi),
-      debug_(parts.Debug), dialogs_(parts.Dialogs), store_(parts.Store), window_(parts.Window),
-      programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
+      debug_(parts.Debug), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+      window_(parts.Window), programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
       connection_(parts.Connection), transfer_(parts.Transfer), romList_(parts.RomList),
       fileManagement_(parts.FileManagement), playback_(parts.Playback) {}
 
@@ -80,17 +81,16 @@ void TShell::FormCreateControls() {
 
     // The inputs are enumerated before the outputs: these are the first uses of both objects.
     QStringList inputs, outputs;
-    for (const std::string &name : tw::MidiInput().DeviceList())
+    for (const std::string &name : ports_.In().DeviceList())
         inputs << QString::fromStdString(name);
     midi_.CheckGroupInputMIDI->SetItems(inputs);
-    for (const std::string &name : tw::MidiOutput().DeviceList())
+    for (const std::string &name : ports_.Out().DeviceList())
         outputs << QString::fromStdString(name);
     midi_.CheckGroupOutputMIDI->SetItems(outputs);
 
-    tw::MidiInput().SetOnShortMessage(
-        [this](int port, uint8_t status, uint8_t data1, uint8_t data2) {
-            connection_.MidiInDataReceived(port, status, data1, data2);
-        });
+    ports_.In().SetOnShortMessage([this](int port, uint8_t status, uint8_t data1, uint8_t data2) {
+        connection_.MidiInDataReceived(port, status, data1, data2);
+    });
     transfer_.ReceiveFromMidiInput();
 
     for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
@@ -192,8 +192,8 @@ void TShell::ActionMainForm_CloseExecute() {
 }
 
 void TShell::FormClose() {
-    tw::MidiOutput().CloseAllPorts();
-    tw::MidiInput().CloseAllPorts();
+    ports_.Out().CloseAllPorts();
+    ports_.In().CloseAllPorts();
 }
 
 void TShell::ApplicationException(const std::exception &e) {

@@ -22,6 +22,7 @@ class TPlayback;
 class TRomList;
 class TTransfer;
 class TPatchStore;
+class TPorts;
 class TUserDialogs;
 struct TDebugPage;
 struct TEditorState;
@@ -56,6 +57,8 @@ struct TShellParts {
     TRomList &RomList;
     TFileManagement &FileManagement;
     TPlayback &Playback;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TShell : public QObject {
@@ -95,6 +98,7 @@ class TShell : public QObject {
     TParameterPages &params_;
     TMidiSettingsPage &midi_;
     TDebugPage &debug_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
     QMainWindow &window_;

@@ -22,6 +22,7 @@
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/syxfiles.h"
@@ -47,9 +48,9 @@ constexpr qint64 kSubfolderListingWaitMs = 2000;
 } // namespace
 
 TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
-    : state_(parts.State), file_(parts.File), dialogs_(parts.Dialogs), store_(parts.Store),
-      transfer_(parts.Transfer), liveEditing_(parts.LiveEditing), writeGuard_(parts.WriteGuard),
-      fileFolder_(parts.FileFolder) {}
+    : state_(parts.State), file_(parts.File), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      store_(parts.Store), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
+      writeGuard_(parts.WriteGuard), fileFolder_(parts.FileFolder) {}
 
 void TSyxLoading::ShowFileMessage(const std::string &text) {
     dialogs_.ShowMessage(ShownText(text));
@@ -144,10 +145,7 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
     if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n); node && current)
         file_.TreeViewPatches->setCurrentItem(node);
     if (write) {
-        tw::TMidiOutput &out = tw::MidiOutput();
-        for (int port = 0; port < out.Count(); ++port)
-            if (out.IsPortOpen(port))
-                out.SendSysExStream(port, state_.SXMem->Slot(n));
+        ports_.SendSysExStreamToOpenOutputs(state_.SXMem->Slot(n));
         writeGuard_.ReadBackAfterWrite(n, load.bytes);
     }
     if (!current)

@@ -21,6 +21,7 @@ class TLiveEditing;
 class TTransfer;
 class TWriteGuard;
 class TPatchStore;
+class TPorts;
 class TUserDialogs;
 struct TEditorState;
 struct TFilePage;
@@ -38,6 +39,8 @@ struct TSyxLoadingParts {
     QString FileFolder;
     // A loaded patch written into the module keeps a backup first and is read back.
     TWriteGuard &WriteGuard;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TSyxLoading : public QObject {
@@ -78,6 +81,7 @@ class TSyxLoading : public QObject {
 
     TEditorState &state_;
     TFilePage &file_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
     TTransfer &transfer_;

@@ -38,6 +38,7 @@
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "midi/memorystream.h"
 #include "midi/mididevices.h"
 #include "synth/connection.h"
@@ -61,8 +62,8 @@ QString Text(const std::string &s) {
 TTransfer::TTransfer(const TTransferParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), file_(parts.File),
       rom_(parts.Rom), midi_(parts.Midi), debug_(parts.Debug), timers_(parts.Timers),
-      dialogs_(parts.Dialogs), store_(parts.Store), liveEditing_(parts.LiveEditing),
-      playback_(parts.Playback), window_(parts.Window),
+      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+      liveEditing_(parts.LiveEditing), playback_(parts.Playback), window_(parts.Window),
       singlePatchMem_(std::make_unique<tw::MemoryStream>()),
       bufferMem_(std::make_unique<tw::MemoryStream>()) {}
 
@@ -73,7 +74,7 @@ void TTransfer::ReceiveFromMidiInput() {
     // takes it out on the GUI thread. The call is posted by name and carries nothing, so the
     // bytes pass between the threads through the inbox alone, under the program's own lock
     // (which ThreadSanitizer sees; the event queue of Qt, not built with it, it cannot).
-    tw::MidiInput().SetOnSysExMessage([this](int port, tw::MemoryStream &stream) {
+    ports_.In().SetOnSysExMessage([this](int port, tw::MemoryStream &stream) {
         {
             std::lock_guard<std::mutex> guard(sysExInboxLock_);
             sysExInbox_.emplace_back(port, stream.Bytes());
@@ -128,16 +129,13 @@ void TTransfer::ButtonLoadAllPatchesClick() {
     progressView_->Begin(tw::kRamPatchCount, tw::TProgressKind::Patches);
     state_.PatchEdited = false;
     liveEditing_.RestartEditing();
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port) {
-        if (!out.IsPortOpen(port))
-            continue;
+    ports_.ForEachOpenOutput([&](int port) {
         sysExExpected_ = tw::SYSEX_msg_ALL_RAM_PATCHES;
         requestedPatchNr_ = -1;
-        out.SendSysExText(
+        ports_.Out().SendSysExText(
             port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(state_.FamilyID, state_.MidiChannel));
         LogSysExOut("SYSEXstr_DumpRequest_All_64_RAMpatches");
-    }
+    });
 }
 
 void TTransfer::TreeViewPatchesSelectionChanged() {
@@ -207,7 +205,7 @@ void TTransfer::TimerCountdownOnEventDo() {
     // timeout that fires after its transfer has ended owes nothing.
     if (transferActive_)
         owedAnswers_.TimedOut(sysExExpected_, detectingConnection_, requestedPatchNr_,
-                              tw::MidiOutput().Count());
+                              ports_.Out().Count());
     // A detection or a download that runs out stops waiting, so a late answer is not stored.
     sysExExpected_ = tw::ExpectedAfterTimeout(detectingConnection_, sysExExpected_);
     detectingConnection_ = false;
@@ -290,7 +288,7 @@ void TTransfer::CancelTransfer() {
     // What the transfer still waited for is owed from now on, as after its timeout.
     if (transferActive_)
         owedAnswers_.TimedOut(sysExExpected_, detectingConnection_, requestedPatchNr_,
-                              tw::MidiOutput().Count());
+                              ports_.Out().Count());
     else if (sysExExpected_ == tw::SYSEX_msg_SINGLE_PATCH)
         owedAnswers_.Add(requestedPatchNr_);
     // The module goes on sending its bank, and those dumps are its presets all the same.
@@ -339,23 +337,12 @@ std::optional<std::vector<uint8_t>> TTransfer::FetchEditBuffer(int ms) {
 // Senders
 // ---------------------------------------------------------------------------------------
 
-namespace {
-template <class F> void ForEachOpenOutput(F &&f) {
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            f(out, port);
+void TTransfer::SendText(int port, const std::string &text) {
+    if (port == kEveryOutput)
+        ports_.SendSysExTextToOpenOutputs(text);
+    else
+        ports_.Out().SendSysExText(port, text);
 }
-
-// Sends `text` to output `port`, or to every open output for TTransfer::kEveryOutput.
-void SendText(int port, const std::string &text) {
-    if (port != TTransfer::kEveryOutput) {
-        tw::MidiOutput().SendSysExText(port, text);
-        return;
-    }
-    ForEachOpenOutput([&](tw::TMidiOutput &out, int p) { out.SendSysExText(p, text); });
-}
-} // namespace
 
 void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr, int port) {
     try {
@@ -380,7 +367,7 @@ void TTransfer::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
         sysExExpected_ = tw::SYSEX_msg_EDIT_BUFFER;
         requestedPatchNr_ = -1;
         const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(state_.FamilyID, channel);
-        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+        ports_.SendSysExTextToOpenOutputs(text);
     } catch (...) {
         dialogs_.ShowMessage(
             QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()"));
@@ -400,7 +387,7 @@ void TTransfer::SendSYSEXsaveEditBuffer(uint8_t channel, int port) {
 
 void TTransfer::SendPatchDump(int port, const std::vector<uint8_t> &dump) {
     sysExExpected_ = tw::SYSEX_msg_SINGLE_PATCH;
-    tw::MidiOutput().SendSysExStream(port, dump);
+    ports_.Out().SendSysExStream(port, dump);
 }
 
 void TTransfer::WaitForReply(int ms) {
@@ -419,19 +406,18 @@ void TTransfer::BeginDetection() {
 }
 
 void TTransfer::SendProbe(int port) {
-    tw::MidiOutput().SendSysExText(
+    ports_.Out().SendSysExText(
         port, tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, state_.MidiChannel,
                                                       static_cast<uint8_t>(port)));
 }
 
 void TTransfer::SendProgramChange(uint8_t channel, uint8_t patchNr) {
     state_.PatchEdited = false;
-    ForEachOpenOutput(
-        [&](tw::TMidiOutput &, int port) { SendBankAndProgramChange(port, channel, patchNr); });
+    ports_.ForEachOpenOutput([&](int port) { SendBankAndProgramChange(port, channel, patchNr); });
 }
 
 void TTransfer::SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr) {
-    tw::TMidiOutput &out = tw::MidiOutput();
+    tw::TMidiOutput &out = ports_.Out();
     if (!out.IsPortOpen(port))
         return;
     if (selectedPrograms_.size() <= static_cast<size_t>(port))
@@ -439,7 +425,7 @@ void TTransfer::SendBankAndProgramChange(int port, uint8_t channel, uint16_t pat
     selectedPrograms_[static_cast<size_t>(port)] = patchNr;
     for (const std::vector<uint8_t> &m :
          tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patchNr)))
-        tw::SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
+        ports_.SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
 }
 
 int TTransfer::SelectedProgram(int port) const {

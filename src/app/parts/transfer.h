@@ -34,6 +34,7 @@ class TLiveEditing;
 class TPatchStore;
 class TPlayback;
 class TTransferProgressView;
+class TPorts;
 class TUserDialogs;
 struct TBottomStrip;
 struct TDebugPage;
@@ -65,6 +66,8 @@ struct TTransferParts {
     TPlayback &Playback;
     // The window, where Escape cancels a transfer.
     QWidget &Window;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TTransfer : public QObject {
@@ -208,6 +211,8 @@ class TTransfer : public QObject {
 
   private:
     friend class TTransferTestAccess;
+    // Sends `text` to output `port`, or to every open output for kEveryOutput.
+    void SendText(int port, const std::string &text);
     // Locks or gives back the transfer's own controls and says so to the others.
     void SetBusy(bool busy);
     // The patch tree's background: the info colour while a transfer runs.
@@ -235,6 +240,7 @@ class TTransfer : public QObject {
     TMidiSettingsPage &midi_;
     TDebugPage &debug_;
     TTimers &timers_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
     TLiveEditing &liveEditing_;

@@ -16,6 +16,7 @@
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/history.h"
@@ -34,19 +35,11 @@ std::filesystem::path PathOf(const QString &text) {
     return tw::PathFromText(text.toStdString());
 }
 
-bool AnyOutputOpen() {
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            return true;
-    return false;
-}
-
 } // namespace
 
 TWriteGuard::TWriteGuard(const TWriteGuardParts &parts)
     : state_(parts.State), menu_(parts.Menu), file_(parts.File), debug_(parts.Debug),
-      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
       historyFolder_(parts.HistoryFolder) {
     if (historyFolder_.isEmpty())
         historyFolder_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
@@ -60,7 +53,7 @@ void TWriteGuard::Log(const QString &line) {
 bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
     if (transfer_.CancelRequested())
         return false;
-    if (!AnyOutputOpen())
+    if (!ports_.AnyOutputOpen())
         return true;
     const std::optional<std::vector<uint8_t>> held =
         transfer_.FetchPatch(preset, kWriteGuardWaitMs);
@@ -92,7 +85,7 @@ bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
 tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
                                                    const std::vector<uint8_t> &written) {
     // Without an output nothing went to a module; after Cancel nothing more goes out.
-    if (!AnyOutputOpen() || transfer_.CancelRequested())
+    if (!ports_.AnyOutputOpen() || transfer_.CancelRequested())
         return tw::NoReadBackAnswer(preset);
     const std::optional<std::vector<uint8_t>> answer =
         transfer_.FetchPatch(preset, kWriteGuardWaitMs);
@@ -142,17 +135,14 @@ void TWriteGuard::UndoLastWriteClick() {
                                  .arg(Text(load.message)));
         return;
     }
-    if (!AnyOutputOpen()) {
+    if (!ports_.AnyOutputOpen()) {
         dialogs_.ShowMessage(QStringLiteral("No MIDI output is open: preset %1 stays as it is, "
                                             "and its backup stays in the history.")
                                  .arg(preset));
         return;
     }
     THandlerTransfer handlerTransfer(transfer_);
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            out.SendSysExStream(port, load.bytes);
+    ports_.SendSysExStreamToOpenOutputs(load.bytes);
     transfer_.LogSysExOut(QStringLiteral("backup back into preset ") + QString::number(preset));
     const tw::ReadBackResult result = ReadBackAfterWrite(preset, load.bytes);
     if (!result.Verified()) {

@@ -20,6 +20,7 @@
 
 class TTransfer;
 class TPatchStore;
+class TPorts;
 class TUserDialogs;
 struct TDebugPage;
 struct TEditorState;
@@ -41,6 +42,8 @@ struct TWriteGuardParts {
     TTransfer &Transfer;
     // The history of overwritten presets (empty: "history" in the user's data folder).
     QString HistoryFolder;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TWriteGuard : public QObject {
@@ -80,6 +83,7 @@ class TWriteGuard : public QObject {
     TMenuBar &menu_;
     TFilePage &file_;
     TDebugPage &debug_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
     TTransfer &transfer_;

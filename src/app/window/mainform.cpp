@@ -59,41 +59,44 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         dialogs_ = ownDialogs_.get();
     }
     const QString programFolder = ProgramFolderOf(options.ProgramFolder);
-    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, top_, file_, *this,
+    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, top_, file_, *this, ports_,
                                                            options.Settings, options.ResetSettings,
                                                            programFolder, options.DocumentsFolder});
     const QString fileFolder = settings_->FileFolder();
     TUserDialogs &dialogs = *dialogs_;
-    liveEditing_ = std::make_unique<TLiveEditing>(
-        TLiveEditingParts{state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this});
-    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, dialogs);
+    liveEditing_ = std::make_unique<TLiveEditing>(TLiveEditingParts{
+        state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this, ports_});
+    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, ports_, dialogs);
     patchStore_ = std::make_unique<TPatchStore>(state_, file_);
     TPatchStore &store = *patchStore_;
-    transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, top_, bottom_, file_, rom_,
-                                                           midi_, debug_, timers_, dialogs, store,
-                                                           *liveEditing_, *playback_, *this});
+    transfer_ = std::make_unique<TTransfer>(
+        TTransferParts{state_, top_, bottom_, file_, rom_, midi_, debug_, timers_, dialogs, store,
+                       *liveEditing_, *playback_, *this, ports_});
     writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
-        state_, menu_, file_, debug_, dialogs, store, *transfer_, options.HistoryFolder});
-    connection_ = std::make_unique<TConnection>(TConnectionParts{
-        state_, top_, bottom_, midi_, debug_, timers_, dialogs, store, *transfer_, *playback_});
+        state_, menu_, file_, debug_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
+    connection_ = std::make_unique<TConnection>(TConnectionParts{state_, top_, bottom_, midi_,
+                                                                 debug_, timers_, dialogs, store,
+                                                                 *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
         TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
         TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, dialogs, store,
-                            *transfer_, *liveEditing_, *playback_, *writeGuard_});
-    syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{
-        state_, file_, dialogs, store, *transfer_, *liveEditing_, fileFolder, *writeGuard_});
+                            *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
+    syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{state_, file_, dialogs, store,
+                                                                 *transfer_, *liveEditing_,
+                                                                 fileFolder, *writeGuard_, ports_});
     patchNaming_ = std::make_unique<TPatchNaming>(TPatchNamingParts{
-        state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this, *writeGuard_});
+        state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this, *writeGuard_, ports_});
     fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
         state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
     auxCommands_ = std::make_unique<TAuxCommands>(debug_, about_, dialogs);
-    shell_ = std::make_unique<TShell>(
-        TShellParts{state_, top_, notebook_, info_, file_, rom_, params_, midi_, debug_, dialogs,
-                    store, *this, programFolder, *liveEditing_, *connection_, *transfer_, *romList_,
-                    *fileManagement_, *playback_});
+    shell_ = std::make_unique<TShell>(TShellParts{
+        state_,        top_,          notebook_,    info_,      file_,     rom_,
+        params_,       midi_,         debug_,       dialogs,    store,     *this,
+        programFolder, *liveEditing_, *connection_, *transfer_, *romList_, *fileManagement_,
+        *playback_,    ports_});
     soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
-        state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
+        state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_, ports_});
     libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
         state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
     InitPictures();
@@ -168,8 +171,8 @@ void TMainForm::CompleteStartUp() {
 TMainForm::~TMainForm() {
     // No message of the MIDI thread may reach a window that is gone.
     if (created_) {
-        tw::MidiInput().SetOnShortMessage(nullptr);
-        tw::MidiInput().SetOnSysExMessage(nullptr);
+        ports_.In().SetOnShortMessage(nullptr);
+        ports_.In().SetOnSysExMessage(nullptr);
     }
     if (TApplication::CurrentExceptionHandler())
         TApplication::SetExceptionHandler(nullptr);

@@ -12,6 +12,7 @@
 
 #include "app/window/editorstate.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 
 class TAuxCommands;
 class TConnection;
@@ -167,6 +168,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TUserDialogs> ownDialogs_;
 
     TEditorState state_;
+    TPorts ports_;
     TMenuBar menu_;
     TTopStrip top_;
     TBottomStrip bottom_;
