@@ -130,8 +130,9 @@ struct SysExContext {
 
 // The receipt step's decision for message m, arriving in state `expected`, while the port
 // detection waits (`detecting`) or not.
-SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<uint8_t> &m,
-                            const SysExContext &context = {});
+[[nodiscard]] SysExDecision ClassifySysEx(uint8_t expected, bool detecting,
+                                          const std::vector<uint8_t> &m,
+                                          const SysExContext &context = {});
 
 // The completion step (WM_SYSEX_RECEIVED) in state `expected`: whether the kept single patch
 // goes into the store; the state is SYSEX_msg_NONE after it in every case.

@@ -55,11 +55,12 @@ class TPatchStore {
     // Every stored dump carries the module's channel (tw::SetStoredDumpChannels).
     void SetChannel(uint8_t channel);
     // tw::SendPatchToPreset on the store; the target's node says "Patch n" after it.
-    int SendPatchToPreset(uint16_t source, uint16_t target,
-                          const std::function<void(const std::vector<uint8_t> &dump)> &send);
+    [[nodiscard]] int
+    SendPatchToPreset(uint16_t source, uint16_t target,
+                      const std::function<void(const std::vector<uint8_t> &dump)> &send);
     // tw::CopyRomPatchToRam on the store (the host shows the copied patch).
-    bool CopyRomPatchToRam(tw::TRomCopyHost &host, const std::vector<int> &openPorts,
-                           const tw::RomCopyRequest &request);
+    [[nodiscard]] bool CopyRomPatchToRam(tw::TRomCopyHost &host, const std::vector<int> &openPorts,
+                                         const tw::RomCopyRequest &request);
 
   private:
     QString NodeText(int n, TNodeText text) const;
