@@ -8,6 +8,7 @@
 #include "cli/collectionaccess.h"
 #include "cli/json.h"
 #include "collection/collection.h"
+#include "collection/exportfile.h"
 #include "collection/kinds.h"
 #include "files/codepage.h"
 #include "files/filewrite.h"
@@ -208,30 +209,6 @@ int RunFavourite(const std::vector<std::string> &args, Env &env) {
     Check(collection->SetFavourite({key}, !options.Has("--off")));
     WritePatchLine(env, PatchOf(*collection, key));
     return kExitOk;
-}
-
-// The file a patch is exported to: its name as a file name (the device's name and its ID
-// for a patch without one), with " 2", " 3", ... added while that name is taken by a file
-// that holds something else. A file that already holds exactly this dump is taken again.
-fs::path ExportPath(const fs::path &folder, const CollectionPatch &patch,
-                    const std::vector<uint8_t> &dump, const std::set<std::string> &taken) {
-    std::string base = SanitizeFileName(ReadableText(patch.name));
-    if (base.find_first_not_of(" .") == std::string::npos) {
-        const DeviceInfo *device = DeviceByIndex(patch.device);
-        base = DeviceBaseName(device ? device->familyID : "") + " " + patch.Id();
-    }
-    for (int n = 1;; ++n) {
-        const std::string name = base + (n == 1 ? "" : " " + std::to_string(n)) + ".syx";
-        const fs::path path = PathInFolder(folder, name);
-        if (taken.count(PathText(path)))
-            continue;
-        std::error_code ec;
-        if (!fs::exists(path, ec))
-            return path;
-        const ReadResult read = ReadWholeFile(path);
-        if (read.ok && read.bytes == dump)
-            return path;
-    }
 }
 
 int RunExport(const std::vector<std::string> &args, Env &env) {

@@ -143,16 +143,7 @@ std::vector<std::vector<std::string>> KindsOf(const std::vector<std::vector<uint
         note = "kinds left out: " + opened.error;
         return {};
     }
-    std::vector<std::vector<std::string>> kinds(dumps.size());
-    for (size_t i = 0; i < dumps.size(); ++i) {
-        const auto key = opened.collection->KeyOfId(SoundDigestText(SoundFingerprint(dumps[i])));
-        if (!key.ok())
-            continue; // a sound the collection does not hold
-        auto patches = opened.collection->Patches({key.value});
-        if (patches.ok() && !patches.value.empty())
-            kinds[i] = patches.value.front().kinds;
-    }
-    return kinds;
+    return opened.collection->KindsOfSounds(dumps);
 }
 
 } // namespace

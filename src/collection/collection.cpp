@@ -22,6 +22,7 @@
 #include "files/filewrite.h"
 #include "files/library.h"
 #include "synth/patchname.h"
+#include "synth/sysex.h"
 
 namespace tw {
 
@@ -491,6 +492,22 @@ Collection::Patches(const std::vector<int64_t> &keys) {
     return result;
 }
 
+std::vector<std::vector<std::string>>
+Collection::KindsOfSounds(const std::vector<std::vector<uint8_t>> &dumps) {
+    std::vector<std::vector<std::string>> kinds(dumps.size());
+    for (size_t i = 0; i < dumps.size(); ++i) {
+        if (dumps[i].empty())
+            continue;
+        const auto key = KeyOfId(SoundDigestText(SoundFingerprint(dumps[i])));
+        if (!key.ok())
+            continue; // a sound the collection does not hold
+        auto patches = Patches({key.value});
+        if (patches.ok() && !patches.value.empty())
+            kinds[i] = patches.value.front().kinds;
+    }
+    return kinds;
+}
+
 CollectionResult<int64_t> Collection::KeyOfId(const std::string &id) {
     CollectionResult<int64_t> result;
     std::string prefix = id;
@@ -545,6 +562,44 @@ CollectionResult<std::vector<uint8_t>> Collection::Dump(int64_t key) {
     return result;
 }
 
+namespace {
+
+// The patches of the device nearest to the values own (SoundParameters), nearest first, the
+// patch `self` and hidden ones left out.
+std::vector<SimilarPatch> NearestSounds(SQLite::Database &db, const std::vector<uint8_t> &own,
+                                        int device, int64_t self, size_t count) {
+    std::vector<SimilarPatch> nearest;
+    if (own.size() != SoundParameterCount())
+        return nearest;
+    std::unordered_set<int64_t> hidden;
+    {
+        SQLite::Statement query(db, "SELECT id FROM patches WHERE hidden = 1");
+        while (query.executeStep())
+            hidden.insert(query.getColumn(0).getInt64());
+    }
+    std::vector<std::pair<double, int64_t>> near;
+    SQLite::Statement query(db, "SELECT patch, parameters FROM sounds"
+                                " WHERE device = ? AND patch <> ?");
+    query.bind(1, device);
+    query.bind(2, self);
+    while (query.executeStep()) {
+        const int64_t other = query.getColumn(0).getInt64();
+        const SQLite::Column values = query.getColumn(1);
+        if (static_cast<size_t>(values.getBytes()) != own.size() || hidden.count(other))
+            continue;
+        near.emplace_back(SquaredSoundDistance(
+                              own.data(), static_cast<const uint8_t *>(values.getBlob()), device),
+                          other);
+    }
+    const size_t kept = std::min(count, near.size());
+    std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(kept), near.end());
+    for (size_t i = 0; i < kept; ++i)
+        nearest.push_back({near[i].second, std::sqrt(near[i].first)});
+    return nearest;
+}
+
+} // namespace
+
 CollectionResult<std::vector<SimilarPatch>> Collection::Similar(int64_t key, size_t count) {
     CollectionResult<std::vector<SimilarPatch>> result;
     try {
@@ -562,34 +617,34 @@ CollectionResult<std::vector<SimilarPatch>> Collection::Similar(int64_t key, siz
             const auto *data = static_cast<const uint8_t *>(values.getBlob());
             own.assign(data, data + values.getBytes());
         }
-        if (own.size() != SoundParameterCount())
-            return result;
-        std::unordered_set<int64_t> hidden;
+        result.value = NearestSounds(*db_, own, device, key, count);
+    } catch (const std::exception &e) {
+        result.value.clear();
+        result.error = Fault(e);
+    }
+    return result;
+}
+
+CollectionResult<std::vector<SimilarPatch>> Collection::SimilarTo(const std::vector<uint8_t> &dump,
+                                                                  size_t count) {
+    CollectionResult<std::vector<SimilarPatch>> result;
+    LibraryFile listing;
+    std::vector<std::vector<uint8_t>> dumps;
+    ListFileDumps(dump, listing, &dumps);
+    if (dumps.size() != 1 || dump.size() != DumpSize) {
+        result.error = listing.error.empty() ? "not a single patch dump" : listing.error;
+        return result;
+    }
+    try {
+        int64_t self = 0;
         {
-            SQLite::Statement query(*db_, "SELECT id FROM patches WHERE hidden = 1");
-            while (query.executeStep())
-                hidden.insert(query.getColumn(0).getInt64());
+            StatementUse use(statements_->patchOfFingerprint);
+            use->bind(1, SoundDigestText(SoundFingerprint(dump)));
+            if (use->executeStep())
+                self = use->getColumn(0).getInt64();
         }
-        std::vector<std::pair<double, int64_t>> near;
-        SQLite::Statement query(*db_, "SELECT patch, parameters FROM sounds"
-                                      " WHERE device = ? AND patch <> ?");
-        query.bind(1, device);
-        query.bind(2, key);
-        while (query.executeStep()) {
-            const int64_t other = query.getColumn(0).getInt64();
-            const SQLite::Column values = query.getColumn(1);
-            if (static_cast<size_t>(values.getBytes()) != own.size() || hidden.count(other))
-                continue;
-            near.emplace_back(SquaredSoundDistance(own.data(),
-                                                   static_cast<const uint8_t *>(values.getBlob()),
-                                                   device),
-                              other);
-        }
-        const size_t kept = std::min(count, near.size());
-        std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(kept),
-                          near.end());
-        for (size_t i = 0; i < kept; ++i)
-            result.value.push_back({near[i].second, std::sqrt(near[i].first)});
+        result.value =
+            NearestSounds(*db_, SoundParameters(dump, listing.device), listing.device, self, count);
     } catch (const std::exception &e) {
         result.value.clear();
         result.error = Fault(e);

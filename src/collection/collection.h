@@ -195,10 +195,18 @@ class Collection {
     CollectionResult<std::vector<CollectionPatch>> Patches(const std::vector<int64_t> &keys);
     // The key of an ID: 6 to 16 hex digits, any case, that begin one fingerprint only.
     CollectionResult<int64_t> KeyOfId(const std::string &id);
+    // The kinds of each dump's sound where the collection holds it (none where it does not), at
+    // the dump's place: what a bank list shows beside the names.
+    std::vector<std::vector<std::string>>
+    KindsOfSounds(const std::vector<std::vector<uint8_t>> &dumps);
     // The dump as kept, carrying the name shown (a default name leaves the dump's own).
     CollectionResult<std::vector<uint8_t>> Dump(int64_t key);
     // The nearest patches of the same device, nearest first (hidden ones left out).
     CollectionResult<std::vector<SimilarPatch>> Similar(int64_t key, size_t count = 20);
+    // The same for a dump that need not be in the collection (the patch in the editor): its
+    // own sound, where the collection holds it, is left out.
+    CollectionResult<std::vector<SimilarPatch>> SimilarTo(const std::vector<uint8_t> &dump,
+                                                          size_t count = 20);
 
     // ---- The musician's marks ------------------------------------------------------------
     // Each call changes every patch of keys in one transaction.

@@ -19,6 +19,8 @@ const char *SelfTestResultText(SelfTestResult result) {
         return "differed";
     case SelfTestResult::NoAnswer:
         return "no answer";
+    case SelfTestResult::Cancelled:
+        return "cancelled";
     case SelfTestResult::NotRun:
         break;
     }
@@ -180,7 +182,9 @@ std::string SelfTestReportText(const SelfTestReport &r) {
     if (differences == 0)
         t += "  none\n";
     t += "\nResult: ";
-    if (!r.ModuleAnswered()) {
+    if (r.cancelled) {
+        t += "cancelled; the steps after the last one above were not run\n";
+    } else if (!r.ModuleAnswered()) {
         t += "no module answered\n";
     } else if (r.AllPassed()) {
         t += "all steps passed\n";

@@ -19,6 +19,9 @@ namespace tw {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// How often a wait looks whether the user has cancelled the test.
+constexpr milliseconds kCancelLookMs{50};
+
 TSelfTestInbox::TSelfTestInbox(SelfTestClock clock) : clock_(std::move(clock)) {}
 
 Clock::time_point TSelfTestInbox::Now() const {
@@ -92,11 +95,13 @@ class Runner {
         if (!Detect())
             return r_;
         bank_.assign(kRamPatchCount, {});
-        SinglePatch();
-        EditBuffer();
-        AllPatches();
-        SecondFetch();
-        if (o_.writePreset >= 0)
+        for (void (Runner::*step)() : {&Runner::SinglePatch, &Runner::EditBuffer,
+                                       &Runner::AllPatches, &Runner::SecondFetch}) {
+            if (Stopped())
+                return r_;
+            (this->*step)();
+        }
+        if (o_.writePreset >= 0 && !Stopped())
             WriteSteps(o_.writePreset);
         return r_;
     }
@@ -112,8 +117,24 @@ class Runner {
         return step;
     }
 
-    // The step's verdict, unless it has one already (no answer).
+    // The user wants the test ended; the putting back of a preset is never cut short.
+    bool CancelRequested() const {
+        return !restoring_ && o_.cancelRequested && o_.cancelRequested();
+    }
+    // Cancelled: the report says so from here on. Never while a preset is put back.
+    bool Stopped() {
+        if (restoring_)
+            return false;
+        if (CancelRequested())
+            r_.cancelled = true;
+        return r_.cancelled;
+    }
+
+    // The step's verdict, unless it has one already (no answer). A step the user cancelled
+    // while it ran did not show what it was to show.
     bool Done(SelfTestStep &step) {
+        if (step.result == SelfTestResult::NotRun && Stopped())
+            step.result = SelfTestResult::Cancelled;
         if (step.result == SelfTestResult::NotRun)
             step.result =
                 step.differences.empty() ? SelfTestResult::Passed : SelfTestResult::Differed;
@@ -127,11 +148,17 @@ class Runner {
         return Clock::now() + milliseconds(programWaitsMs + o_.patienceMs);
     }
 
+    // The next dump from the module; none when the deadline passed or the user cancelled.
     std::optional<TSelfTestInbox::Message> NextDump(Clock::time_point deadline) {
         for (;;) {
-            auto m = inbox_.Next(deadline);
-            if (!m)
+            // A wait the user may cancel looks at the request every so often.
+            const Clock::time_point until =
+                o_.cancelRequested ? std::min(deadline, Clock::now() + kCancelLookMs) : deadline;
+            auto m = inbox_.Next(until);
+            if (!m && (until == deadline || CancelRequested()))
                 return std::nullopt;
+            if (!m)
+                continue;
             if (echoes_.Check(m->port, m->bytes) || echoes_.Echoes(m->port))
                 continue;
             if (IsPatchDumpMessage(m->bytes))
@@ -172,6 +199,10 @@ class Runner {
         const Clock::time_point sent = inbox_.Now();
         SendRequest(moduleOut_, request);
         const auto m = NextDump(Deadline(programWaitsMs));
+        if (!m && Stopped()) {
+            step.result = SelfTestResult::Cancelled;
+            return std::nullopt;
+        }
         if (!m) {
             step.result = SelfTestResult::NoAnswer;
             step.programWaitsMs = programWaitsMs;
@@ -226,6 +257,11 @@ class Runner {
                 break;
             if (probed.count(m->bytes[PatchNumberOffset]))
                 answer = std::move(m);
+        }
+        if (!answer && Stopped()) {
+            step.result = SelfTestResult::Cancelled;
+            Done(step);
+            return false;
         }
         if (!answer) {
             step.result = SelfTestResult::NoAnswer;
@@ -293,6 +329,11 @@ class Runner {
             if (dumps.back().bytes[PatchNumberOffset] == kLastRamPatch)
                 break;
             deadline = Deadline(kDownloadSilenceTimeoutMs);
+        }
+        if (Stopped()) {
+            step.result = SelfTestResult::Cancelled;
+            Done(step);
+            return;
         }
         if (dumps.empty()) {
             step.result = SelfTestResult::NoAnswer;
@@ -400,7 +441,7 @@ class Runner {
                 const ReadBackResult rb = CompareReadBack(preset, test, *answer);
                 (rb.Verified() ? step.details : step.differences).push_back(ReadBackText(rb));
             }
-            if (Done(step))
+            if (Done(step) && !Stopped())
                 ParameterChange();
         }
         if (written)
@@ -454,6 +495,7 @@ class Runner {
     void Restore(int preset, const std::vector<uint8_t> &original, const std::string &keptText) {
         const std::string p = std::to_string(preset);
         SelfTestStep step = Begin("Restore preset " + p, "putting back what preset " + p + " held");
+        restoring_ = true;
         // A second try when the first is not verified: the one thing that must not fail.
         for (int attempt = 0; attempt < 2; ++attempt) {
             const std::string name = step.name;
@@ -483,6 +525,7 @@ class Runner {
     TEchoingInputs echoes_;
     int moduleOut_ = -1;
     std::vector<std::vector<uint8_t>> bank_; // the bank's dumps by patch number
+    bool restoring_ = false;
 };
 
 } // namespace

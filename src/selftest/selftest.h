@@ -69,8 +69,9 @@ enum class SelfTestResult {
     Differed, // the module answered, but not as the program expects
     NoAnswer, // nothing came within the program's wait and the patience beyond it
     NotRun,
+    Cancelled, // the user ended the test while it ran
 };
-// "passed", "differed", "no answer", "not run".
+// "passed", "differed", "no answer", "not run", "cancelled".
 const char *SelfTestResultText(SelfTestResult result);
 
 struct SelfTestStep {
@@ -96,6 +97,7 @@ struct SelfTestReport {
     // The bank download: from the request to its last dump, and the dumps' time on a cable.
     std::optional<std::chrono::milliseconds> bankTime;
     std::chrono::milliseconds bankWireTime{0};
+    bool cancelled = false; // the user ended the test; the steps after the last were not run
 
     bool ModuleAnswered() const;
     bool AllPassed() const;
@@ -154,6 +156,9 @@ struct SelfTestOptions {
     // Progress: a step begins (its name and what it waits for) and a step has ended.
     std::function<void(const std::string &name, const std::string &doing)> onStepBegin;
     std::function<void(const SelfTestStep &step)> onStepDone;
+    // Asked between the steps and while a step waits (from the thread that runs them): true
+    // ends the test there. A preset written is put back first all the same.
+    std::function<bool()> cancelRequested;
 };
 
 // Runs the steps on the two port objects; the inbox must be fed with what their inputs

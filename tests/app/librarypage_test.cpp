@@ -1,12 +1,20 @@
-// The Library page on the virtual module: the listing of a folder, its filter and duplicates,
-// loading and sending a listed patch, the file page shown, the index kept and refreshed, and the
-// folder remembered for the next run.
+// The Library page on the virtual module: the collection filled from files made by the tests
+// and from the module, its filter and marks, loading, sending and exporting a chosen patch,
+// the two views, the state kept for the next run, a refused database file and an import
+// cancelled.
+
+// Before Qt's headers: Qt defines "slots" as a word of its own, and a bank has slots.
+#include "collection/collection.h"
+#include "files/library.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -17,15 +25,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "app/parts/librarypage.h"
-#include "app/window/settings.h"
+#include "app/parts/librarypagewidgets.h"
 #include "app/widgets/shellviews.h"
+#include "app/window/collectionfile.h"
+#include "app/window/settings.h"
 #include "filepagefixture.h"
+#include "params/parameters.h"
 #include "synth/devices.h"
 #include "synth/sysexmemory.h"
 
 namespace {
+
+using enum TLibraryPage::Column;
 
 Bytes Named(Bytes dump, const std::string &name, uint8_t patch = 0, uint8_t channel = 0) {
     tw::TSysExMemory one(1);
@@ -46,22 +60,30 @@ Bytes Joined(const std::vector<Bytes> &dumps) {
 
 class LibraryPageTest : public FilePageTest {
   protected:
+    void TearDown() override {
+        TLibraryPage::SetImportStepForTests(nullptr);
+        FilePageTest::TearDown();
+    }
+
     TLibraryPageWidgets &Page() { return window->LibraryPageWidgets(); }
     TLibraryPage &Library() { return window->LibraryPage(); }
+    tw::Collection &Collection() { return *window->CollectionFile().Get(); }
 
     QString Make(const QString &name, const Bytes &bytes) {
         QDir().mkpath(QFileInfo(files.path() + QLatin1Char('/') + name).absolutePath());
         return WriteFile(name, bytes);
     }
 
-    // The folder typed into the folder box and opened; waits for its scan to end.
-    void OpenLibrary(const QString &folder) {
-        Page().EditLibraryFolder->setText(folder);
-        QTest::keyClick(Page().EditLibraryFolder, Qt::Key_Return);
-        WaitForScan();
+    // The folder imported through "Import folder ...", the page shown first; waits for the
+    // import to end.
+    void ImportFolder(const QString &folder) {
+        window->ShowPage(window->Notebook().TabSheet_Library);
+        dialogs.Folders.push_back(folder);
+        QTest::mouseClick(Page().ButtonImportFolder, Qt::LeftButton);
+        WaitForImport();
     }
-    void WaitForScan() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Library().Scanning(); }, kStuckMs));
+    void WaitForImport() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Library().Importing(); }, kStuckMs));
         QCoreApplication::processEvents();
     }
 
@@ -80,29 +102,38 @@ class LibraryPageTest : public FilePageTest {
         return model->data(model->index(row, column), role).toString();
     }
     int RowCount() { return Page().TreeViewLibrary->model()->rowCount(); }
-    // Column 0 of every row.
-    QStringList Names() {
-        QStringList names;
+    QStringList Column(int column) {
+        QStringList cells;
         for (int row = 0; row < RowCount(); ++row)
-            names << Cell(row, 0);
-        return names;
+            cells << Cell(row, column);
+        return cells;
     }
-    // Chooses the row whose name and file are given, as a click on it would.
-    void Choose(const QString &name, const QString &file = QString()) {
-        for (int row = 0; row < RowCount(); ++row) {
-            if (Cell(row, 0) == name && (file.isEmpty() || Cell(row, 3) == file)) {
-                Page().TreeViewLibrary->setCurrentIndex(
-                    Page().TreeViewLibrary->model()->index(row, 0));
-                return;
-            }
+    int RowOf(const QString &name) { return static_cast<int>(Column(Name).indexOf(name)); }
+    // Chooses the rows of these names, the first one current, as clicks with Ctrl would.
+    void Choose(const QStringList &names) {
+        QItemSelectionModel *selection = Page().TreeViewLibrary->selectionModel();
+        selection->clearSelection();
+        for (const QString &name : names) {
+            const int row = RowOf(name);
+            ASSERT_GE(row, 0) << name.toStdString();
+            const QModelIndex at = Page().TreeViewLibrary->model()->index(row, 0);
+            if (name == names.front())
+                selection->setCurrentIndex(at,
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            else
+                selection->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
-        ADD_FAILURE() << "no row " << name.toStdString();
+    }
+    tw::CollectionPatch Stored(const QString &name) {
+        const int row = RowOf(name);
+        EXPECT_GE(row, 0) << name.toStdString();
+        return Collection().Patches({Library().Keys().at(static_cast<size_t>(row))}).value.at(0);
     }
 };
 
 } // namespace
 
-TEST_F(LibraryPageTest, ListsEveryPatchUnderTheFolderAndEachBadFileOnceWithItsReason) {
+TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFileOnce) {
     TMainForm &w = OpenOnModule();
     QTabWidget *notebook = w.Notebook().ExtendedNotebookMain;
     EXPECT_EQ(notebook->indexOf(w.Notebook().TabSheet_Library),
@@ -110,191 +141,249 @@ TEST_F(LibraryPageTest, ListsEveryPatchUnderTheFolderAndEachBadFileOnceWithItsRe
     EXPECT_EQ(notebook->tabText(notebook->indexOf(w.Notebook().TabSheet_Library)),
               QStringLiteral("Library"));
 
-    Make(QStringLiteral("pads/warm.syx"), Named(tw::GeneratedPatch(0, 100), "Warm Pad", 12));
+    const Bytes warm = Named(tw::GeneratedPatch(0, 100), "Warm Pad", 12);
+    Make(QStringLiteral("pads/warm.syx"), warm);
+    // The same sound on another channel and preset, under another name.
+    Make(QStringLiteral("pads/x/copy.syx"), Named(tw::GeneratedPatch(0, 100), "Old Copy", 40, 5));
     Make(QStringLiteral("bank.syx"), Joined({Named(tw::GeneratedPatch(1, 101), "Alpha", 3),
                                              Named(tw::GeneratedPatch(1, 102), "Beta", 4)}));
     Make(QStringLiteral("noise.syx"), Bytes(700, 0x55));
     Make(QStringLiteral("deep/er/empty.syx"), {});
-    Make(QStringLiteral("notes.txt"), Named(tw::GeneratedPatch(0, 103), "Not Listed"));
+    Make(QStringLiteral("notes.txt"), Named(tw::GeneratedPatch(0, 103), "Not Imported"));
+    // A folder that leads back to its own parent, and a file name that is no UTF-8.
     const std::filesystem::path root(files.path().toStdString());
     std::filesystem::create_directory_symlink(".", root / "loop");
+    const Bytes latin = Named(tw::GeneratedPatch(0, 104), "Latin");
     std::ofstream(root / "caf\xe9.syx", std::ios::binary)
-        .write(reinterpret_cast<const char *>(Named(tw::GeneratedPatch(0, 104), "Latin").data()),
-               static_cast<std::streamsize>(tw::DumpSize));
+        .write(reinterpret_cast<const char *>(latin.data()),
+               static_cast<std::streamsize>(latin.size()));
 
+    // Nothing before the first import: the collection is empty, and nothing was scanned.
     w.ShowPage(w.Notebook().TabSheet_Library);
-    dialogs.Folders.push_back(files.path());
-    QTest::mouseClick(Page().ButtonChooseLibraryFolder, Qt::LeftButton);
-    EXPECT_EQ(dialogs.FolderCaptions.size(), 1);
-    WaitForScan();
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_EQ(Page().LabelLibraryCount->text(), QStringLiteral("0 patches"));
 
+    ImportFolder(files.path());
+    EXPECT_EQ(dialogs.FolderCaptions.size(), 1);
     EXPECT_FALSE(Page().ProgressBarLibrary->isVisible());
-    // File after file in byte order; the bad files greyed, their reason in the name column.
-    ASSERT_EQ(RowCount(), 6);
-    const QStringList paths = {QStringLiteral("bank.syx"),      QStringLiteral("bank.syx"),
-                               QStringLiteral("caf\u00e9.syx"), QStringLiteral("deep/er/empty.syx"),
-                               QStringLiteral("noise.syx"),     QStringLiteral("pads/warm.syx")};
-    for (int row = 0; row < RowCount(); ++row)
-        EXPECT_EQ(Cell(row, 3), paths[row]) << row;
-    EXPECT_EQ(Cell(0, 0), QStringLiteral("Alpha"));
-    EXPECT_EQ(Cell(0, 1), QStringLiteral("Bass II"));
-    EXPECT_EQ(Cell(0, 2), QStringLiteral("3"));
-    EXPECT_EQ(Cell(1, 0), QStringLiteral("Beta"));
-    EXPECT_EQ(Cell(1, 2), QStringLiteral("4"));
-    EXPECT_EQ(Cell(2, 0), QStringLiteral("Latin"));
-    EXPECT_EQ(Cell(5, 0), QStringLiteral("Warm Pad"));
-    EXPECT_EQ(Cell(5, 1), QStringLiteral("Synth"));
-    EXPECT_EQ(Cell(5, 2), QStringLiteral("12"));
-    const QFileInfo warm(files.path() + QStringLiteral("/pads/warm.syx"));
-    EXPECT_EQ(Cell(5, 4), warm.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
-    for (int row : {3, 4}) {
-        EXPECT_FALSE(Cell(row, 0).isEmpty()) << row;
-        EXPECT_TRUE(Cell(row, 2).isEmpty()) << row;
-        EXPECT_EQ(Page().TreeViewLibrary->model()->data(
-                      Page().TreeViewLibrary->model()->index(row, 0), Qt::ForegroundRole),
-                  QVariant(QColor(Qt::gray)))
-            << row;
-    }
-    EXPECT_TRUE(Cell(3, 0).contains(QStringLiteral("too short"))) << Cell(3, 0).toStdString();
-    EXPECT_EQ(Cell(4, 0), QStringLiteral("No SYSEX_STATUS_EXCLUSIVE found"));
+    EXPECT_FALSE(Page().ButtonCancelImport->isVisible());
+    EXPECT_EQ(Column(Name), (QStringList{"Alpha", "Beta", "Latin", "Warm Pad"}));
+    EXPECT_EQ(Column(Device), (QStringList{"Bass II", "Bass II", "Synth", "Synth"}));
+    const int pad = RowOf(QStringLiteral("Warm Pad"));
+    EXPECT_EQ(Cell(pad, OtherNames), QStringLiteral("Old Copy"));
+    EXPECT_EQ(Cell(pad, Kinds), QStringLiteral("pad"));
+    // The first file's name in the cell, every source with its path in the tooltip.
+    EXPECT_EQ(Cell(pad, Sources), QStringLiteral("warm.syx, dump 0 (+1)"));
+    const QString sources = Cell(pad, Sources, Qt::ToolTipRole);
+    EXPECT_TRUE(sources.contains(files.path() + QStringLiteral("/pads/warm.syx, dump 0")))
+        << sources.toStdString();
+    EXPECT_TRUE(sources.contains(files.path() + QStringLiteral("/pads/x/copy.syx, dump 0")));
+    EXPECT_FALSE(Cell(pad, Added).isEmpty());
+
+    // Each bad file once with its reason, in one message; the rest went in.
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    const QString bad = dialogs.Messages[0];
+    EXPECT_EQ(bad.count(QStringLiteral("noise.syx")), 1) << bad.toStdString();
+    EXPECT_EQ(bad.count(QStringLiteral("empty.syx")), 1);
+    EXPECT_FALSE(bad.contains(QStringLiteral("notes.txt")));
     EXPECT_EQ(Page().LabelLibraryCount->text(),
-              QStringLiteral("4 patches in 5 files, 2 with a problem"));
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
+              QStringLiteral("4 files imported, 5 patches, 4 new, 2 bad \u2014 4 patches"));
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 
-    // A file row has no patch to load, but its file can be shown.
-    Choose(Cell(4, 0));
-    EXPECT_FALSE(Page().ButtonLibraryLoad->isEnabled());
-    EXPECT_FALSE(Page().ButtonLibrarySendToPreset->isEnabled());
-    EXPECT_TRUE(Page().ButtonLibraryShowInFiles->isEnabled());
-    Choose(QStringLiteral("Beta"));
-    EXPECT_TRUE(Page().ButtonLibraryLoad->isEnabled());
-    QCoreApplication::processEvents();
+    // "Import file ..." takes the files chosen, whatever their names; the folder again skips
+    // what it stored.
+    dialogs.Clear();
+    const QString text =
+        Make(QStringLiteral("notes.txt"), Named(tw::GeneratedPatch(0, 103), "Txt"));
+    dialogs.Files.push_back({text});
+    QTest::mouseClick(Page().ButtonImportFile, Qt::LeftButton);
+    WaitForImport();
+    EXPECT_EQ(dialogs.FileCaptions.size(), 1);
+    EXPECT_EQ(Column(Name), (QStringList{"Alpha", "Beta", "Latin", "Txt", "Warm Pad"}));
+    dialogs.Clear();
+    ImportFolder(files.path());
+    EXPECT_TRUE(Page().LabelLibraryCount->text().startsWith(
+        QStringLiteral("0 files imported, 0 patches, 0 new, 4 files imported before")))
+        << Page().LabelLibraryCount->text().toStdString();
+    EXPECT_EQ(RowCount(), 5);
 
-    // A folder that is not there: its reason instead of the rows.
-    OpenLibrary(files.path() + QStringLiteral("/missing"));
-    EXPECT_EQ(RowCount(), 0);
-    EXPECT_EQ(Page().LabelLibraryCount->text(),
-              QStringLiteral("The folder cannot be read: No such file or directory"));
+    // A folder that is not there: its reason, and nothing else changes.
+    dialogs.Clear();
+    ImportFolder(files.path() + QStringLiteral("/missing"));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("missing: no such file or folder")))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(RowCount(), 5);
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
     // The name is one the folder's own removal cannot spell.
     std::filesystem::remove(root / "caf\xe9.syx");
 }
 
-TEST_F(LibraryPageTest, FilterByTextAndDeviceAndTheDuplicatesGroupedOnTheirOwn) {
+TEST_F(LibraryPageTest, MarksTagsAndCommentsGoOnEveryChosenPatchAndTheFilterFindsThem) {
     OpenOnModule();
-    // "Same" on another channel and preset is the same sound; "Almost" differs in one byte.
-    const Bytes same = Named(tw::GeneratedPatch(0, 110), "Same");
-    Bytes almost = same;
-    almost[100] ^= 1;
-    Make(QStringLiteral("a/same.syx"), same);
-    Make(QStringLiteral("b/copy.syx"), Named(tw::GeneratedPatch(0, 110), "Same", 40, 5));
-    Make(QStringLiteral("c/almost.syx"), almost);
-    Make(QStringLiteral("d/bass.syx"), Joined({Named(tw::GeneratedPatch(1, 111), "Low End"),
-                                               Named(tw::GeneratedPatch(1, 111), "Low End", 9)}));
-    Make(QStringLiteral("e/lead.syx"), Named(tw::GeneratedPatch(0, 112), "Sharp Lead"));
-    OpenLibrary(files.path());
-    ASSERT_EQ(RowCount(), 6);
+    Make(QStringLiteral("a.syx"), Joined({Named(tw::GeneratedPatch(0, 110), "Sharp Lead"),
+                                          Named(tw::GeneratedPatch(0, 111), "Warm Pad"),
+                                          Named(tw::GeneratedPatch(0, 112), "Glass Bell")}));
+    Make(QStringLiteral("b.syx"), Named(tw::GeneratedPatch(1, 113), "Low End Bass"));
+    ImportFolder(files.path());
+    ASSERT_EQ(RowCount(), 4);
 
-    // The copies column marks each duplicate with the size of its group.
-    for (int row = 0; row < RowCount(); ++row) {
-        const bool duplicate =
-            Cell(row, 0) == QStringLiteral("Same") && Cell(row, 3) != QLatin1String("c/almost.syx");
-        const bool bass = Cell(row, 0) == QStringLiteral("Low End");
-        EXPECT_EQ(Cell(row, 5), duplicate || bass ? QStringLiteral("2") : QString()) << row;
+    // Two patches at once: a favourite, a tag, a comment; the buttons show the marks.
+    Choose({QStringLiteral("Sharp Lead"), QStringLiteral("Warm Pad")});
+    EXPECT_FALSE(Page().ButtonFavourite->isChecked());
+    QTest::mouseClick(Page().ButtonFavourite, Qt::LeftButton);
+    EXPECT_TRUE(Page().ButtonFavourite->isChecked());
+    Page().ComboBoxTag->setCurrentText(QStringLiteral("Analog"));
+    QTest::mouseClick(Page().ButtonAddTag, Qt::LeftButton);
+    Page().EditComment->setText(QStringLiteral("for the gig"));
+    QTest::mouseClick(Page().ButtonSetComment, Qt::LeftButton);
+    QTest::mouseClick(Page().ButtonReviewed, Qt::LeftButton);
+    for (const QString &name : {QStringLiteral("Sharp Lead"), QStringLiteral("Warm Pad")}) {
+        SCOPED_TRACE(name.toStdString());
+        const tw::CollectionPatch patch = Stored(name);
+        EXPECT_TRUE(patch.favourite);
+        EXPECT_TRUE(patch.reviewed);
+        EXPECT_EQ(patch.tags, std::vector<std::string>{"analog"});
+        EXPECT_EQ(patch.comment, "for the gig");
+        EXPECT_EQ(Cell(RowOf(name), Favourite), QStringLiteral("\u2605"));
+        EXPECT_EQ(Cell(RowOf(name), Tags), QStringLiteral("analog"));
     }
+    EXPECT_FALSE(Stored(QStringLiteral("Glass Bell")).favourite);
+    // The two stay chosen after the list is read again.
+    EXPECT_EQ(Library().ChosenKeys().size(), 2u);
+
+    // A kind taken off by the user, and a patch hidden.
+    Choose({QStringLiteral("Glass Bell")});
+    Page().ComboBoxTag->setCurrentText(QStringLiteral("bell"));
+    QTest::mouseClick(Page().ButtonRemoveTag, Qt::LeftButton);
+    EXPECT_TRUE(Stored(QStringLiteral("Glass Bell")).kinds.empty());
+    Choose({QStringLiteral("Low End Bass")});
+    QTest::mouseClick(Page().ButtonHide, Qt::LeftButton);
+    EXPECT_EQ(Column(Name), (QStringList{"Glass Bell", "Sharp Lead", "Warm Pad"}));
+    // A tag that is no word is refused with its reason.
+    Choose({QStringLiteral("Glass Bell")});
+    Page().ComboBoxTag->setCurrentText(QStringLiteral("two words"));
+    QTest::mouseClick(Page().ButtonAddTag, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(Stored(QStringLiteral("Glass Bell")).tags.empty());
 
     struct Case {
         const char *text;
-        int device; // the device box's entry: 0 any, 1 Synth, 2 Bass II
-        bool duplicatesOnly;
-        QStringList files;
+        int device; // 0 any, 1 Synth, 2 Bass II
+        const char *kind;
+        bool favourites;
+        int hidden; // TLibraryPage::HiddenChoice
+        QStringList names;
     };
     const Case cases[] = {
-        {"",
-         0,
-         false,
-         {"a/same.syx", "b/copy.syx", "c/almost.syx", "d/bass.syx", "d/bass.syx", "e/lead.syx"}},
-        {"sHaRp", 0, false, {"e/lead.syx"}},
-        {"b/", 0, false, {"b/copy.syx"}}, // part of the file's path
-        {"low", 1, false, {}},
-        {"", 2, false, {"d/bass.syx", "d/bass.syx"}},
-        {"", 0, true, {"a/same.syx", "b/copy.syx", "d/bass.syx", "d/bass.syx"}},
-        {"", 1, true, {"a/same.syx", "b/copy.syx"}},
-        // One of a pair left by the filter is no group.
-        {"copy", 0, true, {}},
+        {"", 0, "All kinds", false, 0, {"Glass Bell", "Sharp Lead", "Warm Pad"}},
+        {"ANALOG", 0, "All kinds", false, 0, {"Sharp Lead", "Warm Pad"}}, // a tag
+        {"gig", 0, "All kinds", false, 0, {"Sharp Lead", "Warm Pad"}},    // the comment
+        {"pad", 0, "All kinds", false, 0, {"Warm Pad"}},
+        {"", 0, "lead", false, 0, {"Sharp Lead"}},
+        {"", 0, "bell", false, 0, {}},
+        {"", 0, "All kinds", true, 0, {"Sharp Lead", "Warm Pad"}},
+        {"", 2, "All kinds", false, 0, {}},
+        {"", 2, "All kinds", false, 1, {"Low End Bass"}},
+        {"", 0, "All kinds", false, 2, {"Low End Bass"}},
+        {"", 1, "bass", false, 1, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        SCOPED_TRACE(c.device);
+        SCOPED_TRACE(c.kind);
         Page().EditLibraryFilter->setText(QString::fromLatin1(c.text));
         Page().ComboBoxLibraryDevice->setCurrentIndex(c.device);
-        Page().CheckBoxDuplicatesOnly->setChecked(c.duplicatesOnly);
-        QStringList shown;
-        for (int row = 0; row < RowCount(); ++row)
-            shown << Cell(row, 3);
-        EXPECT_EQ(shown, c.files);
+        Page().ComboBoxLibraryKind->setCurrentText(QString::fromLatin1(c.kind));
+        Page().CheckBoxFavouritesOnly->setChecked(c.favourites);
+        Page().ComboBoxLibraryHidden->setCurrentIndex(c.hidden);
+        EXPECT_EQ(Column(Name), c.names);
     }
-
-    // Grouped, every other group is shaded, so that two groups side by side stay apart.
-    Page().EditLibraryFilter->clear();
+    // A hidden patch, shown, is greyed.
     Page().ComboBoxLibraryDevice->setCurrentIndex(0);
-    Page().CheckBoxDuplicatesOnly->setChecked(true);
-    ASSERT_EQ(RowCount(), 4);
-    auto shade = [&](int row) {
-        return Page().TreeViewLibrary->model()->data(Page().TreeViewLibrary->model()->index(row, 0),
-                                                     Qt::BackgroundRole);
-    };
-    EXPECT_EQ(shade(0), shade(1));
-    EXPECT_EQ(shade(2), shade(3));
-    EXPECT_NE(shade(1), shade(2));
-    EXPECT_EQ(Page().LabelLibraryCount->text(), QStringLiteral("6 patches in 5 files; 4 shown"));
+    Page().ComboBoxLibraryKind->setCurrentIndex(0);
+    Page().ComboBoxLibraryHidden->setCurrentIndex(TLibraryPage::HiddenOnly);
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Page().TreeViewLibrary->model()->data(Page().TreeViewLibrary->model()->index(0, 0),
+                                                    Qt::ForegroundRole),
+              QVariant(QColor(Qt::gray)));
+
+    // Pressed again with every chosen patch marked: the mark comes off all of them.
+    Page().ComboBoxLibraryHidden->setCurrentIndex(0);
+    Choose({QStringLiteral("Sharp Lead"), QStringLiteral("Warm Pad")});
+    EXPECT_TRUE(Page().ButtonFavourite->isChecked());
+    QTest::mouseClick(Page().ButtonFavourite, Qt::LeftButton);
+    EXPECT_FALSE(Stored(QStringLiteral("Sharp Lead")).favourite);
+    EXPECT_FALSE(Stored(QStringLiteral("Warm Pad")).favourite);
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 }
 
-TEST_F(LibraryPageTest, LoadIsTheFilePagesLoadAndTakesJustTheChosenPatchOfABank) {
+TEST_F(LibraryPageTest, AddTheModulesPatchesTakesTheDownloadedOnesWithTheirPresets) {
+    TMainForm &w = OpenOnModule();
+    w.ShowPage(w.Notebook().TabSheet_Library);
+    QTest::mouseClick(Page().ButtonAddModulePatches, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith(QStringLiteral("No patch has been downloaded")));
+    EXPECT_EQ(RowCount(), 0);
+    dialogs.Clear();
+
+    w.ShowPage(w.Notebook().TabSheet_FileManagement);
+    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kStuckMs));
+    ASSERT_TRUE(w.State().SXMem->HasDump(63));
+    w.ShowPage(w.Notebook().TabSheet_Library);
+    QTest::mouseClick(Page().ButtonAddModulePatches, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    std::set<std::string> sounds;
+    for (int p = 0; p < 64; ++p)
+        sounds.insert(tw::SoundDigestText(tw::SoundFingerprint(module->Module().PatchDump(p))));
+    EXPECT_EQ(RowCount(), static_cast<int>(sounds.size()));
+    EXPECT_TRUE(Page().LabelLibraryCount->text().startsWith(
+        QStringLiteral("64 of the module's patches added, %1 new").arg(sounds.size())))
+        << Page().LabelLibraryCount->text().toStdString();
+    const tw::CollectionPatch first = Collection().Patches({Library().Keys().at(0)}).value.at(0);
+    ASSERT_FALSE(first.sources.empty());
+    EXPECT_TRUE(first.sources[0].FromModule());
+    EXPECT_TRUE(Cell(0, Sources).startsWith(QStringLiteral("module, preset ")));
+    // The patch in the collection is the module's dump.
+    const int preset = first.sources[0].place;
+    Bytes dump = Collection().Dump(first.key).value;
+    EXPECT_EQ(tw::SoundFingerprint(dump), tw::SoundFingerprint(module->Module().PatchDump(preset)));
+}
+
+TEST_F(LibraryPageTest, LoadAndSendAreTheFilePagesGuardedLoadOfTheChosenPatch) {
     TMainForm &w = OpenOnModule();
     w.Transfer().SelectPatch(5);
     settle();
     const Bytes warm = Named(tw::GeneratedPatch(0, 120), "Warm Pad", 12, 2);
-    const QString warmFile = Make(QStringLiteral("warm.syx"), warm);
+    Make(QStringLiteral("warm.syx"), warm);
     const Bytes second = Named(tw::GeneratedPatch(0, 122), "Second", 30, 7);
     Make(QStringLiteral("bank.syx"), Joined({Named(tw::GeneratedPatch(0, 121), "First"), second}));
+    Make(QStringLiteral("bass.syx"), Named(tw::GeneratedPatch(1, 123), "Bass Only"));
+    ImportFolder(files.path());
     service->ClearSent();
+    dialogs.Clear();
 
-    // The file page's own load of the file, for comparison.
-    ChooseFile(w, warmFile);
-    QTest::mouseClick(w.FilePage().Button_Load_SYX_file, Qt::LeftButton);
-    settle();
-    const Messages byFilePage = ToModule();
-    const Bytes slotByFilePage = w.State().SXMem->Slot(5);
-    // The write is guarded: the backup's fetch of preset 5, the dump, the read-back.
-    ASSERT_EQ(byFilePage.size(), 3u);
-    EXPECT_EQ(byFilePage.front(), PresetRequest(5));
-    EXPECT_EQ(byFilePage.back(), PresetRequest(5));
-    w.State().SXMem->ClearSlot(5);
-    w.FilePage().TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("Patch 5"));
-    w.State().PatchEdited = true;
-    service->ClearSent();
-
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    OpenLibrary(files.path());
-    Choose(QStringLiteral("Warm Pad"));
+    Choose({QStringLiteral("Warm Pad")});
     QTest::mouseClick(Page().ButtonLibraryLoad, Qt::LeftButton);
     settle();
-    EXPECT_EQ(ToModule(), byFilePage);
-    EXPECT_EQ(w.State().SXMem->Slot(5), slotByFilePage);
-    EXPECT_EQ(module->Module().PatchDump(5), slotByFilePage);
+    Bytes expected = warm;
+    expected[8] = 5;
+    expected[6] = 0;
+    // The write is guarded: the backup's fetch of preset 5, the dump, the read-back.
+    EXPECT_EQ(ToModule(), (Messages{PresetRequest(5), expected, PresetRequest(5)}));
+    EXPECT_EQ(w.State().SXMem->Slot(5), expected);
+    EXPECT_EQ(module->Module().PatchDump(5), expected);
     EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
               QStringLiteral("Warm Pad loaded"));
     EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
               QStringLiteral("Preset 5 written and verified"));
     EXPECT_FALSE(w.State().PatchEdited);
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
 
-    // The second patch of the bank, by a double click: that dump alone, nothing split.
+    // The second dump of a bank by a double click: that dump alone, nothing split.
     service->ClearSent();
     const QStringList before = Entries(folder.path());
-    Choose(QStringLiteral("Second"));
+    Choose({QStringLiteral("Second")});
     const QModelIndex chosen = Page().TreeViewLibrary->currentIndex();
     QCoreApplication::processEvents();
     ASSERT_FALSE(Page().TreeViewLibrary->visualRect(chosen).isEmpty());
@@ -302,90 +391,50 @@ TEST_F(LibraryPageTest, LoadIsTheFilePagesLoadAndTakesJustTheChosenPatchOfABank)
     QTest::mouseClick(Page().TreeViewLibrary->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(Page().TreeViewLibrary->viewport(), Qt::LeftButton, {}, at);
     settle();
-    Bytes expected = second;
+    expected = second;
     expected[8] = 5;
     expected[6] = 0;
-    // The backup's fetch of preset 5, the dump, the read-back.
     EXPECT_EQ(ToModule(), (Messages{PresetRequest(5), expected, PresetRequest(5)}));
-    EXPECT_EQ(w.State().SXMem->Slot(5), expected);
     EXPECT_EQ(Entries(folder.path()), before);
+
+    // Sent to preset 20: that preset is written, the current one stays shown.
+    service->ClearSent();
+    const QTreeWidgetItem *currentNode = w.FilePage().TreeViewPatches->currentItem();
+    Choose({QStringLiteral("Warm Pad")});
+    Page().SpinEdit_LibraryTargetPreset->setValue(20);
+    QTest::mouseClick(Page().ButtonLibrarySendToPreset, Qt::LeftButton);
+    settle();
+    expected = warm;
+    expected[8] = 20;
+    expected[6] = 0;
+    EXPECT_EQ(ToModule(), (Messages{PresetRequest(20), expected, PresetRequest(20)}));
+    EXPECT_EQ(module->Module().PatchDump(20), expected);
+    EXPECT_EQ(w.State().CurrentPatchNr, 5);
+    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), currentNode);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
+
+    // A Bass II patch while the Synth is chosen: the file page's header check refuses it.
+    service->ClearSent();
+    const Bytes slot = w.State().SXMem->Slot(5);
+    Choose({QStringLiteral("Bass Only")});
+    QTest::mouseClick(Page().ButtonLibraryLoad, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(ToModule().empty());
+    EXPECT_EQ(w.State().SXMem->Slot(5), slot);
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
     EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(), w.Notebook().TabSheet_Library);
 }
 
-TEST_F(LibraryPageTest, SendToPresetStoresThatPresetAndLeavesTheCurrentOneShown) {
-    TMainForm &w = OpenOnModule();
-    w.Transfer().SelectPatch(5);
-    settle();
-    const Bytes current = w.State().SXMem->Slot(5);
-    const QTreeWidgetItem *currentNode = w.FilePage().TreeViewPatches->currentItem();
-    const Bytes pad = Named(tw::GeneratedPatch(0, 130), "Far Pad", 1);
-    Make(QStringLiteral("pad.syx"), pad);
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    OpenLibrary(files.path());
-    service->ClearSent();
-
-    Choose(QStringLiteral("Far Pad"));
-    Page().SpinEdit_LibraryTargetPreset->setValue(20);
-    QTest::mouseClick(Page().ButtonLibrarySendToPreset, Qt::LeftButton);
-    settle();
-    Bytes expected = pad;
-    expected[8] = 20;
-    // The backup's fetch of preset 20, the dump, the read-back.
-    EXPECT_EQ(ToModule(), (Messages{PresetRequest(20), expected, PresetRequest(20)}));
-    EXPECT_EQ(module->Module().PatchDump(20), expected);
-    EXPECT_EQ(w.State().SXMem->Slot(20), expected);
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(20)->text(0),
-              QStringLiteral("Far Pad loaded"));
-    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
-              QStringLiteral("Preset 20 written and verified"));
-    EXPECT_EQ(w.State().CurrentPatchNr, 5);
-    EXPECT_EQ(w.State().SXMem->Slot(5), current);
-    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), currentNode);
-    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
-}
-
-TEST_F(LibraryPageTest, APatchThatCannotBeLoadedIsRefusedWithItsReasonAndNothingIsSent) {
-    TMainForm &w = OpenOnModule();
-    Make(QStringLiteral("changing.syx"), Named(tw::GeneratedPatch(0, 140), "Before"));
-    Make(QStringLiteral("bass.syx"), Named(tw::GeneratedPatch(1, 141), "Bass Only"));
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    OpenLibrary(files.path());
-    const Bytes slot = w.State().SXMem->Slot(w.State().CurrentPatchNr);
-    service->ClearSent();
-
-    // A Bass II patch while the Synth is chosen: the file page's header check refuses it.
-    Choose(QStringLiteral("Bass Only"));
-    QTest::mouseClick(Page().ButtonLibraryLoad, Qt::LeftButton);
-    settle();
-    ASSERT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_TRUE(ToModule().empty());
-
-    // A file changed since it was listed: refused, and the list refreshed.
-    dialogs.Clear();
-    WriteFile(QStringLiteral("changing.syx"), Named(tw::GeneratedPatch(0, 142), "After"));
-    Choose(QStringLiteral("Before"));
-    QTest::mouseClick(Page().ButtonLibraryLoad, Qt::LeftButton);
-    settle();
-    ASSERT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("has changed since it was listed")));
-    EXPECT_TRUE(ToModule().empty());
-    EXPECT_EQ(w.State().SXMem->Slot(w.State().CurrentPatchNr), slot);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return Names().contains(QStringLiteral("After")); }, kStuckMs));
-    EXPECT_FALSE(Names().contains(QStringLiteral("Before")));
-}
-
-TEST_F(LibraryPageTest, ShowInFileManagementChoosesTheFileOnTheFilePage) {
+TEST_F(LibraryPageTest, ShowInFileManagementChoosesThePatchsFileOnTheFilePage) {
     TMainForm &w = OpenOnModule();
     const QString path =
         Make(QStringLiteral("sub/folder/pad.syx"), Named(tw::GeneratedPatch(0, 150), "Shown Pad"));
     Make(QStringLiteral("sub/folder/other.syx"), Named(tw::GeneratedPatch(0, 151), "Other"));
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    OpenLibrary(files.path());
+    ImportFolder(files.path());
 
-    Choose(QStringLiteral("Shown Pad"));
+    Choose({QStringLiteral("Shown Pad")});
+    EXPECT_TRUE(Page().ButtonLibraryShowInFiles->isEnabled());
     QTest::mouseClick(Page().ButtonLibraryShowInFiles, Qt::LeftButton);
     settle();
     EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(),
@@ -396,72 +445,193 @@ TEST_F(LibraryPageTest, ShowInFileManagementChoosesTheFileOnTheFilePage) {
     EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
 }
 
-TEST_F(LibraryPageTest, AFolderOpenedAgainIsListedAtOnceAndChangesAreFoundWithoutAsking) {
-    TMainForm &w = OpenOnModule();
-    QTemporaryDir other;
-    ASSERT_TRUE(other.isValid());
-    Make(QStringLiteral("one/a.syx"), Named(tw::GeneratedPatch(0, 160), "In First"));
-    QFile::copy(files.path() + QStringLiteral("/one/a.syx"),
-                other.path() + QStringLiteral("/b.syx"));
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    OpenLibrary(files.path());
-    EXPECT_TRUE(Library().WatchedFolders().contains(files.path() + QStringLiteral("/one")));
+TEST_F(LibraryPageTest, ExportWritesEachChosenPatchAsASyxFileAndADragCarriesTheirKeys) {
+    OpenOnModule();
+    Make(QStringLiteral("a.syx"), Joined({Named(tw::GeneratedPatch(0, 160), "Fat Brass"),
+                                          Named(tw::GeneratedPatch(0, 161), "Thin Reed"),
+                                          Named(tw::GeneratedPatch(0, 162), "Left Out")}));
+    ImportFolder(files.path());
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
 
-    // Another folder chosen and the first one chosen again before the other's scan has
-    // ended: the first is listed from memory at once, and the other's scan is given up.
-    Page().EditLibraryFolder->setText(other.path());
-    QTest::keyClick(Page().EditLibraryFolder, Qt::Key_Return);
-    Page().EditLibraryFolder->setText(files.path());
-    QTest::keyClick(Page().EditLibraryFolder, Qt::Key_Return);
-    ASSERT_EQ(RowCount(), 1);
-    EXPECT_EQ(Cell(0, 3), QStringLiteral("one/a.syx"));
-    WaitForScan();
-    EXPECT_EQ(Library().Index().folder, std::filesystem::path(files.path().toStdString()));
-    ASSERT_EQ(RowCount(), 1);
-    EXPECT_EQ(Cell(0, 3), QStringLiteral("one/a.syx"));
+    Choose({QStringLiteral("Fat Brass"), QStringLiteral("Thin Reed")});
+    dialogs.Folders.push_back(out.path());
+    QTest::mouseClick(Page().ButtonExportSyx, Qt::LeftButton);
+    EXPECT_EQ(Entries(out.path()), (QStringList{"Fat Brass.syx", "Thin Reed.syx"}));
+    for (const QString &name : {QStringLiteral("Fat Brass"), QStringLiteral("Thin Reed")})
+        EXPECT_EQ(ReadFile(out.path() + QLatin1Char('/') + name + QStringLiteral(".syx")),
+                  Collection().Dump(Stored(name).key).value)
+            << name.toStdString();
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
 
-    // A new file in a listed folder is found by the watcher; the chosen row stays chosen.
-    Choose(QStringLiteral("In First"));
-    Make(QStringLiteral("one/new.syx"), Named(tw::GeneratedPatch(0, 161), "Arrived"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return Names().contains(QStringLiteral("Arrived")); }, kStuckMs));
-    WaitForScan();
-    ASSERT_TRUE(Library().ChosenPlace());
-    EXPECT_EQ(Cell(Page().TreeViewLibrary->currentIndex().row(), 0), QStringLiteral("In First"));
-
-    // A file written over in place, found when the page is shown again.
-    w.ShowPage(w.Notebook().TabSheet_FileManagement);
-    WriteFile(QStringLiteral("one/a.syx"), Named(tw::GeneratedPatch(0, 162), "Rewritten"));
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return Names().contains(QStringLiteral("Rewritten")); }, kStuckMs));
-
-    // The window closed in the middle of a scan stops it.
-    OpenLibrary(other.path());
-    Page().EditLibraryFolder->setText(files.path());
-    QTest::keyClick(Page().EditLibraryFolder, Qt::Key_Return);
-    window.reset();
+    const QModelIndexList rows = Page().TreeViewLibrary->selectionModel()->selectedIndexes();
+    std::unique_ptr<QMimeData> drag(Page().TreeViewLibrary->model()->mimeData(rows));
+    ASSERT_TRUE(drag->hasFormat(QStringLiteral("application/x-tonewright-patch-keys")));
+    EXPECT_EQ(
+        QString::fromLatin1(drag->data(QStringLiteral("application/x-tonewright-patch-keys"))),
+        QStringLiteral("%1\n%2\n")
+            .arg(Stored(QStringLiteral("Fat Brass")).key)
+            .arg(Stored(QStringLiteral("Thin Reed")).key));
 }
 
-TEST_F(LibraryPageTest, TheFolderListedIsListedAgainInTheNextRunOnceThePageIsShown) {
+TEST_F(LibraryPageTest, TheTwoViewsShowSoundsWithOtherNamesAndTheNearestToTheEditorsPatch) {
+    TMainForm &w = OpenOnModule();
+    // A sound in the editor, and patches at growing distances from it: one parameter of a
+    // wide range moved further and further.
+    int wide = -1;
+    for (int row = 0; row < tw::ParameterCount && wide < 0; ++row) {
+        const int min = tw::ParameterTable[static_cast<size_t>(row)].Min;
+        if (!tw::IsReservedRow(row) && tw::RowMax(row, 0) - min >= 30 && tw::RowMax(row, 1) > min)
+            wide = row;
+    }
+    ASSERT_GE(wide, 0);
+    const int min = tw::ParameterTable[static_cast<size_t>(wide)].Min;
+    Bytes shown = Named(tw::GeneratedPatch(0, 170), "In The Editor");
+    ASSERT_TRUE(tw::SetSliderValueInDump(shown, tw::ParameterNumber(wide), min));
+    std::vector<Bytes> near;
+    QStringList nearest;
+    for (int n = 1; n <= 24; ++n) {
+        Bytes d = shown;
+        ASSERT_TRUE(tw::SetSliderValueInDump(d, tw::ParameterNumber(wide), min + n));
+        near.push_back(Named(d, "Near " + std::to_string(n)));
+        if (n <= 20)
+            nearest << QStringLiteral("Near %1").arg(n);
+    }
+    Make(QStringLiteral("near.syx"), Joined(near));
+    // The editor's sound itself, under two names: it is no neighbour of its own.
+    Make(QStringLiteral("self.syx"), Joined({shown, Named(shown, "Same Again")}));
+    Make(QStringLiteral("bass.syx"), Named(tw::GeneratedPatch(1, 171), "Other Device"));
+    ImportFolder(files.path());
+
+    Page().ComboBoxLibraryView->setCurrentIndex(TLibraryPage::SameSoundOtherNames);
+    EXPECT_EQ(Column(Name), QStringList{QStringLiteral("In The Editor")});
+    EXPECT_EQ(Column(OtherNames), QStringList{QStringLiteral("Same Again")});
+
+    w.State().SXMem->FillSlot(w.State().CurrentPatchNr, shown);
+    Page().ComboBoxLibraryView->setCurrentIndex(TLibraryPage::SimilarSounds);
+    EXPECT_FALSE(Page().TreeViewLibrary->isColumnHidden(Distance));
+    EXPECT_FALSE(Page().EditLibraryFilter->isEnabled());
+    // The 20 nearest, nearest first; neither the editor's own sound nor the other device's.
+    EXPECT_EQ(Column(Name), nearest);
+    double last = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+        const double distance = Cell(row, Distance).toDouble();
+        EXPECT_GT(distance, last) << row;
+        last = distance;
+    }
+
+    Page().ComboBoxLibraryView->setCurrentIndex(TLibraryPage::AllPatches);
+    EXPECT_TRUE(Page().TreeViewLibrary->isColumnHidden(Distance));
+    EXPECT_EQ(RowCount(), 26);
+}
+
+TEST_F(LibraryPageTest, TheFilterSortAndColumnsAreKeptAndTheNextRunListsAtOnce) {
     TMainForm *w = &OpenOnModule();
-    Make(QStringLiteral("kept.syx"), Named(tw::GeneratedPatch(0, 170), "Kept"));
-    w->ShowPage(w->Notebook().TabSheet_Library);
-    OpenLibrary(files.path());
-    ASSERT_EQ(Names(), QStringList{QStringLiteral("Kept")});
+    Make(QStringLiteral("one.syx"), Named(tw::GeneratedPatch(0, 180), "Alpha Lead"));
+    Make(QStringLiteral("two.syx"), Named(tw::GeneratedPatch(0, 181), "Beta Lead"));
+    Make(QStringLiteral("three.syx"), Named(tw::GeneratedPatch(0, 182), "Gamma Pad"));
+    ImportFolder(files.path());
+    Page().EditLibraryFilter->setText(QStringLiteral("lead"));
+    QHeaderView *header = Page().TreeViewLibrary->header();
+    header->setSortIndicator(Name, Qt::DescendingOrder);
+    EXPECT_EQ(Column(Name), (QStringList{"Beta Lead", "Alpha Lead"}));
+    // A column that does not sort leaves the sort as it was.
+    header->setSortIndicator(Kinds, Qt::AscendingOrder);
+    EXPECT_EQ(header->sortIndicatorSection(), Name);
+    EXPECT_EQ(Column(Name), (QStringList{"Beta Lead", "Alpha Lead"}));
+    Page().TreeViewLibrary->setColumnHidden(Comment, true);
     w->ShowPage(w->Notebook().TabSheet_FileManagement);
 
-    // A run that never shows the page lists nothing, and keeps the folder for the next one.
     w = &Reopen();
     EXPECT_EQ(ReadSettings(Settings()).LibraryFolder, files.path());
-    EXPECT_EQ(Page().EditLibraryFolder->text(), QDir::toNativeSeparators(files.path()));
-    EXPECT_FALSE(Library().Scanning());
-    EXPECT_EQ(RowCount(), 0);
-
-    w = &Reopen();
     EXPECT_EQ(RowCount(), 0);
     w->ShowPage(w->Notebook().TabSheet_Library);
-    WaitForScan();
-    EXPECT_EQ(Names(), QStringList{QStringLiteral("Kept")});
-    EXPECT_EQ(Library().Index().folder, std::filesystem::path(files.path().toStdString()));
+    EXPECT_FALSE(Library().Importing());
+    EXPECT_EQ(Page().EditLibraryFilter->text(), QStringLiteral("lead"));
+    EXPECT_EQ(Column(Name), (QStringList{"Beta Lead", "Alpha Lead"}));
+    EXPECT_EQ(Page().TreeViewLibrary->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_TRUE(Page().TreeViewLibrary->isColumnHidden(Comment));
+    EXPECT_FALSE(Page().TreeViewLibrary->isColumnHidden(Name));
+}
+
+TEST_F(LibraryPageTest, ADatabaseFileThatIsRefusedIsLeftAsItIsAndThePageSaysWhy) {
+    const QByteArray notADatabase(4096, 'x');
+    {
+        QFile file(CollectionFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(notADatabase);
+    }
+    TMainForm &w = OpenOnModule();
+    w.ShowPage(w.Notebook().TabSheet_Library);
+    EXPECT_TRUE(Page().LabelLibraryProblem->isVisible());
+    EXPECT_FALSE(Page().TreeViewLibrary->isVisible());
+    EXPECT_TRUE(Page().LabelLibraryProblem->text().contains(CollectionFile()))
+        << Page().LabelLibraryProblem->text().toStdString();
+    EXPECT_FALSE(w.CollectionFile().Error().empty());
+    EXPECT_FALSE(Page().ButtonImportFolder->isEnabled());
+    EXPECT_FALSE(Page().ButtonAddModulePatches->isEnabled());
+    EXPECT_FALSE(Page().EditLibraryFilter->isEnabled());
+    EXPECT_TRUE(dialogs.Exceptions.isEmpty());
+    w.close();
+    window.reset();
+    QFile file(CollectionFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), notADatabase);
+    EXPECT_FALSE(QFileInfo::exists(CollectionFile() + QStringLiteral("-wal")));
+}
+
+TEST_F(LibraryPageTest, CancelStopsAnImportAndKeepsTheFilesStoredWhileTheListAnswers) {
+    TMainForm &w = OpenOnModule();
+    for (int n = 0; n < 10; ++n)
+        Make(QStringLiteral("f%1.syx").arg(n),
+             Named(tw::GeneratedPatch(0, 200 + n), "Patch " + std::to_string(n)));
+    // The import is held after its third file until Cancel is pressed.
+    std::atomic<bool> held{false};
+    TLibraryPage::SetImportStepForTests([&](size_t done, const std::atomic<bool> &cancel) {
+        if (done != 3)
+            return;
+        held = true;
+        while (!cancel)
+            std::this_thread::yield();
+    });
+    w.ShowPage(w.Notebook().TabSheet_Library);
+    dialogs.Folders.push_back(files.path());
+    QTest::mouseClick(Page().ButtonImportFolder, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, kStuckMs));
+    EXPECT_TRUE(Library().Importing());
+    EXPECT_TRUE(Page().ProgressBarLibrary->isVisible());
+    EXPECT_TRUE(Page().ButtonCancelImport->isVisible());
+    EXPECT_FALSE(Page().ButtonImportFolder->isEnabled());
+
+    // The list answers meanwhile, and shows what is stored so far.
+    Page().EditLibraryFilter->setText(QStringLiteral("patch"));
+    EXPECT_EQ(RowCount(), 3);
+
+    QTest::mouseClick(Page().ButtonCancelImport, Qt::LeftButton);
+    WaitForImport();
+    EXPECT_EQ(Column(Name), (QStringList{"Patch 0", "Patch 1", "Patch 2"}));
+    EXPECT_TRUE(Page().LabelLibraryCount->text().startsWith(
+        QStringLiteral("Import cancelled: 3 files imported")))
+        << Page().LabelLibraryCount->text().toStdString();
+    EXPECT_FALSE(Page().ProgressBarLibrary->isVisible());
+    EXPECT_TRUE(Page().ButtonImportFolder->isEnabled());
+
+    // The next import of the folder stores the rest.
+    TLibraryPage::SetImportStepForTests(nullptr);
+    ImportFolder(files.path());
+    EXPECT_EQ(RowCount(), 10);
+
+    // A window closed in the middle of an import stops it and waits for it.
+    held = false;
+    TLibraryPage::SetImportStepForTests([&](size_t done, const std::atomic<bool> &cancel) {
+        held = true;
+        while (done > 0 && !cancel)
+            std::this_thread::yield();
+    });
+    Make(QStringLiteral("more/g.syx"), Named(tw::GeneratedPatch(0, 230), "Late"));
+    Make(QStringLiteral("more/h.syx"), Named(tw::GeneratedPatch(0, 231), "Later"));
+    dialogs.Folders.push_back(files.path() + QStringLiteral("/more"));
+    QTest::mouseClick(Page().ButtonImportFolder, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, kStuckMs));
+    window.reset();
 }

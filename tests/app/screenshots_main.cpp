@@ -68,6 +68,8 @@ int main(int argc, char **argv) {
     TMidiSetup setup(midi);
     TMainFormOptions options;
     options.Settings = &settings;
+    // The Library page shows a collection of the run's own, never the user's.
+    options.CollectionFile = scratch.filePath(QStringLiteral("collection.sqlite"));
     TMainForm window(options);
     window.show();
     window.CompleteStartUp();

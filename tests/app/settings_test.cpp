@@ -10,9 +10,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "app/widgets/shellviews.h"
 #include "app/window/screenfit.h"
 #include "app/window/settings.h"
-#include "app/widgets/shellviews.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"
 
@@ -59,6 +59,7 @@ TEST_F(SettingsTest, ValuesOutOfRangeOrMissingReadAsTheDefaults) {
     kept.FileFolder = QStringLiteral("/home/u/patches");
     kept.LoadFolder = QStringLiteral("/home/u/patches/leads");
     kept.LibraryFolder = QStringLiteral("/home/u/library");
+    kept.LibraryPageState = QByteArray("\x00\x01state", 7);
     WriteSettings(Settings(), kept);
     EXPECT_EQ(ReadSettings(Settings()), kept);
 

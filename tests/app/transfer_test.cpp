@@ -78,17 +78,6 @@ class TransferTest : public WindowTest {
         });
     }
 
-    // Handles events until `done` holds (or the run is stuck).
-    bool Pump(const std::function<bool()> &done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckMs);
-        do {
-            Deliver();
-            QCoreApplication::processEvents();
-            if (done())
-                return true;
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
     void Settle() {
         for (int i = 0; i < 3; ++i) {
             Deliver();

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -148,6 +150,18 @@ class WindowTest : public ::testing::Test {
         service->WaitIdle();
     }
 
+    // Handles events until `done` holds; false when only a stuck run would still be waiting.
+    bool Pump(const std::function<bool()> &done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckMs);
+        do {
+            Deliver();
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
     void TearDown() override {
         window.reset();
         module.reset();
@@ -164,6 +178,8 @@ class WindowTest : public ::testing::Test {
     }
     // The history of overwritten presets, inside the test's own folder.
     QString HistoryFolder() const { return folder.path() + QStringLiteral("/history"); }
+    // The collection's database, inside the test's own folder.
+    QString CollectionFile() const { return folder.path() + QStringLiteral("/collection.sqlite"); }
     QString TableFile(const char *name) const {
         return folder.path() + QLatin1Char('/') + QLatin1String(name);
     }
@@ -183,6 +199,7 @@ class WindowTest : public ::testing::Test {
         options.ProgramFolder = folder.path();
         options.Settings = &Settings();
         options.HistoryFolder = HistoryFolder();
+        options.CollectionFile = CollectionFile();
         window = std::make_unique<TMainForm>(options);
         window->show();
         QCoreApplication::processEvents();
@@ -200,6 +217,7 @@ class WindowTest : public ::testing::Test {
         options.ProgramFolder = folder.path();
         options.Settings = &Settings();
         options.HistoryFolder = HistoryFolder();
+        options.CollectionFile = CollectionFile();
         window = std::make_unique<TMainForm>(options);
         window->CompleteCreate();
         return *window;

@@ -269,6 +269,25 @@ TEST_F(CollectionTest, SimilarSoundsAreTheNearestOfTheSameDeviceNearestFirst) {
     EXPECT_EQ(Db().Similar(key["Base"]).value.size(), 5u); // 20 asked, five Synth patches shown
     EXPECT_TRUE(Db().Similar(key["Bass twin"]).value.empty());
     EXPECT_NE(Db().Similar(999999).error, "");
+
+    // A dump, as the editor holds it: its own sound (on another channel, under another name)
+    // is left out; a sound the collection does not hold has every patch of its device nearby.
+    auto shown = base;
+    shown[6] = 5;
+    tw::EncodePatchName(shown, "In the editor");
+    const auto nearShown = Db().SimilarTo(shown, 3);
+    ASSERT_EQ(nearShown.error, "");
+    ASSERT_EQ(nearShown.value.size(), similar.value.size());
+    for (size_t i = 0; i < similar.value.size(); ++i)
+        EXPECT_EQ(nearShown.value[i].key, similar.value[i].key) << i;
+    auto edited = base;
+    tw::SetParameterValue(edited, rows[0],
+                          static_cast<int8_t>(tw::ParameterValue(base, rows[0]) / 2));
+    const auto nearEdited = Db().SimilarTo(edited);
+    ASSERT_EQ(nearEdited.error, "");
+    EXPECT_EQ(nearEdited.value.size(), 6u);
+    EXPECT_EQ(nearEdited.value.front().key, key["Base"]);
+    EXPECT_NE(Db().SimilarTo(std::vector<uint8_t>(100, 0)).error, "");
 }
 
 } // namespace

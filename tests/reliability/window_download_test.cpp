@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "emulator/virtualmodule.h"
@@ -179,14 +180,25 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
 
 // Bass II is chosen after 21 of the Synth's dumps. The switch empties the store and the tree
 // and detects the module anew; the Synth's remaining dumps must not reach the Bass II store.
+// The module holds its dump of patch 21 until the switch is made, however slow the machine.
 TEST_F(WindowDownload, DeviceSwitchDuringTheDownload) {
-    TMainForm &w = OpenOnGappedModule();
+    auto held = std::make_shared<std::atomic<bool>>(true);
+    struct Release {
+        std::shared_ptr<std::atomic<bool>> held;
+        ~Release() { *held = false; }
+    } release{held};
+    TMainForm &w = OpenOnGappedModule([held](Bytes &m) {
+        if (m.size() == 670 && m[8] == 21)
+            while (*held)
+                std::this_thread::sleep_for(1ms);
+    });
     QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
     ASSERT_TRUE(Pump([&] { return w.State().SXMem->HasDump(20); }));
     ASSERT_FALSE(w.State().SXMem->HasDump(63));
 
     w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
     emit w.TopStrip().ComboBoxDevice->activated(1);
+    *held = false;
     Settle();
     EndDetection(w);
     Settle();

@@ -152,5 +152,47 @@ TEST_F(Steps, NothingIsWrittenWhenThePresetCannotBeKept) {
               std::string::npos);
 }
 
+// Cancel as a step begins: that step is cancelled, none after it runs, and a preset written is
+// put back all the same.
+TEST_F(Steps, ACancelEndsTheTestAndStillPutsThePresetBack) {
+    struct Case {
+        const char *cancelAt;
+        int writePreset;
+        std::vector<std::string> steps; // the last one "Restore ..." where the preset was written
+    };
+    const Case cases[] = {
+        {"All RAM patches", -1, {"Detection", "Single patch", "Edit buffer", "All RAM patches"}},
+        {"Write test patch",
+         9,
+         {"Detection", "Single patch", "Edit buffer", "All RAM patches", "Second fetch",
+          "Keep preset 9", "Write test patch", "Restore preset 9"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cancelAt);
+        const Bytes before = module_->Module().PatchDump(9);
+        bool cancel = false;
+        SelfTestOptions o;
+        o.writePreset = c.writePreset;
+        o.keepOriginal = [](int, const Bytes &) { return SelfTestOptions::Kept{true, "kept"}; };
+        o.onStepBegin = [&](const std::string &name, const std::string &) {
+            cancel = cancel || name == c.cancelAt;
+        };
+        o.cancelRequested = [&] { return cancel; };
+        const SelfTestReport r = Run(o);
+        EXPECT_TRUE(r.cancelled);
+        std::vector<std::string> names;
+        for (const SelfTestStep &s : r.steps)
+            names.push_back(s.name);
+        EXPECT_EQ(names, c.steps);
+        const size_t cancelled = c.writePreset >= 0 ? r.steps.size() - 2 : r.steps.size() - 1;
+        for (size_t i = 0; i < r.steps.size(); ++i)
+            EXPECT_EQ(r.steps[i].result,
+                      i == cancelled ? SelfTestResult::Cancelled : SelfTestResult::Passed)
+                << r.steps[i].name;
+        EXPECT_EQ(module_->Module().PatchDump(9), before);
+        EXPECT_NE(SelfTestReportText(r).find("Result: cancelled"), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace tw

@@ -1,35 +1,40 @@
 #pragma once
-// The Library page: every patch in the .syx files under a chosen folder, one row each, with
-// the files that are no dump of either device listed with their reason; a filter by text and
-// device, the duplicates marked or grouped, and the chosen patch loaded into the current
-// preset, sent to another preset or shown on the file page.
+// The Library page: the collection (collection/collection.h), every patch the musician has
+// imported or added from the module, one row per sound, with a filter by text, device, kind,
+// favourite and hidden, the marks and tags set on the chosen patches, and the chosen patch
+// loaded into the current preset, sent to a preset, shown on the file page or exported.
 //
-// The index is built by a worker thread (IndexLibrary, RefreshLibrary) and handed to the GUI
-// thread whole; the last few folders' indexes are kept, so that a folder chosen again is
-// listed at once and only refreshed. A change in a listed folder, the page shown again or
-// "Refresh" refreshes the index: only files whose size or time changed are read again. The
-// folder listed in the last run (settings.h) is listed when the page is first shown.
+// Two other views: "Same sound, other names" (the sounds that came with more than one name)
+// and "Similar sounds" (the 20 patches nearest the one in the editor, nearest first).
 //
-// Reads from the editor state CurrentPatchNr. Works on its own page's widgets and the
-// notebook; loads and sends through the file page's loading (TSyxLoading), waits for no
+// The page opens the collection when it is first shown and lists it at once: nothing is
+// scanned. The list's model reads the patches of the rows drawn, a block at a time, so that a
+// collection of any size shows its first rows at once. An import runs in a worker thread on a
+// connection of its own, a file per transaction; the list answers meanwhile, and Cancel stops
+// it after the file in progress, the files stored so far kept. A collection file that is
+// refused (not a database, in use by another program, of a newer version) is left as it is
+// and the page says why.
+//
+// Reads from the editor state CurrentPatchNr and SXMem. Works on its own page's widgets and
+// the notebook; loads and sends through the file page's loading (TSyxLoading), waits for no
 // transfer (TTransfer) and shows a file on the file page (TFileManagement).
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QTimer>
 
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "files/library.h"
-
-class QFileSystemWatcher;
+class TCollectionFile;
+class TCollectionModel;
 class TFileManagement;
-class TLibraryModel;
 class TSyxLoading;
 class TTransfer;
 class TUserDialogs;
@@ -37,6 +42,12 @@ struct TEditorState;
 struct TFilePage;
 struct TLibraryPageWidgets;
 struct TNotebook;
+
+namespace tw {
+class Collection;
+struct CollectionPatch;
+struct ImportReport;
+} // namespace tw
 
 // The pages and parts the Library page works on.
 struct TLibraryPageParts {
@@ -48,65 +59,104 @@ struct TLibraryPageParts {
     TTransfer &Transfer;
     TSyxLoading &SyxLoading;
     TFileManagement &FileManagement;
+    TCollectionFile &CollectionFile;
 };
 
 class TLibraryPage : public QObject {
     Q_OBJECT
 
   public:
+    // The entries of the view box.
+    enum View { AllPatches, SameSoundOtherNames, SimilarSounds };
+    // The entries of the hidden box.
+    enum HiddenChoice { HiddenLeftOut, HiddenToo, HiddenOnly };
+    // The list's columns. The distance, shown in "Similar sounds" alone, comes next to the
+    // name.
+    enum Column {
+        Name,
+        Distance,
+        OtherNames,
+        Device,
+        Kinds,
+        Tags,
+        Favourite,
+        Reviewed,
+        Sources,
+        Added,
+        Comment,
+        ColumnCount
+    };
+
     explicit TLibraryPage(const TLibraryPageParts &parts);
-    // Stops a scan under way and waits for its thread.
+    // Stops an import under way and waits for its thread.
     ~TLibraryPage() override;
 
-    // Binds the page's controls, the list's double click and the folder watcher.
+    // Binds the page's controls and the list's double click.
     void ConnectHandlers();
 
-    void ButtonChooseLibraryFolderClick();
-    // The folder in the folder box: listed at once when it was indexed before (and then
-    // refreshed), else indexed.
-    void OpenFolder();
-    void ButtonRefreshLibraryClick();
-    // The filter box, the device choice or "Show duplicates only" changed.
+    void ButtonImportFolderClick();
+    void ButtonImportFileClick();
+    void ButtonAddModulePatchesClick();
+    void ButtonCancelImportClick();
+    // A box of the filter or the view changed, or the sort.
     void FilterChange();
+    void ButtonFavouriteClick();
+    void ButtonHideClick();
+    void ButtonReviewedClick();
+    void ButtonAddTagClick();
+    void ButtonRemoveTagClick();
+    void ButtonSetCommentClick();
     void ButtonLibraryLoadClick();
     void ButtonLibrarySendToPresetClick();
     void ButtonLibraryShowInFilesClick();
+    void ButtonExportSyxClick();
     void TreeViewLibraryDblClick();
 
-    // A scan runs in the worker thread.
-    bool Scanning() const { return worker_.joinable(); }
-    // The index shown (empty before the first scan has ended).
-    const tw::LibraryIndex &Index() const;
-    // The rows shown, in order.
-    const std::vector<tw::LibraryPlace> &Rows() const;
-    // The row chosen in the list, if any.
-    std::optional<tw::LibraryPlace> ChosenPlace() const;
-    // The folders watched for changes.
-    QStringList WatchedFolders() const;
-    // The folder listed; while none has been, the one in the folder box (empty: none).
-    QString Folder() const;
-    // Puts the folder in the folder box; it is listed when the page is shown.
-    void SetFolder(const QString &folder);
+    // Opens the collection where it is not open yet and lists it as the filter says (the
+    // page shown does it).
+    void ShowCollection();
+    // Files and folders imported in the worker thread; an import under way is not doubled.
+    void StartImport(const std::vector<std::filesystem::path> &paths);
+    // An import runs in the worker thread.
+    bool Importing() const { return worker_.joinable(); }
+    // The keys of the rows shown, in order.
+    const std::vector<int64_t> &Keys() const;
+    // The keys of the chosen rows, in the list's order.
+    std::vector<int64_t> ChosenKeys() const;
+    // The folder the imports and the export start in (empty: the home folder).
+    QString Folder() const { return folder_; }
+    void SetFolder(const QString &folder) { folder_ = folder; }
+    // Called in the worker thread after each file an import has stored (files done so far,
+    // the import's Cancel); the tests hold an import there. Empty: none.
+    using ImportStep = std::function<void(size_t done, const std::atomic<bool> &cancel)>;
+    static void SetImportStepForTests(ImportStep step);
+    // The filter, the view, the sort and the columns, kept between runs.
+    QByteArray SavedState() const;
+    void RestoreState(const QByteArray &state);
 
   private:
-    struct ScanShared;
-    // Starts a scan of folder in the worker thread (a refresh of previous when given); a scan
-    // under way is stopped first.
-    void StartScan(const QString &folder, std::shared_ptr<const tw::LibraryIndex> previous);
-    void StopScan();
-    // Posted by the worker thread, by name and carrying nothing: the progress and the result
-    // are taken from the scan's shared state.
-    Q_INVOKABLE void TakeScanProgress();
-    Q_INVOKABLE void TakeScanResult();
-    void ShowProgress(int generation, size_t done, size_t found);
-    void ScanEnded(int generation, tw::LibraryScan scan);
-    void ShowIndex(std::shared_ptr<const tw::LibraryIndex> index);
+    struct ImportShared;
+    // The open collection; null (and the page saying why) where it is refused.
+    tw::Collection *Open();
+    // The rows found again as the filter and the view say, the chosen ones kept chosen.
+    void Refill();
     void ShowCount();
-    void WatchListedFolders();
     void ChosenRowChanged();
-    // The chosen patch, read again from its file, into preset.
+    // The patch of the current row, read again from the collection.
+    std::optional<tw::CollectionPatch> CurrentPatch();
     void LoadChosen(uint8_t preset);
-    QString FolderText() const;
+    // Sets a mark on every chosen patch: on, unless every one of them has it already.
+    void ToggleMark(int mark);
+    void ChangeTag(bool add);
+    // A change of the collection's: a fault shown, the list read again.
+    void AfterChange(const std::string &error);
+    // Posted by the worker thread, by name and carrying nothing: the progress and the result
+    // are taken from the import's shared state.
+    Q_INVOKABLE void TakeImportProgress();
+    Q_INVOKABLE void TakeImportResult();
+    void ImportEnded(const tw::ImportReport &report);
+    void StopImport();
+    void SetImportControls(bool importing);
 
     TEditorState &state_;
     TNotebook &notebook_;
@@ -116,21 +166,17 @@ class TLibraryPage : public QObject {
     TTransfer &transfer_;
     TSyxLoading &syxLoading_;
     TFileManagement &fileManagement_;
+    TCollectionFile &collectionFile_;
 
-    TLibraryModel *model_ = nullptr;
-    QFileSystemWatcher *watcher_ = nullptr;
-    // A change seen by the watcher is refreshed once the changes have settled.
-    QTimer refreshTimer_;
-    std::shared_ptr<const tw::LibraryIndex> index_;
-    // The indexes of the folders opened last, the newest first.
-    std::vector<std::shared_ptr<const tw::LibraryIndex>> recent_;
-    std::string folderError_;
+    TCollectionModel *model_ = nullptr;
+    QString folder_;
+    // The sort as the header last took it (a click on a column that does not sort is undone).
+    int sortColumn_ = 0;
+    bool descending_ = false;
+    // What the status line says after an import or an addition, before the count.
+    QString lastDone_;
+    bool shown_ = false;
 
     std::thread worker_;
-    std::shared_ptr<ScanShared> scan_;
-    // Counts the scans started; a scan's messages that arrive after a newer one has started
-    // are dropped.
-    int generation_ = 0;
-    // A refresh was asked for while a scan ran.
-    bool refreshAfterScan_ = false;
+    std::shared_ptr<ImportShared> import_;
 };

@@ -194,6 +194,8 @@ void TLiveEditing::ShowPatchInControls(int patchNr, bool selectedOnModule) {
             set.Slider->SetPosition(tw::ModSource1OfValue(v));
             modSource2Controls_[tw::CoupledModSource2Row].Slider->SetPosition(
                 tw::ModSource2OfValue(v));
+            // Its label as well where the slider stood there already and so did not move.
+            UpdateValueLabel(tw::ModSource2FirstNumber + tw::CoupledModSource2Row);
         } else if (tw::IsLowNibbleRow(i)) {
             set.Slider->SetPosition(v & 0x0F);
         } else {

@@ -250,6 +250,16 @@ void TMainForm::BuildMenu() {
     bar->setObjectName(QStringLiteral("MainMenu"));
     menu_.Menu_File = bar->addMenu(QStringLiteral("File"));
     menu_.Menu_File->setObjectName(QStringLiteral("Menu_File"));
+    auto fileCommand = [this](QAction *&action, const char *text, const char *name) {
+        action = menu_.Menu_File->addAction(QString::fromLatin1(text));
+        action->setObjectName(QString::fromLatin1(name));
+    };
+    fileCommand(menu_.Menu_File_PrintPatchSheet, "Print patch sheet ...",
+                "Menu_File_PrintPatchSheet");
+    fileCommand(menu_.Menu_File_ExportPatchSheet, "Export patch sheet ...",
+                "Menu_File_ExportPatchSheet");
+    fileCommand(menu_.Menu_File_ExportBankList, "Export bank list ...", "Menu_File_ExportBankList");
+    menu_.Menu_File->addSeparator();
     menu_.Menu_File_Close = menu_.Menu_File->addAction(QStringLiteral("Close"));
     menu_.Menu_File_Close->setObjectName(QStringLiteral("Menu_File_Close"));
     menu_.Menu_File_Close->setToolTip(QStringLiteral("Close Application"));
@@ -269,6 +279,9 @@ void TMainForm::BuildMenu() {
 
     menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
     menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
+    menu_.Menu_Help_SelfTest =
+        menu_.Menu_Help->addAction(QStringLiteral("Test the connection to the module ..."));
+    menu_.Menu_Help_SelfTest->setObjectName(QStringLiteral("Menu_Help_SelfTest"));
     menu_.Menu_Help_About = menu_.Menu_Help->addAction(menu_.ActionHelp->text());
     menu_.Menu_Help_About->setObjectName(QStringLiteral("Menu_Help_About"));
     connect(menu_.Menu_Help_About, &QAction::triggered, menu_.ActionHelp, &QAction::trigger);
@@ -459,51 +472,89 @@ void TMainForm::BuildFileManagementPage() {
 
 void TMainForm::BuildLibraryPage() {
     QWidget *page = notebook_.TabSheet_Library;
-    library_.LabelLibraryFolder =
-        MakeLabel(page, "LabelLibraryFolder", 10, 12, QStringLiteral("Folder"), Px(12));
-    library_.EditLibraryFolder = Make<QLineEdit>(page, "EditLibraryFolder", 56, 8, 520, 23);
-    library_.EditLibraryFolder->setPlaceholderText(
-        QStringLiteral("A folder of .syx files, searched with all its subfolders"));
-    library_.ButtonChooseLibraryFolder = MakeButton(page, "ButtonChooseLibraryFolder", 584, 8, 120,
-                                                    23, QStringLiteral("Choose folder ..."));
-    library_.ButtonRefreshLibrary =
-        MakeButton(page, "ButtonRefreshLibrary", 712, 8, 80, 23, QStringLiteral("Refresh"));
-    library_.ProgressBarLibrary = Make<QProgressBar>(page, "ProgressBarLibrary", 800, 10, 192, 19);
+    library_.ButtonImportFolder =
+        MakeButton(page, "ButtonImportFolder", 10, 8, 120, 23, QStringLiteral("Import folder ..."));
+    library_.ButtonImportFile =
+        MakeButton(page, "ButtonImportFile", 136, 8, 110, 23, QStringLiteral("Import file ..."));
+    library_.ButtonAddModulePatches = MakeButton(page, "ButtonAddModulePatches", 252, 8, 180, 23,
+                                                 QStringLiteral("Add the module's patches"));
+    library_.ButtonAddModulePatches->setToolTip(
+        QStringLiteral("The 64 RAM patches as last downloaded from the module"));
+    library_.ProgressBarLibrary = Make<QProgressBar>(page, "ProgressBarLibrary", 440, 10, 180, 19);
     library_.ProgressBarLibrary->setTextVisible(false);
     library_.ProgressBarLibrary->hide();
+    library_.ButtonCancelImport =
+        MakeButton(page, "ButtonCancelImport", 626, 8, 70, 23, QStringLiteral("Cancel"));
+    library_.ButtonCancelImport->hide();
+    library_.LabelLibraryCount = Make<QLabel>(page, "LabelLibraryCount", 702, 8, 290, 23);
+    library_.LabelLibraryCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     library_.LabelLibraryFilter =
         MakeLabel(page, "LabelLibraryFilter", 10, 44, QStringLiteral("Filter"), Px(12));
-    library_.EditLibraryFilter = Make<QLineEdit>(page, "EditLibraryFilter", 56, 40, 300, 23);
-    library_.EditLibraryFilter->setPlaceholderText(QStringLiteral("Part of a patch or file name"));
+    library_.EditLibraryFilter = Make<QLineEdit>(page, "EditLibraryFilter", 50, 40, 210, 23);
+    library_.EditLibraryFilter->setPlaceholderText(QStringLiteral("Name, comment or tag"));
     library_.EditLibraryFilter->setClearButtonEnabled(true);
     library_.ComboBoxLibraryDevice =
-        Make<QComboBox>(page, "ComboBoxLibraryDevice", 364, 40, 120, 23);
+        Make<QComboBox>(page, "ComboBoxLibraryDevice", 266, 40, 100, 23);
     library_.ComboBoxLibraryDevice->addItems(
         {QStringLiteral("All devices"), QStringLiteral("Synth"), QStringLiteral("Bass II")});
-    library_.CheckBoxDuplicatesOnly =
-        Make<QCheckBox>(page, "CheckBoxDuplicatesOnly", 500, 40, 180, 23);
-    library_.CheckBoxDuplicatesOnly->setText(QStringLiteral("Show duplicates only"));
+    library_.ComboBoxLibraryKind = Make<QComboBox>(page, "ComboBoxLibraryKind", 372, 40, 100, 23);
+    library_.CheckBoxFavouritesOnly =
+        Make<QCheckBox>(page, "CheckBoxFavouritesOnly", 480, 40, 116, 23);
+    library_.CheckBoxFavouritesOnly->setText(QStringLiteral("Favourites only"));
+    library_.ComboBoxLibraryHidden =
+        Make<QComboBox>(page, "ComboBoxLibraryHidden", 600, 40, 150, 23);
+    library_.ComboBoxLibraryHidden->addItems({QStringLiteral("Hidden ones left out"),
+                                              QStringLiteral("Hidden ones too"),
+                                              QStringLiteral("Hidden ones only")});
+    library_.ComboBoxLibraryView = Make<QComboBox>(page, "ComboBoxLibraryView", 756, 40, 236, 23);
+    library_.ComboBoxLibraryView->addItems({QStringLiteral("All patches"),
+                                            QStringLiteral("Same sound, other names"),
+                                            QStringLiteral("Similar sounds")});
 
-    library_.TreeViewLibrary = Make<QTreeView>(page, "TreeViewLibrary", 10, 72, 982, 560);
+    library_.TreeViewLibrary = Make<QTreeView>(page, "TreeViewLibrary", 10, 72, 982, 520);
     library_.TreeViewLibrary->setRootIsDecorated(false);
     library_.TreeViewLibrary->setUniformRowHeights(true);
-    library_.TreeViewLibrary->setAlternatingRowColors(false);
     library_.TreeViewLibrary->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    library_.TreeViewLibrary->setSelectionMode(QAbstractItemView::SingleSelection);
+    library_.TreeViewLibrary->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    library_.TreeViewLibrary->setDragEnabled(true);
+    library_.TreeViewLibrary->setDragDropMode(QAbstractItemView::DragOnly);
     library_.TreeViewLibrary->setToolTip(
         QStringLiteral("Double click on a patch to load it into the current preset !"));
+    library_.LabelLibraryProblem = Make<QLabel>(page, "LabelLibraryProblem", 10, 72, 982, 520);
+    library_.LabelLibraryProblem->setAlignment(Qt::AlignCenter);
+    library_.LabelLibraryProblem->setWordWrap(true);
+    library_.LabelLibraryProblem->hide();
 
-    library_.ButtonLibraryLoad = MakeButton(page, "ButtonLibraryLoad", 10, 640, 180, 23,
+    library_.ButtonFavourite =
+        MakeButton(page, "ButtonFavourite", 10, 600, 84, 23, QStringLiteral("Favourite"));
+    library_.ButtonHide = MakeButton(page, "ButtonHide", 100, 600, 70, 23, QStringLiteral("Hide"));
+    library_.ButtonReviewed =
+        MakeButton(page, "ButtonReviewed", 176, 600, 80, 23, QStringLiteral("Reviewed"));
+    for (QPushButton *mark :
+         {library_.ButtonFavourite, library_.ButtonHide, library_.ButtonReviewed})
+        mark->setCheckable(true);
+    library_.ComboBoxTag = Make<QComboBox>(page, "ComboBoxTag", 268, 600, 120, 23);
+    library_.ComboBoxTag->setEditable(true);
+    library_.ButtonAddTag =
+        MakeButton(page, "ButtonAddTag", 394, 600, 70, 23, QStringLiteral("Add tag"));
+    library_.ButtonRemoveTag =
+        MakeButton(page, "ButtonRemoveTag", 470, 600, 90, 23, QStringLiteral("Remove tag"));
+    library_.EditComment = Make<QLineEdit>(page, "EditComment", 572, 600, 316, 23);
+    library_.EditComment->setPlaceholderText(QStringLiteral("Comment"));
+    library_.ButtonSetComment =
+        MakeButton(page, "ButtonSetComment", 894, 600, 98, 23, QStringLiteral("Set comment"));
+
+    library_.ButtonLibraryLoad = MakeButton(page, "ButtonLibraryLoad", 10, 632, 180, 23,
                                             QStringLiteral("Load into current preset"));
-    library_.ButtonLibrarySendToPreset = MakeButton(page, "ButtonLibrarySendToPreset", 198, 640,
+    library_.ButtonLibrarySendToPreset = MakeButton(page, "ButtonLibrarySendToPreset", 198, 632,
                                                     130, 23, QStringLiteral("Send to preset ..."));
     library_.SpinEdit_LibraryTargetPreset =
-        MakeSpinEdit(page, "SpinEdit_LibraryTargetPreset", 334, 640, 44, 23, 0, 63, 0);
-    library_.ButtonLibraryShowInFiles = MakeButton(page, "ButtonLibraryShowInFiles", 392, 640, 180,
+        MakeSpinEdit(page, "SpinEdit_LibraryTargetPreset", 334, 632, 44, 23, 0, 63, 0);
+    library_.ButtonLibraryShowInFiles = MakeButton(page, "ButtonLibraryShowInFiles", 392, 632, 180,
                                                    23, QStringLiteral("Show in File Management"));
-    library_.LabelLibraryCount = Make<QLabel>(page, "LabelLibraryCount", 584, 640, 408, 23);
-    library_.LabelLibraryCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    library_.ButtonExportSyx = MakeButton(page, "ButtonExportSyx", 580, 632, 130, 23,
+                                          QStringLiteral("Export as .syx ..."));
 }
 
 void TMainForm::BuildCopyFromRomPage() {

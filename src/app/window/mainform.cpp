@@ -16,7 +16,9 @@
 #include "app/parts/filemanagement.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/moduleselftest.h"
 #include "app/parts/patchnaming.h"
+#include "app/parts/patchsheets.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
@@ -29,6 +31,7 @@
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/picture.h"
+#include "app/window/collectionfile.h"
 #include "app/window/guard.h"
 #include "app/window/pictures.h"
 #include "app/window/settings.h"
@@ -63,6 +66,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
                                                            options.Settings, options.ResetSettings,
                                                            programFolder, options.DocumentsFolder});
     const QString fileFolder = settings_->FileFolder();
+    collectionFile_ = std::make_unique<TCollectionFile>(
+        std::filesystem::path(options.CollectionFile.toStdU16String()));
     TUserDialogs &dialogs = *dialogs_;
     liveEditing_ = std::make_unique<TLiveEditing>(TLiveEditingParts{
         state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this, ports_});
@@ -97,8 +102,13 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         *playback_,    ports_});
     soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
         state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_, ports_});
-    libraryPage_ = std::make_unique<TLibraryPage>(TLibraryPageParts{
-        state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_, *fileManagement_});
+    libraryPage_ = std::make_unique<TLibraryPage>(
+        TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
+                          *fileManagement_, *collectionFile_});
+    patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
+        state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
+    moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
+        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -152,6 +162,8 @@ void TMainForm::CompleteCreate() {
 
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
+    patchSheets_->ConnectHandlers();
+    moduleSelfTest_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {
@@ -228,7 +240,9 @@ void TMainForm::ConnectShellHandlers() {
              [this](bool busy) { presetWriting_->LockForTransfer(busy); },
              [this](bool busy) { syxLoading_->LockForTransfer(busy); },
              [this](bool busy) { fileManagement_->LockForTransfer(busy); },
-             [this](bool busy) { romList_->LockForTransfer(busy); }})
+             [this](bool busy) { romList_->LockForTransfer(busy); },
+             [this](bool busy) { patchSheets_->LockForTransfer(busy); },
+             [this](bool busy) { moduleSelfTest_->LockForTransfer(busy); }})
         connect(transfer_.get(), &TTransfer::BusyChanged, this, lock);
 }
 

@@ -15,13 +15,16 @@
 #include "app/window/ports.h"
 
 class TAuxCommands;
+class TCollectionFile;
 class TConnection;
 class TFileManagement;
 class TImageList;
 class TLibraryPage;
 class TLiveEditing;
 class TPatchNaming;
+class TPatchSheets;
 class TPatchStore;
+class TModuleSelfTest;
 class TPlayback;
 class TPresetWriting;
 class TRomList;
@@ -49,6 +52,8 @@ struct TMainFormOptions {
     // The user's documents folder, where an installed program keeps the user's files
     // (empty: the system's).
     QString DocumentsFolder;
+    // The collection's database (empty: the one the command line uses as well).
+    QString CollectionFile;
     // Chooses the MIDI service; called once, after the first paint and before the window
     // first reaches a MIDI port (empty: the service is chosen already).
     std::function<void()> SetUpMidi;
@@ -90,6 +95,9 @@ class TMainForm : public QMainWindow {
     TSettings &Settings() { return *settings_; }
     TWriteGuard &WriteGuard() { return *writeGuard_; }
     TLibraryPage &LibraryPage() { return *libraryPage_; }
+    TCollectionFile &CollectionFile() { return *collectionFile_; }
+    TPatchSheets &PatchSheets() { return *patchSheets_; }
+    TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -202,6 +210,9 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TSettings> settings_;
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
+    std::unique_ptr<TCollectionFile> collectionFile_;
+    std::unique_ptr<TPatchSheets> patchSheets_;
+    std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;

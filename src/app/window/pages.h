@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "app/parts/librarypagewidgets.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -36,6 +38,11 @@ class TShellTreeView;
 struct TMenuBar {
     QMenu *Menu_File = nullptr;
     QAction *Menu_File_Close = nullptr;
+    // The sheet of the patch in the editor and the list of the RAM patches; the self-test.
+    QAction *Menu_File_PrintPatchSheet = nullptr;
+    QAction *Menu_File_ExportPatchSheet = nullptr;
+    QAction *Menu_File_ExportBankList = nullptr;
+    QAction *Menu_Help_SelfTest = nullptr;
     // The editing and undo commands; hidden while it holds none.
     QMenu *Menu_Edit = nullptr;
     QMenu *Menu_Help = nullptr;
@@ -270,24 +277,4 @@ struct TSoundDesignControls {
     QLabel *LabelMutateAmount = nullptr;
     QSpinBox *SpinEdit_MutateAmount = nullptr;
     QPushButton *ButtonMutate = nullptr;
-};
-
-// The Library page: every patch in the .syx files under one folder, with a filter, the
-// duplicates and the actions on the chosen patch.
-struct TLibraryPageWidgets {
-    QLabel *LabelLibraryFolder = nullptr;
-    QLineEdit *EditLibraryFolder = nullptr;
-    QPushButton *ButtonChooseLibraryFolder = nullptr;
-    QPushButton *ButtonRefreshLibrary = nullptr;
-    QProgressBar *ProgressBarLibrary = nullptr;
-    QLabel *LabelLibraryCount = nullptr;
-    QLabel *LabelLibraryFilter = nullptr;
-    QLineEdit *EditLibraryFilter = nullptr;
-    QComboBox *ComboBoxLibraryDevice = nullptr; // any device, Synth, Bass II
-    QCheckBox *CheckBoxDuplicatesOnly = nullptr;
-    QTreeView *TreeViewLibrary = nullptr;
-    QPushButton *ButtonLibraryLoad = nullptr;
-    QPushButton *ButtonLibrarySendToPreset = nullptr;
-    QSpinBox *SpinEdit_LibraryTargetPreset = nullptr;
-    QPushButton *ButtonLibraryShowInFiles = nullptr;
 };

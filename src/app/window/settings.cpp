@@ -33,6 +33,7 @@ const QString kWindowPos = QStringLiteral("window/position");
 const QString kFileFolder = QStringLiteral("folders/filePage");
 const QString kLoadFolder = QStringLiteral("folders/load");
 const QString kLibraryFolder = QStringLiteral("folders/library");
+const QString kLibraryPageState = QStringLiteral("library/page");
 
 // The system's folders of programs: no user's files go there, whoever may write into them.
 const char *const kSystemProgramFolders[] = {"/bin",       "/sbin",           "/usr/bin",
@@ -91,6 +92,7 @@ TSettingsValues ReadSettings(QSettings &settings) {
     values.FileFolder = settings.value(kFileFolder).toString();
     values.LoadFolder = settings.value(kLoadFolder).toString();
     values.LibraryFolder = settings.value(kLibraryFolder).toString();
+    values.LibraryPageState = settings.value(kLibraryPageState).toByteArray();
     return values;
 }
 
@@ -106,6 +108,7 @@ void WriteSettings(QSettings &settings, const TSettingsValues &values) {
     settings.setValue(kFileFolder, values.FileFolder);
     settings.setValue(kLoadFolder, values.LoadFolder);
     settings.setValue(kLibraryFolder, values.LibraryFolder);
+    settings.setValue(kLibraryPageState, values.LibraryPageState);
     settings.sync();
 }
 
@@ -195,6 +198,7 @@ void TSettings::RestoreLoadFolder(TFileManagement &fileManagement) {
 void TSettings::RestoreLibraryFolder(TLibraryPage &libraryPage) {
     if (!remembered_.LibraryFolder.isEmpty() && QFileInfo(remembered_.LibraryFolder).isDir())
         libraryPage.SetFolder(QDir::cleanPath(remembered_.LibraryFolder));
+    libraryPage.RestoreState(remembered_.LibraryPageState);
 }
 
 void TSettings::Store(const TLibraryPage &libraryPage) {
@@ -209,5 +213,6 @@ void TSettings::Store(const TLibraryPage &libraryPage) {
     values.FileFolder = fileFolder_;
     values.LoadFolder = file_.SyxFileList->Directory();
     values.LibraryFolder = libraryPage.Folder();
+    values.LibraryPageState = libraryPage.SavedState();
     WriteSettings(*settings_, values);
 }

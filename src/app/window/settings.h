@@ -2,15 +2,16 @@
 // The settings kept between runs, under organisation and application "Tonewright": the
 // device, the module's MIDI channel, the names of the ports the module was found on, the
 // window's place, the folder the file page works in, the folder last loaded from and the
-// Library page's folder. Read once as the window is built, restored before its first show,
-// written when it closes.
+// Library page's folder and state. Read once as the window is built, restored before its first
+// show, written when it closes.
 //
 // Reads at closing the device box, the channel box, the detected ports (TEditorState), the
-// file list's folder, the Library page's folder (TLibraryPage) and the window's place;
+// file list's folder, the Library page's folder and state (TLibraryPage) and the window's place;
 // restores the device box and the channel box, places the window (screenfit.h), chooses the
-// folder in the folder tree (TFileManagement) and hands the Library page its folder.
+// folder in the folder tree (TFileManagement) and hands the Library page its folder and state.
 // The first detection asks the remembered output first (TConnection, given by the window).
 
+#include <QByteArray>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -41,8 +42,11 @@ struct TSettingsValues {
     QString FileFolder;
     // Empty: none yet.
     QString LoadFolder;
-    // The folder the Library page listed last; empty: none yet.
+    // The folder the Library page imported from last; empty: none yet.
     QString LibraryFolder;
+    // The Library page's filter, view, sort and columns (TLibraryPage::SavedState); empty:
+    // the defaults.
+    QByteArray LibraryPageState;
 
     bool operator==(const TSettingsValues &) const = default;
 };
@@ -115,7 +119,7 @@ class TSettings : public QObject {
     // After the first show has opened the folder tree at the file folder: the folder last
     // loaded from is chosen in it, while it still exists and is no installation folder.
     void RestoreLoadFolder(TFileManagement &fileManagement);
-    // The Library page is handed the folder it listed last.
+    // The Library page is handed the folder it imported from last, and its state.
     void RestoreLibraryFolder(TLibraryPage &libraryPage);
     // The values of this run written; a module not found in this run keeps the remembered
     // ports.
