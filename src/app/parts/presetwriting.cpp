@@ -153,9 +153,8 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 
 TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
     : parts_(parts), state_(parts.State), top_(parts.Top), notebook_(parts.Notebook),
-      file_(parts.File), rom_(parts.Rom), ports_(parts.Ports), dialogs_(parts.Dialogs),
-      store_(parts.Store), transfer_(parts.Transfer), playback_(parts.Playback),
-      writeGuard_(parts.WriteGuard) {}
+      rom_(parts.Rom), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+      transfer_(parts.Transfer), playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
 
 void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     // The store command would end the state a running transfer waits in.

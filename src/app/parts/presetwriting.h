@@ -5,10 +5,10 @@
 // Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and SXMem; writes
 // PatchEdited, and the ROM copy's target into SXMem and CurrentPatchNr. Sends the requests and
 // the store command through the transfer's senders, the parameter changes through live editing.
-// Works on the preset controls of the top strip, the ROM page's copy controls, the patch tree and
-// the output log; runs each write as a transfer (TTransfer), shows a copied patch (TLiveEditing)
-// and stops the test melody (TPlayback); every write keeps a backup first and is read back
-// (TWriteGuard), and none is sent when the module did not answer the backup's fetch.
+// Works on the preset controls of the top strip, the ROM page's copy controls and the output log;
+// runs each write as a transfer (TTransfer), shows a copied patch (TLiveEditing) and stops the test
+// melody (TPlayback); every write keeps a backup first and is read back (TWriteGuard), and none is
+// sent when the module did not answer the backup's fetch.
 
 #include <QObject>
 
@@ -19,10 +19,8 @@ class TPatchStore;
 class TPorts;
 class TUserDialogs;
 class TWriteGuard;
-struct TBottomStrip;
 struct TDebugPage;
 struct TEditorState;
-struct TFilePage;
 struct TNotebook;
 struct TRomPage;
 struct TTopStrip;
@@ -31,11 +29,9 @@ struct TTopStrip;
 struct TPresetWritingParts {
     TEditorState &State;
     TTopStrip &Top;
-    TBottomStrip &Bottom;
     // Its output log says when a failed ROM copy has sent the module back to its program.
     TDebugPage &Debug;
     TNotebook &Notebook;
-    TFilePage &File;
     TRomPage &Rom;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
@@ -67,7 +63,6 @@ class TPresetWriting : public QObject {
     TEditorState &state_;
     TTopStrip &top_;
     TNotebook &notebook_;
-    TFilePage &file_;
     TRomPage &rom_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;

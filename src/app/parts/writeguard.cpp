@@ -38,8 +38,8 @@ std::filesystem::path PathOf(const QString &text) {
 } // namespace
 
 TWriteGuard::TWriteGuard(const TWriteGuardParts &parts)
-    : state_(parts.State), menu_(parts.Menu), file_(parts.File), debug_(parts.Debug),
-      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+    : state_(parts.State), menu_(parts.Menu), debug_(parts.Debug), ports_(parts.Ports),
+      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
       historyFolder_(parts.HistoryFolder) {
     if (historyFolder_.isEmpty())
         historyFolder_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +

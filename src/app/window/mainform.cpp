@@ -78,15 +78,15 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TTransferParts{state_, top_, bottom_, file_, rom_, midi_, debug_, timers_, dialogs, store,
                        *liveEditing_, *playback_, *this, ports_});
     writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
-        state_, menu_, file_, debug_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
+        state_, menu_, debug_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
     connection_ = std::make_unique<TConnection>(TConnectionParts{state_, top_, bottom_, midi_,
                                                                  debug_, timers_, dialogs, store,
                                                                  *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
         TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, dialogs, store,
-                            *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
+        TPresetWritingParts{state_, top_, debug_, notebook_, rom_, dialogs, store, *transfer_,
+                            *liveEditing_, *playback_, *writeGuard_, ports_});
     syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{state_, file_, dialogs, store,
                                                                  *transfer_, *liveEditing_,
                                                                  fileFolder, *writeGuard_, ports_});
