@@ -5,7 +5,9 @@
 //   output port's service (one open port);
 // - one undo (or redo) of a slider step, from the menu command to the bytes at the port;
 // - Compare pressed or released on two patches that differ in 20 parameters: the messages
-//   and bytes sent and their time on a MIDI cable.
+//   and bytes sent and their time on a MIDI cable;
+// - one slider change of an envelope stage with the envelope's page and picture shown, to the
+//   bytes at the port, and one redraw of that picture at a device pixel ratio of 2.
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bin/editing_bench (the platform is set if unset).
 
@@ -13,18 +15,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
 
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
-#include "app/window/mainform.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
@@ -33,9 +37,10 @@
 #include "app/parts/sounddesign.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
+#include "app/widgets/envelopepicture.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/myecslider.h"
+#include "app/window/mainform.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
@@ -217,6 +222,54 @@ void BM_CompareTwentyDifferences(benchmark::State &state) {
     state.SetLabel("pressed and released in turn");
 }
 BENCHMARK(BM_CompareTwentyDifferences)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The attack of filter envelope 1 moves while its page, with the envelope's picture, is shown.
+void BM_EnvelopeSliderChangeToPort(benchmark::State &state) {
+    Window w;
+    TParameterPages &pages = w.form->ParameterPages();
+    w.form->ShowPage(w.form->Notebook().TabSheetOSC12);
+    pages.ExtendedNotebookSub1->setCurrentWidget(pages.TabSheet_Filter1ADSR);
+    QCoreApplication::processEvents();
+    TEnvelopePicture *picture = pages.EnvelopePictures[0];
+    if (!picture || !picture->isVisible()) {
+        state.SkipWithError("the envelope picture is not shown");
+        return;
+    }
+    TMyECSlider *attack = w.form->LiveEditing().ParameterControls()[49].Slider;
+    int value = 20;
+    for (auto _ : state) {
+        attack->SetPosition(value);
+        value = value == 20 ? 100 : 20;
+    }
+    const auto sent = static_cast<int64_t>(w.service->messages.load());
+    if (sent != state.iterations() || picture->Values()[1] != (value == 20 ? 100 : 20))
+        state.SkipWithError("not one message per change, or the picture did not follow");
+    state.SetLabel("the picture follows every change");
+}
+BENCHMARK(BM_EnvelopeSliderChangeToPort)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_EnvelopePictureRedraw(benchmark::State &state) {
+    Window w;
+    TEnvelopePicture *picture = w.form->ParameterPages().EnvelopePictures[0];
+    picture->SetValues({10, 30, 5, 50, 90, 40});
+    QImage image(picture->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    // The picture paints every one of its pixels (an opaque paint event): no background first.
+    for (auto _ : state)
+        picture->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    state.SetLabel(QStringLiteral("%1 x %2 at pixel ratio 2")
+                       .arg(picture->width())
+                       .arg(picture->height())
+                       .toStdString());
+}
+BENCHMARK(BM_EnvelopePictureRedraw)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -527,7 +527,8 @@ TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
 TEST_F(WindowTest, AboutAndDonation) {
     TMainForm &w = Open();
     WaitForDetection();
-    EXPECT_EQ(w.MenuBar().Menu_Help->actions(),
+    // The self-test and About come first; the list of keyboard shortcuts follows them.
+    EXPECT_EQ(w.MenuBar().Menu_Help->actions().mid(0, 2),
               (QList<QAction *>{w.MenuBar().Menu_Help_SelfTest, w.MenuBar().Menu_Help_About}));
     EXPECT_EQ(w.MenuBar().Menu_Help_About->text(), QStringLiteral("ActionHelp"));
     w.MenuBar().Menu_Help_About->trigger();

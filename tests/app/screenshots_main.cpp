@@ -1,5 +1,6 @@
 // tonewright-screenshots DIR: builds the window offscreen on the virtual module and saves a
-// PNG of every page and every sub-page into DIR.
+// PNG of every page and every sub-page into DIR, and one of a patch's filter envelope page with
+// the keyboard strip shown.
 
 #include <QApplication>
 #include <QDir>
@@ -9,10 +10,12 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <cstdio>
 
 #include "app/application.h"
+#include "app/parts/keyboard.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/eventtimer.h"
 #include "app/window/mainform.h"
@@ -104,6 +107,16 @@ int main(int argc, char **argv) {
         }
         sub->setCurrentIndex(0);
     }
+    // A patch of the module in the rows, its filter envelope's page with the picture, and the
+    // keyboard strip below.
+    window.FilePage().TreeViewPatches->setCurrentItem(
+        window.FilePage().TreeViewPatches->topLevelItem(0));
+    window.Keyboard().SetShown(true);
+    window.ShowPage(window.Notebook().TabSheetOSC12);
+    window.ParameterPages().ExtendedNotebookSub1->setCurrentWidget(
+        window.ParameterPages().TabSheet_Filter1ADSR);
+    ok = Save(window, dir, QStringLiteral("11_Keyboard_TabSheet_Filter1ADSR")) && ok;
+    window.Keyboard().SetShown(false);
     window.close();
     return ok ? 0 : 1;
 }

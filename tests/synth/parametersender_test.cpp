@@ -58,7 +58,13 @@ class SenderTest : public ::testing::Test {
         }
         now_ = std::max(now_, until);
     }
-    void RunOut(Clock::duration late = 0us) { RunUntil(Clock::time_point::max(), late); }
+    // Runs the clock on until nothing waits; the clock stays at the last send.
+    void RunOut(Clock::duration late = 0us) {
+        while (auto next = sender_.NextSendTime()) {
+            now_ = std::max(*next + late, now_);
+            sender_.Pump();
+        }
+    }
 
     // The edit buffer with `count` parameters moved by one, spread over the patch.
     std::vector<uint8_t> Differing(int count) const {

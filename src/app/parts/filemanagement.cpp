@@ -54,6 +54,36 @@ void TFileManagement::ShellTreeView1Change(const QString &folder) {
     FileListBox1Change();
 }
 
+void TFileManagement::OpenSyxFileClick() {
+    // The file page is locked while a transfer runs.
+    if (transfer_.TransferRunning())
+        return;
+    const QString start = file_.SyxFileList->Directory();
+    const QStringList paths = dialogs_.ChooseFiles(QStringLiteral("Open .syx file"), start,
+                                                   QStringLiteral("SysEx files (*.syx)"));
+    // The page shows one file at a time: the first one chosen.
+    if (!paths.isEmpty())
+        ShowFileInFilePage(paths.front());
+}
+
+void TFileManagement::ShowFileInFilePage(const QString &path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
+    const QModelIndex node = file_.FolderTree->NodeOf(folder);
+    if (node.isValid()) {
+        // The tree's change shows the folder in the file list.
+        file_.FolderTree->setCurrentIndex(node);
+        file_.FolderTree->scrollTo(node);
+    }
+    if (file_.SyxFileList->Directory() != folder)
+        ShellTreeView1Change(folder);
+    const QModelIndex entry = file_.SyxFileList->Model()->index(path);
+    if (entry.isValid()) {
+        file_.SyxFileList->setCurrentIndex(entry);
+        file_.SyxFileList->scrollTo(entry);
+    }
+}
+
 void TFileManagement::FileListBox1Change() {
     file_.Button_Load_SYX_file->setEnabled(
         !QFileInfo(file_.SyxFileList->FileName()).fileName().isEmpty());

@@ -52,6 +52,12 @@ class TFileManagement : public QObject {
     void TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                   int y);
     void MemoSYSEXDataBlockDblClick();
+    // "Open .syx file ...": a file the user chooses, shown and chosen on this page, ready to be
+    // loaded up into the module with its button.
+    void OpenSyxFileClick();
+    // The page shows a file: its folder in the folder tree and the file list, the file chosen
+    // in the list.
+    void ShowFileInFilePage(const QString &path);
     // Expands the folder tree from its root "/" down to the folder, one level per folder
     // name, and returns the node reached (invalid when not even the root is there). Selects
     // nothing.

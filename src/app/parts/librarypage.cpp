@@ -597,21 +597,7 @@ void TLibraryPage::ButtonLibraryShowInFilesClick() {
         dialogs_.ShowMessage(QStringLiteral("%1 is not there any more.").arg(path));
         return;
     }
-    const QString folder = QFileInfo(path).absolutePath();
-    notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
-    const QModelIndex node = file_.FolderTree->NodeOf(folder);
-    if (node.isValid()) {
-        // The tree's change shows the folder in the file list.
-        file_.FolderTree->setCurrentIndex(node);
-        file_.FolderTree->scrollTo(node);
-    }
-    if (file_.SyxFileList->Directory() != folder)
-        fileManagement_.ShellTreeView1Change(folder);
-    const QModelIndex entry = file_.SyxFileList->Model()->index(path);
-    if (entry.isValid()) {
-        file_.SyxFileList->setCurrentIndex(entry);
-        file_.SyxFileList->scrollTo(entry);
-    }
+    fileManagement_.ShowFileInFilePage(path);
 }
 
 void TLibraryPage::ButtonExportSyxClick() {

@@ -81,6 +81,8 @@ class TLiveEditing : public QObject {
     void SetWaveshapeLimits(int deviceIndex);
     void UpdateValueLabel(int parameterNumber);
     void UpdateTypeImage(int row);
+    // The picture of envelope e (index into tw::Envelopes()) from its stage rows.
+    void UpdateEnvelopePicture(int envelope);
     // Sets every row from the stored dump of the patch, sending nothing. `selectedOnModule`:
     // a program change has just selected the patch on the module (a choice in the tree).
     void ShowPatchInControls(int patchNr, bool selectedOnModule = false);

@@ -12,6 +12,7 @@
 
 #include "app/parts/liveediting.h"
 
+#include "app/widgets/envelopepicture.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/myecslider.h"
 #include "app/widgets/panel.h"
@@ -20,6 +21,7 @@
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "app/window/ports.h"
+#include "params/envelopes.h"
 #include "params/parameterlayout.h"
 #include "params/parameters.h"
 #include "params/valuenames.h"
@@ -307,6 +309,12 @@ void TLiveEditing::SetWaveshapeLimits(int deviceIndex) {
 }
 
 void TLiveEditing::UpdateTypeImage(int row) {
+    // Every change of a row's value comes here (a move, a patch shown, undo, mutate), so the
+    // envelope pictures follow their stage rows from here.
+    if (const int envelope = tw::EnvelopeOfStageRow(row); envelope >= 0) {
+        UpdateEnvelopePicture(envelope);
+        return;
+    }
     if (row != 42 && row != 136)
         return;
     TMyECSlider *slider = parameterControls_[static_cast<size_t>(row)].Slider;
@@ -319,4 +327,19 @@ void TLiveEditing::UpdateTypeImage(int row) {
                params_.ImageWaveshapeType) {
         params_.ImageWaveshapeType->Load(params_.ImageListWaveshapes->Resource(x));
     }
+}
+
+void TLiveEditing::UpdateEnvelopePicture(int envelope) {
+    if (envelope < 0 || envelope >= static_cast<int>(params_.EnvelopePictures.size()))
+        return;
+    TEnvelopePicture *picture = params_.EnvelopePictures[static_cast<size_t>(envelope)];
+    if (!picture)
+        return;
+    tw::TEnvelopeValues values{};
+    const auto &rows = tw::Envelopes()[static_cast<size_t>(envelope)].StageRows;
+    for (size_t s = 0; s < rows.size(); ++s) {
+        const TMyECSlider *slider = parameterControls_[static_cast<size_t>(rows[s])].Slider;
+        values[s] = slider ? slider->Value() : 0;
+    }
+    picture->SetValues(values);
 }

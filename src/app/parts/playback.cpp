@@ -109,6 +109,25 @@ void TPlayback::SilenceTestSequence() {
     });
 }
 
+void TPlayback::SendNotes(const std::vector<tw::ShortMessage> &messages) {
+    ports_.ForEachOpenOutput([&](int port) {
+        for (const tw::ShortMessage &m : messages) {
+            ports_.SendShortMessage(port, m.status, m.data1, m.data2);
+            if ((m.status & 0xF0) == 0x90)
+                LogMidiOut(port, m.status, m.data1, m.data2);
+        }
+    });
+}
+
+void TPlayback::StopAllSound() {
+    StopSequences();
+    const auto control = static_cast<uint8_t>(0xB0 | state_.MidiChannel);
+    ports_.ForEachOpenOutput([&](int port) {
+        ports_.SendShortMessage(port, control, 0x7B, 0x00); // All Notes Off
+        ports_.SendShortMessage(port, control, 0x78, 0x00); // All Sound Off
+    });
+}
+
 void TPlayback::TimerMIDImelodyTimer() {
     const std::vector<tw::ShortMessage> step =
         tw::MelodyStepMessages(playStep_, state_.MidiChannel, state_.NoteOffset);

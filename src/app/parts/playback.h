@@ -7,6 +7,9 @@
 #include <QObject>
 
 #include <cstdint>
+#include <vector>
+
+#include "synth/playback.h"
 
 struct TBottomStrip;
 struct TEditorState;
@@ -44,6 +47,12 @@ class TPlayback : public QObject {
     void LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2);
     // The clean-up of a stopped sequence on every open output.
     void SilenceTestSequence();
+    // Notes played on the keyboard strip, on every open output; the note-ons are logged as the
+    // test note is.
+    void SendNotes(const std::vector<tw::ShortMessage> &messages);
+    // Stops a running sequence, then sends All Notes Off and All Sound Off on the module's
+    // channel to every open output.
+    void StopAllSound();
 
     // The step the running sequence plays next.
     int32_t PlayStep() const { return playStep_; }

@@ -252,7 +252,8 @@ void TSoundDesign::ButtonMutateClick() {
         return;
     const int amount = controls_.SpinEdit_MutateAmount->value();
     const tw::TMutation mutation =
-        tw::MutateSound(EditedSound(), amount, tw::NewMutationSeed(), DeviceIndex());
+        tw::MutateSound(EditedSound(), amount, tw::NewMutationSeed(), DeviceIndex(),
+                        locks_ ? *locks_ : tw::TParameterLocks{});
     ApplyStep({mutation.changes, tw::MutateCaption, std::nullopt}, tw::ChangeSide::New);
     history_.RecordStep(mutation.changes, tw::MutateCaption);
     debug_.MemoDataOutputLog->appendPlainText(
@@ -261,6 +262,20 @@ void TSoundDesign::ButtonMutateClick() {
             .arg(mutation.changes.size())
             .arg(mutation.seed));
     UpdateControls();
+}
+
+bool TSoundDesign::ApplyToolStep(const std::vector<tw::TParameterChange> &changes,
+                                 const std::string &caption, bool send) {
+    if (comparing_ || transfer_.TransferRunning())
+        return false;
+    {
+        tw::TEditHistory::Suspend notRecorded(history_);
+        for (const tw::TParameterChange &change : changes)
+            liveEditing_.MoveSlider(change.parameterNumber, change.newValue, send);
+    }
+    history_.RecordStep(changes, caption);
+    UpdateControls();
+    return true;
 }
 
 std::vector<uint8_t> TSoundDesign::EditedSound() const {

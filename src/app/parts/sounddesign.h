@@ -57,6 +57,14 @@ class TSoundDesign : public QObject, private TLiveEditingListener {
     void ActionRedoExecute();
     void ButtonCompareToggled(bool pressed);
     void ButtonMutateClick();
+    // The locks Mutate keeps (nullptr: none); they must outlive the tools.
+    void SetLocks(const tw::TParameterLocks *locks) { locks_ = locks; }
+    // Several parameters set at once by another tool (a section copied, a candidate or a blend
+    // kept) as one undo step under `caption`: the sliders move to the new values, and `send`
+    // sends them as moves by hand do (without it the module holds them already). Nothing
+    // while comparing or inside a transfer; returns whether the step was made.
+    bool ApplyToolStep(const std::vector<tw::TParameterChange> &changes, const std::string &caption,
+                       bool send);
 
     // The sound in the sliders as a patch dump: the stored patch of the current slot with every
     // slider's value written in (a blank dump when the slot holds none).
@@ -103,6 +111,7 @@ class TSoundDesign : public QObject, private TLiveEditingListener {
     TLiveEditing &liveEditing_;
 
     tw::TEditHistory history_;
+    const tw::TParameterLocks *locks_ = nullptr;
     // The value each slider stood at after its last move: the old value of the next change.
     // Rows 0-273, then Mod Source 2 rows 0-13.
     std::array<int, 274 + 14> sliderValues_{};

@@ -27,12 +27,14 @@
 
 #include "app/parts/liveediting.h"
 #include "app/widgets/checkgroup.h"
+#include "app/widgets/envelopepicture.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/picture.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
+#include "params/envelopes.h"
 #include "params/parameterlayout.h"
 #include "synth/sounddesign.h"
 
@@ -276,6 +278,16 @@ void TMainForm::BuildMenu() {
     menu_.Menu_Edit_OpenHistoryFolder =
         menu_.Menu_Edit->addAction(QStringLiteral("Open history folder"));
     menu_.Menu_Edit_OpenHistoryFolder->setObjectName(QStringLiteral("Menu_Edit_OpenHistoryFolder"));
+
+    // The commands that have shortcuts, and the view: filled as the window completes.
+    menu_.Menu_Patch = bar->addMenu(QStringLiteral("Patch"));
+    menu_.Menu_Patch->setObjectName(QStringLiteral("Menu_Patch"));
+    menu_.Menu_Patch->menuAction()->setVisible(false);
+    menu_.Menu_View = bar->addMenu(QStringLiteral("View"));
+    menu_.Menu_View->setObjectName(QStringLiteral("Menu_View"));
+    menu_.Menu_View_Keyboard = menu_.Menu_View->addAction(QStringLiteral("Keyboard"));
+    menu_.Menu_View_Keyboard->setObjectName(QStringLiteral("Menu_View_Keyboard"));
+    menu_.Menu_View_Keyboard->setCheckable(true);
 
     menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
     menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
@@ -770,6 +782,20 @@ void TMainForm::BuildParameterPages() {
         MakeHeader(params_.Panel_Reserved, "Panel31", 6, 16, reserved, false);
     params_.HeaderReserved =
         MakeHeader(notebook_.TabSheet_Reserved, "Panel30", 6, 16, reserved, false);
+
+    // Each envelope as a shape below its rows; on the filter envelope pages it takes the place
+    // of the drawing of the stages, which shows no values.
+    params_.ImageDAHDSR->hide();
+    params_.ImageDAHDSRFilter2->hide();
+    for (size_t e = 0; e < tw::Envelopes().size() && e < params_.EnvelopePictures.size(); ++e) {
+        const int envelope = static_cast<int>(e);
+        auto *picture = new TEnvelopePicture(
+            envelope,
+            liveEditing_->ParameterRowContainer(static_cast<int>(tw::EnvelopeContainer(envelope))));
+        const tw::RowRect r = tw::EnvelopePictureGeometry(envelope, liveEditing_->ControlDensity());
+        picture->setGeometry(r.left, r.top, r.width, r.height);
+        params_.EnvelopePictures[e] = picture;
+    }
 }
 
 void TMainForm::BuildMidiSettingsPage() {

@@ -13,17 +13,24 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
+#include "app/parts/editbuffersender.h"
 #include "app/parts/filemanagement.h"
+#include "app/parts/hillclimbpage.h"
+#include "app/parts/keyboard.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/moduleselftest.h"
+#include "app/parts/morphpage.h"
+#include "app/parts/parameterlocking.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/patchsheets.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
+#include "app/parts/sectioncopying.h"
 #include "app/parts/shell.h"
+#include "app/parts/shortcuts.h"
 #include "app/parts/sounddesign.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
@@ -109,15 +116,30 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
         state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
+    parameterLocking_ = std::make_unique<TParameterLocking>(
+        TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
+    soundDesign_->SetLocks(&parameterLocking_->Locks());
+    editBufferSender_ = std::make_unique<TEditBufferSender>(state_, top_, ports_, dialogs);
+    hillClimbPage_ = std::make_unique<THillClimbPage>(
+        THillClimbPageParts{state_, top_, notebook_, dialogs, *transfer_, *playback_, *soundDesign_,
+                            *parameterLocking_, *editBufferSender_});
+    morphPage_ = std::make_unique<TMorphPage>(
+        TMorphPageParts{state_, top_, notebook_, dialogs, *transfer_, *soundDesign_,
+                        *parameterLocking_, *editBufferSender_, *collectionFile_});
+    sectionCopying_ = std::make_unique<TSectionCopying>(
+        TSectionCopyingParts{menu_, top_, notebook_, dialogs, *liveEditing_, *soundDesign_});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
     // What the first paint shows, in its place: the window as designed up to the Info page,
     // FormCreate's adjustments of it, the device and the window's place from the last run.
     BuildLayout();
+    keyboard_ = std::make_unique<TKeyboard>(TKeyboardParts{state_, menu_, top_, bottom_, dialogs,
+                                                           *playback_, *this, settings_->Kept()});
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
                    QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
     shell_->FormCreate();
+    keyboard_->RestoreShown();
     settings_->RestoreBeforeShow();
     shell_->ShowDevice(top_.ComboBoxDevice->currentIndex());
 }
@@ -164,6 +186,15 @@ void TMainForm::CompleteCreate() {
     libraryPage_->ConnectHandlers();
     patchSheets_->ConnectHandlers();
     moduleSelfTest_->ConnectHandlers();
+    keyboard_->ConnectHandlers();
+    shortcuts_ = std::make_unique<TShortcuts>(
+        TShortcutsParts{menu_, top_, bottom_, notebook_, file_, debug_, soundDesignControls_,
+                        *dialogs_, *playback_, *keyboard_, *fileManagement_, *this});
+    shortcuts_->ConnectHandlers();
+    parameterLocking_->ConnectHandlers();
+    hillClimbPage_->ConnectHandlers();
+    morphPage_->ConnectHandlers();
+    sectionCopying_->ConnectHandlers();
 }
 
 void TMainForm::CompleteStartUp() {
@@ -210,6 +241,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     }
     // A window closed before its start-up ended has no ports open and nothing new to keep.
     if (created_) {
+        keyboard_->EndAllNotes();
         shell_->FormClose();
         settings_->Store(*libraryPage_);
     }
@@ -242,7 +274,8 @@ void TMainForm::ConnectShellHandlers() {
              [this](bool busy) { fileManagement_->LockForTransfer(busy); },
              [this](bool busy) { romList_->LockForTransfer(busy); },
              [this](bool busy) { patchSheets_->LockForTransfer(busy); },
-             [this](bool busy) { moduleSelfTest_->LockForTransfer(busy); }})
+             [this](bool busy) { moduleSelfTest_->LockForTransfer(busy); },
+             [this](bool busy) { keyboard_->LockForTransfer(busy); }})
         connect(transfer_.get(), &TTransfer::BusyChanged, this, lock);
 }
 

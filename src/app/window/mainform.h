@@ -19,8 +19,14 @@ class TCollectionFile;
 class TConnection;
 class TFileManagement;
 class TImageList;
+class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
+class TParameterLocking;
+class TEditBufferSender;
+class THillClimbPage;
+class TMorphPage;
+class TSectionCopying;
 class TPatchNaming;
 class TPatchSheets;
 class TPatchStore;
@@ -31,6 +37,7 @@ class TRomList;
 class TSettings;
 class QSettings;
 class TShell;
+class TShortcuts;
 class TSoundDesign;
 class TSyxLoading;
 class TTransfer;
@@ -98,6 +105,14 @@ class TMainForm : public QMainWindow {
     TCollectionFile &CollectionFile() { return *collectionFile_; }
     TPatchSheets &PatchSheets() { return *patchSheets_; }
     TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
+    TKeyboard &Keyboard() { return *keyboard_; }
+    TShortcuts &Shortcuts() { return *shortcuts_; }
+    // Exploring sounds: locked parameters.
+    TParameterLocking &ParameterLocking() { return *parameterLocking_; }
+    TEditBufferSender &EditBufferSender() { return *editBufferSender_; }
+    THillClimbPage &HillClimbPage() { return *hillClimbPage_; }
+    TMorphPage &MorphPage() { return *morphPage_; }
+    TSectionCopying &SectionCopying() { return *sectionCopying_; }
 
     TUserDialogs &Dialogs() const { return *dialogs_; }
 
@@ -213,6 +228,13 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TCollectionFile> collectionFile_;
     std::unique_ptr<TPatchSheets> patchSheets_;
     std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
+    std::unique_ptr<TKeyboard> keyboard_;
+    std::unique_ptr<TShortcuts> shortcuts_;
+    std::unique_ptr<TParameterLocking> parameterLocking_;
+    std::unique_ptr<TEditBufferSender> editBufferSender_;
+    std::unique_ptr<THillClimbPage> hillClimbPage_;
+    std::unique_ptr<TMorphPage> morphPage_;
+    std::unique_ptr<TSectionCopying> sectionCopying_;
     std::function<void()> setUpMidi_;
     bool created_ = false;
     bool startUpPosted_ = false;

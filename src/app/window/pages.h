@@ -26,6 +26,7 @@ class QWidget;
 
 class TCheckGroup;
 class TDBNavigator;
+class TEnvelopePicture;
 class TEventTimer;
 class TFileListBox;
 class TImageList;
@@ -52,6 +53,10 @@ struct TMenuBar {
     // Writes to the module: the newest backup back into its preset, and the history folder.
     QAction *Menu_Edit_UndoLastWrite = nullptr;
     QAction *Menu_Edit_OpenHistoryFolder = nullptr;
+    // The commands on the patch and the module, the view (the keyboard strip, the pages).
+    QMenu *Menu_Patch = nullptr;
+    QMenu *Menu_View = nullptr;
+    QAction *Menu_View_Keyboard = nullptr;
 };
 
 // The strip above the pages: device, channel and the RAM preset controls.
@@ -84,6 +89,8 @@ struct TBottomStrip {
     // while a transfer of many steps runs.
     QProgressBar *ProgressTransfer = nullptr;
     QPushButton *ButtonCancelTransfer = nullptr;
+    // The on-screen keyboard below the window's content, shown from View menu "Keyboard".
+    QWidget *KeyboardStrip = nullptr;
 };
 
 // The main notebook and its pages.
@@ -221,6 +228,9 @@ struct TParameterPages {
 
     TImageList *ImageListFilter = nullptr;
     TImageList *ImageListWaveshapes = nullptr;
+
+    // The picture of each envelope beside its rows, in the order of tw::Envelopes().
+    std::array<TEnvelopePicture *, 6> EnvelopePictures{};
 };
 
 // Page 7, MIDI Settings: the port lists and the detection.

@@ -111,6 +111,8 @@ class TSettings : public QObject {
     // The folder the file page opens down to and writes its files into in this run
     // (ChooseFileFolder).
     const QString &FileFolder() const { return fileFolder_; }
+    // The settings themselves, for a part that keeps a value of its own as it changes.
+    QSettings &Kept() { return *settings_; }
 
     // Before the first show, and before the handlers are bound: the device box and the
     // channel box as remembered, the editor's channel with them, and the window placed on the

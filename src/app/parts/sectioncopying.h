@@ -1,0 +1,60 @@
+#pragma once
+// "Copy section to ..." in menu Edit: the settings of one oscillator pair onto the other, one
+// filter onto the other, an envelope onto another of its kind, one LFO onto the other, row by
+// row as the parameter table pairs them. The copy is one undo step and goes to the module as
+// parameter changes, as moves by hand do.
+//
+// Works on menu Edit, the parameter rows (live editing) and the sound design tools; follows
+// the main notebook, which a transfer disables, for its commands.
+
+#include <QObject>
+
+#include <utility>
+#include <vector>
+
+class QAction;
+class QMenu;
+class TLiveEditing;
+class TSoundDesign;
+class TUserDialogs;
+struct TMenuBar;
+struct TNotebook;
+struct TTopStrip;
+
+struct TSectionCopyingParts {
+    TMenuBar &Menu;
+    TTopStrip &Top;
+    TNotebook &Notebook;
+    TUserDialogs &Dialogs;
+    TLiveEditing &LiveEditing;
+    TSoundDesign &SoundDesign;
+};
+
+class TSectionCopying : public QObject {
+  public:
+    explicit TSectionCopying(const TSectionCopyingParts &parts);
+
+    // Builds the menu's commands, one per section and target.
+    void ConnectHandlers();
+
+    // Copies section `from` onto `to` (indices into the parameter table's sections) in the
+    // rows; returns whether anything changed.
+    bool CopySection(int from, int to);
+
+    QMenu *CopyMenu() const { return copyMenu_; }
+    // The command that copies `from` onto `to`; nullptr for none.
+    QAction *ActionOf(int from, int to) const;
+
+  private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    TMenuBar &menu_;
+    TTopStrip &top_;
+    TNotebook &notebook_;
+    TUserDialogs &dialogs_;
+    TLiveEditing &liveEditing_;
+    TSoundDesign &soundDesign_;
+
+    QMenu *copyMenu_ = nullptr;
+    std::vector<std::pair<std::pair<int, int>, QAction *>> actions_;
+};
