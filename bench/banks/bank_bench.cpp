@@ -91,8 +91,8 @@ void BM_BankSendNine(benchmark::State &state) {
         others.insert(others.end(), dump.begin(), dump.end());
         ids.push_back(IdOf(dump));
     }
-    tw::WriteBytesToFile(folder / "others.syx", others);
-    bool ready = Reset(rig, collection) && cli({"collection", "import", "others.syx"}).first == 0 &&
+    bool ready = tw::WriteBytesToFile(folder / "others.syx", others).ok && Reset(rig, collection) &&
+                 cli({"collection", "import", "others.syx"}).first == 0 &&
                  cli({"bank", "new", "Nine", "--from-bank", "The module"}).first == 0;
     for (int i = 0; i < 9 && ready; ++i)
         ready = cli({"bank", "set", "Nine", std::to_string(kChanged[i]), ids[i]}).first == 0;

@@ -142,7 +142,10 @@ void BM_CliSend(benchmark::State &state) {
         std::filesystem::temp_directory_path() / ("tw-readback-bench-" + std::to_string(mode));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    tw::WriteBytesToFile(folder / "p.syx", rig.module.PatchDump(130));
+    if (!tw::WriteBytesToFile(folder / "p.syx", rig.module.PatchDump(130)).ok) {
+        state.SkipWithError("cannot write the patch file");
+        return;
+    }
     tw::cli::CliContext context;
     context.midiService = rig.service;
     context.workingFolder = folder;

@@ -9,7 +9,7 @@
 
 namespace tw {
 
-struct WriteResult {
+struct [[nodiscard]] WriteResult {
     bool ok = false;
     std::string error; // the system's reason when !ok, e.g. "No space left on device"
 };
@@ -58,7 +58,7 @@ constexpr std::uintmax_t MaxReadFileSize = 64u * 1024u * 1024u;
 std::string FileReadProblem(const std::filesystem::path &file);
 
 // Reads a whole file that FileReadProblem accepts; otherwise !ok with its reason.
-struct ReadResult {
+struct [[nodiscard]] ReadResult {
     bool ok = false;
     std::vector<uint8_t> bytes;
     std::string error;

@@ -39,7 +39,7 @@ int BackupPreset(const std::string &fileName);
 std::vector<BackupEntry> ListBackups(const std::filesystem::path &folder);
 std::optional<BackupEntry> NewestBackup(const std::filesystem::path &folder);
 
-struct BackupResult {
+struct [[nodiscard]] BackupResult {
     bool ok = false;
     std::filesystem::path file;                 // the backup written
     std::vector<std::filesystem::path> removed; // the oldest, beyond kHistoryKept
@@ -55,7 +55,7 @@ BackupResult WriteBackup(const std::filesystem::path &folder, const LocalDateTim
 
 // Removes a backup once it has gone back into its preset. The message says why it could not
 // be removed.
-struct RemoveBackupResult {
+struct [[nodiscard]] RemoveBackupResult {
     bool ok = false;
     std::string message;
 };

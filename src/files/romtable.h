@@ -25,7 +25,7 @@ const char *RomTableFileName(int deviceIndex);
 std::filesystem::path FindRomTable(const std::filesystem::path &programFolder,
                                    const std::string &fileName);
 
-struct RomTableResult {
+struct [[nodiscard]] RomTableResult {
     int code = 0; // 0 opened; -1 file missing; -2 file cannot be read as a table
     // -1: "Exception:  Database \"<file name>\" not found"; -2: "Exception:  Database
     // \"<file name>\" cannot be read: " and the reason ("Is a directory", "not a dBase

@@ -61,7 +61,7 @@ struct SmfImage {
 SmfImage BuildSmfImage(const TSysExMemory &store, const std::string &title, size_t dumpSize,
                        const std::string &copyright, const std::string &instrument);
 
-struct SmfWriteResult {
+struct [[nodiscard]] SmfWriteResult {
     // Number of dumps written; -1 the header could not be written; -2 a folder or file
     // could not be written (message says which).
     int result = 0;

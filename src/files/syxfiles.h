@@ -41,7 +41,7 @@ enum class SyxLoadKind {
     Unreadable,   // the file could not be read: show message
 };
 
-struct SyxLoad {
+struct [[nodiscard]] SyxLoad {
     SyxLoadKind kind = SyxLoadKind::Unreadable;
     int code = 0; // 0 Patch; 1 MultiPatch; -1 TooShort; -2 Unreadable; header codes -99..-104
     std::string message;        // what the window shows; empty for Patch
@@ -69,7 +69,7 @@ std::string MultiPatchMessage(size_t patchCount);
 
 // ---- Splitting a multi-patch file --------------------------------------------------------
 
-struct SplitResult {
+struct [[nodiscard]] SplitResult {
     int code = 0; // 0 done; -1 no file bytes; -2 the folder could not be made; -3 a file failed
     std::string subfolderName;                // date + " " + base, without path
     std::filesystem::path folder;             // programFolder / subfolderName
@@ -88,7 +88,7 @@ SplitResult SplitMultiPatchSyxFile(const std::filesystem::path &programFolder,
 
 // ---- Saving all RAM patches ------------------------------------------------------------
 
-struct SaveAllResult {
+struct [[nodiscard]] SaveAllResult {
     int code = 0; // 0 the loop over the presets ran; -1 no store or no folder; -2 unknown family ID
     std::filesystem::path folder;             // programFolder / "YYYY-MM-DD hh-nn-ss"
     std::vector<std::filesystem::path> files; // the files written, in preset order

@@ -23,8 +23,9 @@ constexpr int PRESETWRITE_BAD_TARGET = -2; // the target preset has no slot in t
 // target (the module stores a received dump as the preset that byte names), and slot target
 // then holds that copy. The source slot keeps its own bytes; a patch sent to its own preset
 // leaves its slot unchanged. Nothing is sent and nothing changes on a failure.
-int SendPatchToPreset(TSysExMemory &store, uint16_t source, uint16_t target,
-                      const std::function<void(const std::vector<uint8_t> &dump)> &send);
+[[nodiscard]] int
+SendPatchToPreset(TSysExMemory &store, uint16_t source, uint16_t target,
+                  const std::function<void(const std::vector<uint8_t> &dump)> &send);
 
 // The module's storing time: after a store command, and after a whole dump it has received,
 // the module writes one patch into its RAM, and the program leaves it this long before the
@@ -98,7 +99,8 @@ struct RomCopyRequest {
 // dump comes back, or the dump cannot be named, the slot gets its backup back and the module is
 // sent back to the program it was on before. A cancelled copy sends nothing more. Returns true
 // when at least one port gave a named patch.
-bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store, const std::vector<int> &openPorts,
-                       const RomCopyRequest &request);
+[[nodiscard]] bool CopyRomPatchToRam(TRomCopyHost &host, TSysExMemory &store,
+                                     const std::vector<int> &openPorts,
+                                     const RomCopyRequest &request);
 
 } // namespace tw

@@ -106,7 +106,7 @@ struct SysExDecision {
     uint8_t NextExpected = SYSEX_msg_NONE; // SysExExpected after the receipt step
     int PatchNr = -1;                      // byte 8, only where it was read
     bool LogLine = false;                  // the input log gets a diagnostic line
-    // WM_SYSEX_RECEIVED follows with this kind (2, 3, 4), or 0 for none.
+    // The completion that follows has this kind (2, 3, 4), or 0 for none.
     int CompletionKind = 0;
     // A selection move in the tree during the download: the node of the dump just stored
     // (which the progress names as well); -1 for none.
@@ -130,10 +130,11 @@ struct SysExContext {
 
 // The receipt step's decision for message m, arriving in state `expected`, while the port
 // detection waits (`detecting`) or not.
-SysExDecision ClassifySysEx(uint8_t expected, bool detecting, const std::vector<uint8_t> &m,
-                            const SysExContext &context = {});
+[[nodiscard]] SysExDecision ClassifySysEx(uint8_t expected, bool detecting,
+                                          const std::vector<uint8_t> &m,
+                                          const SysExContext &context = {});
 
-// The completion step (WM_SYSEX_RECEIVED) in state `expected`: whether the kept single patch
+// The completion step in state `expected`: whether the kept single patch
 // goes into the store; the state is SYSEX_msg_NONE after it in every case.
 inline bool CompletionStoresSinglePatch(uint8_t expected) {
     return expected == SYSEX_msg_SINGLE_PATCH;

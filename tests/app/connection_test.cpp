@@ -11,9 +11,9 @@
 #include <chrono>
 #include <optional>
 
-#include "app/window/settings.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
+#include "app/window/settings.h"
 #include "midi/midilog.h"
 #include "synth/sysex.h"
 #include "synth/sysexmemory.h"
@@ -79,8 +79,8 @@ TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
     EXPECT_TRUE(tw::MidiInput().IsPortOpen(keyboardIn)) << "the inputs stay as they are";
     EXPECT_EQ(w.State().DetectedOutPort, 1);
     EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
-    EXPECT_FALSE(w.State().DetectingConnection);
-    EXPECT_FALSE(w.State().SysExReceived);
+    EXPECT_FALSE(w.Transfer().DetectingConnection());
+    EXPECT_FALSE(w.Transfer().SysExReceived());
     EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->text().startsWith(
         QStringLiteral("WM_MIDI_IO_DETECTED received at ")));
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
@@ -148,19 +148,19 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     TMainForm &w = Open();
     Settle();
     // Nothing answers: the detection waits, the controls locked, until its timeout comes.
-    EXPECT_TRUE(w.State().DetectingConnection);
+    EXPECT_TRUE(w.Transfer().DetectingConnection());
     EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
     EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 2 * 75 + 100 + 250);
     EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     emit w.Timers().TimerTimeout->Timer();
-    EXPECT_FALSE(w.State().DetectingConnection);
+    EXPECT_FALSE(w.Transfer().DetectingConnection());
     EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_EQ(w.State().DetectedInPort, -1);
     EXPECT_EQ(w.State().DetectedOutPort, -1);
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
 
     service->ClearSent();
     service->FeedInput(in0, {0x90, 0x3C, 0x64});
@@ -169,7 +169,7 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     EXPECT_TRUE(service->Sent(0).empty());
     EXPECT_TRUE(service->Sent(1).empty());
     EXPECT_TRUE(w.State().SXMem->Slot(0).empty());
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
 }
 
 // A machine so slow that the timeout runs out at every chance it gets. The timeout starts
@@ -190,10 +190,10 @@ TEST_F(ConnectionTest, ATimeoutRunningOutAtItsFirstChanceStillEndsTheDetection) 
     });
     TMainForm &w = Open();
     Settle();
-    EXPECT_FALSE(w.State().DetectingConnection);
+    EXPECT_FALSE(w.Transfer().DetectingConnection());
     EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_FALSE(service->Sent(0).empty()) << "the probes went out";
 
     service->FeedInput(in0, tw::GeneratedPatch(0, 1));
@@ -201,7 +201,7 @@ TEST_F(ConnectionTest, ATimeoutRunningOutAtItsFirstChanceStillEndsTheDetection) 
     EXPECT_EQ(w.State().DetectedOutPort, -1);
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
 }
 
 TEST_F(ConnectionTest, AnEchoedProbeDoesNotEndTheDetection) {
@@ -247,7 +247,7 @@ TEST_F(ConnectionTest, TheRememberedInputIsListenedOnFirstAndAnAnswerThereEndsTh
     EXPECT_FALSE(*othersOpenAtProbe) << "the probe went out with the remembered input alone open";
     EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
-    EXPECT_FALSE(w.State().DetectingConnection);
+    EXPECT_FALSE(w.Transfer().DetectingConnection());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled()) << "the detection is over";
     EXPECT_TRUE(service->Sent(keyboardOut).empty()) << "no output but the remembered one asked";
     EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 1u);

@@ -139,7 +139,7 @@ TEST_F(GuardedTransferTest, ADownloadShowsItsProgressAndCancelKeepsWhatHasCome) 
     EXPECT_FALSE(Bar(w)->isVisible());
     EXPECT_FALSE(w.BottomStrip().ButtonCancelTransfer->isVisible());
     EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->isVisible());
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_FALSE(w.Transfer().TransferRunning());
     EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
@@ -347,7 +347,7 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         };
         w.State().SXMem->FillSlot(5, patch5);
         w.State().CurrentPatchNr = 5;
-        w.Transfer().EnableEditControls(true);
+        w.Transfer().EndTransfer();
         w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
         pauses.clear();
         QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
@@ -420,7 +420,7 @@ TEST_F(GuardedTransferTest, AWriteThatNoModuleAnswersIsNotSentAndSaysSoAtOnce) {
         {"Send / copy actual RAM preset to ..", 12,
          [&] {
              w.State().CurrentPatchNr = 5;
-             w.Transfer().EnableEditControls(true);
+             w.Transfer().EndTransfer();
              w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
              QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
          },
@@ -482,7 +482,7 @@ TEST_F(GuardedTransferTest, AStoreWhoseEditedSoundDidNotComeIsNotVerified) {
             return Patch(150, m[8]);
         return std::nullopt; // no edit buffer
     };
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     w.TopStrip().ButtonSaveSoundToPresetNr->setEnabled(true); // as an edit enables it
     QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
 
@@ -509,7 +509,7 @@ TEST_F(GuardedTransferTest, UndoPutsTheNewestBackupBackIntoItsPreset) {
     const Bytes before = module->Module().PatchDump(12);
     w.State().SXMem->FillSlot(5, Patch(160, 5));
     w.State().CurrentPatchNr = 5;
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
     QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
     ASSERT_NE(module->Module().PatchDump(12), before);
@@ -547,7 +547,7 @@ TEST_F(GuardedTransferTest, AHistoryThatCannotBeWrittenIsSaidAndTheWriteGoesOn) 
     TMainForm &w = OpenOnModule();
     w.State().SXMem->FillSlot(5, Patch(160, 5));
     w.State().CurrentPatchNr = 5;
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
     QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
     Deliver();

@@ -196,7 +196,7 @@ TEST_F(HillClimbPageTest, ThePagesWaitForATransfer) {
     w.HillClimbPage().ButtonCandidateClick(0);
     EXPECT_TRUE(SentNumbers().empty());
     EXPECT_EQ(w.HillClimbPage().Auditioned(), -1);
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     EXPECT_TRUE(climb.ButtonCandidate[0]->isEnabled());
 }
 

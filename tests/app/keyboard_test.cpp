@@ -146,7 +146,7 @@ const EndCase kEndCases[] = {
          w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
          emit w.TopStrip().ComboBoxDevice->activated(1);
      }},
-    {"a transfer beginning", [](TMainForm &w) { w.Transfer().EnableEditControls(false); }},
+    {"a transfer beginning", [](TMainForm &w) { w.Transfer().LockControls(); }},
     {"the strip hidden", [](TMainForm &w) { w.MenuBar().Menu_View_Keyboard->trigger(); }},
     {"the window closed", [](TMainForm &w) { w.close(); }},
 };

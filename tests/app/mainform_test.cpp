@@ -407,11 +407,11 @@ TEST_F(WindowTest, ChoosingTheDeviceAlreadyChosenKeepsThePatches) {
     TMainForm &w = Open();
     WaitForDetection();
     QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    for (int i = 0; i < 4 && w.State().SysExExpected != tw::SYSEX_msg_NONE; ++i) {
+    for (int i = 0; i < 4 && w.Transfer().SysExExpected() != tw::SYSEX_msg_NONE; ++i) {
         Deliver();
         QCoreApplication::processEvents();
     }
-    ASSERT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE) << "the download ended";
+    ASSERT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE) << "the download ended";
     const QStringList loaded = TreeTexts(w);
     ASSERT_EQ(loaded.back(), QStringLiteral("63 - loaded"));
     service->SetRecording(true);

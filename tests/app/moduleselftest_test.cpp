@@ -95,7 +95,7 @@ TEST_F(ModuleSelfTestTest, TheReadStepsPassAgainstTheModuleWithTheWindowLocked) 
     EXPECT_TRUE(w.MenuBar().Menu_Help_SelfTest->isEnabled());
 
     QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(Pump([&] { return w.State().SysExExpected == tw::SYSEX_msg_NONE; }));
+    ASSERT_TRUE(Pump([&] { return w.Transfer().SysExExpected() == tw::SYSEX_msg_NONE; }));
     EXPECT_EQ(w.State().SXMem->Slot(63), module->Module().PatchDump(63));
 }
 

@@ -106,7 +106,7 @@ TEST_F(ParameterLockingTest, TheLockCommandsWaitForATransfer) {
     w.Transfer().BeginTransfer(0);
     EXPECT_FALSE(w.ParameterLocking().LocksMenu()->isEnabled());
     EXPECT_FALSE(w.ParameterLocking().ToggleOf(1)->isEnabled());
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     EXPECT_TRUE(w.ParameterLocking().LocksMenu()->isEnabled());
     EXPECT_TRUE(w.ParameterLocking().ToggleOf(1)->isEnabled());
 }

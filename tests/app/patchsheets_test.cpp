@@ -242,7 +242,7 @@ TEST_F(PatchSheetsTest, TheCommandsAreLockedWhileATransferRuns) {
     for (QAction *a : {w.MenuBar().Menu_File_ExportPatchSheet,
                        w.MenuBar().Menu_File_PrintPatchSheet, w.MenuBar().Menu_File_ExportBankList})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     EXPECT_TRUE(w.MenuBar().Menu_File_ExportBankList->isEnabled());
 }
 

@@ -146,7 +146,7 @@ TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     EXPECT_EQ(tw::ParameterValue(stored, 20), 5);
     stored[8] = edited[8];
     EXPECT_EQ(stored, edited);
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_EQ(w.State().SXMem->Slot(63), module->Module().PatchDump(63)); // the read-back
     std::string name;
     w.State().SXMem->GetPatchName(63, name);
@@ -171,7 +171,7 @@ TEST_F(PresetWritingTest, SaveEditedSoundIsEnabledOnlyByAnEdit) {
     EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the detection";
 
     QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    for (int i = 0; i < 4 && w.State().SysExExpected != tw::SYSEX_msg_NONE; ++i)
+    for (int i = 0; i < 4 && w.Transfer().SysExExpected() != tw::SYSEX_msg_NONE; ++i)
         settle();
     ASSERT_TRUE(w.State().SXMem->HasDump(63));
     ASSERT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
@@ -202,7 +202,7 @@ TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {
     patch5[8] = 5;
     w.State().SXMem->FillSlot(5, patch5);
     w.State().CurrentPatchNr = 5;
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     ASSERT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
     w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
     QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
@@ -281,7 +281,7 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
     EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
               QStringLiteral("Preset 7 written and verified"));
     EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->isVisible()) << "the progress bar is gone";
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_FALSE(w.State().PatchEdited);
     EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
@@ -463,7 +463,7 @@ TEST_F(PresetWritingTest, NoneOfTheThreeStartsInsideARunningDownload) {
     w.PresetWriting().ButtonCopyFromROMtoRAMClick();
 
     EXPECT_TRUE(service->Sent(0).empty());
-    EXPECT_EQ(w.State().SysExExpected,
+    EXPECT_EQ(w.Transfer().SysExExpected(),
               tw::SYSEX_msg_ALL_RAM_PATCHES); // the download still waits for its dumps
     EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_TRUE(dialogs.Messages.isEmpty());

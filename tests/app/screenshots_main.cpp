@@ -16,6 +16,7 @@
 
 #include "app/application.h"
 #include "app/parts/keyboard.h"
+#include "app/parts/transfer.h"
 #include "app/widgets/eventtimer.h"
 #include "app/window/mainform.h"
 #include "app/window/midisetup.h"
@@ -78,7 +79,7 @@ int main(int argc, char **argv) {
     // The pictures show the window after its first detection, with the controls enabled.
     QElapsedTimer clock;
     clock.start();
-    while ((window.State().DetectingConnection || window.Timers().TimerTimeout->Enabled()) &&
+    while ((window.Transfer().DetectingConnection() || window.Timers().TimerTimeout->Enabled()) &&
            clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     Settle();

@@ -69,7 +69,7 @@ TEST_F(SectionCopyingTest, EachCopyIsOneUndoStepSentAsParameterChanges) {
     w.Transfer().BeginTransfer(0);
     EXPECT_FALSE(copying.CopyMenu()->isEnabled());
     EXPECT_FALSE(copying.CopySection(filter2, filter1));
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     EXPECT_TRUE(copying.CopyMenu()->isEnabled());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }

@@ -159,11 +159,11 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotAndShowsEveryNode) {
     EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
     EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 14720);
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_ALL_RAM_PATCHES);
     EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(),
               QStringLiteral("SysEx SYSEXstr_DumpRequest_All_64_RAMpatches"));
 
-    ASSERT_TRUE(Pump([&] { return w.State().SysExExpected == tw::SYSEX_msg_NONE; }));
+    ASSERT_TRUE(Pump([&] { return w.Transfer().SysExExpected() == tw::SYSEX_msg_NONE; }));
     // The selection moves of the download start no fetch: the one request is all the module got.
     EXPECT_EQ(ToModule(), Messages{FromText("F000001B020900017FF7")});
     for (int n = 0; n < 64; ++n) {
@@ -183,7 +183,7 @@ TEST_F(TransferTest, FullDownloadFillsEverySlotAndShowsEveryNode) {
 
     // The timeout comes later all the same and changes nothing visible.
     emit w.Timers().TimerTimeout->Timer();
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_EQ(NodeText(w, 63), QStringLiteral("63 - loaded"));
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
@@ -255,7 +255,7 @@ TEST_F(TransferTest, ATimeoutThatFindsDumpsWaitingLetsTheDownloadGoOn) {
         service->FeedInput(silentIn, tw::GeneratedPatch(0, n));
     service->WaitIdle(); // handed over to the window, which has not taken them yet
     emit w.Timers().TimerTimeout->Timer();
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_ALL_RAM_PATCHES);
     EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
     for (int n = 0; n < 10; ++n)
@@ -266,7 +266,7 @@ TEST_F(TransferTest, ATimeoutThatFindsDumpsWaitingLetsTheDownloadGoOn) {
     Settle();
     for (int n = 0; n < 64; ++n)
         EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 
@@ -302,7 +302,7 @@ TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere
 
     emit w.Timers().TimerTimeout->Timer();
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     // No patch is shown in the rows, so the download's highlight goes.
     EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), nullptr);
     service->ClearSent();
@@ -311,7 +311,7 @@ TEST_F(TransferTest, PartialDownloadEndsBySilenceAndItsLateDumpsAreStoredNowhere
     EXPECT_EQ(NodeText(w, 10), QStringLiteral("10 - empty"));
     EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), nullptr);
     EXPECT_TRUE(service->Sent(silentOut).empty()) << "no patch was selected on the module";
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
     EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).size(), 3);
 
     // The user fetches patch 30; the module's dump of patch 11 comes meanwhile.
@@ -411,7 +411,7 @@ TEST_F(TransferTest, SelectingAnEmptyNodeFetchesThePatchAndANodeWithDataOnlySele
     EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), QStringLiteral("Program-Change 5"));
     EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
               QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: 5"));
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
     EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
     EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 900);
@@ -439,7 +439,7 @@ TEST_F(TransferTest, NoReplyLeavesTheNodeStillEmptyAndALateReplyLandsInThePatchA
     EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
     emit w.Timers().TimerTimeout->Timer();
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_SINGLE_PATCH);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_SINGLE_PATCH);
 
     // The user moves on to patch 8; the module's answer for 5 comes only now.
     Select(w, 8);
@@ -448,7 +448,7 @@ TEST_F(TransferTest, NoReplyLeavesTheNodeStillEmptyAndALateReplyLandsInThePatchA
     EXPECT_EQ(w.State().SXMem->Slot(5), tw::GeneratedPatch(0, 5));
     EXPECT_EQ(w.State().SXMem->Slot(8), patch8);
     EXPECT_EQ(NodeText(w, 5), QStringLiteral("Patch 5"));
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
 }
 
 // Patch 5 gets no answer in time; the user then fetches patch 8, and only now does patch 5's
@@ -476,7 +476,7 @@ TEST_F(TransferTest, ALateReplyIsNotStoredAsTheNextRequestedPatch) {
     EXPECT_EQ(NodeText(w, 5), QStringLiteral("5 - still empty"));
     EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog),
               QStringList{QString::fromStdString(tw::LateAnswerLogLine(5))});
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
 
     // Asked for again, patch 5 is stored as itself.
@@ -500,7 +500,7 @@ TEST_F(TransferTest, ACompletionOfAnEndedStepNeitherStoresNorEndsTheNextFetch) {
     TMainForm &w = OpenOnModule();
     Select(w, 5);
     ASSERT_TRUE(w.State().SXMem->HasDump(5));
-    w.State().SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
+    TTransferTestAccess::Expect(w.Transfer(), tw::SYSEX_msg_EDIT_BUFFER);
     Bytes piece = tw::GeneratedPatch(1, 70);
     piece.resize(300);
     piece.push_back(0xF7);
@@ -512,7 +512,7 @@ TEST_F(TransferTest, ACompletionOfAnEndedStepNeitherStoresNorEndsTheNextFetch) {
     EXPECT_EQ(NodeText(w, 0), QStringLiteral("0 - empty"));
     EXPECT_EQ(w.State().SXMem->Slot(9), module->Module().PatchDump(9));
     EXPECT_EQ(NodeText(w, 9), QStringLiteral("9 - loaded"));
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
 }
 
@@ -532,9 +532,9 @@ TEST_F(TransferTest, ASinglePatchIsStoredAsThePatchAskedForWhateverItsByte8Says)
 
 TEST_F(TransferTest, UnexpectedMessagesAreOnlyLoggedAndTheEditBufferStreamKeepsGrowing) {
     TMainForm &w = OpenOnModule();
-    ASSERT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE);
+    ASSERT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     Feed(module->InputIndex(), tw::GeneratedPatch(0, 2));
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_UNKNOWN_UNEXPECTED);
     Feed(module->InputIndex(), tw::GeneratedPatch(0, 2));
     EXPECT_TRUE(w.State().SXMem->Slot(2).empty());
     EXPECT_TRUE(w.State().SXMem->Slot(0).empty());
@@ -546,7 +546,7 @@ TEST_F(TransferTest, UnexpectedMessagesAreOnlyLoggedAndTheEditBufferStreamKeepsG
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(w.DebugPage().ButtonTestSysExDumpRequestEditBuffer, Qt::LeftButton);
         EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled()) << "no timeout runs";
-        ASSERT_TRUE(Pump([&] { return w.State().SysExExpected == tw::SYSEX_msg_NONE; }));
+        ASSERT_TRUE(Pump([&] { return w.Transfer().SysExExpected() == tw::SYSEX_msg_NONE; }));
     }
     EXPECT_EQ(ToModule(), Messages(2, FromText("F000001B02090010F7")));
     EXPECT_EQ(w.Transfer().BufferMem().Size(), 2 * tw::DumpSize);
@@ -575,7 +575,7 @@ TEST_F(TransferTest, AnEchoedRequestIsNotTakenForTheModulesAnswer) {
     EXPECT_EQ(log.size(), 2) << "the probe's echo and this one";
 
     QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(Pump([&] { return w.State().SysExExpected == tw::SYSEX_msg_NONE; }));
+    ASSERT_TRUE(Pump([&] { return w.Transfer().SysExExpected() == tw::SYSEX_msg_NONE; }));
     for (int n = 0; n < 64; ++n)
         EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), module->Module().PatchDump(n))
             << n;
@@ -634,7 +634,7 @@ TEST_F(TransferTest, SendersShowTheirOwnExceptionText) {
         dialogs.Clear();
         c.send(w);
         EXPECT_EQ(dialogs.Messages, QStringList{QString::fromLatin1(c.text)});
-        EXPECT_EQ(w.State().SysExExpected, c.state) << "the state has been set already";
+        EXPECT_EQ(w.Transfer().SysExExpected(), c.state) << "the state has been set already";
     }
     EXPECT_TRUE(ToModule().empty());
 }
@@ -687,7 +687,7 @@ TEST_F(TransferTest, ControlsAreLockedDuringATransferAndAllComeBack) {
     EXPECT_EQ(w.FilePage().SyxFileList->cursor().shape(), Qt::ArrowCursor);
 
     w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
 }
 
@@ -697,7 +697,7 @@ TEST_F(TransferTest, ATransferRunByItsCallerKeepsTheControlsUntilItEnds) {
     TMainForm &w = OpenOnModule();
     w.Transfer().BeginTransfer(0);
     w.State().CurrentPatchNr = 7;
-    w.State().SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+    TTransferTestAccess::Expect(w.Transfer(), tw::SYSEX_msg_SINGLE_PATCH);
     tw::MidiOutput().SendSysExText(module->OutputIndex(),
                                    tw::SYSEXstr_DumpRequest_singleRAMpatch("0209", 0, 7));
     EXPECT_TRUE(w.Transfer().WaitForSysExCompletion(1200));
@@ -712,7 +712,7 @@ TEST_F(TransferTest, ATransferRunByItsCallerKeepsTheControlsUntilItEnds) {
     EXPECT_FALSE(w.Transfer().WaitForSysExCompletion(1200));
     EXPECT_EQ(WaitedMs(), 1200);
 
-    w.Transfer().EnableEditControls(true);
+    w.Transfer().EndTransfer();
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
     EXPECT_FALSE(w.Transfer().TransferRunning());
 }
@@ -732,7 +732,7 @@ TEST_F(TransferTest, NoSecondTransferDeviceSwitchOrCloseStartsInsideARunningOne)
 
     EXPECT_EQ(ToModule(), Concat(ProgramSelection(0, 5), {FromText("F000001B0209000105F7")}));
     EXPECT_EQ(w.State().SXMem->Slot(5), module->Module().PatchDump(5));
-    EXPECT_FALSE(w.State().DetectingConnection);
+    EXPECT_FALSE(w.Transfer().DetectingConnection());
     for (bool enabled : enabledDuringWait)
         EXPECT_FALSE(enabled);
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
@@ -800,7 +800,7 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
 
     QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kStuckMs));
-    EXPECT_EQ(w.State().SysExExpected, tw::SYSEX_msg_NONE)
+    EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE)
         << "the dump of patch 63 ended the download";
     for (int n = 0; n < 64; ++n)
         EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), tw::GeneratedPatch(0, n)) << n;

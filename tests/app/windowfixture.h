@@ -115,6 +115,13 @@ inline QApplication &TestApplication() {
     return *app;
 }
 
+// Puts the transfer's protocol into a state that only a module's misbehaviour would leave it
+// in, where a test begins from that state.
+class TTransferTestAccess {
+  public:
+    static void Expect(TTransfer &transfer, uint8_t kind) { transfer.sysExExpected_ = kind; }
+};
+
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -50,7 +50,7 @@ struct Window {
     tw::TSysExMemory store{64};
     std::vector<uint8_t> singlePatch;
     size_t bufferMemSize = 0;
-    std::deque<int> completions; // posted WM_SYSEX_RECEIVED kinds, not yet handled
+    std::deque<int> completions; // posted completion kinds, not yet handled
     std::vector<std::vector<uint8_t>> arrived;
     int completedSlot = -1; // slot the last completion filled, and with what
     std::vector<uint8_t> completedWith;

@@ -211,7 +211,7 @@ TEST_F(WindowDownload, DeviceSwitchDuringTheDownload) {
     }
     EXPECT_TRUE(dialogs.Exceptions.isEmpty())
         << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
-    EXPECT_NE(w.State().SysExExpected, tw::SYSEX_msg_ALL_RAM_PATCHES);
+    EXPECT_NE(w.Transfer().SysExExpected(), tw::SYSEX_msg_ALL_RAM_PATCHES);
     EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
 }
 

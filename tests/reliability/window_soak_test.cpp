@@ -202,7 +202,7 @@ class WindowSoak : public WindowTest {
 
     bool ControlsBack() const {
         TMainForm &w = *window;
-        return !w.Transfer().TransferRunning() && !w.State().DetectingConnection &&
+        return !w.Transfer().TransferRunning() && !w.Transfer().DetectingConnection() &&
                w.FilePage().ButtonLoadAllPatches->isEnabled() &&
                w.FilePage().TreeViewPatches->isEnabled();
     }
@@ -263,7 +263,7 @@ class WindowSoak : public WindowTest {
                 .arg(w.Transfer().TransferHolds())
                 .arg(w.Transfer().ControlsHeldByCaller())
                 .arg(w.Transfer().TransferActive())
-                .arg(w.State().DetectingConnection)
+                .arg(w.Transfer().DetectingConnection())
                 .arg(w.Timers().TimerTimeout->Enabled())
                 .arg(w.FilePage().ButtonLoadAllPatches->isEnabled())
                 .arg(w.FilePage().TreeViewPatches->isEnabled());

@@ -1,14 +1,18 @@
 // About, the donation link, clearing the two logs and the test error.
 
+#include <QAction>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QUrl>
 
 #include <stdexcept>
 
 #include "app/parts/auxcommands.h"
 
-#include "app/window/pages.h"
 #include "app/dialogs/userdialogs.h"
+#include "app/widgets/picture.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
 #include "synth/devices.h"
 
 #ifndef TONEWRIGHT_SUPPORT_EMAIL
@@ -18,8 +22,24 @@
 #define TONEWRIGHT_DONATION_URL "https://tonewright.example/donate"
 #endif
 
-TAuxCommands::TAuxCommands(TDebugPage &debug, TUserDialogs &dialogs)
-    : debug_(debug), dialogs_(dialogs) {}
+TAuxCommands::TAuxCommands(TDebugPage &debug, TAboutPage &about, TUserDialogs &dialogs)
+    : debug_(debug), about_(about), dialogs_(dialogs) {}
+
+void TAuxCommands::ConnectHandlers(QAction &help) {
+    ConnectGuarded(dialogs_, &help, &QAction::triggered, this, &TAuxCommands::ActionHelpExecute);
+    ConnectGuarded(dialogs_, debug_.ButtonClearOutputLog, &QPushButton::clicked, this,
+                   &TAuxCommands::ButtonClearMemo1Click);
+    ConnectGuarded(dialogs_, debug_.ButtonClearInputLog, &QPushButton::clicked, this,
+                   &TAuxCommands::ButtonClearMemo2Click);
+    ConnectGuarded(dialogs_, debug_.ButtonRaiseTestException, &QPushButton::clicked, this,
+                   &TAuxCommands::ButtonRaiseTestExceptionClick);
+    ConnectGuarded(dialogs_, about_.ImageDonate, &TPicture::Clicked, this,
+                   &TAuxCommands::ButtonPaypalClick);
+}
+
+void TAuxCommands::LockForTransfer(bool busy) {
+    debug_.ButtonRaiseTestException->setEnabled(!busy);
+}
 
 void TAuxCommands::ActionHelpExecute() {
     dialogs_.ShowMessage(

@@ -5,11 +5,18 @@
 #include <QObject>
 
 class TUserDialogs;
+class QAction;
+struct TAboutPage;
 struct TDebugPage;
 
 class TAuxCommands : public QObject {
   public:
-    TAuxCommands(TDebugPage &debug, TUserDialogs &dialogs);
+    TAuxCommands(TDebugPage &debug, TAboutPage &about, TUserDialogs &dialogs);
+
+    // Binds the debug page's buttons and the donation picture; `help` is the menu's About.
+    void ConnectHandlers(QAction &help);
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
 
     void ActionHelpExecute();
     void ButtonPaypalClick();
@@ -19,5 +26,6 @@ class TAuxCommands : public QObject {
 
   private:
     TDebugPage &debug_;
+    TAboutPage &about_;
     TUserDialogs &dialogs_;
 };

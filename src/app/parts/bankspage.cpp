@@ -190,6 +190,9 @@ void TBanksPage::ConnectHandlers() {
                 Refresh();
             });
     });
+    // The page is locked while a transfer runs (its own send as well).
+    connect(&transfer_, &TTransfer::BusyChanged, this,
+            [this](bool busy) { notebook_.TabSheet_Banks->setEnabled(!busy); });
     connect(&writeGuard_, &TWriteGuard::PresetOverwritten, this,
             [this](int preset) { Guard(dialogs_, [&] { PresetOverwritten(preset); }); });
 }

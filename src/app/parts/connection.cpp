@@ -16,15 +16,18 @@
 
 #include "app/parts/connection.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/guard.h"
 #include "app/parts/midithru.h"
-#include "app/window/pages.h"
-#include "app/window/pause.h"
+#include "app/parts/patchstore.h"
+#include "app/parts/playback.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 #include "midi/midilog.h"
 #include "synth/connection.h"
@@ -64,28 +67,29 @@ void Show(TCheckGroup &group, const tw::TPortList &list) {
 
 TConnection::TConnection(const TConnectionParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
-      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
-      transfer_(parts.Transfer), portScan_(new TEventTimer(this)) {
+      debug_(parts.Debug), timers_(parts.Timers), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      store_(parts.Store), transfer_(parts.Transfer), playback_(parts.Playback),
+      portScan_(new TEventTimer(this)) {
     portScan_->setObjectName(QStringLiteral("TimerPortScan"));
     portScan_->SetInterval(kPortScanIntervalMs);
 }
 
 void TConnection::CheckGroupInputMIDIItemClick(int index) {
     if (midi_.CheckGroupInputMIDI->Checked(index))
-        tw::MidiInput().OpenPort(index);
+        ports_.In().OpenPort(index);
     else
-        tw::MidiInput().ClosePort(index);
+        ports_.In().ClosePort(index);
 }
 
 void TConnection::CheckGroupOutputMIDIItemClick(int index) {
     if (midi_.CheckGroupOutputMIDI->Checked(index))
-        tw::MidiOutput().OpenPort(index);
+        ports_.Out().OpenPort(index);
     else
-        tw::MidiOutput().ClosePort(index);
+        ports_.Out().ClosePort(index);
 }
 
 void TConnection::OpenInputsAtStart() {
-    const int first = tw::ListenFirstInput(tw::MidiInput().DeviceList(), listenFirst_);
+    const int first = tw::ListenFirstInput(ports_.In().DeviceList(), listenFirst_);
     for (int i = 0; i < midi_.CheckGroupInputMIDI->Count(); ++i) {
         if (first >= 0 && i != first) {
             heldBackInputs_.push_back(i);
@@ -118,13 +122,13 @@ void TConnection::ButtonDetectMIDIconnectionClick() {
     // the detection's state replaces its own, so its remaining dumps are stored nowhere.
     if (transfer_.TransferHolds() > 0 || transfer_.ControlsHeldByCaller())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
+    playback_.StopMelody();
     DetectMidiConnection();
 }
 
 void TConnection::DetectMidiConnection() {
-    timers_.TimerMIDImelody->SetEnabled(false);
-    tw::TMidiOutput &out = tw::MidiOutput();
+    playback_.StopMelody();
+    tw::TMidiOutput &out = ports_.Out();
     const int outputs = out.Count();
 
     TTransferHold hold(transfer_);
@@ -138,11 +142,10 @@ void TConnection::DetectMidiConnection() {
     // the detection waits for its answer, and leave it waiting for good. A timeout left from
     // an earlier transfer is not this one's.
     timers_.TimerTimeout->SetEnabled(false);
-    transfer_.EnableEditControls(false);
+    transfer_.LockControls();
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
-    state_.SysExExpected = tw::SYSEX_msg_NONE;
-    state_.RequestedPatchNr = -1;
+    transfer_.StopAwaiting();
     AtomicInPort(state_.DetectedInPort).store(-1);
     state_.DetectedOutPort = -1;
     for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
@@ -163,15 +166,12 @@ void TConnection::DetectMidiConnection() {
         static_cast<unsigned>(tw::ProbeTimeoutMs(static_cast<int>(ports.size()))));
     if (!ports.empty())
         transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
-    state_.DetectingConnection = true;
-    state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
+    transfer_.BeginDetection();
     for (int port : ports) {
         if (!out.IsPortOpen(port))
             continue;
-        out.SendSysExText(
-            port, tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, state_.MidiChannel,
-                                                          static_cast<uint8_t>(port)));
-        if (!state_.DetectingConnection)
+        transfer_.SendProbe(port);
+        if (!transfer_.DetectingConnection())
             break;
         tw::WaitAndProcessEvents(0);
     }
@@ -198,15 +198,14 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
     const tw::TMidiThru::Decision d =
         thru.Receive(port, status, data1, data2, AtomicInPort(state_.DetectedInPort).load());
     if (d.FirstEcho) {
-        const QString line =
-            QString::fromStdString(tw::EchoLogLine(tw::MidiInput().PortName(port)));
+        const QString line = QString::fromStdString(tw::EchoLogLine(ports_.In().PortName(port)));
         QMetaObject::invokeMethod(
             this, [this, line] { debug_.MemoDataInputLog->appendPlainText(line); },
             Qt::QueuedConnection);
     }
     if (!d.Forward)
         return;
-    tw::TMidiOutput &out = tw::MidiOutput();
+    tw::TMidiOutput &out = ports_.Out();
     for (int i = 0; i < out.Count(); ++i) {
         if (!out.IsPortOpen(i) || !thru.SendsTo(port, i))
             continue;
@@ -220,7 +219,7 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
 
 void TConnection::SpinEdit_MIDIchannelChange() {
     state_.MidiChannel = static_cast<uint8_t>(top_.SpinEdit_MIDIchannel->value() - 1);
-    tw::SetStoredDumpChannels(*state_.SXMem, state_.MidiChannel);
+    store_.SetChannel(state_.MidiChannel);
 }
 
 void TConnection::RescanPorts() {
@@ -232,8 +231,8 @@ void TConnection::RescanPorts() {
     const tw::TPortList inputs = ListOf(*midi_.CheckGroupInputMIDI);
     const tw::TPortList outputs = ListOf(*midi_.CheckGroupOutputMIDI);
     tw::RescanMidiPorts(); // closes the ports that have gone
-    const std::vector<std::string> inputNames = tw::MidiInput().DeviceList();
-    const std::vector<std::string> outputNames = tw::MidiOutput().DeviceList();
+    const std::vector<std::string> inputNames = ports_.In().DeviceList();
+    const std::vector<std::string> outputNames = ports_.Out().DeviceList();
     if (inputNames == inputs.Names && outputNames == outputs.Names)
         return;
     const tw::TPortRescan r = tw::RescanPortLists(inputs, outputs, inputNames, outputNames,
@@ -241,7 +240,7 @@ void TConnection::RescanPorts() {
     Show(*midi_.CheckGroupInputMIDI, r.Inputs);
     Show(*midi_.CheckGroupOutputMIDI, r.Outputs);
     for (size_t i = 0; i < r.Inputs.Ticks.size(); ++i)
-        if (r.Inputs.Ticks[i] && !tw::MidiInput().IsPortOpen(static_cast<int>(i)))
+        if (r.Inputs.Ticks[i] && !ports_.In().IsPortOpen(static_cast<int>(i)))
             CheckGroupInputMIDIItemClick(static_cast<int>(i));
     AtomicInPort(state_.DetectedInPort).store(static_cast<int8_t>(r.DetectedInPort));
     state_.DetectedOutPort = static_cast<int8_t>(r.DetectedOutPort);
@@ -260,34 +259,38 @@ void TConnection::ShowMidiLog() {
 
 void TConnection::ConnectHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
-    tw::MidiThru().SetPorts(tw::MidiInput().DeviceList(), tw::MidiOutput().DeviceList());
-    connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-            [this] { Guard(dialogs_, [this] { SpinEdit_MIDIchannelChange(); }); });
+    tw::MidiThru().SetPorts(ports_.In().DeviceList(), ports_.Out().DeviceList());
+    ConnectGuarded(dialogs_, top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+                   &TConnection::SpinEdit_MIDIchannelChange);
+    ConnectGuarded(dialogs_, midi_.CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
+                   &TConnection::CheckGroupInputMIDIItemClick);
+    ConnectGuarded(dialogs_, midi_.CheckGroupOutputMIDI, &TCheckGroup::ItemClick, this,
+                   &TConnection::CheckGroupOutputMIDIItemClick);
+    ConnectGuarded(dialogs_, midi_.ButtonDetectMIDIconnection, &QPushButton::clicked, this,
+                   &TConnection::ButtonDetectMIDIconnectionClick);
+    ConnectGuarded(dialogs_, &transfer_, &TTransfer::MidiIODetected, this,
+                   &TConnection::WMMidiIODetected);
     // A first round that found nothing is followed by the round over every output once the
     // transfer's own timeout handler has ended it (hence queued), unless something else has
     // started meanwhile.
-    connect(
-        timers_.TimerTimeout, &TEventTimer::Timer, this,
+    ConnectGuarded(
+        dialogs_, timers_.TimerTimeout, &TEventTimer::Timer, this,
         [this] {
             if (std::exchange(secondRoundOwed_, false) && state_.DetectedOutPort < 0 &&
                 !transfer_.TransferRunning())
-                Guard(dialogs_, [this] { DetectMidiConnection(); });
+                DetectMidiConnection();
             else
-                Guard(dialogs_, [this] { OpenHeldBackInputs(); });
+                OpenHeldBackInputs();
         },
         Qt::QueuedConnection);
-    connect(midi_.ButtonRescanPorts, &QPushButton::clicked, this, [this] {
-        Guard(dialogs_, [this] {
-            RescanPorts();
-            ShowMidiLog();
-        });
+    ConnectGuarded(dialogs_, midi_.ButtonRescanPorts, &QPushButton::clicked, this, [this] {
+        RescanPorts();
+        ShowMidiLog();
     });
-    connect(portScan_, &TEventTimer::Timer, this, [this] {
-        Guard(dialogs_, [this] {
-            ShowMidiLog();
-            RescanPorts();
-            ShowMidiLog();
-        });
+    ConnectGuarded(dialogs_, portScan_, &TEventTimer::Timer, this, [this] {
+        ShowMidiLog();
+        RescanPorts();
+        ShowMidiLog();
     });
     portScan_->SetEnabled(true);
     ShowMidiLog();

@@ -2,8 +2,8 @@
 // The MIDI connection: the port lists of the MIDI Settings page, the detection of the ports
 // that reach the module, MIDI thru and the module's channel.
 //
-// Writes in the editor state MidiChannel (the channel box), DetectingConnection, the
-// detected ports and the request fields when the probes go out; reads FamilyID and SXMem
+// Writes in the editor state MidiChannel (the channel box) and the detected ports; the
+// probes go out through the transfer, which runs the protocol; reads FamilyID and SXMem
 // (whose dumps follow the channel). Works on the port lists and the detect button, the
 // channel box, the input monitor line, the logs and the timers; a detection runs as a
 // transfer (TTransfer). The port lists follow the ports that come and go: on "Rescan ports"
@@ -16,7 +16,10 @@
 #include <vector>
 
 class TEventTimer;
+class TPlayback;
 class TTransfer;
+class TPatchStore;
+class TPorts;
 class TUserDialogs;
 struct TBottomStrip;
 struct TDebugPage;
@@ -34,22 +37,28 @@ struct TConnectionParts {
     TDebugPage &Debug;
     TTimers &Timers;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
+    // A melody that plays stops before a detection.
+    TPlayback &Playback;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TConnection : public QObject {
   public:
     explicit TConnection(const TConnectionParts &parts);
 
-    // Binds the channel box and the rescan button, starts MIDI thru on the ports listed now
-    // and the comparison of the port lists.
+    // Binds the channel box, the port lists and their buttons, starts MIDI thru on the ports
+    // listed now and the comparison of the port lists.
     void ConnectHandlers();
 
     void CheckGroupInputMIDIItemClick(int index);
     void CheckGroupOutputMIDIItemClick(int index);
     void ButtonDetectMIDIconnectionClick();
     void DetectMidiConnection();
-    // WM_MIDI_IO_DETECTED: the probe's answer has come.
+    // The probe's answer has come.
     void WMMidiIODetected();
     // The input's short messages; runs on the MIDI thread.
     void MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2);
@@ -87,8 +96,11 @@ class TConnection : public QObject {
     TMidiSettingsPage &midi_;
     TDebugPage &debug_;
     TTimers &timers_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
+    TPlayback &playback_;
 
     std::string probeFirst_;
     std::string listenFirst_;

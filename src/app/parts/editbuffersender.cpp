@@ -8,14 +8,17 @@
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 
-TEditBufferSender::TEditBufferSender(TEditorState &state, TTopStrip &top, TUserDialogs &dialogs)
-    : state_(state), top_(top), dialogs_(dialogs), clock_(std::chrono::steady_clock::now),
+TEditBufferSender::TEditBufferSender(TEditorState &state, TTopStrip &top, const TPorts &ports,
+                                     TUserDialogs &dialogs)
+    : state_(state), top_(top), ports_(ports), dialogs_(dialogs),
+      clock_(std::chrono::steady_clock::now),
       sender_([this](const std::string &text) { SendText(text); }, clock_) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] { Guard(dialogs_, [this] { Pump(); }); });
+    ConnectGuarded(dialogs_, &timer_, &QTimer::timeout, this, &TEditBufferSender::Pump);
 }
 
 void TEditBufferSender::SetClock(tw::TParameterSender::Clock clock) {
@@ -42,17 +45,14 @@ void TEditBufferSender::MoveTo(const std::vector<uint8_t> &sound) {
 }
 
 void TEditBufferSender::SendText(const std::string &text) {
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port) {
-        if (!out.IsPortOpen(port))
-            continue;
+    ports_.ForEachOpenOutput([&](int port) {
         try {
-            out.SendSysExText(port, text);
+            ports_.Out().SendSysExText(port, text);
         } catch (...) {
             // The other outputs still get the change.
             dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TEditBufferSender.SendText()"));
         }
-    }
+    });
 }
 
 void TEditBufferSender::Pump() {

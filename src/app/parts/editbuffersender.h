@@ -17,13 +17,15 @@
 
 #include "synth/parametersender.h"
 
+class TPorts;
 class TUserDialogs;
 struct TEditorState;
 struct TTopStrip;
 
 class TEditBufferSender : public QObject {
   public:
-    TEditBufferSender(TEditorState &state, TTopStrip &top, TUserDialogs &dialogs);
+    TEditBufferSender(TEditorState &state, TTopStrip &top, const TPorts &ports,
+                      TUserDialogs &dialogs);
 
     // The edit buffer holds this sound now (the editor's): nothing waits any more.
     void Reset(const std::vector<uint8_t> &editBuffer);
@@ -49,6 +51,7 @@ class TEditBufferSender : public QObject {
 
     TEditorState &state_;
     TTopStrip &top_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     tw::TParameterSender::Clock clock_;
     tw::TParameterSender sender_;

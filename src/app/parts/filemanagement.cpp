@@ -176,11 +176,10 @@ void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::Keybo
 void TFileManagement::MemoSYSEXDataBlockDblClick() {}
 
 void TFileManagement::ConnectHandlers() {
-    connect(file_.FolderTree, &TShellTreeView::Change, this, [this](const QString &folder) {
-        Guard(dialogs_, [this, folder] { ShellTreeView1Change(folder); });
-    });
-    connect(file_.SyxFileList, &TFileListBox::Change, this,
-            [this] { Guard(dialogs_, [this] { FileListBox1Change(); }); });
+    ConnectGuarded(dialogs_, file_.FolderTree, &TShellTreeView::Change, this,
+                   &TFileManagement::ShellTreeView1Change);
+    ConnectGuarded(dialogs_, file_.SyxFileList, &TFileListBox::Change, this,
+                   &TFileManagement::FileListBox1Change);
     // The file list starts at the file folder.
     file_.SyxFileList->SetDirectory(fileFolder_);
 
@@ -188,11 +187,16 @@ void TFileManagement::ConnectHandlers() {
     file_.TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);
     file_.TreeViewPatches->viewport()->installEventFilter(this);
 
-    connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
-        QWidget *page = notebook_.ExtendedNotebookMain->widget(index);
-        if (page == notebook_.TabSheet_FileManagement)
-            Guard(dialogs_, [this] { TreeView_SetParentToFileManagement(); });
-        if (page == notebook_.TabSheet_CopyFromROM)
-            Guard(dialogs_, [this] { TreeView_SetParentToCopyROMtoRAM(); });
-    });
+    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
+                   [this](int index) {
+                       QWidget *page = notebook_.ExtendedNotebookMain->widget(index);
+                       if (page == notebook_.TabSheet_FileManagement)
+                           TreeView_SetParentToFileManagement();
+                       if (page == notebook_.TabSheet_CopyFromROM)
+                           TreeView_SetParentToCopyROMtoRAM();
+                   });
+}
+
+void TFileManagement::LockForTransfer(bool busy) {
+    file_.FolderTree->setEnabled(!busy);
 }

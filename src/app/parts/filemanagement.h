@@ -40,6 +40,8 @@ class TFileManagement : public QObject {
     // Binds the folder tree, the file list, the presses on the patch tree and the page
     // changes that move the patch tree; the file list starts at the file folder.
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
 
     void ShellTreeView1Change(const QString &folder);
     void FileListBox1Change();

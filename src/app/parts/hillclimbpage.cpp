@@ -111,21 +111,22 @@ void THillClimbPage::ConnectHandlers() {
     w.LabelHillClimbStatus->setWordWrap(true);
 
     for (int i = 0; i < tw::GenerationSize; ++i) {
-        connect(w.ButtonCandidate[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { Guard(dialogs_, [&] { ButtonCandidateClick(i); }); });
-        connect(w.CheckBoxCandidatePick[static_cast<size_t>(i)], &QCheckBox::clicked, this,
-                [this, i](bool ticked) { Guard(dialogs_, [&] { CheckBoxPickClick(i, ticked); }); });
+        ConnectGuarded(dialogs_, w.ButtonCandidate[static_cast<size_t>(i)], &QPushButton::clicked,
+                       this, [this, i] { ButtonCandidateClick(i); });
+        ConnectGuarded(dialogs_, w.CheckBoxCandidatePick[static_cast<size_t>(i)],
+                       &QCheckBox::clicked, this,
+                       [this, i](bool ticked) { CheckBoxPickClick(i, ticked); });
     }
-    connect(w.ButtonNextGeneration, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonNextGenerationClick(); }); });
-    connect(w.ButtonHillClimbBack, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonBackClick(); }); });
-    connect(w.ButtonHillClimbRetry, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonRetryClick(); }); });
-    connect(w.ButtonHillClimbKeep, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonKeepClick(); }); });
-    connect(w.ButtonHillClimbRestart, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonRestartClick(); }); });
+    ConnectGuarded(dialogs_, w.ButtonNextGeneration, &QPushButton::clicked, this,
+                   &THillClimbPage::ButtonNextGenerationClick);
+    ConnectGuarded(dialogs_, w.ButtonHillClimbBack, &QPushButton::clicked, this,
+                   &THillClimbPage::ButtonBackClick);
+    ConnectGuarded(dialogs_, w.ButtonHillClimbRetry, &QPushButton::clicked, this,
+                   &THillClimbPage::ButtonRetryClick);
+    ConnectGuarded(dialogs_, w.ButtonHillClimbKeep, &QPushButton::clicked, this,
+                   &THillClimbPage::ButtonKeepClick);
+    ConnectGuarded(dialogs_, w.ButtonHillClimbRestart, &QPushButton::clicked, this,
+                   &THillClimbPage::ButtonRestartClick);
     WatchPage(notebook_, page, this, [this](bool shown, QWidget *before) {
         Guard(dialogs_, [&] {
             if (shown) {

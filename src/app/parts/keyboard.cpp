@@ -66,32 +66,30 @@ void TKeyboard::SetShown(bool shown) {
 }
 
 void TKeyboard::ConnectHandlers() {
-    connect(menu_.Menu_View_Keyboard, &QAction::toggled, this,
-            [this](bool shown) { Guard(dialogs_, [this, shown] { SetShown(shown); }); });
+    ConnectGuarded(dialogs_, menu_.Menu_View_Keyboard, &QAction::toggled, this,
+                   [this](bool shown) { SetShown(shown); });
     TPianoKeys *keys = strip_->Keys;
-    connect(keys, &TPianoKeys::MousePressed, this, [this](int semitone, int velocity) {
-        Guard(dialogs_, [&] { Press(kMouseSource, semitone, velocity); });
-    });
-    connect(keys, &TPianoKeys::MouseReleased, this,
-            [this] { Guard(dialogs_, [this] { Release(kMouseSource); }); });
-    connect(keys, &TPianoKeys::ComputerKeyPressed, this,
-            [this](int key, int semitone) { Guard(dialogs_, [&] { Press(key, semitone, 0); }); });
-    connect(keys, &TPianoKeys::ComputerKeyReleased, this,
-            [this](int key) { Guard(dialogs_, [&] { Release(key); }); });
-    connect(keys, &TPianoKeys::OctaveShiftAsked, this,
-            [this](int octaves) { Guard(dialogs_, [&] { ShiftOctave(octaves); }); });
-    connect(keys, &TPianoKeys::NotesToEnd, this,
-            [this] { Guard(dialogs_, [this] { EndAllNotes(); }); });
-    connect(strip_->ButtonOctaveDown, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ShiftOctave(-1); }); });
-    connect(strip_->ButtonOctaveUp, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ShiftOctave(1); }); });
+    ConnectGuarded(dialogs_, keys, &TPianoKeys::MousePressed, this,
+                   [this](int semitone, int velocity) { Press(kMouseSource, semitone, velocity); });
+    ConnectGuarded(dialogs_, keys, &TPianoKeys::MouseReleased, this,
+                   [this] { Release(kMouseSource); });
+    ConnectGuarded(dialogs_, keys, &TPianoKeys::ComputerKeyPressed, this,
+                   [this](int key, int semitone) { Press(key, semitone, 0); });
+    ConnectGuarded(dialogs_, keys, &TPianoKeys::ComputerKeyReleased, this,
+                   [this](int key) { Release(key); });
+    ConnectGuarded(dialogs_, keys, &TPianoKeys::OctaveShiftAsked, this,
+                   [this](int octaves) { ShiftOctave(octaves); });
+    ConnectGuarded(dialogs_, keys, &TPianoKeys::NotesToEnd, this, &TKeyboard::EndAllNotes);
+    ConnectGuarded(dialogs_, strip_->ButtonOctaveDown, &QPushButton::clicked, this,
+                   [this] { ShiftOctave(-1); });
+    ConnectGuarded(dialogs_, strip_->ButtonOctaveUp, &QPushButton::clicked, this,
+                   [this] { ShiftOctave(1); });
     // The notes went on on the channel and the device of their note-on: they go off before
     // the module is told anything else.
-    connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-            [this] { Guard(dialogs_, [this] { EndAllNotes(); }); });
-    connect(top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this,
-            [this] { Guard(dialogs_, [this] { EndAllNotes(); }); });
+    ConnectGuarded(dialogs_, top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+                   &TKeyboard::EndAllNotes);
+    ConnectGuarded(dialogs_, top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this,
+                   &TKeyboard::EndAllNotes);
 }
 
 void TKeyboard::Press(int source, int semitone, int velocityFromHeight) {
@@ -129,4 +127,8 @@ void TKeyboard::ShowHeldAndRange() {
                                tw::NoteName(notes_.FirstNote() + tw::kKeyboardKeys - 1)));
     strip_->ButtonOctaveDown->setEnabled(notes_.FirstNote() > tw::kKeyboardLowestFirstNote);
     strip_->ButtonOctaveUp->setEnabled(notes_.FirstNote() < tw::kKeyboardHighestFirstNote);
+}
+
+void TKeyboard::LockForTransfer(bool busy) {
+    strip_->setEnabled(!busy);
 }

@@ -43,6 +43,8 @@ class TKeyboard : public QObject {
     // Shows the strip as the last run left it; before the window is placed on its screen.
     void RestoreShown();
     void ConnectHandlers();
+    // Locks the strip while a transfer runs (busy) and gives it back at its end.
+    void LockForTransfer(bool busy);
 
     // Shows or hides the strip, the window growing or shrinking by its height, and keeps the
     // choice for the next run.

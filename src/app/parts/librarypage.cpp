@@ -909,34 +909,34 @@ void TLibraryPage::ConnectHandlers() {
                 [list, column](bool on) { list->setColumnHidden(column, !on); });
     }
     // The list sorts by name, device or date added; a click on another column is undone.
-    connect(header, &QHeaderView::sortIndicatorChanged, this,
-            [this, header](int column, Qt::SortOrder order) {
-                if (column != TLibraryPage::Name && column != TLibraryPage::Device &&
-                    column != TLibraryPage::Added) {
-                    const QSignalBlocker block(header);
-                    header->setSortIndicator(sortColumn_, descending_ ? Qt::DescendingOrder
-                                                                      : Qt::AscendingOrder);
-                    return;
-                }
-                sortColumn_ = column;
-                descending_ = order == Qt::DescendingOrder;
-                Guard(dialogs_, [this] { FilterChange(); });
-            });
+    ConnectGuarded(dialogs_, header, &QHeaderView::sortIndicatorChanged, this,
+                   [this, header](int column, Qt::SortOrder order) {
+                       if (column != TLibraryPage::Name && column != TLibraryPage::Device &&
+                           column != TLibraryPage::Added) {
+                           const QSignalBlocker block(header);
+                           header->setSortIndicator(sortColumn_, descending_ ? Qt::DescendingOrder
+                                                                             : Qt::AscendingOrder);
+                           return;
+                       }
+                       sortColumn_ = column;
+                       descending_ = order == Qt::DescendingOrder;
+                       FilterChange();
+                   });
 
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { Guard(dialogs_, [this] { ChosenRowChanged(); }); });
-    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { Guard(dialogs_, [this] { ChosenRowChanged(); }); });
-    connect(list, &QTreeView::doubleClicked, this,
-            [this] { Guard(dialogs_, [this] { TreeViewLibraryDblClick(); }); });
-    connect(library_.EditLibraryFilter, &QLineEdit::textChanged, this,
-            [this] { Guard(dialogs_, [this] { FilterChange(); }); });
+    ConnectGuarded(dialogs_, list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   &TLibraryPage::ChosenRowChanged);
+    ConnectGuarded(dialogs_, list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   &TLibraryPage::ChosenRowChanged);
+    ConnectGuarded(dialogs_, list, &QTreeView::doubleClicked, this,
+                   &TLibraryPage::TreeViewLibraryDblClick);
+    ConnectGuarded(dialogs_, library_.EditLibraryFilter, &QLineEdit::textChanged, this,
+                   &TLibraryPage::FilterChange);
     for (QComboBox *box : {library_.ComboBoxLibraryDevice, library_.ComboBoxLibraryKind,
                            library_.ComboBoxLibraryHidden, library_.ComboBoxLibraryView})
-        connect(box, &QComboBox::currentIndexChanged, this,
-                [this] { Guard(dialogs_, [this] { FilterChange(); }); });
-    connect(library_.CheckBoxFavouritesOnly, &QCheckBox::toggled, this,
-            [this] { Guard(dialogs_, [this] { FilterChange(); }); });
+        ConnectGuarded(dialogs_, box, &QComboBox::currentIndexChanged, this,
+                       &TLibraryPage::FilterChange);
+    ConnectGuarded(dialogs_, library_.CheckBoxFavouritesOnly, &QCheckBox::toggled, this,
+                   &TLibraryPage::FilterChange);
     const std::pair<QPushButton *, void (TLibraryPage::*)()> buttons[] = {
         {library_.ButtonImportFolder, &TLibraryPage::ButtonImportFolderClick},
         {library_.ButtonImportFile, &TLibraryPage::ButtonImportFileClick},
@@ -954,17 +954,18 @@ void TLibraryPage::ConnectHandlers() {
         {library_.ButtonExportSyx, &TLibraryPage::ButtonExportSyxClick},
     };
     for (const auto &[button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { Guard(dialogs_, [this, handler] { (this->*handler)(); }); });
-    connect(library_.EditComment, &QLineEdit::returnPressed, this,
-            [this] { Guard(dialogs_, [this] { ButtonSetCommentClick(); }); });
+        ConnectGuarded(dialogs_, button, &QPushButton::clicked, this, handler);
+    ConnectGuarded(dialogs_, library_.EditComment, &QLineEdit::returnPressed, this,
+                   &TLibraryPage::ButtonSetCommentClick);
 
     // The page shown lists the collection as it is now (another page may have changed it, and
     // "Similar sounds" follows the patch in the editor).
-    connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
-        if (notebook_.ExtendedNotebookMain->widget(index) == notebook_.TabSheet_Library)
-            Guard(dialogs_, [this] { ShowCollection(); });
-    });
+    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
+                   [this](int index) {
+                       if (notebook_.ExtendedNotebookMain->widget(index) ==
+                           notebook_.TabSheet_Library)
+                           ShowCollection();
+                   });
     FilterChange();
     ChosenRowChanged();
 }

@@ -10,10 +10,11 @@
 
 #include "app/parts/liveediting.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/pages.h"
 #include "app/dialogs/userdialogs.h"
 #include "app/widgets/myecslider.h"
+#include "app/window/editorstate.h"
+#include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 #include "params/parameters.h"
 #include "params/valuelabel.h"
@@ -115,19 +116,18 @@ void TLiveEditing::MoveSlider(int parameterNumber, int value, bool send) {
     sendEnabled_ = sending;
 }
 
-void TLiveEditing::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber,
-                                      uint8_t valueByte) {
+void TLiveEditing::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte,
+                                      int only) {
     const auto value = static_cast<int8_t>(valueByte);
     try {
-        tw::TMidiOutput &out = tw::MidiOutput();
-        for (int port = 0; port < out.Count(); ++port) {
-            if (!out.IsPortOpen(port))
-                continue;
-            out.SendSysExText(port, tw::SYSEXstr_ParameterChange(state_.FamilyID, channel,
-                                                                 parameterNumber, value));
+        ports_.ForEachOpenOutput([&](int port) {
+            if (only >= 0 && port != only)
+                return;
+            ports_.Out().SendSysExText(port, tw::SYSEXstr_ParameterChange(state_.FamilyID, channel,
+                                                                          parameterNumber, value));
             bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx $") +
                                             QString::fromStdString(tw::ShortintToNibbleStr(value)));
-        }
+        });
     } catch (...) {
         // The rest of this one change is dropped; the control keeps its new value and the next
         // movement tries again.

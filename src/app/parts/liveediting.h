@@ -23,6 +23,7 @@ class QWidget;
 class TMyECSlider;
 class TMyEdit;
 class TMyLabel;
+class TPorts;
 class TUserDialogs;
 struct TBottomStrip;
 struct TDebugPage;
@@ -50,6 +51,8 @@ struct TLiveEditingParts {
     TUserDialogs &Dialogs;
     // The window: its density places the rows, its updates wait while a patch is shown.
     QWidget &Window;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 // Told what happens to the sound in the rows.
@@ -85,7 +88,9 @@ class TLiveEditing : public QObject {
     void ShowPatchInControls(int patchNr, bool selectedOnModule = false);
     void ParameterSliderChange(TMyECSlider *slider);
     void ModSource2SliderChange(TMyECSlider *slider);
-    void TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte);
+    // Sends a parameter change to every open output, or to output `port` alone (>= 0).
+    void TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber, uint8_t valueByte,
+                            int port = -1);
     // Shows or hides the two oscillator-pair pages for a program type.
     void ShowOscillatorPages(int programType);
     void ShowOscillatorPages(const tw::TOscillatorPages &pages);
@@ -128,6 +133,7 @@ class TLiveEditing : public QObject {
     TNotebook &notebook_;
     TParameterPages &params_;
     TDebugPage &debug_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     QWidget &window_;
 

@@ -17,6 +17,7 @@
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/history.h"
@@ -48,9 +49,9 @@ QString PortName(const tw::TMidiDevices &ports, int index) {
 } // namespace
 
 TModuleSelfTest::TModuleSelfTest(const TModuleSelfTestParts &parts)
-    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), dialogs_(parts.Dialogs),
-      transfer_(parts.Transfer), writeGuard_(parts.WriteGuard), window_(parts.Window),
-      fileFolder_(parts.FileFolder) {}
+    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), ports_(parts.Ports),
+      dialogs_(parts.Dialogs), transfer_(parts.Transfer), writeGuard_(parts.WriteGuard),
+      window_(parts.Window), fileFolder_(parts.FileFolder) {}
 
 TModuleSelfTest::~TModuleSelfTest() {
     // A window closed in the middle of a test (only the program's end does that): the test
@@ -61,8 +62,8 @@ TModuleSelfTest::~TModuleSelfTest() {
 }
 
 void TModuleSelfTest::ConnectHandlers() {
-    connect(menu_.Menu_Help_SelfTest, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { MenuHelpSelfTestClick(); }); });
+    ConnectGuarded(dialogs_, menu_.Menu_Help_SelfTest, &QAction::triggered, this,
+                   &TModuleSelfTest::MenuHelpSelfTestClick);
 }
 
 void TModuleSelfTest::MenuHelpSelfTestClick() {
@@ -86,17 +87,17 @@ void TModuleSelfTest::MenuHelpSelfTestClick() {
     if (!dialog_) {
         dialog_ = new TSelfTestDialog(&window_);
         dialog_->setWindowModality(Qt::WindowModal);
-        connect(dialog_->ButtonStart, &QPushButton::clicked, this,
-                [this] { Guard(dialogs_, [this] { ButtonStartClick(); }); });
-        connect(dialog_->ButtonCancel, &QPushButton::clicked, this,
-                [this] { Guard(dialogs_, [this] { ButtonCancelClick(); }); });
-        connect(dialog_, &TSelfTestDialog::CancelAsked, this,
-                [this] { Guard(dialogs_, [this] { ButtonCancelClick(); }); });
-        connect(dialog_->ButtonSaveReport, &QPushButton::clicked, this,
-                [this] { Guard(dialogs_, [this] { ButtonSaveReportClick(); }); });
+        ConnectGuarded(dialogs_, dialog_->ButtonStart, &QPushButton::clicked, this,
+                       &TModuleSelfTest::ButtonStartClick);
+        ConnectGuarded(dialogs_, dialog_->ButtonCancel, &QPushButton::clicked, this,
+                       &TModuleSelfTest::ButtonCancelClick);
+        ConnectGuarded(dialogs_, dialog_, &TSelfTestDialog::CancelAsked, this,
+                       &TModuleSelfTest::ButtonCancelClick);
+        ConnectGuarded(dialogs_, dialog_->ButtonSaveReport, &QPushButton::clicked, this,
+                       &TModuleSelfTest::ButtonSaveReportClick);
     }
-    const tw::TMidiInput &in = tw::MidiInput();
-    const tw::TMidiOutput &out = tw::MidiOutput();
+    const tw::TMidiInput &in = ports_.In();
+    const tw::TMidiOutput &out = ports_.Out();
     const tw::DeviceInfo *device = tw::DeviceByIndex(top_.ComboBoxDevice->currentIndex());
     dialog_->LabelIntro->setText(
         QStringLiteral("The test asks the %1 on MIDI channel %2 (output %3, input %4) for one "
@@ -143,7 +144,7 @@ void TModuleSelfTest::Run(int writePreset) {
     // The module's messages go to the test while it runs.
     inbox_ = std::make_unique<tw::TSelfTestInbox>();
     tw::TSelfTestInbox *inbox = inbox_.get();
-    tw::MidiInput().SetOnSysExMessage(
+    ports_.In().SetOnSysExMessage(
         [inbox](int port, tw::MemoryStream &stream) { inbox->Received(port, stream.Bytes()); });
 
     tw::SelfTestOptions o;
@@ -173,8 +174,7 @@ void TModuleSelfTest::Run(int writePreset) {
     o.cancelRequested = [this] { return cancel_.load(); };
     cancel_ = false;
     worker_ = std::thread([this, o, inbox] {
-        const tw::SelfTestReport report =
-            tw::RunSelfTest(tw::MidiInput(), tw::MidiOutput(), *inbox, o);
+        const tw::SelfTestReport report = tw::RunSelfTest(ports_.In(), ports_.Out(), *inbox, o);
         QMetaObject::invokeMethod(
             this, [this, report] { Finished(report); }, Qt::QueuedConnection);
     });
@@ -209,7 +209,7 @@ void TModuleSelfTest::Finished(const tw::SelfTestReport &report) {
                          : passed         ? QStringLiteral("Self-test: all steps passed")
                                           : QStringLiteral("Self-test: a step did not pass"),
                          !passed && !report.cancelled);
-    transfer_.EnableEditControls(true);
+    transfer_.EndTransfer();
 }
 
 void TModuleSelfTest::ButtonCancelClick() {
@@ -242,4 +242,8 @@ void TModuleSelfTest::ButtonSaveReportClick() {
         dialogs_.ShowMessage(
             QStringLiteral("The report could not be written to %1: %2")
                 .arg(QDir::toNativeSeparators(chosen.File), QString::fromStdString(written.error)));
+}
+
+void TModuleSelfTest::LockForTransfer(bool busy) {
+    menu_.Menu_Help_SelfTest->setEnabled(!busy);
 }

@@ -22,6 +22,7 @@
 class QWidget;
 class TSelfTestDialog;
 class TTransfer;
+class TPorts;
 class TUserDialogs;
 class TWriteGuard;
 struct TEditorState;
@@ -41,6 +42,8 @@ struct TModuleSelfTestParts {
     QWidget &Window;
     // Where "Save report ..." starts.
     QString FileFolder;
+    // The MIDI ports the test runs on.
+    const TPorts &Ports;
 };
 
 class TModuleSelfTest : public QObject {
@@ -49,6 +52,8 @@ class TModuleSelfTest : public QObject {
     ~TModuleSelfTest() override;
 
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
 
     // Help menu "Test the connection to the module ...": shows the test's window.
     void MenuHelpSelfTestClick();
@@ -72,6 +77,7 @@ class TModuleSelfTest : public QObject {
     TEditorState &state_;
     TMenuBar &menu_;
     TTopStrip &top_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TWriteGuard &writeGuard_;

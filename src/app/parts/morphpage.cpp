@@ -99,18 +99,19 @@ void TMorphPage::ConnectHandlers() {
         w.ButtonMorphCollectionToCorner[static_cast<size_t>(c)] = button;
     }
 
-    connect(w.PadMorph, &TMorphPad::PointMoved, this,
-            [this](double x, double y) { Guard(dialogs_, [&] { PadMoved(x, y); }); });
+    ConnectGuarded(dialogs_, w.PadMorph, &TMorphPad::PointMoved, this,
+                   [this](double x, double y) { PadMoved(x, y); });
     for (int c = 0; c < tw::MaxBlendCorners; ++c) {
-        connect(w.ComboBoxMorphCorner[static_cast<size_t>(c)], &QComboBox::activated, this,
-                [this, c] { Guard(dialogs_, [&] { ComboBoxCornerChange(c); }); });
-        connect(w.ButtonMorphCollectionToCorner[static_cast<size_t>(c)], &QPushButton::clicked,
-                this, [this, c] { Guard(dialogs_, [&] { ButtonCollectionToCornerClick(c); }); });
+        ConnectGuarded(dialogs_, w.ComboBoxMorphCorner[static_cast<size_t>(c)],
+                       &QComboBox::activated, this, [this, c] { ComboBoxCornerChange(c); });
+        ConnectGuarded(dialogs_, w.ButtonMorphCollectionToCorner[static_cast<size_t>(c)],
+                       &QPushButton::clicked, this,
+                       [this, c] { ButtonCollectionToCornerClick(c); });
     }
-    connect(w.ButtonMorphKeep, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonKeepClick(); }); });
-    connect(w.EditMorphCollectionFilter, &QLineEdit::textChanged, this,
-            [this] { Guard(dialogs_, [this] { ListCollection(); }); });
+    ConnectGuarded(dialogs_, w.ButtonMorphKeep, &QPushButton::clicked, this,
+                   &TMorphPage::ButtonKeepClick);
+    ConnectGuarded(dialogs_, w.EditMorphCollectionFilter, &QLineEdit::textChanged, this,
+                   &TMorphPage::ListCollection);
     connect(w.ListMorphCollection, &QListWidget::currentRowChanged, this,
             [this] { UpdateControls(); });
     WatchPage(notebook_, page, this, [this](bool shown, QWidget *) {

@@ -20,6 +20,7 @@
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "params/envelopes.h"
 #include "params/parameterlayout.h"
 #include "params/parameters.h"
@@ -83,7 +84,8 @@ void SetUpSlider(TMyECSlider *slider, const tw::RowRect &r, int dpi) {
 
 TLiveEditing::TLiveEditing(const TLiveEditingParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
-      params_(parts.Params), debug_(parts.Debug), dialogs_(parts.Dialogs), window_(parts.Window) {}
+      params_(parts.Params), debug_(parts.Debug), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      window_(parts.Window) {}
 
 int TLiveEditing::ControlDensity() const {
     // Qt places widgets in device-independent pixels and draws the whole window at the
@@ -198,9 +200,8 @@ void TLiveEditing::CreateParameterRows(std::array<TParameterControlSet, 274> &co
         slider->SetMax(rec.Max);
         slider->setToolTip(HintText(tw::SliderHintOf(i)));
         slider->setAccessibleName(description);
-        connect(slider, &TMyECSlider::OnChange, this, [this](TMyECSlider *sender) {
-            Guard(dialogs_, [this, sender] { ParameterSliderChange(sender); });
-        });
+        ConnectGuarded(dialogs_, slider, &TMyECSlider::OnChange, this,
+                       &TLiveEditing::ParameterSliderChange);
         if (tw::IsSliderHidden(i))
             slider->hide();
         set.Slider = slider;
@@ -238,9 +239,8 @@ void TLiveEditing::CreateModSource2Row(std::array<TParameterControlSet, 14> &con
     slider->SetMax(rec.Max);
     slider->setToolTip(HintText(tw::ModSource2Hint(row)));
     slider->setAccessibleName(description);
-    connect(slider, &TMyECSlider::OnChange, this, [this](TMyECSlider *sender) {
-        Guard(dialogs_, [this, sender] { ModSource2SliderChange(sender); });
-    });
+    ConnectGuarded(dialogs_, slider, &TMyECSlider::OnChange, this,
+                   &TLiveEditing::ModSource2SliderChange);
     set.Slider = slider;
 
     auto *edit = new TMyEdit(container);

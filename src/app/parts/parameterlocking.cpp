@@ -65,18 +65,17 @@ void TParameterLocking::ConnectHandlers() {
     actionKeepTuningAndVolume_ =
         locksMenu_->addAction(QString::fromLatin1(tw::KeepTuningAndVolumeCaption));
     actionKeepTuningAndVolume_->setObjectName(QStringLiteral("ActionKeepTuningAndVolume"));
-    connect(actionKeepTuningAndVolume_, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { KeepTuningAndVolume(); }); });
+    ConnectGuarded(dialogs_, actionKeepTuningAndVolume_, &QAction::triggered, this,
+                   &TParameterLocking::KeepTuningAndVolume);
     QAction *unlockAll = locksMenu_->addAction(QStringLiteral("Unlock all"));
     unlockAll->setObjectName(QStringLiteral("ActionUnlockAll"));
-    connect(unlockAll, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { UnlockAll(); }); });
+    ConnectGuarded(dialogs_, unlockAll, &QAction::triggered, this, &TParameterLocking::UnlockAll);
     for (bool lock : {true, false}) {
         QMenu *sections = locksMenu_->addMenu(lock ? QStringLiteral("Lock section")
                                                    : QStringLiteral("Unlock section"));
         for (int s = 0; s < tw::SectionCount; ++s)
-            connect(sections->addAction(SectionName(s)), &QAction::triggered, this,
-                    [this, s, lock] { Guard(dialogs_, [&] { SetSectionLocked(s, lock); }); });
+            ConnectGuarded(dialogs_, sections->addAction(SectionName(s)), &QAction::triggered, this,
+                           [this, s, lock] { SetSectionLocked(s, lock); });
     }
     // A transfer disables the notebook, and with it the padlocks: the commands follow.
     notebook_.ExtendedNotebookMain->installEventFilter(this);
@@ -111,13 +110,12 @@ void TParameterLocking::AddToggle(int parameterNumber) {
                                       "Right-click: lock or unlock the whole section")
                            .arg(description));
     toggle->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(toggle, &TLockToggle::toggled, this, [this, parameterNumber](bool locked) {
-        Guard(dialogs_, [&] { SetLocked(parameterNumber, locked); });
-    });
-    connect(toggle, &TLockToggle::customContextMenuRequested, this,
-            [this, parameterNumber, toggle](const QPoint &at) {
-                Guard(dialogs_, [&] { ShowSectionMenu(parameterNumber, toggle->mapToGlobal(at)); });
-            });
+    ConnectGuarded(dialogs_, toggle, &TLockToggle::toggled, this,
+                   [this, parameterNumber](bool locked) { SetLocked(parameterNumber, locked); });
+    ConnectGuarded(dialogs_, toggle, &TLockToggle::customContextMenuRequested, this,
+                   [this, parameterNumber, toggle](const QPoint &at) {
+                       ShowSectionMenu(parameterNumber, toggle->mapToGlobal(at));
+                   });
     toggle->show();
     toggles_[static_cast<std::size_t>(ToggleSlot(parameterNumber))] = toggle;
 }

@@ -9,22 +9,24 @@
 
 #include "app/parts/patchnaming.h"
 
-#include "app/window/editorstate.h"
-#include "app/window/guard.h"
 #include "app/dialogs/modalformeditpatchname.h"
-#include "app/window/pages.h"
-#include "app/window/pause.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/parts/writeguard.h"
+#include "app/window/editorstate.h"
+#include "app/window/guard.h"
+#include "app/window/pages.h"
+#include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 #include "synth/presetwriting.h"
 #include "synth/sysexmemory.h"
 
 TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
     : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), window_(parts.Window),
-      writeGuard_(parts.WriteGuard) {}
+      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+      window_(parts.Window), writeGuard_(parts.WriteGuard) {}
 
 QPoint TPatchNaming::RenameMenuPoint(int y) const {
     // Just below and right of the press, on whichever page the tree is shown.
@@ -68,16 +70,10 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
     THandlerTransfer handlerTransfer(transfer_);
 
     const std::string newName = dialog.NewName.toStdString();
-    state_.SXMem->SetPatchName(n, newName);
-    if (QTreeWidgetItem *item = file_.TreeViewPatches->topLevelItem(rightClickedNode_.row()))
-        item->setText(0, QString::number(n) + QStringLiteral(" - ") + dialog.NewName);
+    store_.SetPatchName(n, newName, TNodeText::Named);
     if (!state_.SXMem->HasDump(n))
         return;
-    tw::TMidiOutput &out = tw::MidiOutput();
-    std::vector<int> ports;
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            ports.push_back(port);
+    const std::vector<int> ports = ports_.OpenOutputs();
     // The bar, and Cancel with it, from the backup's fetch on. The new name stays in the store;
     // without the module's answer it is not sent.
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
@@ -85,7 +81,7 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
         return;
     const std::vector<uint8_t> named = state_.SXMem->Slot(n);
     for (int port : ports) {
-        out.SendSysExStream(port, named);
+        ports_.Out().SendSysExStream(port, named);
         // Until the dump has crossed the cable and the module has stored it; Cancel ends it.
         if (!tw::PauseUnlessCancelled(tw::AfterDumpSentMs(named.size()),
                                       [this] { return transfer_.CancelRequested(); }))
@@ -97,16 +93,16 @@ void TPatchNaming::PopupMenuItemRenamePatchClick() {
 
 void TPatchNaming::ButtonTestWritePatchNameClick() {
     const uint16_t n = state_.CurrentPatchNr;
-    state_.SXMem->SetPatchName(n,
-                               "azAZ\xc3\xa4\xc3\xb6\xc3\xbc"); // "azAZäöü": 7 characters, 10 bytes
+    // "azAZäöü": 7 characters, 10 bytes; the node keeps its text.
+    store_.SetPatchName(n, "azAZ\xc3\xa4\xc3\xb6\xc3\xbc", TNodeText::Kept);
     std::string readBack;
     state_.SXMem->GetPatchName(n, readBack);
     notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
 }
 
 void TPatchNaming::ConnectHandlers() {
-    connect(file_.MenuItemRenamePatch, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { PopupMenuItemRenamePatchClick(); }); });
-    connect(debug_.ButtonTestWritePatchName, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonTestWritePatchNameClick(); }); });
+    ConnectGuarded(dialogs_, file_.MenuItemRenamePatch, &QAction::triggered, this,
+                   &TPatchNaming::PopupMenuItemRenamePatchClick);
+    ConnectGuarded(dialogs_, debug_.ButtonTestWritePatchName, &QPushButton::clicked, this,
+                   &TPatchNaming::ButtonTestWritePatchNameClick);
 }

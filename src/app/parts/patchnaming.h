@@ -13,6 +13,8 @@
 
 class QWidget;
 class TTransfer;
+class TPatchStore;
+class TPorts;
 class TUserDialogs;
 class TWriteGuard;
 struct TDebugPage;
@@ -27,11 +29,15 @@ struct TPatchNamingParts {
     TFilePage &File;
     TDebugPage &Debug;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
     // The window: the rename menu is placed in its coordinates, the dialog over it.
     QWidget &Window;
     // The renamed dump written into the module keeps a backup first and is read back.
     TWriteGuard &WriteGuard;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TPatchNaming : public QObject {
@@ -56,7 +62,9 @@ class TPatchNaming : public QObject {
     TNotebook &notebook_;
     TFilePage &file_;
     TDebugPage &debug_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
     QWidget &window_;
     TWriteGuard &writeGuard_;

@@ -65,12 +65,12 @@ TPatchSheets::TPatchSheets(const TPatchSheetsParts &parts)
       collectionFile_(parts.CollectionFile), fileFolder_(parts.FileFolder) {}
 
 void TPatchSheets::ConnectHandlers() {
-    connect(menu_.Menu_File_PrintPatchSheet, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { PrintPatchSheetClick(); }); });
-    connect(menu_.Menu_File_ExportPatchSheet, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { ExportPatchSheetClick(); }); });
-    connect(menu_.Menu_File_ExportBankList, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { ExportBankListClick(); }); });
+    ConnectGuarded(dialogs_, menu_.Menu_File_PrintPatchSheet, &QAction::triggered, this,
+                   &TPatchSheets::PrintPatchSheetClick);
+    ConnectGuarded(dialogs_, menu_.Menu_File_ExportPatchSheet, &QAction::triggered, this,
+                   &TPatchSheets::ExportPatchSheetClick);
+    ConnectGuarded(dialogs_, menu_.Menu_File_ExportBankList, &QAction::triggered, this,
+                   &TPatchSheets::ExportBankListClick);
 }
 
 QStringList TPatchSheets::SheetFilters() {
@@ -188,4 +188,10 @@ void TPatchSheets::Export(const Document &document, const QString &caption,
     done[0] = done[0].toUpper();
     transfer_.ShowStatus(
         done + QStringLiteral(" saved as ") + QDir::toNativeSeparators(file) + note, false);
+}
+
+void TPatchSheets::LockForTransfer(bool busy) {
+    for (QAction *a : {menu_.Menu_File_PrintPatchSheet, menu_.Menu_File_ExportPatchSheet,
+                       menu_.Menu_File_ExportBankList})
+        a->setEnabled(!busy);
 }

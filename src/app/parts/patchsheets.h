@@ -42,6 +42,8 @@ class TPatchSheets : public QObject {
     explicit TPatchSheets(const TPatchSheetsParts &parts);
 
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
 
     void PrintPatchSheetClick();
     void ExportPatchSheetClick();

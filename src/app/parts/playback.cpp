@@ -11,6 +11,7 @@
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 #include "synth/playback.h"
 
@@ -23,29 +24,22 @@ tw::TTestNoteGenerator &TestNotes() {
     return generator;
 }
 
-template <class F> void ForEachOpenOutput(F &&f) {
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            f(out, port);
-}
-
-void SendAll(int port, const std::vector<tw::ShortMessage> &messages) {
+void SendAll(const TPorts &ports, int port, const std::vector<tw::ShortMessage> &messages) {
     for (const tw::ShortMessage &m : messages)
-        tw::SendShortMessage(port, m.status, m.data1, m.data2);
+        ports.SendShortMessage(port, m.status, m.data1, m.data2);
 }
 
 } // namespace
 
 TPlayback::TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers,
-                     TUserDialogs &dialogs)
-    : state_(state), bottom_(bottom), timers_(timers), dialogs_(dialogs) {}
+                     const TPorts &ports, TUserDialogs &dialogs)
+    : state_(state), bottom_(bottom), timers_(timers), ports_(ports), dialogs_(dialogs) {}
 
 void TPlayback::ButtonSendMIDINoteClick() {
     const uint8_t note = TestNotes().NextNote(state_.NoteOffset);
     const tw::ShortMessage on = tw::NoteOn(state_.MidiChannel, note, 127);
-    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
-        tw::SendShortMessage(port, on.status, on.data1, on.data2);
+    ports_.ForEachOpenOutput([&](int port) {
+        ports_.SendShortMessage(port, on.status, on.data1, on.data2);
         LogMidiOut(port, on.status, on.data1, on.data2);
     });
     QMetaObject::invokeMethod(
@@ -57,9 +51,8 @@ void TPlayback::WMMidiNoteOff(uint8_t note) {
     tw::PauseMs(tw::kTestNoteLengthMs);
     // The channel valid now, which the user may have changed since the note-on.
     const tw::ShortMessage off = tw::NoteOff(state_.MidiChannel, note, 0);
-    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
-        tw::SendShortMessage(port, off.status, off.data1, off.data2);
-    });
+    ports_.ForEachOpenOutput(
+        [&](int port) { ports_.SendShortMessage(port, off.status, off.data1, off.data2); });
 }
 
 void TPlayback::LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2) {
@@ -107,19 +100,19 @@ void TPlayback::TimerMIDIchordsStopTimer() {
 void TPlayback::SilenceTestSequence() {
     playStep_ = 1;
     const std::vector<tw::ShortMessage> offs = tw::SequenceStopNoteOffs(state_.MidiChannel);
-    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
-        SendAll(port, offs);
+    ports_.ForEachOpenOutput([&](int port) {
+        SendAll(ports_, port, offs);
         tw::PauseMs(tw::kSequenceStopPauseMs);
         // All Sound Off, then System Reset.
-        tw::SendShortMessage(port, static_cast<uint8_t>(0xB0 | state_.MidiChannel), 0x78, 0x00);
-        tw::SendShortMessage(port, 0xFF, 0, 0);
+        ports_.SendShortMessage(port, static_cast<uint8_t>(0xB0 | state_.MidiChannel), 0x78, 0x00);
+        ports_.SendShortMessage(port, 0xFF, 0, 0);
     });
 }
 
 void TPlayback::SendNotes(const std::vector<tw::ShortMessage> &messages) {
-    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
+    ports_.ForEachOpenOutput([&](int port) {
         for (const tw::ShortMessage &m : messages) {
-            tw::SendShortMessage(port, m.status, m.data1, m.data2);
+            ports_.SendShortMessage(port, m.status, m.data1, m.data2);
             if ((m.status & 0xF0) == 0x90)
                 LogMidiOut(port, m.status, m.data1, m.data2);
         }
@@ -129,38 +122,57 @@ void TPlayback::SendNotes(const std::vector<tw::ShortMessage> &messages) {
 void TPlayback::StopAllSound() {
     StopSequences();
     const auto control = static_cast<uint8_t>(0xB0 | state_.MidiChannel);
-    ForEachOpenOutput([&](tw::TMidiOutput &, int port) {
-        tw::SendShortMessage(port, control, 0x7B, 0x00); // All Notes Off
-        tw::SendShortMessage(port, control, 0x78, 0x00); // All Sound Off
+    ports_.ForEachOpenOutput([&](int port) {
+        ports_.SendShortMessage(port, control, 0x7B, 0x00); // All Notes Off
+        ports_.SendShortMessage(port, control, 0x78, 0x00); // All Sound Off
     });
 }
 
 void TPlayback::TimerMIDImelodyTimer() {
     const std::vector<tw::ShortMessage> step =
         tw::MelodyStepMessages(playStep_, state_.MidiChannel, state_.NoteOffset);
-    ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
+    ports_.ForEachOpenOutput([&](int port) { SendAll(ports_, port, step); });
     playStep_ = tw::NextPlayStep(playStep_, tw::kMelodySteps);
 }
 
 void TPlayback::TimerMIDIchordsTimer() {
     const std::vector<tw::ShortMessage> step = tw::ChordStepMessages(playStep_, state_.MidiChannel);
-    ForEachOpenOutput([&](tw::TMidiOutput &, int port) { SendAll(port, step); });
+    ports_.ForEachOpenOutput([&](int port) { SendAll(ports_, port, step); });
     playStep_ = tw::NextPlayStep(playStep_, tw::kChordSteps);
 }
 
 void TPlayback::ConnectHandlers() {
-    connect(bottom_.ButtonSendMIDINote, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSendMIDINoteClick(); }); });
-    connect(timers_.TimerMIDImelody, &TEventTimer::StartTimer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDImelodyStartTimer(); }); });
-    connect(timers_.TimerMIDImelody, &TEventTimer::StopTimer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDImelodyStopTimer(); }); });
-    connect(timers_.TimerMIDImelody, &TEventTimer::Timer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDImelodyTimer(); }); });
-    connect(timers_.TimerMIDIchords, &TEventTimer::StartTimer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDIchordsStartTimer(); }); });
-    connect(timers_.TimerMIDIchords, &TEventTimer::StopTimer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDIchordsStopTimer(); }); });
-    connect(timers_.TimerMIDIchords, &TEventTimer::Timer, this,
-            [this] { Guard(dialogs_, [this] { TimerMIDIchordsTimer(); }); });
+    ConnectGuarded(dialogs_, bottom_.ButtonPlayMIDImelody, &QPushButton::clicked, this,
+                   &TPlayback::ButtonPlayMIDImelodyClick);
+    ConnectGuarded(dialogs_, bottom_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
+                   &TPlayback::ButtonPlayMIDIchordsClick);
+    ConnectGuarded(dialogs_, bottom_.ButtonSendMIDINote, &QPushButton::clicked, this,
+                   &TPlayback::ButtonSendMIDINoteClick);
+    ConnectGuarded(dialogs_, timers_.TimerMIDImelody, &TEventTimer::StartTimer, this,
+                   &TPlayback::TimerMIDImelodyStartTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDImelody, &TEventTimer::StopTimer, this,
+                   &TPlayback::TimerMIDImelodyStopTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDImelody, &TEventTimer::Timer, this,
+                   &TPlayback::TimerMIDImelodyTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDIchords, &TEventTimer::StartTimer, this,
+                   &TPlayback::TimerMIDIchordsStartTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDIchords, &TEventTimer::StopTimer, this,
+                   &TPlayback::TimerMIDIchordsStopTimer);
+    ConnectGuarded(dialogs_, timers_.TimerMIDIchords, &TEventTimer::Timer, this,
+                   &TPlayback::TimerMIDIchordsTimer);
+}
+
+void TPlayback::LockForTransfer(bool busy) {
+    for (QWidget *w : {static_cast<QWidget *>(bottom_.ButtonSendMIDINote),
+                       static_cast<QWidget *>(bottom_.ButtonPlayMIDImelody),
+                       static_cast<QWidget *>(bottom_.ButtonPlayMIDIchords)})
+        w->setEnabled(!busy);
+}
+
+void TPlayback::StopMelody() {
+    timers_.TimerMIDImelody->SetEnabled(false);
+}
+
+bool TPlayback::MelodyPlaying() const {
+    return timers_.TimerMIDImelody->Enabled();
 }

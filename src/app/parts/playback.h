@@ -14,15 +14,21 @@
 struct TBottomStrip;
 struct TEditorState;
 struct TTimers;
+class TPorts;
 class TUserDialogs;
 
 class TPlayback : public QObject {
   public:
-    TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers,
+    TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers, const TPorts &ports,
               TUserDialogs &dialogs);
 
-    // Binds the test note's button and the timers' events to their handlers.
+    // Binds the test buttons and the timers' events to their handlers.
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
+    // Stops the melody when it plays (a transfer is about to begin).
+    void StopMelody();
+    bool MelodyPlaying() const;
 
     void ButtonSendMIDINoteClick();
     // The note-off of the test note, posted by ButtonSendMIDINoteClick.
@@ -55,6 +61,7 @@ class TPlayback : public QObject {
     const TEditorState &state_;
     TBottomStrip &bottom_;
     TTimers &timers_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     int32_t playStep_ = 0;
 };

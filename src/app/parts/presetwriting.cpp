@@ -15,6 +15,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
@@ -24,6 +25,7 @@
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 #include "params/valuenames.h"
 #include "synth/presetwriting.h"
@@ -66,7 +68,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
     // sends each module back to the program it was on when the copy began.
     TWindowRomCopyHost(const TPresetWritingParts &parts, uint8_t target)
         : f_(parts), chosenPatch_(parts.State.CurrentPatchNr), target_(target) {
-        for (int port = 0; port < tw::MidiOutput().Count(); ++port)
+        for (int port = 0; port < parts.Ports.Out().Count(); ++port)
             programsBefore_.push_back(parts.Transfer.SelectedProgram(port));
     }
     ~TWindowRomCopyHost() override {
@@ -82,81 +84,35 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
     }
 
     void SendParameterChange(int port, uint16_t parameterNumber, int8_t value) override {
-        try {
-            tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_ParameterChange(f_.State.FamilyID, f_.State.MidiChannel,
-                                                   parameterNumber, value));
-            f_.Bottom.EditMidiMonOut->setText(
-                QStringLiteral("SysEx $") + QString::fromStdString(tw::ShortintToNibbleStr(value)));
-        } catch (...) {
-            f_.Dialogs.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.TrackBar_SendSysEx()"));
-        }
+        f_.LiveEditing.TrackBar_SendSysEx(f_.State.MidiChannel, parameterNumber,
+                                          static_cast<uint8_t>(value), port);
     }
 
     void SendStoreEditBuffer(int port) override {
-        try {
-            f_.State.PatchEdited = false;
-            f_.State.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-            f_.State.RequestedPatchNr = -1;
-            tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_SaveEditBuffer(f_.State.FamilyID, f_.State.MidiChannel));
-        } catch (...) {
-            f_.Dialogs.ShowMessage(
-                QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
-        }
+        f_.Transfer.SendSYSEXsaveEditBuffer(f_.State.MidiChannel, port);
     }
 
     void RequestSinglePatch(int port, uint8_t patch) override {
-        try {
-            f_.State.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-            f_.State.RequestedPatchNr = patch;
-            tw::MidiOutput().SendSysExText(
-                port, tw::SYSEXstr_DumpRequest_singleRAMpatch(f_.State.FamilyID,
-                                                              f_.State.MidiChannel, patch));
-        } catch (...) {
-            f_.Dialogs.ShowMessage(
-                QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
-        }
+        f_.Transfer.SendSYSEXdumpRequestSingle(f_.State.MidiChannel, patch, port);
         f_.Transfer.LogSysExOut(QStringLiteral("SYSEXstr_DumpRequest_singleRAMpatch Nr. ") +
                                 QString::number(patch));
     }
 
-    void WaitForReply(int ms) override {
-        // No timeout of its own ends this wait: a reply that has not come by now is owed.
-        if (!f_.Transfer.WaitForSysExCompletion(ms))
-            f_.Transfer.OwedAnswers().Add(f_.State.RequestedPatchNr);
-    }
-
+    // No timeout of its own ends this wait: a reply that has not come by now is owed.
+    void WaitForReply(int ms) override { f_.Transfer.WaitForReply(ms); }
     void SendDump(int port, const std::vector<uint8_t> &dump) override {
-        f_.State.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        tw::MidiOutput().SendSysExStream(port, dump);
+        f_.Transfer.SendPatchDump(port, dump);
     }
 
     void SetCurrentPatch(uint8_t patch) override { f_.State.CurrentPatchNr = patch; }
-    bool SysExReceived() const override { return f_.State.SysExReceived; }
-    void ClearSysExReceived() override { f_.State.SysExReceived = false; }
+    bool SysExReceived() const override { return f_.Transfer.SysExReceived(); }
+    void ClearSysExReceived() override { f_.Transfer.ClearSysExReceived(); }
 
     // The copied preset becomes the selected node, and everything a selection of it shows
     // follows: the tree's own handler stays out of a running transfer.
-    void ShowCopiedPatch(uint8_t patch, const std::string &name) override {
+    void ShowCopiedPatch(uint8_t patch, const std::string &) override {
         copiedPatchShown_ = true;
-        QTreeWidgetItem *node = f_.File.TreeViewPatches->topLevelItem(patch);
-        if (node) {
-            node->setText(0, QString::number(patch) + QStringLiteral(" - ") +
-                                 QString::fromStdString(name));
-            f_.File.TreeViewPatches->setCurrentItem(node);
-        }
-        f_.Transfer.SelectPatch(patch);
-        std::string stored;
-        f_.State.SXMem->GetPatchName(patch, stored);
-        if (node)
-            node->setText(0, QString::fromStdString(tw::LoadedNodeText(patch, stored)));
-        f_.Rom.StaticTextPatchNumber->setText(QString::number(patch));
-        f_.LiveEditing.ShowPatchInControls(patch);
-        f_.Bottom.EditMidiMonOut->setText(QStringLiteral("Program-Change ") +
-                                          QString::number(patch));
-        f_.Top.EditRAMnumber->setText(QString::number(patch));
-        f_.State.PatchEdited = false;
+        f_.Transfer.ShowCopiedPatch(patch);
     }
 
     void ShowCurrentPatchInControls() override {
@@ -175,7 +131,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
         f_.Debug.MemoDataOutputLog->appendPlainText(
             QStringLiteral("ROM copy into preset %1 failed on %2: the module is back on program %3")
                 .arg(target_)
-                .arg(QString::fromStdString(tw::MidiOutput().PortName(port)))
+                .arg(QString::fromStdString(f_.Ports.Out().PortName(port)))
                 .arg(program));
     }
 
@@ -197,14 +153,14 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 
 TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
     : parts_(parts), state_(parts.State), top_(parts.Top), notebook_(parts.Notebook),
-      file_(parts.File), rom_(parts.Rom), timers_(parts.Timers), dialogs_(parts.Dialogs),
+      rom_(parts.Rom), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
       transfer_(parts.Transfer), playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
 
 void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
     // The store command would end the state a running transfer waits in.
     if (transfer_.TransferRunning())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
+    playback_.StopMelody();
     THandlerTransfer handlerTransfer(transfer_);
     const uint8_t target = static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value());
     if (!writeGuard_.KeepBeforeWrite(target))
@@ -239,18 +195,15 @@ void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
         return;
     std::vector<uint8_t> sent;
     const int result =
-        tw::SendPatchToPreset(*state_.SXMem, state_.CurrentPatchNr, static_cast<uint16_t>(target),
-                              [&](const std::vector<uint8_t> &dump) {
-                                  sent = dump;
-                                  if (!write)
-                                      return;
-                                  for (int port : tw::MidiOutput().OpenPorts())
-                                      tw::MidiOutput().SendSysExStream(port, dump);
-                              });
+        store_.SendPatchToPreset(state_.CurrentPatchNr, static_cast<uint16_t>(target),
+                                 [&](const std::vector<uint8_t> &dump) {
+                                     sent = dump;
+                                     if (!write)
+                                         return;
+                                     ports_.SendSysExStreamToOpenOutputs(dump);
+                                 });
     if (result != tw::PRESETWRITE_OK)
         return;
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(target))
-        node->setText(0, QStringLiteral("Patch ") + QString::number(target));
     if (write)
         writeGuard_.ReadBackAfterWrite(static_cast<uint8_t>(target), sent);
 }
@@ -258,7 +211,7 @@ void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
 void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     if (transfer_.TransferRunning())
         return;
-    if (tw::MidiInput().Count() == 0) {
+    if (ports_.In().Count() == 0) {
         notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheetSettings);
         QApplication::beep();
         dialogs_.ShowMessage(kNoInputPortText);
@@ -273,9 +226,9 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
 
     THandlerTransfer handlerTransfer(transfer_);
     // A melody that plays is stopped first, and its last notes are let go before the copy.
-    const bool melody = timers_.TimerMIDImelody->Enabled();
+    const bool melody = playback_.MelodyPlaying();
     if (melody)
-        playback_.ButtonPlayMIDImelodyClick();
+        playback_.StopMelody();
     QCoreApplication::processEvents();
     if (melody)
         tw::PauseMs(100);
@@ -285,14 +238,14 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
     request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
     // The bar, and Cancel with it, from the backup's fetch on.
-    const std::vector<int> ports = tw::MidiOutput().OpenPorts();
+    const std::vector<int> ports = ports_.OpenOutputs();
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
     if (!writeGuard_.KeepBeforeWrite(request.target))
         return;
     bool copied = false;
     {
         TWindowRomCopyHost host(parts_, request.target);
-        copied = tw::CopyRomPatchToRam(host, *state_.SXMem, ports, request);
+        copied = store_.CopyRomPatchToRam(host, ports, request);
     }
     if (transfer_.CancelRequested())
         return;
@@ -305,10 +258,21 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
 }
 
 void TPresetWriting::ConnectHandlers() {
-    connect(top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSaveSoundToPresetNrClick(); }); });
-    connect(top_.ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSendRAMpatchToPresetNrClick(); }); });
-    connect(rom_.ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonCopyFromROMtoRAMClick(); }); });
+    ConnectGuarded(dialogs_, top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
+                   &TPresetWriting::ButtonSaveSoundToPresetNrClick);
+    ConnectGuarded(dialogs_, top_.ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
+                   &TPresetWriting::ButtonSendRAMpatchToPresetNrClick);
+    ConnectGuarded(dialogs_, rom_.ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
+                   &TPresetWriting::ButtonCopyFromROMtoRAMClick);
+}
+
+void TPresetWriting::LockForTransfer(bool busy) {
+    top_.SpinEdit_TargetPatchNumber->setEnabled(!busy);
+    rom_.ButtonCopyFromROMtoRAM->setEnabled(!busy);
+    const bool currentHoldsData = state_.CurrentPatchNr < state_.SXMem->PatchCount() &&
+                                  !state_.SXMem->Slot(state_.CurrentPatchNr).empty();
+    top_.ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && !busy);
+    // Storing the edit buffer follows the edit: with nothing edited it would write a preset
+    // over with the sound the module last selected.
+    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && !busy);
 }

@@ -2,47 +2,47 @@
 // Writing a RAM preset of the module: the edited sound into a preset, the current patch into
 // another preset, a ROM patch into a RAM preset.
 //
-// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr, SXMem and
-// SysExReceived; writes SysExExpected, RequestedPatchNr and PatchEdited for the messages it
-// sends, and the ROM copy's target into SXMem and CurrentPatchNr. Works on the preset
-// controls of the top strip, the ROM page's copy controls, the patch tree and the output log;
-// runs each write as a transfer (TTransfer), shows a copied patch (TLiveEditing) and stops the
-// test melody (TPlayback); every write keeps a backup first and is read back (TWriteGuard),
-// and none is sent when the module did not answer the backup's fetch.
+// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and SXMem; writes
+// PatchEdited, and the ROM copy's target into SXMem and CurrentPatchNr. Sends the requests and
+// the store command through the transfer's senders, the parameter changes through live editing.
+// Works on the preset controls of the top strip, the ROM page's copy controls and the output log;
+// runs each write as a transfer (TTransfer), shows a copied patch (TLiveEditing) and stops the test
+// melody (TPlayback); every write keeps a backup first and is read back (TWriteGuard), and none is
+// sent when the module did not answer the backup's fetch.
 
 #include <QObject>
 
 class TLiveEditing;
 class TPlayback;
 class TTransfer;
+class TPatchStore;
+class TPorts;
 class TUserDialogs;
 class TWriteGuard;
-struct TBottomStrip;
 struct TDebugPage;
 struct TEditorState;
-struct TFilePage;
 struct TNotebook;
 struct TRomPage;
-struct TTimers;
 struct TTopStrip;
 
 // The pages and parts preset writing works on.
 struct TPresetWritingParts {
     TEditorState &State;
     TTopStrip &Top;
-    TBottomStrip &Bottom;
     // Its output log says when a failed ROM copy has sent the module back to its program.
     TDebugPage &Debug;
     TNotebook &Notebook;
-    TFilePage &File;
     TRomPage &Rom;
-    TTimers &Timers;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
     TPlayback &Playback;
     // Keeps what each written preset held and reads back what it holds after.
     TWriteGuard &WriteGuard;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TPresetWriting : public QObject {
@@ -51,6 +51,8 @@ class TPresetWriting : public QObject {
 
     // Binds the three write buttons to their handlers.
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
 
     void ButtonSaveSoundToPresetNrClick();
     void ButtonSendRAMpatchToPresetNrClick();
@@ -61,10 +63,10 @@ class TPresetWriting : public QObject {
     TEditorState &state_;
     TTopStrip &top_;
     TNotebook &notebook_;
-    TFilePage &file_;
     TRomPage &rom_;
-    TTimers &timers_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
     TPlayback &playback_;
     TWriteGuard &writeGuard_;

@@ -14,12 +14,13 @@
 
 #include "app/parts/romlist.h"
 
+#include "app/parts/transfer.h"
+#include "app/widgets/eventtimer.h"
+#include "app/widgets/infobackground.h"
+#include "app/widgets/romgrid.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
-#include "app/parts/transfer.h"
-#include "app/widgets/eventtimer.h"
-#include "app/widgets/romgrid.h"
 #include "files/romtable.h"
 #include "params/valuenames.h"
 
@@ -127,12 +128,15 @@ void TRomList::DBNavigator1Click(int button) {
 }
 
 void TRomList::ConnectHandlers() {
-    connect(rom_.DBGridROMpatches, &TRomGrid::CellClick, this, [this](int, int column) {
-        Guard(dialogs_, [this, column] { DBGridROMpatchesCellClick(column); });
-    });
-    connect(timers_.TimerDBF, &TEventTimer::Timer, this,
-            [this] { Guard(dialogs_, [this] { TimerDBFTimer(); }); });
-    connect(rom_.RomNavigator, &TDBNavigator::Clicked, this, [this](TDBNavigator::Button button) {
-        Guard(dialogs_, [this, button] { DBNavigator1Click(button); });
-    });
+    ConnectGuarded(dialogs_, rom_.DBGridROMpatches, &TRomGrid::CellClick, this,
+                   [this](int, int column) { DBGridROMpatchesCellClick(column); });
+    ConnectGuarded(dialogs_, timers_.TimerDBF, &TEventTimer::Timer, this, &TRomList::TimerDBFTimer);
+    ConnectGuarded(dialogs_, rom_.RomNavigator, &TDBNavigator::Clicked, this,
+                   &TRomList::DBNavigator1Click);
+}
+
+void TRomList::LockForTransfer(bool busy) {
+    rom_.DBGridROMpatches->setEnabled(!busy);
+    rom_.RomNavigator->setEnabled(!busy);
+    ShowInfoColour(*rom_.DBGridROMpatches, busy);
 }

@@ -44,6 +44,8 @@ class TRomList : public QObject {
 
     // Binds the grid, the navigator and the poll to their handlers.
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
 
     // Closes the table and opens this file; raises an error with the database message when
     // it cannot be opened.

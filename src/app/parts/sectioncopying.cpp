@@ -30,8 +30,8 @@ void TSectionCopying::ConnectHandlers() {
             const QString text = QString::fromStdString(tw::CopySectionCaption(from, to)).mid(5);
             QAction *action = copyMenu_->addAction(text);
             action->setObjectName(QStringLiteral("ActionCopySection%1To%2").arg(from).arg(to));
-            connect(action, &QAction::triggered, this,
-                    [this, from, to] { Guard(dialogs_, [&] { CopySection(from, to); }); });
+            ConnectGuarded(dialogs_, action, &QAction::triggered, this,
+                           [this, from, to] { CopySection(from, to); });
             actions_.push_back({{from, to}, action});
         }
     }

@@ -13,19 +13,21 @@
 #include <QTreeWidget>
 
 #include "app/application.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/connection.h"
-#include "app/window/editorstate.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
-#include "app/window/pages.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/romlist.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/picture.h"
 #include "app/widgets/shellviews.h"
+#include "app/window/editorstate.h"
+#include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "files/filewrite.h"
 #include "files/romtable.h"
 #include "midi/mididevices.h"
@@ -49,14 +51,10 @@ QString FrontPanelResource(const char *pictureResource) {
 TShell::TShell(const TShellParts &parts)
     : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), info_(parts.Info),
       file_(parts.File), rom_(parts.Rom), params_(parts.Params), midi_(parts.Midi),
-      debug_(parts.Debug), dialogs_(parts.Dialogs), window_(parts.Window),
-      programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
+      debug_(parts.Debug), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+      window_(parts.Window), programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
       connection_(parts.Connection), transfer_(parts.Transfer), romList_(parts.RomList),
       fileManagement_(parts.FileManagement), playback_(parts.Playback) {}
-
-QString TShell::EmptyPatchNodeText(int patchNr) {
-    return QString::number(patchNr) + QStringLiteral(" - empty");
-}
 
 void TShell::FormCreate() {
     window_.move(window_.x(), 0);
@@ -79,21 +77,20 @@ void TShell::FormCreateControls() {
         liveEditing_.UpdateTypeImage(row);
     }
 
-    state_.SXMem = std::make_unique<tw::TSysExMemory>(64);
+    store_.Create();
 
     // The inputs are enumerated before the outputs: these are the first uses of both objects.
     QStringList inputs, outputs;
-    for (const std::string &name : tw::MidiInput().DeviceList())
+    for (const std::string &name : ports_.In().DeviceList())
         inputs << QString::fromStdString(name);
     midi_.CheckGroupInputMIDI->SetItems(inputs);
-    for (const std::string &name : tw::MidiOutput().DeviceList())
+    for (const std::string &name : ports_.Out().DeviceList())
         outputs << QString::fromStdString(name);
     midi_.CheckGroupOutputMIDI->SetItems(outputs);
 
-    tw::MidiInput().SetOnShortMessage(
-        [this](int port, uint8_t status, uint8_t data1, uint8_t data2) {
-            connection_.MidiInDataReceived(port, status, data1, data2);
-        });
+    ports_.In().SetOnShortMessage([this](int port, uint8_t status, uint8_t data1, uint8_t data2) {
+        connection_.MidiInDataReceived(port, status, data1, data2);
+    });
     transfer_.ReceiveFromMidiInput();
 
     for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
@@ -115,10 +112,7 @@ void TShell::FormShow() {
     params_.ExtendedNotebookSub2->setCurrentIndex(0);
     rom_.Edit_CopyFromROM->setText(QStringLiteral("64"));
 
-    file_.TreeViewPatches->clear();
-    for (int patch = 0; patch < 64; ++patch)
-        file_.TreeViewPatches->addTopLevelItem(
-            new QTreeWidgetItem(QStringList{EmptyPatchNodeText(patch)}));
+    store_.CreateNodes();
 
     // The folder tree opens down to the file folder. Without the root that the folder's path
     // starts with the device stays unset until the user picks one; a folder missing on the way
@@ -167,10 +161,7 @@ void TShell::ComboBoxDeviceChange() {
             // device's dumps, node texts or note offset under the other's family ID.
             if (familyChanged) {
                 state_.NoteOffset = device->noteOffset;
-                for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
-                    file_.TreeViewPatches->topLevelItem(patch)->setText(0,
-                                                                        EmptyPatchNodeText(patch));
-                state_.SXMem->ClearAll();
+                store_.ClearAll();
             }
             throw;
         }
@@ -181,9 +172,7 @@ void TShell::ComboBoxDeviceChange() {
     }
 
     romList_.SetUpRomGrid();
-    for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
-        file_.TreeViewPatches->topLevelItem(patch)->setText(0, EmptyPatchNodeText(patch));
-    state_.SXMem->ClearAll();
+    store_.ClearAll();
     setUpDeviceIndex_ = index;
     connection_.ButtonDetectMIDIconnectionClick();
 }
@@ -203,8 +192,8 @@ void TShell::ActionMainForm_CloseExecute() {
 }
 
 void TShell::FormClose() {
-    tw::MidiOutput().CloseAllPorts();
-    tw::MidiInput().CloseAllPorts();
+    ports_.Out().CloseAllPorts();
+    ports_.In().CloseAllPorts();
 }
 
 void TShell::ApplicationException(const std::exception &e) {
@@ -213,4 +202,8 @@ void TShell::ApplicationException(const std::exception &e) {
 
 void TShell::ApplicationException(const QString &message) {
     dialogs_.ShowException(message);
+}
+
+void TShell::LockForTransfer(bool busy) {
+    top_.ComboBoxDevice->setEnabled(!busy);
 }

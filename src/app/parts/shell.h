@@ -21,6 +21,8 @@ class TLiveEditing;
 class TPlayback;
 class TRomList;
 class TTransfer;
+class TPatchStore;
+class TPorts;
 class TUserDialogs;
 struct TDebugPage;
 struct TEditorState;
@@ -44,6 +46,8 @@ struct TShellParts {
     TMidiSettingsPage &Midi;
     TDebugPage &Debug;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     QMainWindow &Window;
     // The folder of the executable (or the one given in the options), no trailing separator.
     QString ProgramFolder;
@@ -53,6 +57,8 @@ struct TShellParts {
     TRomList &RomList;
     TFileManagement &FileManagement;
     TPlayback &Playback;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TShell : public QObject {
@@ -68,6 +74,8 @@ class TShell : public QObject {
     // adjustments.
     void FormCreateControls();
     void FormShow();
+    // A device switch clears the store and starts a detection: not inside a transfer.
+    void LockForTransfer(bool busy);
     void FormClose();
     void ActionMainForm_CloseExecute();
     void ComboBoxDeviceChange();
@@ -77,8 +85,6 @@ class TShell : public QObject {
     void ApplicationException(const std::exception &e);
     void ApplicationException(const QString &message);
 
-    // The text of a patch tree node before anything is known of the patch.
-    static QString EmptyPatchNodeText(int patchNr);
     // The device index the last device switch set up; -1 before it and after a failed one.
     int SetUpDeviceIndex() const { return setUpDeviceIndex_; }
 
@@ -92,7 +98,9 @@ class TShell : public QObject {
     TParameterPages &params_;
     TMidiSettingsPage &midi_;
     TDebugPage &debug_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     QMainWindow &window_;
     const QString programFolder_;
     TLiveEditing &liveEditing_;

@@ -51,16 +51,16 @@ QAction *TShortcuts::Action(const QString &objectName) const {
 void TShortcuts::ConnectHandlers() {
     // Each command clicks its button: what locks the button locks the shortcut.
     const auto clicks = [this](QAction *action, QPushButton *button) {
-        connect(action, &QAction::triggered, this,
-                [this, button] { Guard(dialogs_, [button] { button->click(); }); });
+        ConnectGuarded(dialogs_, action, &QAction::triggered, this,
+                       [this, button] { button->click(); });
     };
     QAction *open = Add(menu_.Menu_File, "ActionOpenSyxFile", QStringLiteral("Open .syx file ..."),
                         QKeySequence(Qt::CTRL | Qt::Key_O));
     // Opening comes first in the File menu, as in every program.
     menu_.Menu_File->removeAction(open);
     menu_.Menu_File->insertAction(menu_.Menu_File->actions().value(0), open);
-    connect(open, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { fileManagement_.OpenSyxFileClick(); }); });
+    ConnectGuarded(dialogs_, open, &QAction::triggered, this,
+                   [this] { fileManagement_.OpenSyxFileClick(); });
 
     QMenu *patch = menu_.Menu_Patch;
     clicks(Add(patch, "ActionDownloadAll", QStringLiteral("Download all patches"),
@@ -79,33 +79,32 @@ void TShortcuts::ConnectHandlers() {
         Add(patch, "ActionCompare", QStringLiteral("Compare (hold)"), QKeySequence(kCompareKey));
     // From the menu the action switches Compare as the button does; the key itself is
     // watched as it goes down and up (eventFilter).
-    connect(compare_, &QAction::triggered, this, [this] {
-        Guard(dialogs_, [this] {
-            if (soundDesign_.ButtonCompare->isEnabled())
-                soundDesign_.ButtonCompare->toggle();
-        });
+    ConnectGuarded(dialogs_, compare_, &QAction::triggered, this, [this] {
+        if (soundDesign_.ButtonCompare->isEnabled())
+            soundDesign_.ButtonCompare->toggle();
     });
     clicks(Add(patch, "ActionMutate", QStringLiteral("Mutate"), QKeySequence(Qt::CTRL | Qt::Key_M)),
            soundDesign_.ButtonMutate);
     patch->addSeparator();
-    connect(Add(patch, "ActionNextPatch", QStringLiteral("Next patch"),
-                QKeySequence(Qt::CTRL | Qt::Key_Down)),
-            &QAction::triggered, this, [this] { Guard(dialogs_, [this] { StepPatch(1); }); });
-    connect(Add(patch, "ActionPreviousPatch", QStringLiteral("Previous patch"),
-                QKeySequence(Qt::CTRL | Qt::Key_Up)),
-            &QAction::triggered, this, [this] { Guard(dialogs_, [this] { StepPatch(-1); }); });
+    ConnectGuarded(dialogs_,
+                   Add(patch, "ActionNextPatch", QStringLiteral("Next patch"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Down)),
+                   &QAction::triggered, this, [this] { StepPatch(1); });
+    ConnectGuarded(dialogs_,
+                   Add(patch, "ActionPreviousPatch", QStringLiteral("Previous patch"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Up)),
+                   &QAction::triggered, this, [this] { StepPatch(-1); });
     patch->addSeparator();
     clicks(Add(patch, "ActionTestNote", QStringLiteral("Play the test note"),
                QKeySequence(Qt::CTRL | Qt::Key_T)),
            bottom_.ButtonSendMIDINote);
-    connect(Add(patch, "ActionStopAllSound", QStringLiteral("Stop all sound"),
-                QKeySequence(Qt::CTRL | Qt::Key_Period)),
-            &QAction::triggered, this, [this] {
-                Guard(dialogs_, [this] {
-                    keyboard_.EndAllNotes();
-                    playback_.StopAllSound();
-                });
-            });
+    ConnectGuarded(dialogs_,
+                   Add(patch, "ActionStopAllSound", QStringLiteral("Stop all sound"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Period)),
+                   &QAction::triggered, this, [this] {
+                       keyboard_.EndAllNotes();
+                       playback_.StopAllSound();
+                   });
     patch->menuAction()->setVisible(true);
 
     // The view: the keyboard strip (its own action), then the pages by their tabs.
@@ -120,8 +119,7 @@ void TShortcuts::ConnectHandlers() {
         QAction *action =
             Add(pages, name.constData(), notebook_.ExtendedNotebookMain->tabText(index),
                 QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n)));
-        connect(action, &QAction::triggered, this,
-                [this, n] { Guard(dialogs_, [this, n] { ShowPage(n); }); });
+        ConnectGuarded(dialogs_, action, &QAction::triggered, this, [this, n] { ShowPage(n); });
     }
     // A page whose tab is hidden (an oscillator pair the program type leaves out) is not there
     // to go to.
@@ -135,8 +133,7 @@ void TShortcuts::ConnectHandlers() {
 
     QAction *list = menu_.Menu_Help->addAction(QStringLiteral("Keyboard shortcuts"));
     list->setObjectName(QStringLiteral("Menu_Help_KeyboardShortcuts"));
-    connect(list, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { ShowShortcutList(); }); });
+    ConnectGuarded(dialogs_, list, &QAction::triggered, this, &TShortcuts::ShowShortcutList);
 
     qApp->installEventFilter(this);
 }

@@ -17,6 +17,7 @@
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "midi/mididevices.h"
 #include "params/parameters.h"
 #include "synth/sounddesign.h"
@@ -53,7 +54,8 @@ int SideValue(const tw::TParameterChange &change, tw::ChangeSide side) {
 
 TSoundDesign::TSoundDesign(const TSoundDesignParts &parts)
     : state_(parts.State), top_(parts.Top), controls_(parts.Controls), debug_(parts.Debug),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing) {}
+      ports_(parts.Ports), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
+      liveEditing_(parts.LiveEditing) {}
 
 TSoundDesign::~TSoundDesign() {
     liveEditing_.SetListener(nullptr);
@@ -65,15 +67,14 @@ void TSoundDesign::ConnectHandlers() {
             sliderValues_[slot] = slider->Value();
     liveEditing_.SetListener(this);
 
-    connect(controls_.ActionUndo, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { ActionUndoExecute(); }); });
-    connect(controls_.ActionRedo, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { ActionRedoExecute(); }); });
-    connect(controls_.ButtonCompare, &QPushButton::toggled, this, [this](bool pressed) {
-        Guard(dialogs_, [this, pressed] { ButtonCompareToggled(pressed); });
-    });
-    connect(controls_.ButtonMutate, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonMutateClick(); }); });
+    ConnectGuarded(dialogs_, controls_.ActionUndo, &QAction::triggered, this,
+                   &TSoundDesign::ActionUndoExecute);
+    ConnectGuarded(dialogs_, controls_.ActionRedo, &QAction::triggered, this,
+                   &TSoundDesign::ActionRedoExecute);
+    ConnectGuarded(dialogs_, controls_.ButtonCompare, &QPushButton::toggled, this,
+                   &TSoundDesign::ButtonCompareToggled);
+    ConnectGuarded(dialogs_, controls_.ButtonMutate, &QPushButton::clicked, this,
+                   &TSoundDesign::ButtonMutateClick);
     // Bound before the store itself: storing while comparing stores the edited sound, so it
     // comes back to the module first.
     connect(top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this, [this] {
@@ -215,18 +216,15 @@ void TSoundDesign::SendChanges(const std::vector<tw::TParameterChange> &changes,
                                tw::ChangeSide side) {
     const std::vector<std::string> texts =
         tw::ParameterChangeTexts(changes, side, state_.FamilyID, state_.MidiChannel);
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port) {
-        if (!out.IsPortOpen(port))
-            continue;
+    ports_.ForEachOpenOutput([&](int port) {
         try {
             for (const std::string &text : texts)
-                out.SendSysExText(port, text);
+                ports_.Out().SendSysExText(port, text);
         } catch (...) {
             // The other outputs still get the whole sound.
             dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TSoundDesign.SendChanges()"));
         }
-    }
+    });
 }
 
 void TSoundDesign::ShowCompared(tw::ChangeSide side) {

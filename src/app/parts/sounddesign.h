@@ -24,6 +24,7 @@
 #include "synth/sounddesign.h"
 
 class TTransfer;
+class TPorts;
 class TUserDialogs;
 struct TDebugPage;
 struct TEditorState;
@@ -39,6 +40,8 @@ struct TSoundDesignParts {
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TSoundDesign : public QObject, private TLiveEditingListener {
@@ -102,6 +105,7 @@ class TSoundDesign : public QObject, private TLiveEditingListener {
     TTopStrip &top_;
     TSoundDesignControls &controls_;
     TDebugPage &debug_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TLiveEditing &liveEditing_;

@@ -12,15 +12,17 @@
 
 #include "app/parts/syxloading.h"
 
+#include "app/dialogs/userdialogs.h"
+#include "app/parts/liveediting.h"
+#include "app/parts/patchstore.h"
+#include "app/parts/transfer.h"
+#include "app/parts/writeguard.h"
+#include "app/widgets/shellviews.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
-#include "app/parts/liveediting.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
-#include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
-#include "app/widgets/shellviews.h"
-#include "app/parts/writeguard.h"
+#include "app/window/ports.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/syxfiles.h"
@@ -46,9 +48,9 @@ constexpr qint64 kSubfolderListingWaitMs = 2000;
 } // namespace
 
 TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
-    : state_(parts.State), file_(parts.File), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
-      liveEditing_(parts.LiveEditing), writeGuard_(parts.WriteGuard),
-      fileFolder_(parts.FileFolder) {}
+    : state_(parts.State), file_(parts.File), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      store_(parts.Store), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
+      writeGuard_(parts.WriteGuard), fileFolder_(parts.FileFolder) {}
 
 void TSyxLoading::ShowFileMessage(const std::string &text) {
     dialogs_.ShowMessage(ShownText(text));
@@ -85,7 +87,7 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
         bool &locked;
         ~Done() {
             if (locked)
-                loading.transfer_.EnableEditControls(true);
+                loading.transfer_.EndTransfer();
             loading.loadingSyx_ = false;
         }
     } done{*this, locked};
@@ -120,7 +122,7 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
             ShowFileMessage(split.message);
         if (split.code == 0 || !split.files.empty())
             SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
-        transfer_.EnableEditControls(true);
+        transfer_.EndTransfer();
         locked = false;
         // Focus goes to the folder tree once it is enabled again.
         if (state_.FileFolderNode.isValid())
@@ -139,20 +141,11 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
     const bool write = writeGuard_.KeepBeforeWrite(n);
     if (transfer_.CancelRequested())
         return;
-    state_.SXMem->ClearSlot(n);
-    state_.SXMem->FillSlot(n, load.bytes);
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n)) {
-        if (current)
-            file_.TreeViewPatches->setCurrentItem(node);
-        std::string name;
-        state_.SXMem->GetPatchName(n, name);
-        node->setText(0, QString::fromStdString(tw::LoadedNodeText(name, n)));
-    }
+    store_.Store(n, load.bytes, TNodeText::FileLoaded);
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n); node && current)
+        file_.TreeViewPatches->setCurrentItem(node);
     if (write) {
-        tw::TMidiOutput &out = tw::MidiOutput();
-        for (int port = 0; port < out.Count(); ++port)
-            if (out.IsPortOpen(port))
-                out.SendSysExStream(port, state_.SXMem->Slot(n));
+        ports_.SendSysExStreamToOpenOutputs(state_.SXMem->Slot(n));
         writeGuard_.ReadBackAfterWrite(n, load.bytes);
     }
     if (!current)
@@ -212,12 +205,18 @@ void TSyxLoading::ButtonSaveAsSYXfilesClick() {
 }
 
 void TSyxLoading::ConnectHandlers() {
-    connect(file_.Button_Load_SYX_file, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { Button_Load_SYX_fileClick(); }); });
-    connect(file_.SyxFileList, &TFileListBox::DblClick, this,
-            [this] { Guard(dialogs_, [this] { FileListBox1DblClick(); }); });
-    connect(file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSaveAsSYXfilesClick(); }); });
-    connect(file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSaveAsMIDIfileClick(); }); });
+    ConnectGuarded(dialogs_, file_.Button_Load_SYX_file, &QPushButton::clicked, this,
+                   &TSyxLoading::Button_Load_SYX_fileClick);
+    ConnectGuarded(dialogs_, file_.SyxFileList, &TFileListBox::DblClick, this,
+                   &TSyxLoading::FileListBox1DblClick);
+    ConnectGuarded(dialogs_, file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
+                   &TSyxLoading::ButtonSaveAsSYXfilesClick);
+    ConnectGuarded(dialogs_, file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
+                   &TSyxLoading::ButtonSaveAsMIDIfileClick);
+}
+
+void TSyxLoading::LockForTransfer(bool busy) {
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             file_.Button_Load_SYX_file, file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles})
+        w->setEnabled(!busy);
 }

@@ -20,6 +20,8 @@
 class TLiveEditing;
 class TTransfer;
 class TWriteGuard;
+class TPatchStore;
+class TPorts;
 class TUserDialogs;
 struct TEditorState;
 struct TFilePage;
@@ -29,12 +31,16 @@ struct TSyxLoadingParts {
     TEditorState &State;
     TFilePage &File;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
     // The folder the files are written into (settings.h: TSettings::FileFolder).
     QString FileFolder;
     // A loaded patch written into the module keeps a backup first and is read back.
     TWriteGuard &WriteGuard;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TSyxLoading : public QObject {
@@ -43,6 +49,8 @@ class TSyxLoading : public QObject {
 
     // Binds the file page's load and save buttons and the file list's double click.
     void ConnectHandlers();
+    // Locks its controls while a transfer runs (busy) and gives them back at its end.
+    void LockForTransfer(bool busy);
 
     void Button_Load_SYX_fileClick();
     // Loads a .syx file as the load button does: a single patch into the current preset and
@@ -73,7 +81,9 @@ class TSyxLoading : public QObject {
 
     TEditorState &state_;
     TFilePage &file_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
     TLiveEditing &liveEditing_;
     TWriteGuard &writeGuard_;

@@ -25,9 +25,12 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/midithru.h"
+#include "app/parts/patchstore.h"
+#include "app/parts/playback.h"
 #include "app/parts/transferprogressview.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
+#include "app/widgets/infobackground.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/romgrid.h"
 #include "app/widgets/shellviews.h"
@@ -35,6 +38,7 @@
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "app/window/pause.h"
+#include "app/window/ports.h"
 #include "midi/memorystream.h"
 #include "midi/mididevices.h"
 #include "synth/connection.h"
@@ -56,10 +60,10 @@ QString Text(const std::string &s) {
 } // namespace
 
 TTransfer::TTransfer(const TTransferParts &parts)
-    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), bottom_(parts.Bottom),
-      notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom), midi_(parts.Midi),
-      debug_(parts.Debug), timers_(parts.Timers), dialogs_(parts.Dialogs),
-      liveEditing_(parts.LiveEditing), window_(parts.Window),
+    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), file_(parts.File),
+      rom_(parts.Rom), midi_(parts.Midi), debug_(parts.Debug), timers_(parts.Timers),
+      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+      liveEditing_(parts.LiveEditing), playback_(parts.Playback), window_(parts.Window),
       singlePatchMem_(std::make_unique<tw::MemoryStream>()),
       bufferMem_(std::make_unique<tw::MemoryStream>()) {}
 
@@ -70,7 +74,7 @@ void TTransfer::ReceiveFromMidiInput() {
     // takes it out on the GUI thread. The call is posted by name and carries nothing, so the
     // bytes pass between the threads through the inbox alone, under the program's own lock
     // (which ThreadSanitizer sees; the event queue of Qt, not built with it, it cannot).
-    tw::MidiInput().SetOnSysExMessage([this](int port, tw::MemoryStream &stream) {
+    ports_.In().SetOnSysExMessage([this](int port, tw::MemoryStream &stream) {
         {
             std::lock_guard<std::mutex> guard(sysExInboxLock_);
             sysExInbox_.emplace_back(port, stream.Bytes());
@@ -110,16 +114,6 @@ bool TTransfer::ReceiveHandedOverBeforeTimeout() {
     return sysExAnswers_ != answers;
 }
 
-bool TTransfer::eventFilter(QObject *watched, QEvent *event) {
-    // Keeps the window from closing while a transfer runs; it closes once the transfer ends.
-    if (watched == &window_ && event->type() == QEvent::Close && TransferRunning()) {
-        closeAfterTransfer_ = true;
-        event->ignore();
-        return true;
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------------------------------
 // Handlers
 // ---------------------------------------------------------------------------------------
@@ -127,8 +121,7 @@ bool TTransfer::eventFilter(QObject *watched, QEvent *event) {
 void TTransfer::ButtonLoadAllPatchesClick() {
     if (TransferRunning())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
-    ShowInfoBackground(true);
+    playback_.StopMelody();
     BeginTransfer(tw::kDownloadAllTimeoutMs);
     owedAnswers_.DownloadStarted();
     downloading_ = true;
@@ -136,16 +129,13 @@ void TTransfer::ButtonLoadAllPatchesClick() {
     progressView_->Begin(tw::kRamPatchCount, tw::TProgressKind::Patches);
     state_.PatchEdited = false;
     liveEditing_.RestartEditing();
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port) {
-        if (!out.IsPortOpen(port))
-            continue;
-        state_.SysExExpected = tw::SYSEX_msg_ALL_RAM_PATCHES;
-        state_.RequestedPatchNr = -1;
-        out.SendSysExText(
+    ports_.ForEachOpenOutput([&](int port) {
+        sysExExpected_ = tw::SYSEX_msg_ALL_RAM_PATCHES;
+        requestedPatchNr_ = -1;
+        ports_.Out().SendSysExText(
             port, tw::SYSEXstr_DumpRequest_All_64_RAMpatches(state_.FamilyID, state_.MidiChannel));
         LogSysExOut("SYSEXstr_DumpRequest_All_64_RAMpatches");
-    }
+    });
 }
 
 void TTransfer::TreeViewPatchesSelectionChanged() {
@@ -162,32 +152,42 @@ void TTransfer::TreeViewPatchesSelectionChanged() {
     SelectPatch(index);
     const int n = state_.CurrentPatchNr;
     if (state_.SXMem->Slot(state_.CurrentPatchNr).empty()) {
-        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        timers_.TimerMIDImelody->SetEnabled(false);
+        sysExExpected_ = tw::SYSEX_msg_SINGLE_PATCH;
+        playback_.StopMelody();
         BeginTransfer(tw::kSelectFetchTimeoutMs);
         SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
         WaitForSysExCompletion(tw::kSelectFetchWaitMs);
     }
-    QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n);
     if (!state_.SXMem->Slot(n).empty()) {
-        rom_.StaticTextPatchNumber->setText(QString::number(n));
-        std::string name;
-        state_.SXMem->GetPatchName(static_cast<uint16_t>(n), name);
-        if (node)
-            node->setText(0, Text(tw::LoadedNodeText(n, name)));
-        liveEditing_.ShowPatchInControls(n, true);
-        bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
-    } else if (node) {
-        node->setText(0, Text(tw::StillEmptyNodeText(n)));
+        ShowCurrentPatch(n, true);
+        return;
     }
+    store_.ShowNode(n, TNodeText::StillEmpty);
     top_.EditRAMnumber->setText(QString::number(n));
     state_.PatchEdited = false;
+}
+
+void TTransfer::ShowCurrentPatch(int n, bool selectedOnModule) {
+    rom_.StaticTextPatchNumber->setText(QString::number(n));
+    store_.ShowNode(n, TNodeText::Loaded);
+    liveEditing_.ShowPatchInControls(n, selectedOnModule);
+    bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
+    top_.EditRAMnumber->setText(QString::number(n));
+    state_.PatchEdited = false;
+}
+
+void TTransfer::ShowCopiedPatch(uint8_t patchNr) {
+    // The tree's own selection handler stays out of a running transfer.
+    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
+        file_.TreeViewPatches->setCurrentItem(node);
+    SelectPatch(patchNr);
+    ShowCurrentPatch(patchNr, false);
 }
 
 void TTransfer::ButtonSysExDumpRequestSinglePatchClick() {
     if (TransferRunning())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
+    playback_.StopMelody();
     BeginTransfer(tw::kDebugSingleTimeoutMs);
     SendSYSEXdumpRequestSingle(state_.MidiChannel, state_.CurrentPatchNr);
 }
@@ -204,12 +204,11 @@ void TTransfer::TimerCountdownOnEventDo() {
     // What the transfer waited for may still come; it must not pass for a later answer. A
     // timeout that fires after its transfer has ended owes nothing.
     if (transferActive_)
-        owedAnswers_.TimedOut(state_.SysExExpected, state_.DetectingConnection,
-                              state_.RequestedPatchNr, tw::MidiOutput().Count());
+        owedAnswers_.TimedOut(sysExExpected_, detectingConnection_, requestedPatchNr_,
+                              ports_.Out().Count());
     // A detection or a download that runs out stops waiting, so a late answer is not stored.
-    state_.SysExExpected =
-        tw::ExpectedAfterTimeout(state_.DetectingConnection, state_.SysExExpected);
-    state_.DetectingConnection = false;
+    sysExExpected_ = tw::ExpectedAfterTimeout(detectingConnection_, sysExExpected_);
+    detectingConnection_ = false;
     timers_.TimerTimeout->SetEnabled(false);
     transferActive_ = false;
     EndTransferStep();
@@ -218,14 +217,14 @@ void TTransfer::TimerCountdownOnEventDo() {
 void TTransfer::ButtonLoadMissingPatchesClick() {
     if (TransferRunning())
         return;
-    timers_.TimerMIDImelody->SetEnabled(false);
+    playback_.StopMelody();
     BeginTransfer(0);
     // However the fetch ends, the button stays for the slots still empty.
     struct End {
         TTransfer &transfer;
         ~End() {
             transfer.missingAfterDownload_ = !tw::MissingPatches(*transfer.state_.SXMem).empty();
-            transfer.EnableEditControls(true);
+            transfer.EndTransfer();
         }
     } end{*this};
     progressView_->Begin(static_cast<int>(tw::MissingPatches(*state_.SXMem).size()),
@@ -249,16 +248,13 @@ void TTransfer::ButtonLoadMissingPatchesClick() {
         if (!answered || state_.SXMem->Slot(n).empty()) {
             // A reply that comes later is the late answer of this request, stored nowhere.
             owedAnswers_.Add(n);
-            state_.SysExExpected = tw::SYSEX_msg_NONE;
-            state_.RequestedPatchNr = -1;
+            sysExExpected_ = tw::SYSEX_msg_NONE;
+            requestedPatchNr_ = -1;
             dialogs_.ShowMessage(Text(tw::MissingPatchStopText(
                 n, static_cast<int>(tw::MissingPatches(*state_.SXMem).size()))));
             return;
         }
-        std::string name;
-        state_.SXMem->GetPatchName(n, name);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
-            node->setText(0, Text(tw::LoadedNodeText(n, name)));
+        store_.ShowNode(n, TNodeText::Loaded);
         progressView_->PatchStored(n);
     }
 }
@@ -291,16 +287,16 @@ void TTransfer::CancelTransfer() {
     cancelRequested_ = true;
     // What the transfer still waited for is owed from now on, as after its timeout.
     if (transferActive_)
-        owedAnswers_.TimedOut(state_.SysExExpected, state_.DetectingConnection,
-                              state_.RequestedPatchNr, tw::MidiOutput().Count());
-    else if (state_.SysExExpected == tw::SYSEX_msg_SINGLE_PATCH)
-        owedAnswers_.Add(state_.RequestedPatchNr);
+        owedAnswers_.TimedOut(sysExExpected_, detectingConnection_, requestedPatchNr_,
+                              ports_.Out().Count());
+    else if (sysExExpected_ == tw::SYSEX_msg_SINGLE_PATCH)
+        owedAnswers_.Add(requestedPatchNr_);
     // The module goes on sending its bank, and those dumps are its presets all the same.
-    if (state_.SysExExpected == tw::SYSEX_msg_ALL_RAM_PATCHES && !state_.DetectingConnection)
+    if (sysExExpected_ == tw::SYSEX_msg_ALL_RAM_PATCHES && !detectingConnection_)
         owedAnswers_.DownloadCancelled();
-    state_.SysExExpected = tw::SYSEX_msg_NONE;
-    state_.RequestedPatchNr = -1;
-    state_.DetectingConnection = false;
+    sysExExpected_ = tw::SYSEX_msg_NONE;
+    requestedPatchNr_ = -1;
+    detectingConnection_ = false;
     timers_.TimerTimeout->SetEnabled(false);
     transferActive_ = false;
     progressView_->End();
@@ -313,15 +309,15 @@ std::optional<std::vector<uint8_t>> TTransfer::FetchAnswer(Send &&send, int ms) 
     fetched_.reset();
     fetchOnly_ = true;
     send();
-    const int requested = state_.RequestedPatchNr;
+    const int requested = requestedPatchNr_;
     const bool answered = WaitForSysExCompletion(ms);
     fetchOnly_ = false;
     if (!answered || !fetched_) {
         // An answer that comes later must not be stored as the current patch.
         if (!cancelRequested_)
             owedAnswers_.Add(requested);
-        state_.SysExExpected = tw::SYSEX_msg_NONE;
-        state_.RequestedPatchNr = -1;
+        sysExExpected_ = tw::SYSEX_msg_NONE;
+        requestedPatchNr_ = -1;
         return std::nullopt;
     }
     std::optional<std::vector<uint8_t>> answer = std::move(fetched_);
@@ -341,27 +337,25 @@ std::optional<std::vector<uint8_t>> TTransfer::FetchEditBuffer(int ms) {
 // Senders
 // ---------------------------------------------------------------------------------------
 
-namespace {
-template <class F> void ForEachOpenOutput(F &&f) {
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            f(out, port);
+void TTransfer::SendText(int port, const std::string &text) {
+    if (port == kEveryOutput)
+        ports_.SendSysExTextToOpenOutputs(text);
+    else
+        ports_.Out().SendSysExText(port, text);
 }
-} // namespace
 
-void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
+void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr, int port) {
     try {
         state_.PatchEdited = false;
-        state_.SysExExpected = tw::SYSEX_msg_SINGLE_PATCH;
-        state_.RequestedPatchNr = patchNr;
+        sysExExpected_ = tw::SYSEX_msg_SINGLE_PATCH;
+        requestedPatchNr_ = patchNr;
         owedAnswers_.Requested(patchNr);
         const std::string text =
             tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, channel, patchNr);
         std::vector<uint8_t> request;
         tw::SysExTextToStream(text, request);
         echoingInputs_.RequestSent(request);
-        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+        SendText(port, text);
     } catch (...) {
         dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestSingle()"));
     }
@@ -370,36 +364,60 @@ void TTransfer::SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr) {
 void TTransfer::SendSYSEXdumpRequestEditBuffer(uint8_t channel) {
     try {
         state_.PatchEdited = false;
-        state_.SysExExpected = tw::SYSEX_msg_EDIT_BUFFER;
-        state_.RequestedPatchNr = -1;
+        sysExExpected_ = tw::SYSEX_msg_EDIT_BUFFER;
+        requestedPatchNr_ = -1;
         const std::string text = tw::SYSEXstr_DumpRequest_EditBuffer(state_.FamilyID, channel);
-        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+        ports_.SendSysExTextToOpenOutputs(text);
     } catch (...) {
         dialogs_.ShowMessage(
             QStringLiteral("EXCEPTION in TMainForm.SendSYSEXdumpRequestEditBuffer()"));
     }
 }
 
-void TTransfer::SendSYSEXsaveEditBuffer(uint8_t channel) {
+void TTransfer::SendSYSEXsaveEditBuffer(uint8_t channel, int port) {
     try {
         state_.PatchEdited = false;
-        state_.SysExExpected = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
-        state_.RequestedPatchNr = -1;
-        const std::string text = tw::SYSEXstr_SaveEditBuffer(state_.FamilyID, channel);
-        ForEachOpenOutput([&](tw::TMidiOutput &out, int port) { out.SendSysExText(port, text); });
+        sysExExpected_ = tw::SYSEX_msg_SAVE_EDIT_BUFFER;
+        requestedPatchNr_ = -1;
+        SendText(port, tw::SYSEXstr_SaveEditBuffer(state_.FamilyID, channel));
     } catch (...) {
         dialogs_.ShowMessage(QStringLiteral("EXCEPTION in TMainForm.SendSYSEXsaveEditBuffer()"));
     }
 }
 
+void TTransfer::SendPatchDump(int port, const std::vector<uint8_t> &dump) {
+    sysExExpected_ = tw::SYSEX_msg_SINGLE_PATCH;
+    ports_.Out().SendSysExStream(port, dump);
+}
+
+void TTransfer::WaitForReply(int ms) {
+    if (!WaitForSysExCompletion(ms))
+        owedAnswers_.Add(requestedPatchNr_);
+}
+
+void TTransfer::StopAwaiting() {
+    sysExExpected_ = tw::SYSEX_msg_NONE;
+    requestedPatchNr_ = -1;
+}
+
+void TTransfer::BeginDetection() {
+    detectingConnection_ = true;
+    sysExExpected_ = tw::SYSEX_msg_SINGLE_PATCH;
+}
+
+void TTransfer::SendProbe(int port) {
+    ports_.Out().SendSysExText(
+        port, tw::SYSEXstr_DumpRequest_singleRAMpatch(state_.FamilyID, state_.MidiChannel,
+                                                      static_cast<uint8_t>(port)));
+}
+
 void TTransfer::SendProgramChange(uint8_t channel, uint8_t patchNr) {
     state_.PatchEdited = false;
-    ForEachOpenOutput(
-        [&](tw::TMidiOutput &, int port) { SendBankAndProgramChange(port, channel, patchNr); });
+    ports_.ForEachOpenOutput([&](int port) { SendBankAndProgramChange(port, channel, patchNr); });
 }
 
 void TTransfer::SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr) {
-    tw::TMidiOutput &out = tw::MidiOutput();
+    tw::TMidiOutput &out = ports_.Out();
     if (!out.IsPortOpen(port))
         return;
     if (selectedPrograms_.size() <= static_cast<size_t>(port))
@@ -407,7 +425,7 @@ void TTransfer::SendBankAndProgramChange(int port, uint8_t channel, uint16_t pat
     selectedPrograms_[static_cast<size_t>(port)] = patchNr;
     for (const std::vector<uint8_t> &m :
          tw::BankAndProgramChangeBytes(channel, static_cast<uint8_t>(patchNr)))
-        tw::SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
+        ports_.SendShortMessage(port, m[0], m.size() > 1 ? m[1] : 0, m.size() > 2 ? m[2] : 0);
 }
 
 int TTransfer::SelectedProgram(int port) const {
@@ -479,17 +497,16 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
                 .arg(port));
         return;
     }
-    state_.SysExReceived = true;
-    const bool detecting = state_.DetectingConnection;
+    sysExReceived_ = true;
+    const bool detecting = detectingConnection_;
     tw::SysExContext context;
     context.FamilyID = state_.FamilyID;
-    context.RequestedPatchNr = state_.RequestedPatchNr;
+    context.RequestedPatchNr = requestedPatchNr_;
     context.Owed = &owedAnswers_;
     context.Store = state_.SXMem.get();
     ++sysExMessages_;
-    const tw::SysExDecision d =
-        tw::ClassifySysEx(state_.SysExExpected, detecting, message, context);
-    state_.SysExExpected = d.NextExpected;
+    const tw::SysExDecision d = tw::ClassifySysEx(sysExExpected_, detecting, message, context);
+    sysExExpected_ = d.NextExpected;
     switch (d.Action) {
     case tw::SysExAction::ProbeAnswer:
     case tw::SysExAction::StoreBankDump:
@@ -524,7 +541,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
 
     switch (d.Action) {
     case tw::SysExAction::ProbeAnswer: {
-        state_.DetectingConnection = false;
+        detectingConnection_ = false;
         transferActive_ = false;
         EndTransferStep();
         std::atomic_ref<int8_t>(state_.DetectedInPort).store(static_cast<int8_t>(port));
@@ -534,11 +551,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
         break;
     }
     case tw::SysExAction::StoreBankDump: {
-        state_.SXMem->FillSlotByPatchNumber(message);
-        std::string name;
-        state_.SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.PatchNr))
-            node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
+        store_.StoreBankDump(message);
         if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.SelectNode))
             file_.TreeViewPatches->setCurrentItem(node);
         progressView_->PatchStored(d.PatchNr);
@@ -546,11 +559,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     case tw::SysExAction::StoreLateBankDump: {
         // The tree's selection stays: a move would select a patch on the module.
-        state_.SXMem->FillSlotByPatchNumber(message);
-        std::string name;
-        state_.SXMem->GetPatchName(static_cast<uint16_t>(d.PatchNr), name);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.PatchNr))
-            node->setText(0, Text(tw::LoadedNodeText(d.PatchNr, name)));
+        store_.StoreBankDump(message);
         progressView_->PatchStored(d.PatchNr);
         UpdateMissingAfterDownload();
         break;
@@ -572,15 +581,14 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     // What arrives during the detection is never used further.
     if (detecting)
-        state_.SysExReceived = false;
+        sysExReceived_ = false;
 
     if (d.CompletionKind != 0) {
         const int kind = d.CompletionKind;
         // A single patch goes into the slot that was asked for, even if the selection has moved on.
-        const int patch =
-            kind == tw::SYSEX_msg_SINGLE_PATCH
-                ? (state_.RequestedPatchNr >= 0 ? state_.RequestedPatchNr : state_.CurrentPatchNr)
-                : 0;
+        const int patch = kind == tw::SYSEX_msg_SINGLE_PATCH
+                              ? (requestedPatchNr_ >= 0 ? requestedPatchNr_ : state_.CurrentPatchNr)
+                              : 0;
         QMetaObject::invokeMethod(
             this, [this, kind, patch] { Guard(dialogs_, [&] { WMSysExReceived(kind, patch); }); },
             Qt::QueuedConnection);
@@ -591,27 +599,22 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
     // A completion posted for a step that has ended meanwhile (its wait ran out, and a new
     // transfer of another kind has begun) is not the new transfer's: it would store the last
     // single patch received, of whatever device, into a slot, and end the new wait.
-    if (tw::CompletionIsStale(kind, state_.SysExExpected))
+    if (tw::CompletionIsStale(kind, sysExExpected_))
         return;
     bottom_.EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
-    if (fetchOnly_ && (state_.SysExExpected == tw::SYSEX_msg_SINGLE_PATCH ||
-                       state_.SysExExpected == tw::SYSEX_msg_EDIT_BUFFER)) {
+    if (fetchOnly_ && (sysExExpected_ == tw::SYSEX_msg_SINGLE_PATCH ||
+                       sysExExpected_ == tw::SYSEX_msg_EDIT_BUFFER)) {
         fetched_ = singlePatchMem_->Bytes();
-    } else if (tw::CompletionStoresSinglePatch(state_.SysExExpected) && patchNr >= 0 &&
+    } else if (tw::CompletionStoresSinglePatch(sysExExpected_) && patchNr >= 0 &&
                patchNr < state_.SXMem->PatchCount()) {
-        const uint16_t n = static_cast<uint16_t>(patchNr);
-        state_.SXMem->ClearSlot(n);
-        state_.SXMem->FillSlot(n, singlePatchMem_->Bytes());
-        std::string name;
-        state_.SXMem->GetPatchName(n, name);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
-            node->setText(0, Text(tw::SinglePatchNodeText(patchNr, name)));
+        store_.Store(static_cast<uint16_t>(patchNr), singlePatchMem_->Bytes(),
+                     TNodeText::SinglePatch);
         bottom_.EditMidiMonIn->setText(
             QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
             QString::number(patchNr));
     }
-    state_.SysExExpected = tw::SYSEX_msg_NONE;
-    state_.RequestedPatchNr = -1;
+    sysExExpected_ = tw::SYSEX_msg_NONE;
+    requestedPatchNr_ = -1;
     transferActive_ = false;
     ++sysExCompletions_;
     EndTransferStep();
@@ -623,7 +626,7 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
 
 void TTransfer::BeginTransfer(unsigned timeoutMs) {
     // A reply still owed to an earlier request must not land in the patch this one targets.
-    state_.RequestedPatchNr = -1;
+    requestedPatchNr_ = -1;
     cancelRequested_ = false;
     if (timeoutMs > 0) {
         timers_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
@@ -632,7 +635,16 @@ void TTransfer::BeginTransfer(unsigned timeoutMs) {
     } else {
         controlsHeldByCaller_ = true;
     }
-    EnableEditControls(false);
+    SetBusy(true);
+}
+
+void TTransfer::EndTransfer() {
+    controlsHeldByCaller_ = false;
+    SetBusy(false);
+}
+
+void TTransfer::LockControls() {
+    SetBusy(true);
 }
 
 bool TTransfer::TransferRunning() const {
@@ -659,25 +671,15 @@ void TTransfer::EndTransferStep() {
     }
     if (controlsHeldByCaller_)
         return;
-    EnableEditControls(true);
+    SetBusy(false);
 }
 
 void TTransfer::ShowInfoBackground(bool info) {
-    const QColor color =
-        QApplication::palette().color(info ? QPalette::ToolTipBase : QPalette::Base);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{file_.TreeViewPatches, rom_.DBGridROMpatches}) {
-        QPalette p = w->palette();
-        for (QPalette::ColorGroup group :
-             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            p.setColor(group, QPalette::Base, color);
-        w->setPalette(p);
-    }
+    ShowInfoColour(*file_.TreeViewPatches, info);
 }
 
-void TTransfer::EnableEditControls(bool enable) {
-    if (enable)
-        controlsHeldByCaller_ = false;
+void TTransfer::SetBusy(bool busy) {
+    const bool enable = !busy;
     // The download moved the highlight along its dumps; at its end the tree and the rows
     // agree again. The tree is still disabled here, so its handler selects and shows nothing.
     if (enable && downloading_ && !TransferRunning()) {
@@ -687,30 +689,10 @@ void TTransfer::EnableEditControls(bool enable) {
             file_.TreeViewPatches->clearSelection();
         file_.TreeViewPatches->setCurrentItem(item);
     }
-
-    menu_.Menu_File_Close->setEnabled(enable);
-    for (QAction *a : {menu_.Menu_File_PrintPatchSheet, menu_.Menu_File_ExportPatchSheet,
-                       menu_.Menu_File_ExportBankList, menu_.Menu_Help_SelfTest})
-        a->setEnabled(enable);
     for (QWidget *w : std::initializer_list<QWidget *>{
-             bottom_.ButtonClose, bottom_.ButtonSendMIDINote,
-             debug_.ButtonSysExDumpRequestSinglePatch, file_.ButtonLoadAllPatches,
-             bottom_.ButtonPlayMIDImelody, bottom_.ButtonPlayMIDIchords,
-             debug_.ButtonRaiseTestException, debug_.ButtonTestSysExDumpRequestEditBuffer,
-             top_.EditRAMnumber, top_.SpinEdit_TargetPatchNumber, top_.ButtonSendRAMpatchToPresetNr,
-             file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles, top_.ButtonSaveSoundToPresetNr,
-             file_.Button_Load_SYX_file, notebook_.ExtendedNotebookMain, file_.FolderTree,
-             rom_.ButtonCopyFromROMtoRAM, rom_.DBGridROMpatches, rom_.RomNavigator,
-             file_.TreeViewPatches, bottom_.KeyboardStrip,
-             // A device switch clears the store and starts a detection: not inside a transfer.
-             top_.ComboBoxDevice})
+             debug_.ButtonSysExDumpRequestSinglePatch, debug_.ButtonTestSysExDumpRequestEditBuffer,
+             file_.ButtonLoadAllPatches, top_.EditRAMnumber, file_.TreeViewPatches})
         w->setEnabled(enable);
-    const bool currentHoldsData = state_.CurrentPatchNr < state_.SXMem->PatchCount() &&
-                                  !state_.SXMem->Slot(state_.CurrentPatchNr).empty();
-    top_.ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && enable);
-    // Storing the edit buffer follows the edit: with nothing edited it would write a preset
-    // over with the sound the module last selected.
-    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && enable);
     if (enable && !TransferRunning()) {
         if (downloading_) {
             downloading_ = false;
@@ -720,35 +702,8 @@ void TTransfer::EnableEditControls(bool enable) {
             progressView_->End();
     }
     file_.ButtonLoadMissingPatches->setEnabled(enable && missingAfterDownload_);
-
-    ShowInfoBackground(!enable);
-
-    const QCursor cursor(enable ? Qt::ArrowCursor : Qt::WaitCursor);
-    window_.setCursor(cursor);
-    auto directChildren = [&](QWidget *parent) {
-        for (QWidget *child :
-             parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            auto *button = qobject_cast<QAbstractButton *>(child);
-            if (button && !button->icon().isNull())
-                continue;
-            child->setCursor(cursor);
-        }
-    };
-    directChildren(&window_);
-    for (int i = 0; i < notebook_.ExtendedNotebookMain->count(); ++i)
-        notebook_.ExtendedNotebookMain->widget(i)->setCursor(cursor);
-    directChildren(notebook_.TabSheet_FileManagement);
-    directChildren(bottom_.Panel_Bottom);
-    directChildren(file_.PanelWarning);
-    notebook_.ExtendedNotebookMain->setCursor(cursor);
-    file_.FolderTree->setCursor(cursor);
-    file_.SyxFileList->setCursor(cursor);
-
-    if (enable && closeAfterTransfer_ && !TransferRunning()) {
-        closeAfterTransfer_ = false;
-        QMetaObject::invokeMethod(
-            this, [this] { window_.close(); }, Qt::QueuedConnection);
-    }
+    ShowInfoBackground(busy);
+    emit BusyChanged(busy);
 }
 
 bool TTransfer::WaitForSysExCompletion(int ms) {
@@ -761,22 +716,21 @@ bool TTransfer::WaitForSysExCompletion(int ms) {
 }
 
 void TTransfer::ConnectHandlers() {
-    window_.installEventFilter(this);
     progressView_ = std::make_unique<TTransferProgressView>(bottom_, window_);
-    connect(progressView_.get(), &TTransferProgressView::CancelRequested, this,
-            [this] { Guard(dialogs_, [this] { CancelTransfer(); }); });
-    connect(file_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonLoadMissingPatchesClick(); }); });
-    connect(file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonLoadAllPatchesClick(); }); });
-    connect(file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
-            [this] { Guard(dialogs_, [this] { TreeViewPatchesSelectionChanged(); }); });
-    connect(debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonSysExDumpRequestSinglePatchClick(); }); });
-    connect(debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
-            [this] { Guard(dialogs_, [this] { ButtonTestSysExDumpRequestEditBufferClick(); }); });
-    connect(timers_.TimerTimeout, &TEventTimer::Timer, this,
-            [this] { Guard(dialogs_, [this] { TimerCountdownOnEventDo(); }); });
+    ConnectGuarded(dialogs_, progressView_.get(), &TTransferProgressView::CancelRequested, this,
+                   &TTransfer::CancelTransfer);
+    ConnectGuarded(dialogs_, file_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
+                   &TTransfer::ButtonLoadMissingPatchesClick);
+    ConnectGuarded(dialogs_, file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
+                   &TTransfer::ButtonLoadAllPatchesClick);
+    ConnectGuarded(dialogs_, file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
+                   &TTransfer::TreeViewPatchesSelectionChanged);
+    ConnectGuarded(dialogs_, debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
+                   &TTransfer::ButtonSysExDumpRequestSinglePatchClick);
+    ConnectGuarded(dialogs_, debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked,
+                   this, &TTransfer::ButtonTestSysExDumpRequestEditBufferClick);
+    ConnectGuarded(dialogs_, timers_.TimerTimeout, &TEventTimer::Timer, this,
+                   &TTransfer::TimerCountdownOnEventDo);
     // A status ends with the next text in its field.
     connect(bottom_.EditMidiMonIn, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text == statusText_)

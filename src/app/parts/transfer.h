@@ -3,11 +3,15 @@
 // fetch of a patch selected in the tree, the single requests, the program selection, the
 // receipt of every SysEx message and the controls while a transfer runs.
 //
-// Reads and writes in the editor state SysExExpected, RequestedPatchNr, CurrentPatchNr
-// (SelectPatch), SXMem, PatchEdited, SysExReceived, DetectingConnection and the detected
-// ports (when a probe is answered); reads FamilyID and MidiChannel. Works on the patch tree,
-// the transfer buttons of the file and debug pages, the monitor lines and the timeout timer,
-// and enables or disables every editing control of the window (EnableEditControls).
+// Runs the module's protocol and keeps its state to itself: what is awaited, which patch was
+// asked for, whether a reply has come and whether the detection's probes are out; the
+// connection, preset writing and the write guard go through its senders and waits. Writes
+// in the editor state CurrentPatchNr (SelectPatch), PatchEdited and the detected ports (when a
+// probe is answered), and the dumps it receives into the store (TPatchStore); reads FamilyID
+// and MidiChannel. Works on the patch tree,
+// the transfer buttons of the file and debug pages, the monitor lines and the timeout timer;
+// says when a transfer locks the controls and when it gives them back (BusyChanged), and each
+// part locks its own.
 
 #include <QColor>
 #include <QObject>
@@ -27,15 +31,16 @@
 
 class QWidget;
 class TLiveEditing;
+class TPatchStore;
+class TPlayback;
 class TTransferProgressView;
+class TPorts;
 class TUserDialogs;
 struct TBottomStrip;
 struct TDebugPage;
 struct TEditorState;
 struct TFilePage;
-struct TMenuBar;
 struct TMidiSettingsPage;
-struct TNotebook;
 struct TRomPage;
 struct TTimers;
 struct TTopStrip;
@@ -47,19 +52,22 @@ class MemoryStream;
 // The pages and parts a transfer works on.
 struct TTransferParts {
     TEditorState &State;
-    TMenuBar &Menu;
     TTopStrip &Top;
     TBottomStrip &Bottom;
-    TNotebook &Notebook;
     TFilePage &File;
     TRomPage &Rom;
     TMidiSettingsPage &Midi;
     TDebugPage &Debug;
     TTimers &Timers;
     TUserDialogs &Dialogs;
+    TPatchStore &Store;
     TLiveEditing &LiveEditing;
-    // The window, whose cursor shows a transfer and which closes once a transfer has ended.
+    // A melody that plays stops before a transfer.
+    TPlayback &Playback;
+    // The window, where Escape cancels a transfer.
     QWidget &Window;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TTransfer : public QObject {
@@ -112,9 +120,14 @@ class TTransfer : public QObject {
     // field, by whichever part, is shown in the usual colour again.
     void ShowStatus(const QString &text, bool warning, const QString &detail = QString());
     static QColor WarningColour();
-    void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr);
+    // The senders go to every open output, or to output `port` alone when it is given.
+    void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr, int port = kEveryOutput);
     void SendSYSEXdumpRequestEditBuffer(uint8_t channel);
-    void SendSYSEXsaveEditBuffer(uint8_t channel);
+    void SendSYSEXsaveEditBuffer(uint8_t channel, int port = kEveryOutput);
+    // A whole dump for the module to store as the preset its byte 8 names; a dump that comes
+    // back meanwhile is taken as the answer of a single request.
+    void SendPatchDump(int port, const std::vector<uint8_t> &dump);
+    static constexpr int kEveryOutput = -1;
     void SendProgramChange(uint8_t channel, uint8_t patchNr);
     void SendBankAndProgramChange(int port, uint8_t channel, uint16_t patchNr);
     // The program last selected on output `port` by the program, or -1 when none has been.
@@ -125,24 +138,53 @@ class TTransfer : public QObject {
 
     // A complete SysEx message handed over from the MIDI thread, on the GUI thread.
     void MidiInSysExReceived(int port, const std::vector<uint8_t> &message);
-    // WM_SYSEX_RECEIVED: a transfer step is complete (kind 2, 3, 4; the patch of a single one).
+    // A transfer step is complete (kind 2, 3, 4; the patch of a single one).
     void WMSysExReceived(int kind, int patchNr);
 
-    // Disables the editing controls and, above 0, starts the timeout. With 0 the caller runs
-    // the whole transfer itself and ends it with EnableEditControls(true); until then no
-    // completion or timeout enables the controls in the middle of it.
+    // Locks the controls (BusyChanged(true)) and, above 0, starts the timeout. With 0 the
+    // caller runs the whole transfer itself and ends it with EndTransfer(); until then no
+    // completion or timeout gives the controls back in the middle of it.
     void BeginTransfer(unsigned timeoutMs);
-    void EnableEditControls(bool enable);
+    // The transfer the caller ran itself is over: the controls come back (BusyChanged(false)).
+    void EndTransfer();
+    // Locks the controls at once, before the transfer that follows begins (the detection opens
+    // its ports first).
+    void LockControls();
     // Waits, handling events, until a transfer step has completed (WMSysExReceived) or ms have
     // run out; true when one completed.
     bool WaitForSysExCompletion(int ms);
+    // Waits as WaitForSysExCompletion for the reply to the single request sent last, which no
+    // timeout of its own ends: a reply that has not come by then is owed.
+    void WaitForReply(int ms);
+
+    // The protocol's state. What is awaited (tw::SYSEX_msg_...), and the patch a single
+    // request asked for (-1: none), whose reply is stored there.
+    uint8_t SysExExpected() const { return sysExExpected_; }
+    int RequestedPatchNr() const { return requestedPatchNr_; }
+    // A reply to the last request has been received (cleared by the caller that asks).
+    bool SysExReceived() const { return sysExReceived_; }
+    void ClearSysExReceived() { sysExReceived_ = false; }
+    // The detection's probes are out.
+    bool DetectingConnection() const { return detectingConnection_; }
+    // What was awaited is given up: nothing is awaited and no patch is asked for (a detection
+    // replaces a download that still runs).
+    void StopAwaiting();
+    // The detection's probes go out from now on (SendProbe), until one is answered.
+    void BeginDetection();
+    // The probe on output `port`: a request for the RAM patch of that number.
+    void SendProbe(int port);
+
+    // Shows stored patch `patchNr` as the current patch: its node text, the rows, the patch
+    // numbers of the pages. `selectedOnModule`: a program change has just selected it.
+    void ShowCurrentPatch(int patchNr, bool selectedOnModule);
+    // The preset a ROM copy has filled becomes the selected node and the current patch.
+    void ShowCopiedPatch(uint8_t patchNr);
     // A transfer is under way: a second one, a device switch or closing the window waits.
     bool TransferRunning() const;
     // Blocking operations of the window that handle events while they wait; the completion
     // and the timeout leave the controls to them (see TTransferHold).
     void HoldTransfer();
     void ReleaseTransfer();
-    void ShowInfoBackground(bool info);
 
     // The answers of requests that ran out of time, which may still come.
     tw::TOwedAnswers &OwedAnswers() { return owedAnswers_; }
@@ -155,19 +197,26 @@ class TTransfer : public QObject {
     uint64_t SysExAnswers() const { return sysExAnswers_; }
     // A transfer with a timeout is awaiting its end (completion or timeout).
     bool TransferActive() const { return transferActive_; }
-    // BeginTransfer(0) has been called and its EnableEditControls(true) has not.
+    // BeginTransfer(0) has been called and its EndTransfer() has not.
     bool ControlsHeldByCaller() const { return controlsHeldByCaller_; }
     int TransferHolds() const { return transferHolds_; }
 
   signals:
-    // WM_MIDI_IO_DETECTED: the probe's answer has come (posted, so it arrives after the
-    // receipt has ended).
+    // The probe's answer has come (posted, so it arrives after the receipt has ended).
     void MidiIODetected();
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The controls are locked (true) while a transfer runs, and given back (false) at its end;
+    // each part locks and unlocks its own. Said every time they are given back, also when
+    // they were not locked, so that a control that depends on the store follows it.
+    void BusyChanged(bool busy);
 
   private:
+    friend class TTransferTestAccess;
+    // Sends `text` to output `port`, or to every open output for kEveryOutput.
+    void SendText(int port, const std::string &text);
+    // Locks or gives back the transfer's own controls and says so to the others.
+    void SetBusy(bool busy);
+    // The patch tree's background: the info colour while a transfer runs.
+    void ShowInfoBackground(bool info);
     // Takes the oldest SysEx message that the MIDI thread handed over and receives it.
     Q_INVOKABLE void TakeHandedOverSysEx();
     // Before the timeout ends a transfer: receives the SysEx messages the MIDI thread handed
@@ -184,28 +233,33 @@ class TTransfer : public QObject {
     void UpdateMissingAfterDownload();
 
     TEditorState &state_;
-    TMenuBar &menu_;
     TTopStrip &top_;
     TBottomStrip &bottom_;
-    TNotebook &notebook_;
     TFilePage &file_;
     TRomPage &rom_;
     TMidiSettingsPage &midi_;
     TDebugPage &debug_;
     TTimers &timers_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TLiveEditing &liveEditing_;
+    TPlayback &playback_;
     QWidget &window_;
 
     // The last single patch received, stored at its completion.
     std::unique_ptr<tw::MemoryStream> singlePatchMem_;
+    uint8_t sysExExpected_ = 0;
+    int requestedPatchNr_ = -1;
+    bool sysExReceived_ = false;
+    bool detectingConnection_ = false;
     std::unique_ptr<TTransferProgressView> progressView_;
     // FetchPatch waits: the answer is kept in fetched_ instead of a slot.
     bool fetchOnly_ = false;
     std::optional<std::vector<uint8_t>> fetched_;
     tw::TEchoingInputs echoingInputs_;
     bool cancelRequested_ = false;
-    // A download runs (or has run and not yet been looked at by EnableEditControls).
+    // A download runs (or has run and its end has not yet given the controls back).
     bool downloading_ = false;
     // The last download ended with empty slots: "Load missing patches" may fetch them.
     bool missingAfterDownload_ = false;
@@ -223,8 +277,6 @@ class TTransfer : public QObject {
     bool controlsHeldByCaller_ = false;
     int transferHolds_ = 0;
     bool enableAfterHold_ = false;
-    // The window was asked to close while a transfer ran; it closes when the transfer ends.
-    bool closeAfterTransfer_ = false;
     // SysEx messages (with their input port) handed over by the MIDI thread, oldest first.
     std::mutex sysExInboxLock_;
     std::deque<std::pair<int, std::vector<uint8_t>>> sysExInbox_;
@@ -237,7 +289,7 @@ class THandlerTransfer {
     explicit THandlerTransfer(TTransfer &transfer) : transfer_(transfer) {
         transfer_.BeginTransfer(0);
     }
-    ~THandlerTransfer() { transfer_.EnableEditControls(true); }
+    ~THandlerTransfer() { transfer_.EndTransfer(); }
     THandlerTransfer(const THandlerTransfer &) = delete;
     THandlerTransfer &operator=(const THandlerTransfer &) = delete;
 

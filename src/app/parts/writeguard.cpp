@@ -11,10 +11,12 @@
 #include "app/parts/writeguard.h"
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/transfer.h"
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/history.h"
@@ -33,19 +35,12 @@ std::filesystem::path PathOf(const QString &text) {
     return tw::PathFromText(text.toStdString());
 }
 
-bool AnyOutputOpen() {
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            return true;
-    return false;
-}
-
 } // namespace
 
 TWriteGuard::TWriteGuard(const TWriteGuardParts &parts)
-    : state_(parts.State), menu_(parts.Menu), file_(parts.File), debug_(parts.Debug),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), historyFolder_(parts.HistoryFolder) {
+    : state_(parts.State), menu_(parts.Menu), debug_(parts.Debug), ports_(parts.Ports),
+      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+      historyFolder_(parts.HistoryFolder) {
     if (historyFolder_.isEmpty())
         historyFolder_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                          QStringLiteral("/history");
@@ -58,7 +53,7 @@ void TWriteGuard::Log(const QString &line) {
 bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
     if (transfer_.CancelRequested())
         return false;
-    if (!AnyOutputOpen())
+    if (!ports_.AnyOutputOpen())
         return true;
     const std::optional<std::vector<uint8_t>> held = FetchBeforeWrite(preset);
     if (!held) {
@@ -106,7 +101,7 @@ QString TWriteGuard::KeepInHistory(uint8_t preset, const std::vector<uint8_t> &h
 tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
                                                    const std::vector<uint8_t> &written) {
     // Without an output nothing went to a module; after Cancel nothing more goes out.
-    if (!AnyOutputOpen() || transfer_.CancelRequested())
+    if (!ports_.AnyOutputOpen() || transfer_.CancelRequested())
         return tw::NoReadBackAnswer(preset);
     emit PresetOverwritten(preset);
     std::optional<std::vector<uint8_t>> answer;
@@ -132,14 +127,8 @@ tw::ReadBackResult TWriteGuard::ReadBack(uint8_t preset, const std::vector<uint8
         // slot the program knew nothing of); the channel byte aside, the node's text stands.
         const tw::ReadBackResult slotWas =
             tw::CompareReadBack(preset, state_.SXMem->Slot(preset), *answer);
-        state_.SXMem->ClearSlot(preset);
-        state_.SXMem->FillSlot(preset, *answer);
-        if (!slotWas.Verified()) {
-            std::string name;
-            state_.SXMem->GetPatchName(preset, name);
-            if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(preset))
-                node->setText(0, Text(tw::SinglePatchNodeText(preset, name)));
-        }
+        store_.Store(preset, *answer,
+                     slotWas.Verified() ? TNodeText::Kept : TNodeText::SinglePatch);
     }
     SayVerdict(result, box);
     return result;
@@ -177,17 +166,14 @@ void TWriteGuard::UndoLastWriteClick() {
                                  .arg(Text(load.message)));
         return;
     }
-    if (!AnyOutputOpen()) {
+    if (!ports_.AnyOutputOpen()) {
         dialogs_.ShowMessage(QStringLiteral("No MIDI output is open: preset %1 stays as it is, "
                                             "and its backup stays in the history.")
                                  .arg(preset));
         return;
     }
     THandlerTransfer handlerTransfer(transfer_);
-    tw::TMidiOutput &out = tw::MidiOutput();
-    for (int port = 0; port < out.Count(); ++port)
-        if (out.IsPortOpen(port))
-            out.SendSysExStream(port, load.bytes);
+    ports_.SendSysExStreamToOpenOutputs(load.bytes);
     transfer_.LogSysExOut(QStringLiteral("backup back into preset ") + QString::number(preset));
     const tw::ReadBackResult result = ReadBackAfterWrite(preset, load.bytes);
     if (!result.Verified()) {
@@ -197,10 +183,7 @@ void TWriteGuard::UndoLastWriteClick() {
     const tw::RemoveBackupResult removed = tw::RemoveBackup(*newest);
     if (!removed.ok)
         dialogs_.ShowMessage(Text(removed.message));
-    std::string name;
-    state_.SXMem->GetPatchName(preset, name);
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(preset))
-        node->setText(0, Text(tw::SinglePatchNodeText(preset, name)));
+    store_.ShowNode(preset, TNodeText::SinglePatch);
 }
 
 void TWriteGuard::OpenHistoryFolderClick() {
@@ -213,8 +196,8 @@ void TWriteGuard::OpenHistoryFolderClick() {
 
 void TWriteGuard::ConnectHandlers() {
     menu_.Menu_Edit->menuAction()->setVisible(true);
-    connect(menu_.Menu_Edit_UndoLastWrite, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { UndoLastWriteClick(); }); });
-    connect(menu_.Menu_Edit_OpenHistoryFolder, &QAction::triggered, this,
-            [this] { Guard(dialogs_, [this] { OpenHistoryFolderClick(); }); });
+    ConnectGuarded(dialogs_, menu_.Menu_Edit_UndoLastWrite, &QAction::triggered, this,
+                   &TWriteGuard::UndoLastWriteClick);
+    ConnectGuarded(dialogs_, menu_.Menu_Edit_OpenHistoryFolder, &QAction::triggered, this,
+                   &TWriteGuard::OpenHistoryFolderClick);
 }

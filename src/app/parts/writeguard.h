@@ -5,8 +5,8 @@
 // takes what the module returned. "Undo last write to the module" sends the newest backup back
 // into its preset, reads it back and removes it from the history.
 //
-// Reads from the editor state FamilyID and MidiChannel; writes the read-back into SXMem. Works
-// on the Edit menu's history commands, the patch tree's nodes and the output log; fetches and
+// Reads from the editor state FamilyID and MidiChannel; writes the read-back into the store
+// (TPatchStore). Works on the Edit menu's history commands and the output log; fetches and
 // sends through the transfer (TTransfer), says each verdict in the transfer's status field and
 // shows its messages through the dialogs.
 
@@ -20,10 +20,11 @@
 #include "synth/readback.h"
 
 class TTransfer;
+class TPatchStore;
+class TPorts;
 class TUserDialogs;
 struct TDebugPage;
 struct TEditorState;
-struct TFilePage;
 struct TMenuBar;
 
 // How long the backup's fetch and the read-back wait for the module's dump.
@@ -33,12 +34,15 @@ inline constexpr int kWriteGuardWaitMs = 900;
 struct TWriteGuardParts {
     TEditorState &State;
     TMenuBar &Menu;
-    TFilePage &File;
     TDebugPage &Debug;
     TUserDialogs &Dialogs;
+    // Every write into the store, with the node text that follows it.
+    TPatchStore &Store;
     TTransfer &Transfer;
     // The history of overwritten presets (empty: "history" in the user's data folder).
     QString HistoryFolder;
+    // The MIDI ports it sends to and listens on.
+    const TPorts &Ports;
 };
 
 class TWriteGuard : public QObject {
@@ -99,9 +103,10 @@ class TWriteGuard : public QObject {
 
     TEditorState &state_;
     TMenuBar &menu_;
-    TFilePage &file_;
     TDebugPage &debug_;
+    const TPorts &ports_;
     TUserDialogs &dialogs_;
+    TPatchStore &store_;
     TTransfer &transfer_;
     QString historyFolder_;
 };

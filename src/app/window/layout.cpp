@@ -1,6 +1,7 @@
 // The window's content: frame, menu, both strips, the main notebook with its pages and the
 // two sub-notebooks, and the non-visual components. Places and sizes are pixels at 96 dpi.
 
+#include <QAbstractButton>
 #include <QAction>
 
 #include <QCheckBox>
@@ -961,4 +962,28 @@ void TMainForm::BuildMutateControls() {
                                 QStringLiteral("Mutate"));
     c.ButtonMutate->setToolTip(QStringLiteral(
         "Moves every parameter by a random step of at most the amount of its range"));
+}
+
+void TMainForm::ShowBusyCursor(bool busy) {
+    const QCursor cursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+    setCursor(cursor);
+    // Buttons with a picture keep their own cursor.
+    auto directChildren = [&](QWidget *parent) {
+        for (QWidget *child :
+             parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto *button = qobject_cast<QAbstractButton *>(child);
+            if (button && !button->icon().isNull())
+                continue;
+            child->setCursor(cursor);
+        }
+    };
+    directChildren(this);
+    for (int i = 0; i < notebook_.ExtendedNotebookMain->count(); ++i)
+        notebook_.ExtendedNotebookMain->widget(i)->setCursor(cursor);
+    directChildren(notebook_.TabSheet_FileManagement);
+    directChildren(bottom_.Panel_Bottom);
+    directChildren(file_.PanelWarning);
+    notebook_.ExtendedNotebookMain->setCursor(cursor);
+    file_.FolderTree->setCursor(cursor);
+    file_.SyxFileList->setCursor(cursor);
 }

@@ -25,6 +25,7 @@
 #include "app/parts/parameterlocking.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/patchsheets.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
@@ -69,41 +70,46 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         dialogs_ = ownDialogs_.get();
     }
     const QString programFolder = ProgramFolderOf(options.ProgramFolder);
-    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, top_, file_, *this,
+    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, top_, file_, *this, ports_,
                                                            options.Settings, options.ResetSettings,
                                                            programFolder, options.DocumentsFolder});
     const QString fileFolder = settings_->FileFolder();
     collectionFile_ = std::make_unique<TCollectionFile>(
         std::filesystem::path(options.CollectionFile.toStdU16String()));
     TUserDialogs &dialogs = *dialogs_;
-    liveEditing_ = std::make_unique<TLiveEditing>(
-        TLiveEditingParts{state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this});
-    transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, menu_, top_, bottom_, notebook_,
-                                                           file_, rom_, midi_, debug_, timers_,
-                                                           dialogs, *liveEditing_, *this});
-    writeGuard_ = std::make_unique<TWriteGuard>(
-        TWriteGuardParts{state_, menu_, file_, debug_, dialogs, *transfer_, options.HistoryFolder});
-    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, dialogs);
-    connection_ = std::make_unique<TConnection>(
-        TConnectionParts{state_, top_, bottom_, midi_, debug_, timers_, dialogs, *transfer_});
+    liveEditing_ = std::make_unique<TLiveEditing>(TLiveEditingParts{
+        state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this, ports_});
+    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, ports_, dialogs);
+    patchStore_ = std::make_unique<TPatchStore>(state_, file_);
+    TPatchStore &store = *patchStore_;
+    transfer_ = std::make_unique<TTransfer>(
+        TTransferParts{state_, top_, bottom_, file_, rom_, midi_, debug_, timers_, dialogs, store,
+                       *liveEditing_, *playback_, *this, ports_});
+    writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
+        state_, menu_, debug_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
+    connection_ = std::make_unique<TConnection>(TConnectionParts{state_, top_, bottom_, midi_,
+                                                                 debug_, timers_, dialogs, store,
+                                                                 *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
         TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, top_, bottom_, debug_, notebook_, file_, rom_, timers_, dialogs,
-                            *transfer_, *liveEditing_, *playback_, *writeGuard_});
-    syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{
-        state_, file_, dialogs, *transfer_, *liveEditing_, fileFolder, *writeGuard_});
+        TPresetWritingParts{state_, top_, debug_, notebook_, rom_, dialogs, store, *transfer_,
+                            *liveEditing_, *playback_, *writeGuard_, ports_});
+    syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{state_, file_, dialogs, store,
+                                                                 *transfer_, *liveEditing_,
+                                                                 fileFolder, *writeGuard_, ports_});
     patchNaming_ = std::make_unique<TPatchNaming>(TPatchNamingParts{
-        state_, notebook_, file_, debug_, dialogs, *transfer_, *this, *writeGuard_});
+        state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this, *writeGuard_, ports_});
     fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
         state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
-    auxCommands_ = std::make_unique<TAuxCommands>(debug_, dialogs);
-    shell_ = std::make_unique<TShell>(
-        TShellParts{state_, top_, notebook_, info_, file_, rom_, params_, midi_, debug_, dialogs,
-                    *this, programFolder, *liveEditing_, *connection_, *transfer_, *romList_,
-                    *fileManagement_, *playback_});
+    auxCommands_ = std::make_unique<TAuxCommands>(debug_, about_, dialogs);
+    shell_ = std::make_unique<TShell>(TShellParts{
+        state_,        top_,          notebook_,    info_,      file_,     rom_,
+        params_,       midi_,         debug_,       dialogs,    store,     *this,
+        programFolder, *liveEditing_, *connection_, *transfer_, *romList_, *fileManagement_,
+        *playback_,    ports_});
     soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
-        state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_});
+        state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_, ports_});
     libraryPage_ = std::make_unique<TLibraryPage>(
         TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
@@ -113,11 +119,11 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
         state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
-        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder});
+        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
     parameterLocking_ = std::make_unique<TParameterLocking>(
         TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
     soundDesign_->SetLocks(&parameterLocking_->Locks());
-    editBufferSender_ = std::make_unique<TEditBufferSender>(state_, top_, dialogs);
+    editBufferSender_ = std::make_unique<TEditBufferSender>(state_, top_, ports_, dialogs);
     hillClimbPage_ = std::make_unique<THillClimbPage>(
         THillClimbPageParts{state_, top_, notebook_, dialogs, *transfer_, *playback_, *soundDesign_,
                             *parameterLocking_, *editBufferSender_});
@@ -214,8 +220,8 @@ void TMainForm::CompleteStartUp() {
 TMainForm::~TMainForm() {
     // No message of the MIDI thread may reach a window that is gone.
     if (created_) {
-        tw::MidiInput().SetOnShortMessage(nullptr);
-        tw::MidiInput().SetOnSysExMessage(nullptr);
+        ports_.In().SetOnShortMessage(nullptr);
+        ports_.In().SetOnSysExMessage(nullptr);
     }
     if (TApplication::CurrentExceptionHandler())
         TApplication::SetExceptionHandler(nullptr);
@@ -233,6 +239,12 @@ bool TMainForm::event(QEvent *event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {
+    // The window does not close in the middle of a transfer; it closes once the transfer ends.
+    if (created_ && transfer_->TransferRunning()) {
+        closeAfterTransfer_ = true;
+        event->ignore();
+        return;
+    }
     // A window closed before its start-up ended has no ports open and nothing new to keep.
     if (created_) {
         keyboard_->EndAllNotes();
@@ -245,35 +257,42 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 void TMainForm::ConnectShellHandlers() {
     connect(bottom_.ButtonClose, &QPushButton::clicked, menu_.ActionMainForm_Close,
             &QAction::trigger);
-    connect(menu_.ActionMainForm_Close, &QAction::triggered, this,
-            [this] { Guard([this] { shell_->ActionMainForm_CloseExecute(); }); });
-    connect(menu_.ActionHelp, &QAction::triggered, this,
-            [this] { Guard([this] { auxCommands_->ActionHelpExecute(); }); });
+    ConnectGuarded(*dialogs_, menu_.ActionMainForm_Close, &QAction::triggered, shell_.get(),
+                   &TShell::ActionMainForm_CloseExecute);
     // activated: a choice by the user (the start-up runs the switch itself). Qt reports a
     // pick of the item already shown as well; only a real change runs the switch, which
     // empties the store.
-    connect(top_.ComboBoxDevice, &QComboBox::activated, this, [this](int index) {
-        if (index != shell_->SetUpDeviceIndex())
-            Guard([this] { shell_->ComboBoxDeviceChange(); });
-    });
-    connect(midi_.CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
-            [this](int i) { Guard([this, i] { connection_->CheckGroupInputMIDIItemClick(i); }); });
-    connect(midi_.CheckGroupOutputMIDI, &TCheckGroup::ItemClick, this,
-            [this](int i) { Guard([this, i] { connection_->CheckGroupOutputMIDIItemClick(i); }); });
-    connect(midi_.ButtonDetectMIDIconnection, &QPushButton::clicked, this,
-            [this] { Guard([this] { connection_->ButtonDetectMIDIconnectionClick(); }); });
-    connect(bottom_.ButtonPlayMIDImelody, &QPushButton::clicked, this,
-            [this] { Guard([this] { playback_->ButtonPlayMIDImelodyClick(); }); });
-    connect(bottom_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
-            [this] { Guard([this] { playback_->ButtonPlayMIDIchordsClick(); }); });
-    connect(debug_.ButtonClearOutputLog, &QPushButton::clicked, this,
-            [this] { Guard([this] { auxCommands_->ButtonClearMemo1Click(); }); });
-    connect(debug_.ButtonClearInputLog, &QPushButton::clicked, this,
-            [this] { Guard([this] { auxCommands_->ButtonClearMemo2Click(); }); });
-    connect(debug_.ButtonRaiseTestException, &QPushButton::clicked, this,
-            [this] { Guard([this] { auxCommands_->ButtonRaiseTestExceptionClick(); }); });
-    connect(about_.ImageDonate, &TPicture::Clicked, this,
-            [this] { Guard([this] { auxCommands_->ButtonPaypalClick(); }); });
-    connect(transfer_.get(), &TTransfer::MidiIODetected, this,
-            [this] { Guard([this] { connection_->WMMidiIODetected(); }); });
+    ConnectGuarded(*dialogs_, top_.ComboBoxDevice, &QComboBox::activated, shell_.get(),
+                   [this](int index) {
+                       if (index != shell_->SetUpDeviceIndex())
+                           shell_->ComboBoxDeviceChange();
+                   });
+    auxCommands_->ConnectHandlers(*menu_.ActionHelp);
+
+    // While a transfer runs each part locks its own controls; the window locks its frame.
+    for (auto lock : std::initializer_list<std::function<void(bool)>>{
+             [this](bool busy) { LockForTransfer(busy); },
+             [this](bool busy) { shell_->LockForTransfer(busy); },
+             [this](bool busy) { playback_->LockForTransfer(busy); },
+             [this](bool busy) { auxCommands_->LockForTransfer(busy); },
+             [this](bool busy) { presetWriting_->LockForTransfer(busy); },
+             [this](bool busy) { syxLoading_->LockForTransfer(busy); },
+             [this](bool busy) { fileManagement_->LockForTransfer(busy); },
+             [this](bool busy) { romList_->LockForTransfer(busy); },
+             [this](bool busy) { patchSheets_->LockForTransfer(busy); },
+             [this](bool busy) { moduleSelfTest_->LockForTransfer(busy); },
+             [this](bool busy) { keyboard_->LockForTransfer(busy); }})
+        connect(transfer_.get(), &TTransfer::BusyChanged, this, lock);
+}
+
+void TMainForm::LockForTransfer(bool busy) {
+    menu_.Menu_File_Close->setEnabled(!busy);
+    bottom_.ButtonClose->setEnabled(!busy);
+    notebook_.ExtendedNotebookMain->setEnabled(!busy);
+    ShowBusyCursor(busy);
+    if (!busy && closeAfterTransfer_ && !transfer_->TransferRunning()) {
+        closeAfterTransfer_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "app/window/editorstate.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 
 class TAuxCommands;
 class TBanksPage;
@@ -29,6 +30,7 @@ class TMorphPage;
 class TSectionCopying;
 class TPatchNaming;
 class TPatchSheets;
+class TPatchStore;
 class TModuleSelfTest;
 class TPlayback;
 class TPresetWriting;
@@ -64,13 +66,6 @@ struct TMainFormOptions {
     // first reaches a MIDI port (empty: the service is chosen already).
     std::function<void()> SetUpMidi;
 };
-
-// Window messages posted to the main window (from the MIDI thread as well), handled on the
-// GUI thread by the subsystem named.
-inline constexpr int WM_USER = 1024;
-inline constexpr int WM_MIDI_NOTE_OFF = WM_USER + 98;    // test playback
-inline constexpr int WM_MIDI_IO_DETECTED = WM_USER + 99; // connection detection
-inline constexpr int WM_SYSEX_RECEIVED = WM_USER + 101;  // patch transfer
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -183,8 +178,14 @@ class TMainForm : public QMainWindow {
     void BuildComponents();
     void BuildSoundDesignControls();
     void BuildMutateControls();
-    // Binds the controls of the strips, the port lists and the debug and About pages.
+    // Binds the window's own controls (closing, the device box) and the About commands, and
+    // lets each part lock its controls while a transfer runs.
     void ConnectShellHandlers();
+    // The window's frame while a transfer runs: the close commands, the page tabs, the cursor;
+    // and the close asked for meanwhile, once the transfer has ended.
+    void LockForTransfer(bool busy);
+    // The wait cursor over the window while a transfer runs (layout.cpp).
+    void ShowBusyCursor(bool busy);
     // Runs one handler; an error it raises is shown as every uncaught error is.
     template <class F> void Guard(F &&f);
 
@@ -192,6 +193,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TUserDialogs> ownDialogs_;
 
     TEditorState state_;
+    TPorts ports_;
     TMenuBar menu_;
     TTopStrip top_;
     TBottomStrip bottom_;
@@ -210,6 +212,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TImageList> imageListWaveshapes_;
 
     std::unique_ptr<TLiveEditing> liveEditing_;
+    std::unique_ptr<TPatchStore> patchStore_;
     std::unique_ptr<TTransfer> transfer_;
     std::unique_ptr<TPlayback> playback_;
     std::unique_ptr<TConnection> connection_;
@@ -240,4 +243,6 @@ class TMainForm : public QMainWindow {
     bool startUpPosted_ = false;
     bool startUpBegun_ = false;
     bool startUpCompleted_ = false;
+    // The window was asked to close while a transfer ran; it closes when the transfer ends.
+    bool closeAfterTransfer_ = false;
 };

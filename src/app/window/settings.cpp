@@ -17,6 +17,7 @@
 #include "app/widgets/shellviews.h"
 #include "app/window/editorstate.h"
 #include "app/window/pages.h"
+#include "app/window/ports.h"
 #include "app/window/screenfit.h"
 #include "files/filewrite.h"
 #include "files/romtable.h"
@@ -143,7 +144,7 @@ QString ChooseFileFolder(const TFileFolderPlaces &places) {
 
 TSettings::TSettings(const TSettingsParts &parts)
     : state_(parts.State), top_(parts.Top), file_(parts.File), window_(parts.Window),
-      settings_(parts.Settings) {
+      ports_(parts.Ports), settings_(parts.Settings) {
     if (!settings_) {
         ownSettings_ =
             std::make_unique<QSettings>(QStringLiteral("Tonewright"), QStringLiteral("Tonewright"));
@@ -205,9 +206,9 @@ void TSettings::Store(const TLibraryPage &libraryPage) {
     values.DeviceIndex = top_.ComboBoxDevice->currentIndex();
     values.MidiChannel = state_.MidiChannel;
     values.InputPort =
-        PortName(state_.DetectedInPort, tw::MidiInput().DeviceList(), remembered_.InputPort);
+        PortName(state_.DetectedInPort, ports_.In().DeviceList(), remembered_.InputPort);
     values.OutputPort =
-        PortName(state_.DetectedOutPort, tw::MidiOutput().DeviceList(), remembered_.OutputPort);
+        PortName(state_.DetectedOutPort, ports_.Out().DeviceList(), remembered_.OutputPort);
     values.WindowPos = window_.pos();
     values.FileFolder = fileFolder_;
     values.LoadFolder = file_.SyxFileList->Directory();

@@ -21,6 +21,7 @@
 
 class QMainWindow;
 class QSettings;
+class TPorts;
 class TFileManagement;
 class TLibraryPage;
 struct TEditorState;
@@ -89,6 +90,8 @@ struct TSettingsParts {
     TTopStrip &Top;
     TFilePage &File;
     QMainWindow &Window;
+    // The port lists the found ports are remembered by.
+    const TPorts &Ports;
     // nullptr: the user's settings.
     QSettings *Settings = nullptr;
     // Starts from the defaults and forgets what was stored.
@@ -129,6 +132,7 @@ class TSettings : public QObject {
     TTopStrip &top_;
     TFilePage &file_;
     QMainWindow &window_;
+    const TPorts &ports_;
     std::unique_ptr<QSettings> ownSettings_;
     QSettings *settings_;
     TSettingsValues remembered_;
