@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "app/window/mainform.h"
-#include "app/parts/transfer.h"
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/transfer.h"
+#include "app/window/mainform.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
