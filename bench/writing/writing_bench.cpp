@@ -26,12 +26,12 @@
 #include <chrono>
 #include <memory>
 
+#include "app/dialogs/modalformeditpatchname.h"
+#include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
-#include "app/window/mainform.h"
-#include "app/dialogs/modalformeditpatchname.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
@@ -39,7 +39,7 @@
 #include "app/parts/shell.h"
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
-#include "app/dialogs/userdialogs.h"
+#include "app/window/mainform.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"

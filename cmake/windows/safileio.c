@@ -68,7 +68,8 @@ static wchar_t *SAUtf8ToWide(const char *text) {
     if (length <= 0)
         return NULL;
     wchar_t *wide = (wchar_t *)malloc(sizeof(wchar_t) * (size_t)length);
-    if (wide != NULL && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, length) <= 0) {
+    if (wide != NULL &&
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, length) <= 0) {
         free(wide);
         wide = NULL;
     }

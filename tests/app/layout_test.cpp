@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "params/parameterlayout.h"
 #include "app/widgets/myecslider.h"
 #include "app/widgets/picture.h"
+#include "params/parameterlayout.h"
 #include "windowfixture.h"
 
 TEST_F(WindowTest, MidiChannelBoxShowsEveryChannelWhole) {

@@ -12,8 +12,8 @@
 #include <set>
 #include <utility>
 
-#include "params/parameterlayout.h"
 #include "app/widgets/myecslider.h"
+#include "params/parameterlayout.h"
 #include "params/parameters.h"
 #include "windowfixture.h"
 

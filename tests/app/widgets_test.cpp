@@ -4,11 +4,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/window/pause.h"
 #include "app/widgets/checkgroup.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/romgrid.h"
+#include "app/window/pause.h"
 #include "windowfixture.h"
 
 TEST(EventTimer, ReportsStartAndStopOnlyWhenItsStateChanges) {

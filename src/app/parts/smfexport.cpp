@@ -2,8 +2,8 @@
 
 #include "app/parts/syxloading.h"
 
-#include "app/window/editorstate.h"
 #include "app/dialogs/userdialogs.h"
+#include "app/window/editorstate.h"
 #include "files/datetime.h"
 #include "files/filewrite.h"
 #include "files/smf.h"
