@@ -14,7 +14,9 @@
 #include "midi/mididevices.h"
 
 struct TWindowSession {
-    explicit TWindowSession(bool cableSpeed) {
+    // collectionFile: the collection's database, one of the bench's own (empty: a page that
+    // opens the collection would open the user's).
+    explicit TWindowSession(bool cableSpeed, const QString &collectionFile = {}) {
         tw::ResetMidiForTests();
         service = std::make_shared<tw::InMemoryMidiService>();
         tw::VirtualModuleOptions options;
@@ -23,6 +25,7 @@ struct TWindowSession {
         tw::SetMidiService(service);
         TMainFormOptions formOptions;
         formOptions.Dialogs = &dialogs;
+        formOptions.CollectionFile = collectionFile;
         window = std::make_unique<TMainForm>(formOptions);
         window->show();
         window->CompleteStartUp();

@@ -150,16 +150,23 @@ void Collection::WriteSlots(const Bank &bank, const std::string &changed) {
     stamp.exec();
 }
 
-int64_t Collection::InsertBank(const std::string &text, int device) {
+std::string Collection::FreeBankName(const std::string &text, int64_t except) {
     std::string error;
     const std::string name = NormalisedBankName(text, error);
     if (!error.empty())
         throw CollectionRefusal(error);
-    RequireDevice(device);
-    SQLite::Statement taken(*db_, "SELECT 1 FROM banks WHERE module = 0 AND folded = ?");
+    SQLite::Statement taken(*db_,
+                            "SELECT 1 FROM banks WHERE module = 0 AND folded = ? AND id <> ?");
     taken.bind(1, FoldCase(name));
+    taken.bind(2, except);
     if (taken.executeStep())
         throw CollectionRefusal("there is a bank named \"" + name + "\" already");
+    return name;
+}
+
+int64_t Collection::InsertBank(const std::string &text, int device) {
+    const std::string name = FreeBankName(text);
+    RequireDevice(device);
     SQLite::Statement insert(
         *db_, "INSERT INTO banks(name, folded, device, module, changed) VALUES(?, ?, ?, 0, '')");
     insert.bind(1, name);
@@ -419,6 +426,24 @@ Status Collection::MoveBankSlot(int64_t bank, int from, int to) {
 
 Status Collection::SetBankSlots(int64_t bank, const std::vector<int64_t> &slots) {
     return ChangeBank(bank, [&](Bank &b) { b.slots = AllSlots(slots); });
+}
+
+Status Collection::RenameBank(int64_t id, const std::string &text) {
+    Status status;
+    try {
+        SQLite::Transaction transaction(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+        BankToChange(id);
+        const std::string name = FreeBankName(text, id);
+        SQLite::Statement rename(*db_, "UPDATE banks SET name = ?, folded = ? WHERE id = ?");
+        rename.bind(1, name);
+        rename.bind(2, FoldCase(name));
+        rename.bind(3, id);
+        rename.exec();
+        transaction.commit();
+    } catch (const std::exception &e) {
+        status.error = Fault(e);
+    }
+    return status;
 }
 
 Status Collection::DeleteBank(int64_t id) {

@@ -257,6 +257,8 @@ class Collection {
     Status MoveBankSlot(int64_t bank, int from, int to);
     // All 64 slots at once (an undo).
     Status SetBankSlots(int64_t bank, const std::vector<int64_t> &slots);
+    // The bank's name as NormalisedBankName makes it; refused where another bank has it.
+    Status RenameBank(int64_t bank, const std::string &name);
     Status DeleteBank(int64_t bank);
 
     // What a download of all RAM presets brought (index = preset; a slot that did not come or
@@ -307,6 +309,8 @@ class Collection {
     Bank BankToChange(int64_t id);
     // Checks the bank's patches (there, of its device), then replaces its slots.
     void WriteSlots(const Bank &bank, const std::string &changed);
+    // A bank name checked and not taken by another bank than `except`.
+    std::string FreeBankName(const std::string &text, int64_t except = 0);
     // A new bank's row, its name checked and not taken yet; its id.
     int64_t InsertBank(const std::string &name, int device);
     // The module's record of the device, made when missing.

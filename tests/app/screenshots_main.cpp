@@ -71,7 +71,7 @@ int main(int argc, char **argv) {
     TMidiSetup setup(midi);
     TMainFormOptions options;
     options.Settings = &settings;
-    // The Library page shows a collection of the run's own, never the user's.
+    // The Library and Banks pages show a collection of the run's own, never the user's.
     options.CollectionFile = scratch.filePath(QStringLiteral("collection.sqlite"));
     TMainForm window(options);
     window.show();

@@ -28,7 +28,9 @@ TEST_F(BankTest, ABankKeepsItsSlotsAndSurvivesARestart) {
     ASSERT_TRUE(Db().MoveBankSlot(live, 63, 10).ok());
     const std::vector<int64_t> expected = Slots({{0, keys[2]}, {10, keys[0]}});
     EXPECT_EQ(Load(live).slots, expected);
-    const int64_t studio = Create("studio", Slots({{5, keys[3]}}));
+    const int64_t studio = Create("Studio", Slots({{5, keys[3]}}));
+    // A bank renamed keeps its slots; a name may change its case only.
+    ASSERT_TRUE(Db().RenameBank(studio, " studio ").ok());
     ASSERT_TRUE(Db().RecordModuleDownload(tw::DeviceBass2, {}, {2024, 3, 1, 10, 0, 0}).ok());
 
     Close();
@@ -100,12 +102,25 @@ TEST_F(BankTest, WhatCannotGoIntoABankIsRefusedAndChangesNothing) {
          "\"The module\" records what the module holds and changes only with it"},
         {"deleting the module's record", [&] { return Db().DeleteBank(module); },
          "\"The module\" records what the module holds"},
+        {"a rename onto another bank's name",
+         [&] {
+             const int64_t other = Create("Other");
+             const tw::Status status = Db().RenameBank(other, "live");
+             EXPECT_TRUE(Db().DeleteBank(other).ok());
+             return status;
+         },
+         "there is a bank named \"live\" already"},
+        {"a rename to no name", [&] { return Db().RenameBank(live, " "); },
+         "a bank name needs at least one letter"},
+        {"renaming the module's record", [&] { return Db().RenameBank(module, "Mine"); },
+         "\"The module\" records what the module holds"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const tw::Status status = c.change();
         EXPECT_EQ(status.error.rfind(c.error, 0), 0u) << status.error;
         EXPECT_EQ(Load(live).slots, Slots({{0, synth[0]}}));
+        EXPECT_EQ(Load(live).name, "Live");
         EXPECT_EQ(Db().Banks().value.size(), 2u);
         EXPECT_EQ(Module().slots, Slots({{0, synth[0]}}));
     }

@@ -10,6 +10,14 @@
 
 #include "app/window/pages.h"
 
+namespace {
+// The bar's own text: a "%" in it would be taken for a placeholder.
+QString BarText(QString text) {
+    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return text;
+}
+} // namespace
+
 TTransferProgressView::TTransferProgressView(TBottomStrip &bottom, QWidget &window)
     : bottom_(bottom) {
     connect(bottom_.ButtonCancelTransfer, &QPushButton::clicked, this, [this] {
@@ -51,6 +59,13 @@ void TTransferProgressView::PatchStored(int patchNr) {
     Show();
 }
 
+void TTransferProgressView::ShowStep(int done, const std::string &text) {
+    if (!progress_)
+        return;
+    bottom_.ProgressTransfer->setValue(std::min(done, progress_->Total()));
+    bottom_.ProgressTransfer->setFormat(BarText(QString::fromStdString(text)));
+}
+
 void TTransferProgressView::End() {
     if (!progress_)
         return;
@@ -66,7 +81,5 @@ void TTransferProgressView::Show() {
     const std::string left = progress_->TimeLeftText();
     if (!left.empty())
         text += QStringLiteral(", ") + QString::fromStdString(left);
-    // The bar's own text: a "%" in it would be taken for a placeholder.
-    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    bottom_.ProgressTransfer->setFormat(text);
+    bottom_.ProgressTransfer->setFormat(BarText(text));
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <memory>
+#include <string>
 
 #include "synth/transferprogress.h"
 
@@ -30,6 +31,8 @@ class TTransferProgressView : public QObject {
     void Step();
     // One more dump has come and was stored as patch `patchNr`, which the text names.
     void PatchStored(int patchNr);
+    // A transfer that words its own progress: the bar at `done` steps, with `text`.
+    void ShowStep(int done, const std::string &text);
     // The transfer is over: the bar hides. Nothing happens when none was shown.
     void End();
     bool Shown() const { return progress_ != nullptr; }

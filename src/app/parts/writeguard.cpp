@@ -55,10 +55,25 @@ bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
         return false;
     if (!ports_.AnyOutputOpen())
         return true;
-    const std::optional<std::vector<uint8_t>> held =
-        transfer_.FetchPatch(preset, kWriteGuardWaitMs);
-    if (transfer_.CancelRequested())
+    const std::optional<std::vector<uint8_t>> held = FetchBeforeWrite(preset);
+    if (!held) {
+        if (!transfer_.CancelRequested())
+            dialogs_.ShowMessage(Text(tw::NoAnswerNotWrittenText(preset)));
         return false;
+    }
+    const QString notKept = KeepInHistory(preset, *held);
+    if (!notKept.isEmpty())
+        dialogs_.ShowMessage(notKept + QStringLiteral("\n\nThe write to the module goes on."));
+    emit PresetOverwritten(preset);
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> TWriteGuard::FetchBeforeWrite(uint8_t preset) {
+    if (transfer_.CancelRequested())
+        return std::nullopt;
+    std::optional<std::vector<uint8_t>> held = transfer_.FetchPatch(preset, kWriteGuardWaitMs);
+    if (transfer_.CancelRequested())
+        return std::nullopt;
     if (!held) {
         // A module that does not answer its preset would not take the write either, and the
         // read-back would only wait as long again to say so.
@@ -66,20 +81,21 @@ bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
         Log(text);
         transfer_.ShowStatus(QStringLiteral("Preset %1 not written: no answer").arg(preset), true,
                              text);
-        dialogs_.ShowMessage(text);
-        return false;
     }
+    return held;
+}
+
+QString TWriteGuard::KeepInHistory(uint8_t preset, const std::vector<uint8_t> &held) {
     const tw::BackupResult kept =
-        tw::WriteBackup(PathOf(historyFolder_), tw::CurrentLocalDateTime(), preset, *held);
+        tw::WriteBackup(PathOf(historyFolder_), tw::CurrentLocalDateTime(), preset, held);
     if (!kept.ok) {
-        dialogs_.ShowMessage(Text(kept.message) +
-                             QStringLiteral("\n\nThe write to the module goes on."));
-        return true;
+        Log(Text(kept.message));
+        return Text(kept.message);
     }
     Log(QStringLiteral("Preset %1 kept in the history: %2")
             .arg(preset)
             .arg(Text(tw::PathText(kept.file.filename()))));
-    return true;
+    return {};
 }
 
 tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
@@ -87,8 +103,23 @@ tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
     // Without an output nothing went to a module; after Cancel nothing more goes out.
     if (!ports_.AnyOutputOpen() || transfer_.CancelRequested())
         return tw::NoReadBackAnswer(preset);
-    const std::optional<std::vector<uint8_t>> answer =
-        transfer_.FetchPatch(preset, kWriteGuardWaitMs);
+    emit PresetOverwritten(preset);
+    std::optional<std::vector<uint8_t>> answer;
+    return ReadBack(preset, written, true, answer);
+}
+
+tw::ReadBackResult TWriteGuard::ReadBackInSeries(uint8_t preset,
+                                                 const std::vector<uint8_t> &written,
+                                                 std::optional<std::vector<uint8_t>> &answer) {
+    answer.reset();
+    if (transfer_.CancelRequested())
+        return tw::NoReadBackAnswer(preset);
+    return ReadBack(preset, written, false, answer);
+}
+
+tw::ReadBackResult TWriteGuard::ReadBack(uint8_t preset, const std::vector<uint8_t> &written,
+                                         bool box, std::optional<std::vector<uint8_t>> &answer) {
+    answer = transfer_.FetchPatch(preset, kWriteGuardWaitMs);
     const tw::ReadBackResult result =
         answer ? tw::CompareReadBack(preset, written, *answer) : tw::NoReadBackAnswer(preset);
     if (result.AnswerIsThePreset() && preset < state_.SXMem->PatchCount()) {
@@ -99,21 +130,21 @@ tw::ReadBackResult TWriteGuard::ReadBackAfterWrite(uint8_t preset,
         store_.Store(preset, *answer,
                      slotWas.Verified() ? TNodeText::Kept : TNodeText::SinglePatch);
     }
-    SayVerdict(result);
+    SayVerdict(result, box);
     return result;
 }
 
 void TWriteGuard::NothingToReadBack(uint8_t preset) {
-    SayVerdict(tw::NothingToCompare(preset));
+    SayVerdict(tw::NothingToCompare(preset), true);
 }
 
-void TWriteGuard::SayVerdict(const tw::ReadBackResult &result) {
+void TWriteGuard::SayVerdict(const tw::ReadBackResult &result, bool box) {
     // The output log keeps every verdict; the status field shows the last one where the user
     // looks, and a write the module does not bear out is said at once.
     const QString text = Text(tw::ReadBackText(result));
     Log(text);
     transfer_.ShowStatus(Text(tw::ReadBackStatusText(result)), !result.Verified(), text);
-    if (!result.Verified())
+    if (box && !result.Verified())
         dialogs_.ShowMessage(text);
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "synth/readback.h"
@@ -45,6 +46,8 @@ struct TWriteGuardParts {
 };
 
 class TWriteGuard : public QObject {
+    Q_OBJECT
+
   public:
     explicit TWriteGuard(const TWriteGuardParts &parts);
 
@@ -68,14 +71,35 @@ class TWriteGuard : public QObject {
     // its edited sound): the write is said to be not verified.
     void NothingToReadBack(uint8_t preset);
 
+    // The halves of KeepBeforeWrite for a series of writes that looks at what each preset
+    // holds before it writes (a bank's send): what `preset` holds, fetched (nullopt: the
+    // module did not answer, said in the log and the status field but not in a box, or the
+    // transfer was cancelled); then the backup of what it held, which gives back why it could
+    // not be kept (logged, not in a box) or an empty text. Call with an output open, inside a
+    // transfer.
+    std::optional<std::vector<uint8_t>> FetchBeforeWrite(uint8_t preset);
+    QString KeepInHistory(uint8_t preset, const std::vector<uint8_t> &held);
+    // The read-back of ReadBackAfterWrite inside such a series, with the module's answer: a
+    // verdict the module does not bear out is logged and shown in the status field but not in
+    // a box, as the series names its failures at its end.
+    tw::ReadBackResult ReadBackInSeries(uint8_t preset, const std::vector<uint8_t> &written,
+                                        std::optional<std::vector<uint8_t>> &answer);
+
     void UndoLastWriteClick();
     void OpenHistoryFolderClick();
 
     const QString &HistoryFolder() const { return historyFolder_; }
 
+  signals:
+    // A write into `preset` goes out, or has gone out, outside such a series (a preset write,
+    // a ROM copy, a loaded file, an undo): the preset may hold anything now.
+    void PresetOverwritten(int preset);
+
   private:
     void Log(const QString &line);
-    void SayVerdict(const tw::ReadBackResult &result);
+    void SayVerdict(const tw::ReadBackResult &result, bool box);
+    tw::ReadBackResult ReadBack(uint8_t preset, const std::vector<uint8_t> &written, bool box,
+                                std::optional<std::vector<uint8_t>> &answer);
 
     TEditorState &state_;
     TMenuBar &menu_;

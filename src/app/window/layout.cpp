@@ -207,6 +207,8 @@ void TMainForm::BuildLayout() {
                 QStringLiteral("File Management"));
     notebook_.TabSheet_Library =
         AddPage(notebook_.ExtendedNotebookMain, "TabSheet_Library", QStringLiteral("Library"));
+    notebook_.TabSheet_Banks =
+        AddPage(notebook_.ExtendedNotebookMain, "TabSheet_Banks", QStringLiteral("Banks"));
     notebook_.TabSheet_CopyFromROM = AddPage(notebook_.ExtendedNotebookMain, "TabSheet_CopyFromROM",
                                              QStringLiteral("Copy ROM Patch to RAM"));
     notebook_.TabSheet_General = AddPage(notebook_.ExtendedNotebookMain, "TabSheet_General",

@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
+#include "app/parts/bankspage.h"
 #include "app/parts/connection.h"
 #include "app/parts/editbuffersender.h"
 #include "app/parts/filemanagement.h"
@@ -112,6 +113,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     libraryPage_ = std::make_unique<TLibraryPage>(
         TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
+    banksPage_ = std::make_unique<TBanksPage>(
+        TBanksPageParts{state_, top_, notebook_, file_, dialogs, *transfer_, *liveEditing_,
+                        *writeGuard_, *collectionFile_, fileFolder});
     patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
         state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
@@ -153,6 +157,7 @@ void TMainForm::CompleteCreate() {
 
     // The rest of the window as designed, with its handlers bound.
     BuildOtherPages();
+    banksPage_->BuildPage();
     ConnectShellHandlers();
 
     about_.StaticTextProgramName->setText(QString::fromStdString(tw::ProgramNameText()));
@@ -184,6 +189,7 @@ void TMainForm::CompleteCreate() {
 
     writeGuard_->ConnectHandlers();
     libraryPage_->ConnectHandlers();
+    banksPage_->ConnectHandlers();
     patchSheets_->ConnectHandlers();
     moduleSelfTest_->ConnectHandlers();
     keyboard_->ConnectHandlers();

@@ -15,6 +15,7 @@
 #include "app/window/ports.h"
 
 class TAuxCommands;
+class TBanksPage;
 class TCollectionFile;
 class TConnection;
 class TFileManagement;
@@ -103,6 +104,7 @@ class TMainForm : public QMainWindow {
     TWriteGuard &WriteGuard() { return *writeGuard_; }
     TLibraryPage &LibraryPage() { return *libraryPage_; }
     TCollectionFile &CollectionFile() { return *collectionFile_; }
+    TBanksPage &BanksPage() { return *banksPage_; }
     TPatchSheets &PatchSheets() { return *patchSheets_; }
     TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
     TKeyboard &Keyboard() { return *keyboard_; }
@@ -226,6 +228,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TWriteGuard> writeGuard_;
     std::unique_ptr<TLibraryPage> libraryPage_;
     std::unique_ptr<TCollectionFile> collectionFile_;
+    std::unique_ptr<TBanksPage> banksPage_;
     std::unique_ptr<TPatchSheets> patchSheets_;
     std::unique_ptr<TModuleSelfTest> moduleSelfTest_;
     std::unique_ptr<TKeyboard> keyboard_;

@@ -99,6 +99,7 @@ struct TNotebook {
     QWidget *TabSheetInfo = nullptr;
     QWidget *TabSheet_FileManagement = nullptr;
     QWidget *TabSheet_Library = nullptr;
+    QWidget *TabSheet_Banks = nullptr; // built by TBanksPage
     QWidget *TabSheet_CopyFromROM = nullptr;
     QWidget *TabSheet_General = nullptr;
     QWidget *TabSheetOSC12 = nullptr;
