@@ -164,20 +164,35 @@ void TModuleSelfTest::Run(int writePreset) {
         return tw::SelfTestOptions::Kept{true, "kept as " + tw::PathText(kept.file.filename())};
     };
     o.onStepBegin = [this](const std::string &, const std::string &doing) {
-        QMetaObject::invokeMethod(
-            this, [this, doing] { StepBegun(doing); }, Qt::QueuedConnection);
+        PostToWindow([this, doing] { StepBegun(doing); });
     };
     o.onStepDone = [this](const tw::SelfTestStep &step) {
-        QMetaObject::invokeMethod(
-            this, [this, step] { StepDone(step); }, Qt::QueuedConnection);
+        PostToWindow([this, step] { StepDone(step); });
     };
     o.cancelRequested = [this] { return cancel_.load(); };
     cancel_ = false;
     worker_ = std::thread([this, o, inbox] {
         const tw::SelfTestReport report = tw::RunSelfTest(ports_.In(), ports_.Out(), *inbox, o);
-        QMetaObject::invokeMethod(
-            this, [this, report] { Finished(report); }, Qt::QueuedConnection);
+        PostToWindow([this, report] { Finished(report); });
     });
+}
+
+void TModuleSelfTest::PostToWindow(std::function<void()> news) {
+    {
+        std::lock_guard<std::mutex> guard(newsLock_);
+        news_.push_back(std::move(news));
+    }
+    QMetaObject::invokeMethod(this, "TakeWorkerNews", Qt::QueuedConnection);
+}
+
+void TModuleSelfTest::TakeWorkerNews() {
+    std::vector<std::function<void()>> news;
+    {
+        std::lock_guard<std::mutex> guard(newsLock_);
+        news.swap(news_);
+    }
+    for (const std::function<void()> &n : news)
+        n();
 }
 
 void TModuleSelfTest::StepBegun(const std::string &doing) {

@@ -13,9 +13,12 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "selftest/selftest.h"
 
@@ -47,6 +50,8 @@ struct TModuleSelfTestParts {
 };
 
 class TModuleSelfTest : public QObject {
+    Q_OBJECT
+
   public:
     explicit TModuleSelfTest(const TModuleSelfTestParts &parts);
     ~TModuleSelfTest() override;
@@ -69,6 +74,10 @@ class TModuleSelfTest : public QObject {
 
   private:
     void Run(int writePreset);
+    // The test's thread hands each step's news over through a queue under a mutex and asks the
+    // GUI thread by name to take them, so that nothing the thread made is read without a lock.
+    void PostToWindow(std::function<void()> news);
+    Q_INVOKABLE void TakeWorkerNews();
     // On the GUI thread, posted by the test's thread.
     void StepBegun(const std::string &doing);
     void StepDone(const tw::SelfTestStep &step);
@@ -89,6 +98,8 @@ class TModuleSelfTest : public QObject {
     std::unique_ptr<tw::TSelfTestInbox> inbox_;
     std::atomic<bool> cancel_{false};
     std::thread worker_;
+    std::mutex newsLock_;
+    std::vector<std::function<void()>> news_;
     tw::SelfTestReport report_;
     QString reportText_;
 };
