@@ -100,10 +100,10 @@ void TParameterLocking::AddToggle(int parameterNumber) {
     const int dpi = liveEditing_.ControlDensity();
     auto *toggle = new TLockToggle(slider->parentWidget());
     toggle->setObjectName(QStringLiteral("LockToggle%1").arg(parameterNumber));
-    // In one column after the longest slider, level with the slider's knob.
-    const int size = tw::Scaled(16, dpi);
-    toggle->setGeometry(slider->x() + tw::Scaled(300 + 4, dpi),
-                        slider->y() + (slider->height() - size) / 2, size, size);
+    // Above the slider's left end, on the line of the value text, where every row has room:
+    // after the slider it would reach into the next column of rows.
+    const int size = tw::Scaled(14, dpi);
+    toggle->setGeometry(slider->x(), slider->y() - size + 1, size, size);
     const QString description = slider->accessibleName();
     toggle->setAccessibleName(QStringLiteral("Lock ") + description);
     toggle->setToolTip(QStringLiteral("Locked: Mutate, Hill climb and Morph leave %1 as it is.\n"
