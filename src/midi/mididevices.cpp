@@ -99,14 +99,6 @@ std::string TMidiDevices::PortName(int index) const {
                : std::string();
 }
 
-std::vector<int> TMidiDevices::OpenPorts() const {
-    std::vector<int> ports;
-    for (int port = 0; port < Count(); ++port)
-        if (IsPortOpen(port))
-            ports.push_back(port);
-    return ports;
-}
-
 bool TMidiDevices::Rescan() {
     std::vector<std::string> now = ServiceNames();
     if (now.size() > static_cast<size_t>(kMaxMidiPorts))

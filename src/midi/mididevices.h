@@ -109,8 +109,6 @@ class TMidiDevices {
     // kNoHandle for a closed port and for any index outside the list (nothing is raised).
     MidiHandle PortHandle(int index) const;
     bool IsPortOpen(int index) const { return PortHandle(index) != kNoHandle; }
-    // The indexes of the open ports, in order.
-    std::vector<int> OpenPorts() const;
     void CloseAllPorts();
 
     MidiService &Service() const { return *service_; }

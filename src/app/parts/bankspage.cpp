@@ -2,6 +2,7 @@
 // module.
 
 #include "app/parts/bankspage.h"
+#include "app/window/ports.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -96,7 +97,7 @@ TBanksPage::TBanksPage(const TBanksPageParts &parts)
     : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), file_(parts.File),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
       writeGuard_(parts.WriteGuard), collectionFile_(parts.CollectionFile),
-      fileFolder_(parts.FileFolder),
+      fileFolder_(parts.FileFolder), ports_(parts.Ports),
       startedAt_(tw::CollectionDateText(tw::CurrentLocalDateTime())) {}
 
 TBanksPage::~TBanksPage() = default;
@@ -557,7 +558,7 @@ void TBanksPage::ButtonNewBankClick() {
         // it can be.
         const bool stale =
             module.ok() && (module.value.id == 0 || module.value.changed < startedAt_);
-        if (stale && !tw::MidiOutput().OpenPorts().empty()) {
+        if (stale && ports_.AnyOutputOpen()) {
             THandlerTransfer handlerTransfer(transfer_);
             if (!DownloadModule(device))
                 return;
@@ -695,7 +696,7 @@ void TBanksPage::ButtonSendBankToModuleClick() {
     const tw::Bank bank = *shown_;
     if (!OfWindowDevice(bank))
         return;
-    if (tw::MidiOutput().OpenPorts().empty()) {
+    if (!ports_.AnyOutputOpen()) {
         SayStatus(QStringLiteral("No MIDI output reaches the module: nothing was sent "
                                  "(MIDI Settings)."),
                   true);
@@ -741,8 +742,8 @@ void TBanksPage::ButtonSendBankToModuleClick() {
             !notKept.isEmpty() && backupsNotKept.isEmpty())
             backupsNotKept = notKept;
         try {
-            for (const int port : tw::MidiOutput().OpenPorts())
-                tw::MidiOutput().SendSysExStream(port, dump);
+            for (const int port : ports_.OpenOutputs())
+                ports_.Out().SendSysExStream(port, dump);
         } catch (const std::exception &e) {
             send.SendFailed(e.what());
             break;

@@ -42,6 +42,8 @@ struct Bank;
 } // namespace tw
 
 // The pages and parts the Banks page works on.
+class TPorts;
+
 struct TBanksPageParts {
     TEditorState &State;
     TTopStrip &Top;
@@ -54,6 +56,8 @@ struct TBanksPageParts {
     TCollectionFile &CollectionFile;
     // The folder .syx files are saved into and read from first.
     QString FileFolder;
+    // The MIDI ports the send writes through.
+    const TPorts &Ports;
 };
 
 class TBanksPage : public QObject {
@@ -137,6 +141,7 @@ class TBanksPage : public QObject {
     TWriteGuard &writeGuard_;
     TCollectionFile &collectionFile_;
     const QString fileFolder_;
+    const TPorts &ports_;
     TBanksPageWidgets w_;
     QPalette statusPalette_; // the status line's own, for a line that is no warning
 

@@ -7,6 +7,7 @@
 #include "collection/kinds.h"
 
 #include "app/parts/librarypage.h"
+#include "app/widgets/bankgrid.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -53,7 +54,7 @@
 namespace {
 
 // What a drag of patches out of the list carries: their keys as decimal text, a line each.
-const QString kPatchKeysMime = QStringLiteral("application/x-tonewright-patch-keys");
+const QString kPatchKeysMime = QString::fromLatin1(kPatchKeysMimeType);
 // The rows whose patches are read at once, and how many such blocks are kept.
 constexpr int kBlockRows = 128;
 constexpr size_t kKeptBlocks = 64;
