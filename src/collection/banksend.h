@@ -19,6 +19,11 @@
 #include "synth/readback.h"
 #include "synth/transferprogress.h"
 
+// Qt's `slots` keyword is a macro; a bank's `slots` must not be taken for it where a file of the
+// window includes this after Qt's headers.
+#pragma push_macro("slots")
+#undef slots
+
 namespace tw {
 
 struct BankComparison {
@@ -123,3 +128,5 @@ class TBankSend {
 };
 
 } // namespace tw
+
+#pragma pop_macro("slots")

@@ -30,6 +30,11 @@ class Database;
 class Statement;
 } // namespace SQLite
 
+// Qt's `slots` keyword is a macro; a bank's `slots` must not be taken for it where a file of the
+// window includes this after Qt's headers.
+#pragma push_macro("slots")
+#undef slots
+
 namespace tw {
 
 // Where the window and the command line keep the collection: collection.sqlite in the
@@ -335,3 +340,5 @@ class Collection {
 };
 
 } // namespace tw
+
+#pragma pop_macro("slots")
