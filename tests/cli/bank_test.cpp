@@ -7,6 +7,7 @@
 #endif
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
@@ -420,7 +421,11 @@ TEST_F(BanksOverJack, AModuleKilledDuringTheSendLeavesTheRecordTrueToWhatWasVeri
     const std::vector<int64_t> bank = Slots("Live");
 
     Result sent{-1, "", ""};
-    std::thread send([&] { sent = ToModule({"send", "Live"}); });
+    std::atomic<bool> sendEnded{false};
+    std::thread send([&] {
+        sent = ToModule({"send", "Live"});
+        sendEnded = true;
+    });
     // The module goes away once the second write is under way: the record does not know
     // preset 8 from just before its dump goes out until its read-back.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -432,7 +437,7 @@ TEST_F(BanksOverJack, AModuleKilledDuringTheSendLeavesTheRecordTrueToWhatWasVeri
         second.reset();
         return second.executeStep() && second.getColumn(0).getInt() == 0;
     };
-    while (std::chrono::steady_clock::now() < end && sent.status < 0 && !secondUnderWay())
+    while (std::chrono::steady_clock::now() < end && !sendEnded && !secondUnderWay())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     module_.Stop(SIGKILL);
     send.join();
