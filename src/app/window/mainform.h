@@ -162,6 +162,9 @@ class TMainForm : public QMainWindow {
     void closeEvent(QCloseEvent *event) override;
 
   private:
+    // Tests and benches reach the parts through it (tests/app/windowprobe.h).
+    friend class TWindowProbe;
+
     // What the first paint shows; then the rest.
     void BuildLayout();
     void BuildOtherPages();
