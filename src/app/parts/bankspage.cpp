@@ -94,7 +94,7 @@ QString SlotsText(const std::vector<uint8_t> &numbers) {
 } // namespace
 
 TBanksPage::TBanksPage(const TBanksPageParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), file_(parts.File),
+    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
       writeGuard_(parts.WriteGuard), collectionFile_(parts.CollectionFile),
       fileFolder_(parts.FileFolder), ports_(parts.Ports),
@@ -183,14 +183,6 @@ void TBanksPage::ConnectHandlers() {
         if (notebook_.ExtendedNotebookMain->widget(index) == notebook_.TabSheet_Banks)
             Guard(dialogs_, [this] { Refresh(); });
     });
-    // Another device has another module: its record and its banks come first.
-    connect(top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this, [this] {
-        if (opened_ && notebook_.ExtendedNotebookMain->currentWidget() == notebook_.TabSheet_Banks)
-            Guard(dialogs_, [this] {
-                shown_.reset();
-                Refresh();
-            });
-    });
     // The page is locked while a transfer runs (its own send as well).
     connect(&transfer_, &TTransfer::BusyChanged, this,
             [this](bool busy) { notebook_.TabSheet_Banks->setEnabled(!busy); });
@@ -217,8 +209,15 @@ tw::Collection *TBanksPage::Collection() {
     return collection;
 }
 
+void TBanksPage::DeviceSwitched() {
+    if (opened_ && notebook_.ExtendedNotebookMain->currentWidget() == notebook_.TabSheet_Banks) {
+        shown_.reset();
+        Refresh();
+    }
+}
+
 int TBanksPage::WindowDevice() const {
-    const int index = top_.ComboBoxDevice->currentIndex();
+    const int index = state_.DeviceIndex;
     return tw::DeviceByIndex(index) ? index : -1;
 }
 

@@ -32,7 +32,6 @@ class TWriteGuard;
 struct TEditorState;
 struct TFilePage;
 struct TNotebook;
-struct TTopStrip;
 
 // The collection's banks have a member named like a keyword of Qt's: its header is included
 // only where that keyword is not used (bankspage.cpp).
@@ -46,7 +45,6 @@ class TPorts;
 
 struct TBanksPageParts {
     TEditorState &State;
-    TTopStrip &Top;
     TNotebook &Notebook; // its TabSheet_Banks is the page
     TFilePage &File;
     TUserDialogs &Dialogs;
@@ -74,6 +72,8 @@ class TBanksPage : public QObject {
     // Reads the list of banks again and shows the chosen one (the collection is opened at the
     // first call; a refused one is said on the page).
     void Refresh();
+    // Another device has another module: its record and its banks come first.
+    void DeviceSwitched();
     // Chooses the bank of that id in the list (the module's record: its id, or 0 before it is
     // made); false when the list has none of that id.
     bool ChooseBank(int64_t id);
@@ -132,7 +132,6 @@ class TBanksPage : public QObject {
     void ForgetOverwritten(tw::Collection &collection, int preset);
 
     TEditorState &state_;
-    TTopStrip &top_;
     TNotebook &notebook_;
     TFilePage &file_;
     TUserDialogs &dialogs_;

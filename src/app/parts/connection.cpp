@@ -217,8 +217,13 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
     }
 }
 
+void TConnection::ChooseChannel(int channel) {
+    top_.SpinEdit_MIDIchannel->setValue(channel + 1);
+}
+
 void TConnection::SpinEdit_MIDIchannelChange() {
     state_.MidiChannel = static_cast<uint8_t>(top_.SpinEdit_MIDIchannel->value() - 1);
+    emit ChannelChanged();
     store_.SetChannel(state_.MidiChannel);
 }
 

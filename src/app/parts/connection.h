@@ -47,6 +47,8 @@ struct TConnectionParts {
 };
 
 class TConnection : public QObject {
+    Q_OBJECT
+
   public:
     explicit TConnection(const TConnectionParts &parts);
 
@@ -63,6 +65,8 @@ class TConnection : public QObject {
     // The input's short messages; runs on the MIDI thread.
     void MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2);
     void SpinEdit_MIDIchannelChange();
+    // Shows the channel (0-based) remembered from the last run in the channel box.
+    void ChooseChannel(int channel);
     // The next detection asks the output of this name alone first (the one the module was
     // found on in the last run); an empty name or one no longer listed asks every output.
     void ProbeFirstAt(const std::string &outputName) { probeFirst_ = outputName; }
@@ -85,6 +89,11 @@ class TConnection : public QObject {
     void ShowMidiLog();
     // Runs ShowMidiLog and RescanPorts every 2 s.
     TEventTimer &PortScanTimer() { return *portScan_; }
+
+
+  signals:
+    // The module's channel has changed in the editor state; nothing has been sent on it yet.
+    void ChannelChanged();
 
   private:
     // Ticks and opens the inputs the start-up held back, those that are still listed.

@@ -20,11 +20,10 @@
 class TPorts;
 class TUserDialogs;
 struct TEditorState;
-struct TTopStrip;
 
 class TEditBufferSender : public QObject {
   public:
-    TEditBufferSender(TEditorState &state, TTopStrip &top, const TPorts &ports,
+    TEditBufferSender(TEditorState &state, const TPorts &ports,
                       TUserDialogs &dialogs);
 
     // The edit buffer holds this sound now (the editor's): nothing waits any more.
@@ -50,7 +49,6 @@ class TEditBufferSender : public QObject {
     int DeviceIndex() const;
 
     TEditorState &state_;
-    TTopStrip &top_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     tw::TParameterSender::Clock clock_;

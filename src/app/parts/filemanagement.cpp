@@ -200,3 +200,12 @@ void TFileManagement::ConnectHandlers() {
 void TFileManagement::LockForTransfer(bool busy) {
     file_.FolderTree->setEnabled(!busy);
 }
+
+void TFileManagement::ShowFolder(const QPersistentModelIndex &node) {
+    file_.FolderTree->setCurrentIndex(node);
+    file_.FolderTree->scrollTo(node);
+}
+
+QString TFileManagement::ListedFolder() const {
+    return file_.SyxFileList->Directory();
+}

@@ -62,6 +62,10 @@ class TFileManagement : public QObject {
     // name, and returns the node reached (invalid when not even the root is there). Selects
     // nothing.
     QPersistentModelIndex OpenShellTreeAt(const QString &folder, bool *rootFound = nullptr);
+    // Chooses a folder's node in the folder tree and scrolls to it, which lists its files.
+    void ShowFolder(const QPersistentModelIndex &node);
+    // The folder whose files the file list shows.
+    QString ListedFolder() const;
     QPersistentModelIndex OpenShellTreeAtFileFolder(bool *rootFound = nullptr) {
         return OpenShellTreeAt(fileFolder_, rootFound);
     }

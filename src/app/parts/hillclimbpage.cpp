@@ -52,7 +52,7 @@ QPushButton *Button(QWidget *page, const char *name, const QString &text, int x,
 } // namespace
 
 THillClimbPage::THillClimbPage(const THillClimbPageParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
+    : state_(parts.State), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
       transfer_(parts.Transfer), playback_(parts.Playback), soundDesign_(parts.SoundDesign),
       locking_(parts.Locking), sender_(parts.Sender) {}
 
@@ -141,7 +141,7 @@ void THillClimbPage::ConnectHandlers() {
 }
 
 int THillClimbPage::DeviceIndex() const {
-    return top_.ComboBoxDevice->currentIndex();
+    return state_.DeviceIndex;
 }
 
 tw::TBreeding THillClimbPage::Breeding() const {

@@ -28,11 +28,9 @@ class TTransfer;
 class TUserDialogs;
 struct TEditorState;
 struct TNotebook;
-struct TTopStrip;
 
 struct THillClimbPageParts {
     TEditorState &State;
-    TTopStrip &Top;
     TNotebook &Notebook;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
@@ -81,7 +79,6 @@ class THillClimbPage : public QObject {
     int DeviceIndex() const;
 
     TEditorState &state_;
-    TTopStrip &top_;
     TNotebook &notebook_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

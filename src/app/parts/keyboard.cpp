@@ -25,7 +25,7 @@ constexpr int kMouseSource = -1;
 } // namespace
 
 TKeyboard::TKeyboard(const TKeyboardParts &parts)
-    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), dialogs_(parts.Dialogs),
+    : state_(parts.State), menu_(parts.Menu), dialogs_(parts.Dialogs),
       playback_(parts.Playback), window_(parts.Window), settings_(parts.Settings) {
     dock_ = new QDockWidget(&window_);
     dock_->setObjectName(QStringLiteral("KeyboardDock"));
@@ -84,12 +84,6 @@ void TKeyboard::ConnectHandlers() {
                    [this] { ShiftOctave(-1); });
     ConnectGuarded(dialogs_, strip_->ButtonOctaveUp, &QPushButton::clicked, this,
                    [this] { ShiftOctave(1); });
-    // The notes went on on the channel and the device of their note-on: they go off before
-    // the module is told anything else.
-    ConnectGuarded(dialogs_, top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-                   &TKeyboard::EndAllNotes);
-    ConnectGuarded(dialogs_, top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this,
-                   &TKeyboard::EndAllNotes);
 }
 
 void TKeyboard::Press(int source, int semitone, int velocityFromHeight) {

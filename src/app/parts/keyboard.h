@@ -22,12 +22,10 @@ class TUserDialogs;
 struct TBottomStrip;
 struct TEditorState;
 struct TMenuBar;
-struct TTopStrip;
 
 struct TKeyboardParts {
     const TEditorState &State;
     TMenuBar &Menu;
-    TTopStrip &Top;
     TBottomStrip &Bottom;
     TUserDialogs &Dialogs;
     TPlayback &Playback;
@@ -51,6 +49,8 @@ class TKeyboard : public QObject {
     void SetShown(bool shown);
     bool Shown() const;
     // Every note sounding goes off.
+    // Also when the channel or the device changes: the notes went on on the channel and the
+    // device of their note-on, and go off before the module is told anything else.
     void EndAllNotes();
 
     TKeyboardStrip &Strip() { return *strip_; }
@@ -65,7 +65,6 @@ class TKeyboard : public QObject {
 
     const TEditorState &state_;
     TMenuBar &menu_;
-    TTopStrip &top_;
     TUserDialogs &dialogs_;
     TPlayback &playback_;
     QMainWindow &window_;

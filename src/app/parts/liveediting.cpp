@@ -147,7 +147,7 @@ void TLiveEditing::UpdateValueLabel(int parameterNumber) {
     if (!set || !set->Slider || !set->ValueLabel)
         return;
     const std::optional<std::string> text = tw::UpdatedValueLabelText(
-        parameterNumber, set->Slider->Value(), top_.ComboBoxDevice->currentIndex());
+        parameterNumber, set->Slider->Value(), state_.DeviceIndex);
     if (!text)
         return;
     const QString caption = QString::fromStdString(*text);

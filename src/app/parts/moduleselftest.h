@@ -30,13 +30,11 @@ class TUserDialogs;
 class TWriteGuard;
 struct TEditorState;
 struct TMenuBar;
-struct TTopStrip;
 
 // The pages and parts the self-test works on.
 struct TModuleSelfTestParts {
     TEditorState &State;
     TMenuBar &Menu;
-    TTopStrip &Top;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     // Its history folder keeps what a preset held before the test writes into it.
@@ -85,7 +83,6 @@ class TModuleSelfTest : public QObject {
 
     TEditorState &state_;
     TMenuBar &menu_;
-    TTopStrip &top_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

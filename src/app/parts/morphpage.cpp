@@ -45,7 +45,7 @@ QByteArray Numbered(const char *name, int n) {
 } // namespace
 
 TMorphPage::TMorphPage(const TMorphPageParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
+    : state_(parts.State), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
       transfer_(parts.Transfer), soundDesign_(parts.SoundDesign), locking_(parts.Locking),
       sender_(parts.Sender), collection_(parts.Collection) {}
 
@@ -122,7 +122,7 @@ void TMorphPage::ConnectHandlers() {
 }
 
 int TMorphPage::DeviceIndex() const {
-    return top_.ComboBoxDevice->currentIndex();
+    return state_.DeviceIndex;
 }
 
 void TMorphPage::PageShown() {

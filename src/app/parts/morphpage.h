@@ -27,11 +27,9 @@ class TTransfer;
 class TUserDialogs;
 struct TEditorState;
 struct TNotebook;
-struct TTopStrip;
 
 struct TMorphPageParts {
     TEditorState &State;
-    TTopStrip &Top;
     TNotebook &Notebook;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
@@ -78,7 +76,6 @@ class TMorphPage : public QObject {
     int DeviceIndex() const;
 
     TEditorState &state_;
-    TTopStrip &top_;
     TNotebook &notebook_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

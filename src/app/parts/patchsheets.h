@@ -22,13 +22,11 @@ class TTransfer;
 class TUserDialogs;
 struct TEditorState;
 struct TMenuBar;
-struct TTopStrip;
 
 // The pages and parts the sheets work on.
 struct TPatchSheetsParts {
     TEditorState &State;
     TMenuBar &Menu;
-    TTopStrip &Top;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TSoundDesign &SoundDesign;
@@ -63,7 +61,6 @@ class TPatchSheets : public QObject {
 
     TEditorState &state_;
     TMenuBar &menu_;
-    TTopStrip &top_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TSoundDesign &soundDesign_;

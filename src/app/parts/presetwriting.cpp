@@ -236,7 +236,7 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     tw::RomCopyRequest request;
     request.romPatch = rom;
     request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
-    request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
+    request.name = tw::RomPatchName(state_.DeviceIndex, rom);
     // The bar, and Cancel with it, from the backup's fetch on.
     const std::vector<int> ports = ports_.OpenOutputs();
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));

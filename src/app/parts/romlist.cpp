@@ -31,7 +31,7 @@ constexpr int kRomRecordCount = 192;
 } // namespace
 
 TRomList::TRomList(const TRomListParts &parts)
-    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
+    : state_(parts.State), bottom_(parts.Bottom), notebook_(parts.Notebook),
       rom_(parts.Rom), timers_(parts.Timers), dialogs_(parts.Dialogs), transfer_(parts.Transfer) {}
 
 TRomList::~TRomList() = default;
@@ -100,7 +100,7 @@ void TRomList::DBGridROMpatchesCellClick(int) {
     const int patch = record + kFirstRomPatch - 1;
     transfer_.SendProgramChange(state_.MidiChannel, static_cast<uint8_t>(patch));
     rom_.EditROMpatchName->setText(
-        QString::fromStdString(tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), patch)));
+        QString::fromStdString(tw::RomPatchName(state_.DeviceIndex, patch)));
     const QString number = QString::number(patch);
     rom_.Edit_CopyFromROM->setText(number);
     bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + number);

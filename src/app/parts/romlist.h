@@ -19,7 +19,6 @@ struct TEditorState;
 struct TNotebook;
 struct TRomPage;
 struct TTimers;
-struct TTopStrip;
 
 namespace tw {
 class TRomTable;
@@ -28,7 +27,6 @@ class TRomTable;
 // The pages and parts the ROM list works on.
 struct TRomListParts {
     TEditorState &State;
-    TTopStrip &Top;
     TBottomStrip &Bottom;
     TNotebook &Notebook;
     TRomPage &Rom;
@@ -67,7 +65,6 @@ class TRomList : public QObject {
 
   private:
     TEditorState &state_;
-    TTopStrip &top_;
     TBottomStrip &bottom_;
     TNotebook &notebook_;
     TRomPage &rom_;

@@ -13,12 +13,13 @@
 #include "app/parts/sounddesign.h"
 #include "app/widgets/myecslider.h"
 #include "app/window/guard.h"
+#include "app/window/editorstate.h"
 #include "app/window/pages.h"
 #include "params/sections.h"
 #include "synth/sectioncopy.h"
 
 TSectionCopying::TSectionCopying(const TSectionCopyingParts &parts)
-    : menu_(parts.Menu), top_(parts.Top), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
+    : menu_(parts.Menu), state_(parts.State), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
       liveEditing_(parts.LiveEditing), soundDesign_(parts.SoundDesign) {}
 
 void TSectionCopying::ConnectHandlers() {
@@ -60,7 +61,7 @@ bool TSectionCopying::CopySection(int from, int to) {
         return std::nullopt;
     };
     const std::vector<tw::TParameterChange> changes =
-        tw::CopySectionChanges(from, to, rows, top_.ComboBoxDevice->currentIndex());
+        tw::CopySectionChanges(from, to, rows, state_.DeviceIndex);
     if (changes.empty())
         return false;
     return soundDesign_.ApplyToolStep(changes, tw::CopySectionCaption(from, to), true);

@@ -19,11 +19,11 @@ class TSoundDesign;
 class TUserDialogs;
 struct TMenuBar;
 struct TNotebook;
-struct TTopStrip;
+struct TEditorState;
 
 struct TSectionCopyingParts {
     TMenuBar &Menu;
-    TTopStrip &Top;
+    const TEditorState &State;
     TNotebook &Notebook;
     TUserDialogs &Dialogs;
     TLiveEditing &LiveEditing;
@@ -49,7 +49,7 @@ class TSectionCopying : public QObject {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     TMenuBar &menu_;
-    TTopStrip &top_;
+    const TEditorState &state_;
     TNotebook &notebook_;
     TUserDialogs &dialogs_;
     TLiveEditing &liveEditing_;

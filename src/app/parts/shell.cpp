@@ -123,8 +123,7 @@ void TShell::FormShow() {
         return;
     // The file folder is the chosen folder, so the file list shows its files.
     if (state_.FileFolderNode.isValid()) {
-        file_.FolderTree->setCurrentIndex(state_.FileFolderNode);
-        file_.FolderTree->scrollTo(state_.FileFolderNode);
+        fileManagement_.ShowFolder(state_.FileFolderNode);
     }
 
     // The device box shows the device remembered from the last run, else the first.
@@ -139,7 +138,9 @@ void TShell::FormShow() {
 
 void TShell::ComboBoxDeviceChange() {
     const int index = top_.ComboBoxDevice->currentIndex();
+    state_.DeviceIndex = index;
     setUpDeviceIndex_ = -1;
+    emit DeviceSwitched(index);
     liveEditing_.SetWaveshapeLimits(index);
     // Edits of one device are nothing to undo on the other (the clamps above included), and
     // the rows show no patch of it.
@@ -184,6 +185,11 @@ void TShell::ShowDevice(int deviceIndex) {
     info_.ArchitectureCaption->setText(QString::fromLatin1(device->architectureCaption));
     info_.ArchitectureCaption->adjustSize();
     info_.ImageSynthFrontpanel->Load(FrontPanelResource(device->pictureResource));
+}
+
+void TShell::ChooseDevice(int deviceIndex) {
+    top_.ComboBoxDevice->setCurrentIndex(deviceIndex);
+    state_.DeviceIndex = top_.ComboBoxDevice->currentIndex();
 }
 
 void TShell::ActionMainForm_CloseExecute() {

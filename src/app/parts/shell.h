@@ -62,6 +62,8 @@ struct TShellParts {
 };
 
 class TShell : public QObject {
+    Q_OBJECT
+
   public:
     explicit TShell(const TShellParts &parts);
 
@@ -87,6 +89,12 @@ class TShell : public QObject {
 
     // The device index the last device switch set up; -1 before it and after a failed one.
     int SetUpDeviceIndex() const { return setUpDeviceIndex_; }
+    // Shows the device remembered from the last run in the device box, before the first switch.
+    void ChooseDevice(int deviceIndex);
+
+  signals:
+    // A device switch begins: the editor state names the new device, nothing has been sent.
+    void DeviceSwitched(int deviceIndex);
 
   private:
     TEditorState &state_;

@@ -81,9 +81,6 @@ void TSoundDesign::ConnectHandlers() {
         if (comparing_)
             controls_.ButtonCompare->setChecked(false);
     });
-    // Undone values would go to a module on the old channel.
-    connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-            [this] { EditingRestarted(); });
     // Compare follows the save button, which shows whether there is an edit to store.
     top_.ButtonSaveSoundToPresetNr->installEventFilter(this);
     UpdateControls();
@@ -304,7 +301,7 @@ bool TSoundDesign::StoredSoundShown() const {
 }
 
 int TSoundDesign::DeviceIndex() const {
-    return top_.ComboBoxDevice->currentIndex();
+    return state_.DeviceIndex;
 }
 
 void TSoundDesign::UpdateControls() {

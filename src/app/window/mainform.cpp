@@ -70,7 +70,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         dialogs_ = ownDialogs_.get();
     }
     const QString programFolder = ProgramFolderOf(options.ProgramFolder);
-    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, top_, file_, *this, ports_,
+    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, *this, ports_,
                                                            options.Settings, options.ResetSettings,
                                                            programFolder, options.DocumentsFolder});
     const QString fileFolder = settings_->FileFolder();
@@ -91,7 +91,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
                                                                  debug_, timers_, dialogs, store,
                                                                  *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
-        TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
+        TRomListParts{state_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
         TPresetWritingParts{state_, top_, debug_, notebook_, rom_, dialogs, store, *transfer_,
                             *liveEditing_, *playback_, *writeGuard_, ports_});
@@ -114,38 +114,38 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
     banksPage_ = std::make_unique<TBanksPage>(
-        TBanksPageParts{state_, top_, notebook_, file_, dialogs, *transfer_, *liveEditing_,
+        TBanksPageParts{state_, notebook_, file_, dialogs, *transfer_, *liveEditing_,
                         *writeGuard_, *collectionFile_, fileFolder, ports_});
     patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
-        state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
+        state_, menu_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
-        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
+        state_, menu_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
     parameterLocking_ = std::make_unique<TParameterLocking>(
         TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
     soundDesign_->SetLocks(&parameterLocking_->Locks());
-    editBufferSender_ = std::make_unique<TEditBufferSender>(state_, top_, ports_, dialogs);
+    editBufferSender_ = std::make_unique<TEditBufferSender>(state_, ports_, dialogs);
     hillClimbPage_ = std::make_unique<THillClimbPage>(
-        THillClimbPageParts{state_, top_, notebook_, dialogs, *transfer_, *playback_, *soundDesign_,
+        THillClimbPageParts{state_, notebook_, dialogs, *transfer_, *playback_, *soundDesign_,
                             *parameterLocking_, *editBufferSender_});
     morphPage_ = std::make_unique<TMorphPage>(
-        TMorphPageParts{state_, top_, notebook_, dialogs, *transfer_, *soundDesign_,
+        TMorphPageParts{state_, notebook_, dialogs, *transfer_, *soundDesign_,
                         *parameterLocking_, *editBufferSender_, *collectionFile_});
     sectionCopying_ = std::make_unique<TSectionCopying>(
-        TSectionCopyingParts{menu_, top_, notebook_, dialogs, *liveEditing_, *soundDesign_});
+        TSectionCopyingParts{menu_, state_, notebook_, dialogs, *liveEditing_, *soundDesign_});
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
     // What the first paint shows, in its place: the window as designed up to the Info page,
     // FormCreate's adjustments of it, the device and the window's place from the last run.
     BuildLayout();
-    keyboard_ = std::make_unique<TKeyboard>(TKeyboardParts{state_, menu_, top_, bottom_, dialogs,
+    keyboard_ = std::make_unique<TKeyboard>(TKeyboardParts{state_, menu_, bottom_, dialogs,
                                                            *playback_, *this, settings_->Kept()});
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
                    QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
     shell_->FormCreate();
     keyboard_->RestoreShown();
-    settings_->RestoreBeforeShow();
-    shell_->ShowDevice(top_.ComboBoxDevice->currentIndex());
+    settings_->RestoreBeforeShow(*shell_, *connection_);
+    shell_->ShowDevice(state_.DeviceIndex);
 }
 
 void TMainForm::CompleteCreate() {
@@ -249,7 +249,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     if (created_) {
         keyboard_->EndAllNotes();
         shell_->FormClose();
-        settings_->Store(*libraryPage_);
+        settings_->Store(*libraryPage_, *fileManagement_);
     }
     QMainWindow::closeEvent(event);
 }
@@ -268,6 +268,17 @@ void TMainForm::ConnectShellHandlers() {
                            shell_->ComboBoxDeviceChange();
                    });
     auxCommands_->ConnectHandlers(*menu_.ActionHelp);
+
+    // A switch of device or channel: held notes go off first, undone values would go to the
+    // old module, and the Banks page shows the other module's record.
+    ConnectGuarded(*dialogs_, shell_.get(), &TShell::DeviceSwitched, keyboard_.get(),
+                   &TKeyboard::EndAllNotes);
+    ConnectGuarded(*dialogs_, connection_.get(), &TConnection::ChannelChanged, keyboard_.get(),
+                   &TKeyboard::EndAllNotes);
+    ConnectGuarded(*dialogs_, connection_.get(), &TConnection::ChannelChanged, liveEditing_.get(),
+                   &TLiveEditing::RestartEditing);
+    ConnectGuarded(*dialogs_, shell_.get(), &TShell::DeviceSwitched, banksPage_.get(),
+                   &TBanksPage::DeviceSwitched);
 
     // While a transfer runs each part locks its own controls; the window locks its frame.
     for (auto lock : std::initializer_list<std::function<void(bool)>>{
