@@ -148,54 +148,51 @@ void TBanksPage::BuildPage() {
 }
 
 void TBanksPage::ConnectHandlers() {
-    auto bind = [this](QPushButton *button, void (TBanksPage::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { Guard(dialogs_, [&] { (this->*handler)(); }); });
+    const std::pair<QPushButton *, void (TBanksPage::*)()> buttons[] = {
+        {w_.ButtonNewBank, &TBanksPage::ButtonNewBankClick},
+        {w_.ButtonRenameBank, &TBanksPage::ButtonRenameBankClick},
+        {w_.ButtonDeleteBank, &TBanksPage::ButtonDeleteBankClick},
+        {w_.ButtonSendBankToModule, &TBanksPage::ButtonSendBankToModuleClick},
+        {w_.ButtonSaveBankAsSyx, &TBanksPage::ButtonSaveBankAsSyxClick},
+        {w_.ButtonLoadBankIntoStore, &TBanksPage::ButtonLoadBankIntoStoreClick},
+        {w_.ButtonUndoBankChange, &TBanksPage::UndoBankChange},
     };
-    bind(w_.ButtonNewBank, &TBanksPage::ButtonNewBankClick);
-    bind(w_.ButtonRenameBank, &TBanksPage::ButtonRenameBankClick);
-    bind(w_.ButtonDeleteBank, &TBanksPage::ButtonDeleteBankClick);
-    bind(w_.ButtonSendBankToModule, &TBanksPage::ButtonSendBankToModuleClick);
-    bind(w_.ButtonSaveBankAsSyx, &TBanksPage::ButtonSaveBankAsSyxClick);
-    bind(w_.ButtonLoadBankIntoStore, &TBanksPage::ButtonLoadBankIntoStoreClick);
-    bind(w_.ButtonUndoBankChange, &TBanksPage::UndoBankChange);
-    connect(w_.ListBanks, &QListWidget::currentItemChanged, this, [this] {
+    for (const auto &[button, handler] : buttons)
+        ConnectGuarded(dialogs_, button, &QPushButton::clicked, this, handler);
+    ConnectGuarded(dialogs_, w_.ListBanks, &QListWidget::currentItemChanged, this, [this] {
         if (!filling_)
-            Guard(dialogs_, [this] { ShowChosen(); });
+            ShowChosen();
     });
-    connect(w_.ListBanks, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        if (!filling_)
-            Guard(dialogs_, [this, item] { ListItemChanged(item); });
-    });
+    ConnectGuarded(dialogs_, w_.ListBanks, &QListWidget::itemChanged, this,
+                   [this](QListWidgetItem *item) {
+                       if (!filling_)
+                           ListItemChanged(item);
+                   });
     TBankGrid *grid = w_.GridBankSlots;
-    connect(grid, &TBankGrid::PatchesDropped, this,
-            [this](int slot, const std::vector<int64_t> &keys) {
-                Guard(dialogs_, [&] { DropPatches(slot, keys); });
-            });
-    connect(grid, &TBankGrid::SlotMoved, this,
-            [this](int from, int to) { Guard(dialogs_, [&] { MoveSlot(from, to); }); });
-    connect(grid, &TBankGrid::EmptyRequested, this,
-            [this](int slot) { Guard(dialogs_, [&] { EmptySlot(slot); }); });
-    connect(grid, &TBankGrid::UndoRequested, this,
-            [this] { Guard(dialogs_, [this] { UndoBankChange(); }); });
+    ConnectGuarded(dialogs_, grid, &TBankGrid::PatchesDropped, this, &TBanksPage::DropPatches);
+    ConnectGuarded(dialogs_, grid, &TBankGrid::SlotMoved, this, &TBanksPage::MoveSlot);
+    ConnectGuarded(dialogs_, grid, &TBankGrid::EmptyRequested, this, &TBanksPage::EmptySlot);
+    ConnectGuarded(dialogs_, grid, &TBankGrid::UndoRequested, this, &TBanksPage::UndoBankChange);
     // The page reads the collection when it is shown, so that the start-up opens nothing.
-    connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
-        if (notebook_.ExtendedNotebookMain->widget(index) == notebook_.TabSheet_Banks)
-            Guard(dialogs_, [this] { Refresh(); });
-    });
+    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
+                   [this](int index) {
+                       if (notebook_.ExtendedNotebookMain->widget(index) ==
+                           notebook_.TabSheet_Banks)
+                           Refresh();
+                   });
     // Another device has another module: its record and its banks come first.
-    connect(top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this, [this] {
-        if (opened_ && notebook_.ExtendedNotebookMain->currentWidget() == notebook_.TabSheet_Banks)
-            Guard(dialogs_, [this] {
-                shown_.reset();
-                Refresh();
-            });
+    ConnectGuarded(dialogs_, top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this, [this] {
+        if (opened_ &&
+            notebook_.ExtendedNotebookMain->currentWidget() == notebook_.TabSheet_Banks) {
+            shown_.reset();
+            Refresh();
+        }
     });
     // The page is locked while a transfer runs (its own send as well).
     connect(&transfer_, &TTransfer::BusyChanged, this,
             [this](bool busy) { notebook_.TabSheet_Banks->setEnabled(!busy); });
-    connect(&writeGuard_, &TWriteGuard::PresetOverwritten, this,
-            [this](int preset) { Guard(dialogs_, [&] { PresetOverwritten(preset); }); });
+    ConnectGuarded(dialogs_, &writeGuard_, &TWriteGuard::PresetOverwritten, this,
+                   &TBanksPage::PresetOverwritten);
 }
 
 // ---- Reading -------------------------------------------------------------------------------
