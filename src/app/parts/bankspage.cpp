@@ -11,13 +11,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <map>
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/parts/writeguard.h"
@@ -94,7 +94,7 @@ QString SlotsText(const std::vector<uint8_t> &numbers) {
 } // namespace
 
 TBanksPage::TBanksPage(const TBanksPageParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), file_(parts.File),
+    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), store_(parts.Store),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
       writeGuard_(parts.WriteGuard), collectionFile_(parts.CollectionFile),
       fileFolder_(parts.FileFolder), ports_(parts.Ports),
@@ -851,7 +851,7 @@ void TBanksPage::ButtonLoadBankIntoStoreClick() {
     const tw::Bank bank = *shown_;
     if (!OfWindowDevice(bank))
         return;
-    tw::TSysExMemory &store = *state_.SXMem;
+    const tw::TSysExMemory &store = *state_.SXMem;
     bool storeHoldsPatches = false;
     for (uint16_t slot = 0; slot < store.PatchCount(); ++slot)
         storeHoldsPatches = storeHoldsPatches || store.HasDump(slot);
@@ -873,21 +873,15 @@ void TBanksPage::ButtonLoadBankIntoStoreClick() {
             return;
         }
         dump.value[tw::ChannelOffset] = state_.MidiChannel & 0x0F;
+        dump.value[tw::PatchNumberOffset] = static_cast<uint8_t>(slot);
         dumps[static_cast<size_t>(slot)] = std::move(dump.value);
     }
-    const int slots = std::min<int>(tw::kBankSlots, store.PatchCount());
-    for (int slot = 0; slot < slots; ++slot) {
-        const uint16_t n = static_cast<uint16_t>(slot);
-        store.ClearSlot(n);
-        std::string name;
-        if (!dumps[n].empty()) {
-            store.FillSlot(n, dumps[n], static_cast<uint8_t>(slot));
-            store.GetPatchName(n, name);
-        }
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(slot))
-            node->setText(0, Text(dumps[n].empty() ? tw::EmptyNodeText(slot)
-                                                   : tw::LoadedNodeText(slot, name)));
-    }
+    // The bank's empty slots are empty in the store too.
+    store_.ClearAll();
+    for (int slot = 0; slot < tw::kBankSlots; ++slot)
+        if (!dumps[static_cast<size_t>(slot)].empty())
+            store_.Store(static_cast<uint16_t>(slot), dumps[static_cast<size_t>(slot)],
+                         TNodeText::Loaded);
     state_.PatchEdited = false;
     liveEditing_.ShowPatchInControls(state_.CurrentPatchNr);
     SayStatus(QStringLiteral("\"%1\" is in the editor's store: %2 patches, nothing sent")
