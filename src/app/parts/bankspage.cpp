@@ -405,10 +405,13 @@ void TBanksPage::SayStatus(const QString &text, bool warning) {
     w_.LabelBankStatus->setPalette(palette);
 }
 
+void TBanksPage::SayInBox(const QString &text, const QString &details, bool warning) {
+    SayStatus(text, warning);
+    dialogs_.ShowMessage(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
+}
+
 void TBanksPage::SayRefusal(const QString &what, const std::string &error) {
-    const QString text = what + QStringLiteral(": ") + Text(error);
-    SayStatus(text, true);
-    dialogs_.ShowMessage(text);
+    SayInBox(what + QStringLiteral(": ") + Text(error));
 }
 
 // ---- Changing a bank -------------------------------------------------------------------
@@ -659,10 +662,8 @@ bool TBanksPage::DownloadModule(int device) {
         progress.PatchStored(preset);
     }
     if (came == 0) {
-        const QString text = QStringLiteral("No answer from the module: its presets are not "
-                                            "known, and nothing was written.");
-        SayStatus(text, true);
-        dialogs_.ShowMessage(text);
+        SayInBox(QStringLiteral("No answer from the module: its presets are not known, and "
+                                "nothing was written."));
         return false;
     }
     const tw::Status recorded =
@@ -755,18 +756,20 @@ void TBanksPage::ButtonSendBankToModuleClick() {
     const bool cancelled = transfer_.CancelRequested();
     if (cancelled)
         send.Cancel();
+    const bool succeeded = send.Succeeded();
     const QString end = Text(send.EndText());
     QStringList problems;
     for (const std::string &problem : send.Problems())
         problems << Text(problem);
-    SayStatus(end, !send.Succeeded());
-    transfer_.ShowStatus(end, !send.Succeeded(), problems.join(QLatin1Char('\n')));
+    transfer_.ShowStatus(end, !succeeded, problems.join(QLatin1Char('\n')));
     ShowBank(bank);
     if (!backupsNotKept.isEmpty())
         problems << QStringLiteral("The presets written were not kept in the history first: ") +
                         backupsNotKept;
-    if ((!send.Succeeded() && !cancelled) || !backupsNotKept.isEmpty())
-        dialogs_.ShowMessage(end + QStringLiteral("\n\n") + problems.join(QLatin1Char('\n')));
+    if ((!succeeded && !cancelled) || !backupsNotKept.isEmpty())
+        SayInBox(end, problems.join(QLatin1Char('\n')), !succeeded);
+    else
+        SayStatus(end, !succeeded);
 }
 
 void TBanksPage::PresetOverwritten(int preset) {

@@ -116,6 +116,9 @@ class TBanksPage : public QObject {
     // Runs a change of the shown bank as one undo step; false (said) when it was refused.
     bool ChangeShown(const std::vector<int64_t> &changed);
     void SayStatus(const QString &text, bool warning = false);
+    // The line, and the same in a box where the musician must not miss it, with `details` below
+    // it there.
+    void SayInBox(const QString &text, const QString &details = {}, bool warning = true);
     // A message about the collection's fault or refusal, in a box.
     void SayRefusal(const QString &what, const std::string &error);
     // The bank shown is one of the musician's (not the module's record) and may be changed.
