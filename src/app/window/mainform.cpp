@@ -124,12 +124,18 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
     soundDesign_->SetLocks(&parameterLocking_->Locks());
     editBufferSender_ = std::make_unique<TEditBufferSender>(state_, top_, ports_, dialogs);
-    hillClimbPage_ = std::make_unique<THillClimbPage>(
-        THillClimbPageParts{state_, top_, notebook_, dialogs, *transfer_, *playback_, *soundDesign_,
-                            *parameterLocking_, *editBufferSender_});
-    morphPage_ = std::make_unique<TMorphPage>(
-        TMorphPageParts{state_, top_, notebook_, dialogs, *transfer_, *soundDesign_,
-                        *parameterLocking_, *editBufferSender_, *collectionFile_});
+    const TExplorePageParts exploring{state_,
+                                      top_,
+                                      notebook_,
+                                      dialogs,
+                                      *transfer_,
+                                      *playback_,
+                                      *soundDesign_,
+                                      *parameterLocking_,
+                                      *editBufferSender_,
+                                      *collectionFile_};
+    hillClimbPage_ = std::make_unique<THillClimbPage>(exploring);
+    morphPage_ = std::make_unique<TMorphPage>(exploring);
     sectionCopying_ = std::make_unique<TSectionCopying>(
         TSectionCopyingParts{menu_, top_, notebook_, dialogs, *liveEditing_, *soundDesign_});
     InitPictures();
