@@ -94,10 +94,9 @@ QString SlotsText(const std::vector<uint8_t> &numbers) {
 } // namespace
 
 TBanksPage::TBanksPage(const TBanksPageParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), store_(parts.Store),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
-      writeGuard_(parts.WriteGuard), collectionFile_(parts.CollectionFile),
-      fileFolder_(parts.FileFolder), ports_(parts.Ports),
+    : state_(parts.State), notebook_(parts.Notebook), store_(parts.Store), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), liveEditing_(parts.LiveEditing), writeGuard_(parts.WriteGuard),
+      collectionFile_(parts.CollectionFile), fileFolder_(parts.FileFolder), ports_(parts.Ports),
       startedAt_(tw::CollectionDateText(tw::CurrentLocalDateTime())) {}
 
 TBanksPage::~TBanksPage() = default;
@@ -400,7 +399,7 @@ void TBanksPage::SayStatus(const QString &text, bool warning) {
     w_.LabelBankStatus->setText(text);
     QPalette palette = statusPalette_;
     if (warning)
-        palette.setColor(QPalette::WindowText, TTransfer::WarningColour());
+        palette.setColor(QPalette::WindowText, TMidiMonitor::WarningColour());
     w_.LabelBankStatus->setPalette(palette);
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/parts/connection.h"
 
+#include "app/parts/midimonitor.h"
 #include "app/parts/midithru.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
@@ -66,10 +67,9 @@ void Show(TCheckGroup &group, const tw::TPortList &list) {
 } // namespace
 
 TConnection::TConnection(const TConnectionParts &parts)
-    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
-      debug_(parts.Debug), timers_(parts.Timers), ports_(parts.Ports), dialogs_(parts.Dialogs),
-      store_(parts.Store), transfer_(parts.Transfer), playback_(parts.Playback),
-      portScan_(new TEventTimer(this)) {
+    : state_(parts.State), top_(parts.Top), midi_(parts.Midi), monitor_(parts.Monitor),
+      timers_(parts.Timers), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+      transfer_(parts.Transfer), playback_(parts.Playback), portScan_(new TEventTimer(this)) {
     portScan_->setObjectName(QStringLiteral("TimerPortScan"));
     portScan_->SetInterval(kPortScanIntervalMs);
 }
@@ -175,7 +175,7 @@ void TConnection::DetectMidiConnection() {
             break;
         tw::WaitAndProcessEvents(0);
     }
-    debug_.MemoDataOutputLog->appendPlainText(QString());
+    monitor_.LogOutput(QString());
     tw::PauseMs(tw::ProbeSettleMs(outputs));
 }
 
@@ -183,9 +183,8 @@ void TConnection::WMMidiIODetected() {
     secondRoundOwed_ = false;
     // The module has answered on the remembered input: the keyboards may come in now.
     OpenHeldBackInputs();
-    bottom_.EditMidiMonIn->setText(
-        QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
-        QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+    monitor_.ShowInput(QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
+                       QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
     for (int port :
          tw::OutputsToClose(midi_.CheckGroupOutputMIDI->Count(), state_.DetectedOutPort)) {
         midi_.CheckGroupOutputMIDI->SetChecked(port, false);
@@ -200,8 +199,7 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
     if (d.FirstEcho) {
         const QString line = QString::fromStdString(tw::EchoLogLine(ports_.In().PortName(port)));
         QMetaObject::invokeMethod(
-            this, [this, line] { debug_.MemoDataInputLog->appendPlainText(line); },
-            Qt::QueuedConnection);
+            this, [this, line] { monitor_.LogInput(line); }, Qt::QueuedConnection);
     }
     if (!d.Forward)
         return;
@@ -256,9 +254,11 @@ void TConnection::RescanPorts() {
 
 void TConnection::ShowMidiLog() {
     for (const tw::TMidiLogLine &line : tw::TakeMidiLogLines()) {
-        QPlainTextEdit *log = line.Side == tw::MidiLogSide::Input ? debug_.MemoDataInputLog
-                                                                  : debug_.MemoDataOutputLog;
-        log->appendPlainText(QString::fromStdString(line.Text));
+        const QString text = QString::fromStdString(line.Text);
+        if (line.Side == tw::MidiLogSide::Input)
+            monitor_.LogInput(text);
+        else
+            monitor_.LogOutput(text);
     }
 }
 

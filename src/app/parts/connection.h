@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class TMidiMonitor;
 class TEventTimer;
 class TPlayback;
 class TTransfer;
@@ -32,9 +33,8 @@ struct TTopStrip;
 struct TConnectionParts {
     TEditorState &State;
     TTopStrip &Top;
-    TBottomStrip &Bottom;
     TMidiSettingsPage &Midi;
-    TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TTimers &Timers;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
@@ -90,7 +90,6 @@ class TConnection : public QObject {
     // Runs ShowMidiLog and RescanPorts every 2 s.
     TEventTimer &PortScanTimer() { return *portScan_; }
 
-
   signals:
     // The module's channel has changed in the editor state; nothing has been sent on it yet.
     void ChannelChanged();
@@ -101,9 +100,8 @@ class TConnection : public QObject {
 
     TEditorState &state_;
     TTopStrip &top_;
-    TBottomStrip &bottom_;
     TMidiSettingsPage &midi_;
-    TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     TTimers &timers_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;

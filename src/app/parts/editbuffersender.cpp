@@ -13,8 +13,7 @@
 
 TEditBufferSender::TEditBufferSender(TEditorState &state, const TPorts &ports,
                                      TUserDialogs &dialogs)
-    : state_(state), ports_(ports), dialogs_(dialogs),
-      clock_(std::chrono::steady_clock::now),
+    : state_(state), ports_(ports), dialogs_(dialogs), clock_(std::chrono::steady_clock::now),
       sender_([this](const std::string &text) { SendText(text); }, clock_) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);

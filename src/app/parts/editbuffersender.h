@@ -23,8 +23,7 @@ struct TEditorState;
 
 class TEditBufferSender : public QObject {
   public:
-    TEditBufferSender(TEditorState &state, const TPorts &ports,
-                      TUserDialogs &dialogs);
+    TEditBufferSender(TEditorState &state, const TPorts &ports, TUserDialogs &dialogs);
 
     // The edit buffer holds this sound now (the editor's): nothing waits any more.
     void Reset(const std::vector<uint8_t> &editBuffer);

@@ -25,8 +25,8 @@ constexpr int kMouseSource = -1;
 } // namespace
 
 TKeyboard::TKeyboard(const TKeyboardParts &parts)
-    : state_(parts.State), menu_(parts.Menu), dialogs_(parts.Dialogs),
-      playback_(parts.Playback), window_(parts.Window), settings_(parts.Settings) {
+    : state_(parts.State), menu_(parts.Menu), dialogs_(parts.Dialogs), playback_(parts.Playback),
+      window_(parts.Window), settings_(parts.Settings) {
     dock_ = new QDockWidget(&window_);
     dock_->setObjectName(QStringLiteral("KeyboardDock"));
     dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);

@@ -11,6 +11,7 @@
 #include "app/parts/liveediting.h"
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/midimonitor.h"
 #include "app/widgets/myecslider.h"
 #include "app/window/editorstate.h"
 #include "app/window/pages.h"
@@ -86,8 +87,7 @@ void TLiveEditing::ModSource2SliderChange(TMyECSlider *slider) {
     if (sendEnabled_)
         TrackBar_SendSysEx(state_.MidiChannel, number, static_cast<uint8_t>(v));
     UpdateValueLabel(number);
-    debug_.MemoDataInputLog->appendPlainText(QStringLiteral("TTrackBarExtChange value = ") +
-                                             QString::number(v));
+    monitor_.LogInput(QStringLiteral("TTrackBarExtChange value = ") + QString::number(v));
     if (listener_)
         listener_->SliderMoved(number, slider->Value());
 }
@@ -125,8 +125,8 @@ void TLiveEditing::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber,
                 return;
             ports_.Out().SendSysExText(port, tw::SYSEXstr_ParameterChange(state_.FamilyID, channel,
                                                                           parameterNumber, value));
-            bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx $") +
-                                            QString::fromStdString(tw::ShortintToNibbleStr(value)));
+            monitor_.ShowOutput(QStringLiteral("SysEx $") +
+                                QString::fromStdString(tw::ShortintToNibbleStr(value)));
         });
     } catch (...) {
         // The rest of this one change is dropped; the control keeps its new value and the next
@@ -146,8 +146,8 @@ void TLiveEditing::UpdateValueLabel(int parameterNumber) {
             &modSource2Controls_[static_cast<size_t>(parameterNumber - tw::ModSource2FirstNumber)];
     if (!set || !set->Slider || !set->ValueLabel)
         return;
-    const std::optional<std::string> text = tw::UpdatedValueLabelText(
-        parameterNumber, set->Slider->Value(), state_.DeviceIndex);
+    const std::optional<std::string> text =
+        tw::UpdatedValueLabelText(parameterNumber, set->Slider->Value(), state_.DeviceIndex);
     if (!text)
         return;
     const QString caption = QString::fromStdString(*text);

@@ -18,6 +18,7 @@ namespace tw {
 struct TOscillatorPages;
 } // namespace tw
 
+class TMidiMonitor;
 class QLabel;
 class QWidget;
 class TMyECSlider;
@@ -44,10 +45,9 @@ struct TParameterControlSet {
 struct TLiveEditingParts {
     TEditorState &State;
     TTopStrip &Top;
-    TBottomStrip &Bottom;
     TNotebook &Notebook;
     TParameterPages &Params;
-    TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // The window: its density places the rows, its updates wait while a patch is shown.
     QWidget &Window;
@@ -129,10 +129,9 @@ class TLiveEditing : public QObject {
 
     TEditorState &state_;
     TTopStrip &top_;
-    TBottomStrip &bottom_;
     TNotebook &notebook_;
     TParameterPages &params_;
-    TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     QWidget &window_;

@@ -49,9 +49,9 @@ QString PortName(const tw::TMidiDevices &ports, int index) {
 } // namespace
 
 TModuleSelfTest::TModuleSelfTest(const TModuleSelfTestParts &parts)
-    : state_(parts.State), menu_(parts.Menu), ports_(parts.Ports),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), writeGuard_(parts.WriteGuard),
-      window_(parts.Window), fileFolder_(parts.FileFolder) {}
+    : state_(parts.State), menu_(parts.Menu), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), writeGuard_(parts.WriteGuard), window_(parts.Window),
+      fileFolder_(parts.FileFolder) {}
 
 TModuleSelfTest::~TModuleSelfTest() {
     // A window closed in the middle of a test (only the program's end does that): the test

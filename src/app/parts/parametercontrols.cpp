@@ -83,9 +83,9 @@ void SetUpSlider(TMyECSlider *slider, const tw::RowRect &r, int dpi) {
 } // namespace
 
 TLiveEditing::TLiveEditing(const TLiveEditingParts &parts)
-    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
-      params_(parts.Params), debug_(parts.Debug), ports_(parts.Ports), dialogs_(parts.Dialogs),
-      window_(parts.Window) {}
+    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), params_(parts.Params),
+      monitor_(parts.Monitor), ports_(parts.Ports), dialogs_(parts.Dialogs), window_(parts.Window) {
+}
 
 int TLiveEditing::ControlDensity() const {
     // Qt places widgets in device-independent pixels and draws the whole window at the

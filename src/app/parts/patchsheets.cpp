@@ -60,9 +60,9 @@ std::vector<uint8_t> Bytes(const tw::BankList &list, tw::SheetFormat format) {
 } // namespace
 
 TPatchSheets::TPatchSheets(const TPatchSheetsParts &parts)
-    : state_(parts.State), menu_(parts.Menu), dialogs_(parts.Dialogs),
-      transfer_(parts.Transfer), soundDesign_(parts.SoundDesign),
-      collectionFile_(parts.CollectionFile), fileFolder_(parts.FileFolder) {}
+    : state_(parts.State), menu_(parts.Menu), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
+      soundDesign_(parts.SoundDesign), collectionFile_(parts.CollectionFile),
+      fileFolder_(parts.FileFolder) {}
 
 void TPatchSheets::ConnectHandlers() {
     ConnectGuarded(dialogs_, menu_.Menu_File_PrintPatchSheet, &QAction::triggered, this,
@@ -148,8 +148,8 @@ void TPatchSheets::ExportBankListClick() {
     else
         note = QStringLiteral(" (kinds left out: %1)")
                    .arg(QString::fromStdString(collectionFile_.Error()));
-    const tw::BankList list = tw::MakeBankList(dumps, state_.DeviceIndex,
-                                               "RAM presets of the module", Today(), kinds);
+    const tw::BankList list =
+        tw::MakeBankList(dumps, state_.DeviceIndex, "RAM presets of the module", Today(), kinds);
     Export(list, QStringLiteral("Export bank list"),
            QStringLiteral("Bank list ") + QString::fromStdString(list.date),
            QStringLiteral("bank list"), note);

@@ -5,6 +5,7 @@
 
 #include "app/parts/playback.h"
 
+#include "app/parts/midimonitor.h"
 #include "app/parts/midithru.h"
 #include "app/widgets/eventtimer.h"
 #include "app/window/editorstate.h"
@@ -31,9 +32,10 @@ void SendAll(const TPorts &ports, int port, const std::vector<tw::ShortMessage> 
 
 } // namespace
 
-TPlayback::TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers,
-                     const TPorts &ports, TUserDialogs &dialogs)
-    : state_(state), bottom_(bottom), timers_(timers), ports_(ports), dialogs_(dialogs) {}
+TPlayback::TPlayback(const TEditorState &state, TBottomStrip &bottom, TMidiMonitor &monitor,
+                     TTimers &timers, const TPorts &ports, TUserDialogs &dialogs)
+    : state_(state), bottom_(bottom), monitor_(monitor), timers_(timers), ports_(ports),
+      dialogs_(dialogs) {}
 
 void TPlayback::ButtonSendMIDINoteClick() {
     const uint8_t note = TestNotes().NextNote(state_.NoteOffset);
@@ -56,8 +58,8 @@ void TPlayback::WMMidiNoteOff(uint8_t note) {
 }
 
 void TPlayback::LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2) {
-    bottom_.EditMidiMonOut->setText(QString::fromStdString(tw::AppendMidiOutLog(
-        bottom_.EditMidiMonOut->text().toStdString(), port, status, data1, data2)));
+    monitor_.ShowOutput(QString::fromStdString(
+        tw::AppendMidiOutLog(monitor_.OutputLine().toStdString(), port, status, data1, data2)));
 }
 
 void TPlayback::ButtonPlayMIDImelodyClick() {

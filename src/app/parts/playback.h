@@ -14,13 +14,14 @@
 struct TBottomStrip;
 struct TEditorState;
 struct TTimers;
+class TMidiMonitor;
 class TPorts;
 class TUserDialogs;
 
 class TPlayback : public QObject {
   public:
-    TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers, const TPorts &ports,
-              TUserDialogs &dialogs);
+    TPlayback(const TEditorState &state, TBottomStrip &bottom, TMidiMonitor &monitor,
+              TTimers &timers, const TPorts &ports, TUserDialogs &dialogs);
 
     // Binds the test buttons and the timers' events to their handlers.
     void ConnectHandlers();
@@ -60,6 +61,7 @@ class TPlayback : public QObject {
   private:
     const TEditorState &state_;
     TBottomStrip &bottom_;
+    TMidiMonitor &monitor_;
     TTimers &timers_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;

@@ -15,6 +15,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/midimonitor.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/transfer.h"
@@ -128,7 +129,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
             return; // no program was selected there: nothing to go back to
         f_.Transfer.SendBankAndProgramChange(port, f_.State.MidiChannel,
                                              static_cast<uint16_t>(program));
-        f_.Debug.MemoDataOutputLog->appendPlainText(
+        f_.Monitor.LogOutput(
             QStringLiteral("ROM copy into preset %1 failed on %2: the module is back on program %3")
                 .arg(target_)
                 .arg(QString::fromStdString(f_.Ports.Out().PortName(port)))

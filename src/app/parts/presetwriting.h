@@ -12,6 +12,7 @@
 
 #include <QObject>
 
+class TMidiMonitor;
 class TLiveEditing;
 class TPlayback;
 class TTransfer;
@@ -30,7 +31,7 @@ struct TPresetWritingParts {
     TEditorState &State;
     TTopStrip &Top;
     // Its output log says when a failed ROM copy has sent the module back to its program.
-    TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TNotebook &Notebook;
     TRomPage &Rom;
     TUserDialogs &Dialogs;

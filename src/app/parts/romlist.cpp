@@ -14,6 +14,7 @@
 
 #include "app/parts/romlist.h"
 
+#include "app/parts/midimonitor.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/infobackground.h"
@@ -31,8 +32,8 @@ constexpr int kRomRecordCount = 192;
 } // namespace
 
 TRomList::TRomList(const TRomListParts &parts)
-    : state_(parts.State), bottom_(parts.Bottom), notebook_(parts.Notebook),
-      rom_(parts.Rom), timers_(parts.Timers), dialogs_(parts.Dialogs), transfer_(parts.Transfer) {}
+    : state_(parts.State), monitor_(parts.Monitor), notebook_(parts.Notebook), rom_(parts.Rom),
+      timers_(parts.Timers), dialogs_(parts.Dialogs), transfer_(parts.Transfer) {}
 
 TRomList::~TRomList() = default;
 
@@ -103,7 +104,7 @@ void TRomList::DBGridROMpatchesCellClick(int) {
         QString::fromStdString(tw::RomPatchName(state_.DeviceIndex, patch)));
     const QString number = QString::number(patch);
     rom_.Edit_CopyFromROM->setText(number);
-    bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + number);
+    monitor_.ShowOutput(QStringLiteral("Program-Change ") + number);
     rom_.StaticTextPatchNumber->setText(number);
 }
 

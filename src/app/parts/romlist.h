@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class TMidiMonitor;
 class TTransfer;
 class TUserDialogs;
 struct TBottomStrip;
@@ -27,7 +28,7 @@ class TRomTable;
 // The pages and parts the ROM list works on.
 struct TRomListParts {
     TEditorState &State;
-    TBottomStrip &Bottom;
+    TMidiMonitor &Monitor;
     TNotebook &Notebook;
     TRomPage &Rom;
     TTimers &Timers;
@@ -65,7 +66,7 @@ class TRomList : public QObject {
 
   private:
     TEditorState &state_;
-    TBottomStrip &bottom_;
+    TMidiMonitor &monitor_;
     TNotebook &notebook_;
     TRomPage &rom_;
     TTimers &timers_;

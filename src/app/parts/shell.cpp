@@ -17,6 +17,7 @@
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/midimonitor.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/romlist.h"
@@ -51,7 +52,7 @@ QString FrontPanelResource(const char *pictureResource) {
 TShell::TShell(const TShellParts &parts)
     : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), info_(parts.Info),
       file_(parts.File), rom_(parts.Rom), params_(parts.Params), midi_(parts.Midi),
-      debug_(parts.Debug), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+      monitor_(parts.Monitor), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
       window_(parts.Window), programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
       connection_(parts.Connection), transfer_(parts.Transfer), romList_(parts.RomList),
       fileManagement_(parts.FileManagement), playback_(parts.Playback) {}
@@ -103,8 +104,7 @@ void TShell::FormCreateControls() {
 
     file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
     file_.MemoSYSEXDataBlock->hide();
-    debug_.MemoDataInputLog->hide();
-    debug_.MemoDataOutputLog->hide();
+    monitor_.HideLogs();
 }
 
 void TShell::FormShow() {

@@ -14,6 +14,7 @@
 
 #include <exception>
 
+class TMidiMonitor;
 class QMainWindow;
 class TConnection;
 class TFileManagement;
@@ -44,7 +45,7 @@ struct TShellParts {
     TRomPage &Rom;
     TParameterPages &Params;
     TMidiSettingsPage &Midi;
-    TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -105,7 +106,7 @@ class TShell : public QObject {
     TRomPage &rom_;
     TParameterPages &params_;
     TMidiSettingsPage &midi_;
-    TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;

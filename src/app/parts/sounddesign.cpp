@@ -12,6 +12,7 @@
 #include "app/parts/sounddesign.h"
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/midimonitor.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/myecslider.h"
 #include "app/window/editorstate.h"
@@ -53,7 +54,7 @@ int SideValue(const tw::TParameterChange &change, tw::ChangeSide side) {
 } // namespace
 
 TSoundDesign::TSoundDesign(const TSoundDesignParts &parts)
-    : state_(parts.State), top_(parts.Top), controls_(parts.Controls), debug_(parts.Debug),
+    : state_(parts.State), top_(parts.Top), controls_(parts.Controls), monitor_(parts.Monitor),
       ports_(parts.Ports), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
       liveEditing_(parts.LiveEditing) {}
 
@@ -253,11 +254,10 @@ void TSoundDesign::ButtonMutateClick() {
                         locks_ ? *locks_ : tw::TParameterLocks{});
     ApplyStep({mutation.changes, tw::MutateCaption, std::nullopt}, tw::ChangeSide::New);
     history_.RecordStep(mutation.changes, tw::MutateCaption);
-    debug_.MemoDataOutputLog->appendPlainText(
-        QStringLiteral("Mutate %1 %: %2 parameters moved, seed %3")
-            .arg(amount)
-            .arg(mutation.changes.size())
-            .arg(mutation.seed));
+    monitor_.LogOutput(QStringLiteral("Mutate %1 %: %2 parameters moved, seed %3")
+                           .arg(amount)
+                           .arg(mutation.changes.size())
+                           .arg(mutation.seed));
     UpdateControls();
 }
 

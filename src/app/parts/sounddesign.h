@@ -23,6 +23,7 @@
 #include "app/parts/liveediting.h"
 #include "synth/sounddesign.h"
 
+class TMidiMonitor;
 class TTransfer;
 class TPorts;
 class TUserDialogs;
@@ -36,7 +37,7 @@ struct TSoundDesignParts {
     TEditorState &State;
     TTopStrip &Top;
     TSoundDesignControls &Controls;
-    TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
@@ -104,7 +105,7 @@ class TSoundDesign : public QObject, private TLiveEditingListener {
     TEditorState &state_;
     TTopStrip &top_;
     TSoundDesignControls &controls_;
-    TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

@@ -24,6 +24,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/midimonitor.h"
 #include "app/parts/midithru.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
@@ -61,8 +62,8 @@ QString Text(const std::string &s) {
 
 TTransfer::TTransfer(const TTransferParts &parts)
     : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), file_(parts.File),
-      rom_(parts.Rom), midi_(parts.Midi), debug_(parts.Debug), timers_(parts.Timers),
-      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+      rom_(parts.Rom), midi_(parts.Midi), debug_(parts.Debug), monitor_(parts.Monitor),
+      timers_(parts.Timers), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
       liveEditing_(parts.LiveEditing), playback_(parts.Playback), window_(parts.Window),
       singlePatchMem_(std::make_unique<tw::MemoryStream>()),
       bufferMem_(std::make_unique<tw::MemoryStream>()) {}
@@ -171,7 +172,7 @@ void TTransfer::ShowCurrentPatch(int n, bool selectedOnModule) {
     rom_.StaticTextPatchNumber->setText(QString::number(n));
     store_.ShowNode(n, TNodeText::Loaded);
     liveEditing_.ShowPatchInControls(n, selectedOnModule);
-    bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
+    monitor_.ShowOutput(QStringLiteral("Program-Change ") + QString::number(n));
     top_.EditRAMnumber->setText(QString::number(n));
     state_.PatchEdited = false;
 }
@@ -300,7 +301,7 @@ void TTransfer::CancelTransfer() {
     timers_.TimerTimeout->SetEnabled(false);
     transferActive_ = false;
     progressView_->End();
-    debug_.MemoDataInputLog->appendPlainText(QStringLiteral("--> transfer cancelled"));
+    monitor_.LogInput(QStringLiteral("--> transfer cancelled"));
     EndTransferStep();
 }
 
@@ -463,24 +464,12 @@ void TTransfer::MakePatchCurrent(int patchNr) {
     top_.EditRAMnumber->setText(QString::number(patchNr));
 }
 
-QColor TTransfer::WarningColour() {
-    return QColor(200, 0, 0);
-}
-
 void TTransfer::ShowStatus(const QString &text, bool warning, const QString &detail) {
-    QLineEdit *field = bottom_.EditMidiMonIn;
-    statusText_ = text;
-    QPalette palette = QApplication::palette(field);
-    if (warning)
-        palette.setColor(QPalette::Text, WarningColour());
-    field->setPalette(palette);
-    field->setToolTip(detail);
-    field->setText(text);
-    field->setCursorPosition(0);
+    monitor_.ShowStatus(text, warning, detail);
 }
 
 void TTransfer::LogSysExOut(const QString &text) {
-    bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
+    monitor_.ShowOutput(QStringLiteral("SysEx ") + text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -492,7 +481,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     // while a backup or a read-back waits, no dump of such an input is the module's answer.
     const bool echo = echoingInputs_.Check(port, message);
     if (fetchOnly_ && !echo && echoingInputs_.Echoes(port) && tw::IsPatchDumpMessage(message)) {
-        debug_.MemoDataInputLog->appendPlainText(
+        monitor_.LogInput(
             QStringLiteral("--> dump on input %1 dropped: that input sends back what it is sent")
                 .arg(port));
         return;
@@ -525,18 +514,16 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
 
     if (d.LogLine) {
         if (d.Action == tw::SysExAction::DropBankDump)
-            debug_.MemoDataInputLog->appendPlainText(
-                Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
+            monitor_.LogInput(Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
         else if (d.Action == tw::SysExAction::LateSinglePatch)
-            debug_.MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
+            monitor_.LogInput(Text(tw::LateAnswerLogLine(d.PatchNr)));
         else if (d.Action == tw::SysExAction::StoreLateBankDump)
-            debug_.MemoDataInputLog->appendPlainText(Text(tw::LateBankDumpLogLine(d.PatchNr)));
+            monitor_.LogInput(Text(tw::LateBankDumpLogLine(d.PatchNr)));
         else if (d.Action == tw::SysExAction::OtherDeviceDump)
-            debug_.MemoDataInputLog->appendPlainText(
+            monitor_.LogInput(
                 Text(tw::OtherDeviceDumpLogLine(d.NextExpected, message, state_.FamilyID)));
         else
-            debug_.MemoDataInputLog->appendPlainText(
-                Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));
+            monitor_.LogInput(Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));
     }
 
     switch (d.Action) {
@@ -601,7 +588,7 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
     // single patch received, of whatever device, into a slot, and end the new wait.
     if (tw::CompletionIsStale(kind, sysExExpected_))
         return;
-    bottom_.EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
+    monitor_.ShowInput(QStringLiteral("SYSEX received at ") + LongTimeText());
     if (fetchOnly_ && (sysExExpected_ == tw::SYSEX_msg_SINGLE_PATCH ||
                        sysExExpected_ == tw::SYSEX_msg_EDIT_BUFFER)) {
         fetched_ = singlePatchMem_->Bytes();
@@ -609,9 +596,8 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
                patchNr < state_.SXMem->PatchCount()) {
         store_.Store(static_cast<uint16_t>(patchNr), singlePatchMem_->Bytes(),
                      TNodeText::SinglePatch);
-        bottom_.EditMidiMonIn->setText(
-            QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
-            QString::number(patchNr));
+        monitor_.ShowInput(QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
+                           QString::number(patchNr));
     }
     sysExExpected_ = tw::SYSEX_msg_NONE;
     requestedPatchNr_ = -1;
@@ -716,7 +702,7 @@ bool TTransfer::WaitForSysExCompletion(int ms) {
 }
 
 void TTransfer::ConnectHandlers() {
-    progressView_ = std::make_unique<TTransferProgressView>(bottom_, window_);
+    progressView_ = std::make_unique<TTransferProgressView>(bottom_, monitor_, window_);
     ConnectGuarded(dialogs_, progressView_.get(), &TTransferProgressView::CancelRequested, this,
                    &TTransfer::CancelTransfer);
     ConnectGuarded(dialogs_, file_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
@@ -731,12 +717,4 @@ void TTransfer::ConnectHandlers() {
                    this, &TTransfer::ButtonTestSysExDumpRequestEditBufferClick);
     ConnectGuarded(dialogs_, timers_.TimerTimeout, &TEventTimer::Timer, this,
                    &TTransfer::TimerCountdownOnEventDo);
-    // A status ends with the next text in its field.
-    connect(bottom_.EditMidiMonIn, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text == statusText_)
-            return;
-        statusText_.clear();
-        bottom_.EditMidiMonIn->setPalette(QApplication::palette(bottom_.EditMidiMonIn));
-        bottom_.EditMidiMonIn->setToolTip(QString());
-    });
 }

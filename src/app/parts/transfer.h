@@ -29,6 +29,7 @@
 #include "synth/readback.h"
 #include "synth/transfer.h"
 
+class TMidiMonitor;
 class QWidget;
 class TLiveEditing;
 class TPatchStore;
@@ -58,6 +59,7 @@ struct TTransferParts {
     TRomPage &Rom;
     TMidiSettingsPage &Midi;
     TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TTimers &Timers;
     TUserDialogs &Dialogs;
     TPatchStore &Store;
@@ -119,7 +121,6 @@ class TTransfer : public QObject {
     // colour when `warning`, with `detail` as its tool tip. The next text written into the
     // field, by whichever part, is shown in the usual colour again.
     void ShowStatus(const QString &text, bool warning, const QString &detail = QString());
-    static QColor WarningColour();
     // The senders go to every open output, or to output `port` alone when it is given.
     void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr, int port = kEveryOutput);
     void SendSYSEXdumpRequestEditBuffer(uint8_t channel);
@@ -239,6 +240,7 @@ class TTransfer : public QObject {
     TRomPage &rom_;
     TMidiSettingsPage &midi_;
     TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     TTimers &timers_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
@@ -271,8 +273,6 @@ class TTransfer : public QObject {
     uint64_t sysExAnswers_ = 0;
     // SysEx messages received since start-up: the silence of the module is that this stays.
     uint64_t sysExMessages_ = 0;
-    // The text ShowStatus wrote into the status field last.
-    QString statusText_;
     bool transferActive_ = false;
     bool controlsHeldByCaller_ = false;
     int transferHolds_ = 0;

@@ -8,6 +8,7 @@
 
 #include "app/parts/transferprogressview.h"
 
+#include "app/parts/midimonitor.h"
 #include "app/window/pages.h"
 
 namespace {
@@ -18,8 +19,9 @@ QString BarText(QString text) {
 }
 } // namespace
 
-TTransferProgressView::TTransferProgressView(TBottomStrip &bottom, QWidget &window)
-    : bottom_(bottom) {
+TTransferProgressView::TTransferProgressView(TBottomStrip &bottom, TMidiMonitor &monitor,
+                                             QWidget &window)
+    : bottom_(bottom), monitor_(monitor) {
     connect(bottom_.ButtonCancelTransfer, &QPushButton::clicked, this, [this] {
         if (Shown())
             emit CancelRequested();
@@ -40,7 +42,7 @@ void TTransferProgressView::Begin(int total, tw::TProgressKind kind) {
     bottom_.ProgressTransfer->setRange(0, total);
     Show();
     // The bar takes the place of the input monitor line while it is shown.
-    bottom_.EditMidiMonIn->hide();
+    monitor_.SetInputLineShown(false);
     bottom_.ProgressTransfer->show();
     bottom_.ButtonCancelTransfer->show();
 }
@@ -72,7 +74,7 @@ void TTransferProgressView::End() {
     progress_.reset();
     bottom_.ProgressTransfer->hide();
     bottom_.ButtonCancelTransfer->hide();
-    bottom_.EditMidiMonIn->show();
+    monitor_.SetInputLineShown(true);
 }
 
 void TTransferProgressView::Show() {

@@ -16,13 +16,14 @@
 #include "synth/transferprogress.h"
 
 class QWidget;
+class TMidiMonitor;
 struct TBottomStrip;
 
 class TTransferProgressView : public QObject {
     Q_OBJECT
 
   public:
-    TTransferProgressView(TBottomStrip &bottom, QWidget &window);
+    TTransferProgressView(TBottomStrip &bottom, TMidiMonitor &monitor, QWidget &window);
     ~TTransferProgressView() override;
 
     // A transfer of `total` steps begins: the bar shows at 0.
@@ -46,5 +47,6 @@ class TTransferProgressView : public QObject {
     void Show();
 
     TBottomStrip &bottom_;
+    TMidiMonitor &monitor_;
     std::unique_ptr<tw::TTransferProgress> progress_;
 };

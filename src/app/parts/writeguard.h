@@ -19,6 +19,7 @@
 
 #include "synth/readback.h"
 
+class TMidiMonitor;
 class TTransfer;
 class TPatchStore;
 class TPorts;
@@ -34,7 +35,7 @@ inline constexpr int kWriteGuardWaitMs = 900;
 struct TWriteGuardParts {
     TEditorState &State;
     TMenuBar &Menu;
-    TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -103,7 +104,7 @@ class TWriteGuard : public QObject {
 
     TEditorState &state_;
     TMenuBar &menu_;
-    TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;

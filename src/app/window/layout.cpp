@@ -316,9 +316,9 @@ void TMainForm::BuildStrips() {
                                               90, 25, QStringLiteral("play Melody"));
     bottom_.ButtonPlayMIDIchords = MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDIchords", 321, 6,
                                               90, 25, QStringLiteral("play Chords"));
-    bottom_.EditMidiMonIn =
+    monitor_.EditMidiMonIn =
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonIn", 418, 7, 291, 23);
-    bottom_.EditMidiMonOut =
+    monitor_.EditMidiMonOut =
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonOut", 716, 7, 222, 23);
     bottom_.ProgressTransfer =
         Make<QProgressBar>(bottom_.Panel_Bottom, "ProgressTransfer", 418, 7, 214, 23);
@@ -826,12 +826,12 @@ void TMainForm::BuildDebugPage() {
         MakeLabel(page, "Label5", 3, 6, QStringLiteral("MemoDataInputLog"), Px(12));
     debug_.ButtonClearInputLog = MakeButton(page, "ButtonClearMemo2", 123, 4, 155, 17,
                                             QStringLiteral("ButtonClearMemoInput"));
-    debug_.MemoDataInputLog = MakeMemo(page, "MemoDataInputLog", 3, 24, 493, 577);
+    monitor_.MemoDataInputLog = MakeMemo(page, "MemoDataInputLog", 3, 24, 493, 577);
     debug_.LabelOutputLog =
         MakeLabel(page, "Label4", 504, 6, QStringLiteral("MemoDataOutputLog"), Px(12));
     debug_.ButtonClearOutputLog = MakeButton(page, "ButtonClearMemo1", 629, 4, 155, 17,
                                              QStringLiteral("ButtonClearMemoOutput"));
-    debug_.MemoDataOutputLog = MakeMemo(page, "MemoDataOutputLog", 504, 24, 493, 638);
+    monitor_.MemoDataOutputLog = MakeMemo(page, "MemoDataOutputLog", 504, 24, 493, 638);
     debug_.ButtonTestSysExDumpRequestEditBuffer =
         MakeButton(page, "ButtonTestSysExDumpRequestEditBuffer", 3, 606, 245, 25,
                    QStringLiteral("SysEx Dump Request - Edit Buffer"));

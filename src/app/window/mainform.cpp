@@ -20,6 +20,7 @@
 #include "app/parts/keyboard.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/midimonitor.h"
 #include "app/parts/moduleselftest.h"
 #include "app/parts/morphpage.h"
 #include "app/parts/parameterlocking.h"
@@ -70,31 +71,33 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         dialogs_ = ownDialogs_.get();
     }
     const QString programFolder = ProgramFolderOf(options.ProgramFolder);
-    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, *this, ports_,
-                                                           options.Settings, options.ResetSettings,
-                                                           programFolder, options.DocumentsFolder});
+    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, *this, ports_, options.Settings,
+                                                           options.ResetSettings, programFolder,
+                                                           options.DocumentsFolder});
     const QString fileFolder = settings_->FileFolder();
     collectionFile_ = std::make_unique<TCollectionFile>(
         std::filesystem::path(options.CollectionFile.toStdU16String()));
     TUserDialogs &dialogs = *dialogs_;
-    liveEditing_ = std::make_unique<TLiveEditing>(TLiveEditingParts{
-        state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this, ports_});
-    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, ports_, dialogs);
+    midiMonitor_ = std::make_unique<TMidiMonitor>(monitor_);
+    liveEditing_ = std::make_unique<TLiveEditing>(
+        TLiveEditingParts{state_, top_, notebook_, params_, *midiMonitor_, dialogs, *this, ports_});
+    playback_ =
+        std::make_unique<TPlayback>(state_, bottom_, *midiMonitor_, timers_, ports_, dialogs);
     patchStore_ = std::make_unique<TPatchStore>(state_, file_);
     TPatchStore &store = *patchStore_;
     transfer_ = std::make_unique<TTransfer>(
-        TTransferParts{state_, top_, bottom_, file_, rom_, midi_, debug_, timers_, dialogs, store,
-                       *liveEditing_, *playback_, *this, ports_});
+        TTransferParts{state_, top_, bottom_, file_, rom_, midi_, debug_, *midiMonitor_, timers_,
+                       dialogs, store, *liveEditing_, *playback_, *this, ports_});
     writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
-        state_, menu_, debug_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
-    connection_ = std::make_unique<TConnection>(TConnectionParts{state_, top_, bottom_, midi_,
-                                                                 debug_, timers_, dialogs, store,
+        state_, menu_, *midiMonitor_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
+    connection_ = std::make_unique<TConnection>(TConnectionParts{state_, top_, midi_, *midiMonitor_,
+                                                                 timers_, dialogs, store,
                                                                  *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
-        TRomListParts{state_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
+        TRomListParts{state_, *midiMonitor_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, top_, debug_, notebook_, rom_, dialogs, store, *transfer_,
-                            *liveEditing_, *playback_, *writeGuard_, ports_});
+        TPresetWritingParts{state_, top_, *midiMonitor_, notebook_, rom_, dialogs, store,
+                            *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
     syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{state_, file_, dialogs, store,
                                                                  *transfer_, *liveEditing_,
                                                                  fileFolder, *writeGuard_, ports_});
@@ -102,20 +105,21 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this, *writeGuard_, ports_});
     fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
         state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
-    auxCommands_ = std::make_unique<TAuxCommands>(debug_, about_, dialogs);
+    auxCommands_ = std::make_unique<TAuxCommands>(debug_, *midiMonitor_, about_, dialogs);
     shell_ = std::make_unique<TShell>(TShellParts{
-        state_,        top_,          notebook_,    info_,      file_,     rom_,
-        params_,       midi_,         debug_,       dialogs,    store,     *this,
-        programFolder, *liveEditing_, *connection_, *transfer_, *romList_, *fileManagement_,
+        state_,        top_,          notebook_,     info_,      file_,     rom_,
+        params_,       midi_,         *midiMonitor_, dialogs,    store,     *this,
+        programFolder, *liveEditing_, *connection_,  *transfer_, *romList_, *fileManagement_,
         *playback_,    ports_});
-    soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
-        state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_, ports_});
+    soundDesign_ = std::make_unique<TSoundDesign>(
+        TSoundDesignParts{state_, top_, soundDesignControls_, *midiMonitor_, dialogs, *transfer_,
+                          *liveEditing_, ports_});
     libraryPage_ = std::make_unique<TLibraryPage>(
         TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
     banksPage_ = std::make_unique<TBanksPage>(
-        TBanksPageParts{state_, notebook_, store, dialogs, *transfer_, *liveEditing_,
-                        *writeGuard_, *collectionFile_, fileFolder, ports_});
+        TBanksPageParts{state_, notebook_, store, dialogs, *transfer_, *liveEditing_, *writeGuard_,
+                        *collectionFile_, fileFolder, ports_});
     patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
         state_, menu_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
@@ -143,8 +147,8 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     // What the first paint shows, in its place: the window as designed up to the Info page,
     // FormCreate's adjustments of it, the device and the window's place from the last run.
     BuildLayout();
-    keyboard_ = std::make_unique<TKeyboard>(TKeyboardParts{state_, menu_, bottom_, dialogs,
-                                                           *playback_, *this, settings_->Kept()});
+    keyboard_ = std::make_unique<TKeyboard>(
+        TKeyboardParts{state_, menu_, bottom_, dialogs, *playback_, *this, settings_->Kept()});
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
                    QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
     shell_->FormCreate();
@@ -185,6 +189,7 @@ void TMainForm::CompleteCreate() {
     soundDesign_->ConnectHandlers();
     connection_->ConnectHandlers();
     playback_->ConnectHandlers();
+    midiMonitor_->ConnectHandlers();
     transfer_->ConnectHandlers();
     presetWriting_->ConnectHandlers();
     romList_->ConnectHandlers();

@@ -23,6 +23,7 @@ class TImageList;
 class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
+class TMidiMonitor;
 class TParameterLocking;
 class TEditBufferSender;
 class THillClimbPage;
@@ -208,12 +209,14 @@ class TMainForm : public QMainWindow {
     TParameterPages params_;
     TMidiSettingsPage midi_;
     TDebugPage debug_;
+    TMidiMonitorWidgets monitor_;
     TAboutPage about_;
     TTimers timers_;
     TSoundDesignControls soundDesignControls_;
     std::unique_ptr<TImageList> imageListFilter_;
     std::unique_ptr<TImageList> imageListWaveshapes_;
 
+    std::unique_ptr<TMidiMonitor> midiMonitor_;
     std::unique_ptr<TLiveEditing> liveEditing_;
     std::unique_ptr<TPatchStore> patchStore_;
     std::unique_ptr<TTransfer> transfer_;

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "app/parts/librarypagewidgets.h"
+#include "app/parts/midimonitor.h"
 
 class QAction;
 class QCheckBox;
@@ -73,18 +74,15 @@ struct TTopStrip {
     QSpinBox *SpinEdit_EditBuffer = nullptr;
 };
 
-// The strip below the pages: closing, the test playback, the status field and the output
-// monitor line.
+// The strip below the pages: closing, the test playback and a transfer's progress.
 struct TBottomStrip {
     TPanel *Panel_Bottom = nullptr;
     QPushButton *ButtonClose = nullptr;
     QPushButton *ButtonSendMIDINote = nullptr;
     QPushButton *ButtonPlayMIDImelody = nullptr;
     QPushButton *ButtonPlayMIDIchords = nullptr;
-    // The status field: what came in from the module last, and the verdict of the last write
-    // into a preset (in the warning colour when the write is not verified).
-    QLineEdit *EditMidiMonIn = nullptr;
-    QLineEdit *EditMidiMonOut = nullptr;
+    // The input and output monitor lines between them are the MIDI monitor's
+    // (TMidiMonitorWidgets).
     // The progress of a transfer and its Cancel button, shown over the input monitor line
     // while a transfer of many steps runs.
     QProgressBar *ProgressTransfer = nullptr;
@@ -243,14 +241,13 @@ struct TMidiSettingsPage {
     QPushButton *ButtonRescanPorts = nullptr;
 };
 
-// Page 8, the debug page (its tab is hidden): the MIDI logs and the test buttons.
+// Page 8, the debug page (its tab is hidden): the test buttons; the MIDI logs on it are the MIDI
+// monitor's (TMidiMonitorWidgets).
 struct TDebugPage {
-    QLabel *LabelInputLog = nullptr;            // objectName "Label5"
-    QPushButton *ButtonClearInputLog = nullptr; // objectName "ButtonClearMemo2"
-    QPlainTextEdit *MemoDataInputLog = nullptr;
+    QLabel *LabelInputLog = nullptr;             // objectName "Label5"
+    QPushButton *ButtonClearInputLog = nullptr;  // objectName "ButtonClearMemo2"
     QLabel *LabelOutputLog = nullptr;            // objectName "Label4"
     QPushButton *ButtonClearOutputLog = nullptr; // objectName "ButtonClearMemo1"
-    QPlainTextEdit *MemoDataOutputLog = nullptr;
     QPushButton *ButtonTestSysExDumpRequestEditBuffer = nullptr;
     QPushButton *ButtonTestWritePatchName = nullptr;
     QPushButton *ButtonSysExDumpRequestSinglePatch = nullptr;

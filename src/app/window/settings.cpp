@@ -145,8 +145,7 @@ QString ChooseFileFolder(const TFileFolderPlaces &places) {
 }
 
 TSettings::TSettings(const TSettingsParts &parts)
-    : state_(parts.State), window_(parts.Window),
-      ports_(parts.Ports), settings_(parts.Settings) {
+    : state_(parts.State), window_(parts.Window), ports_(parts.Ports), settings_(parts.Settings) {
     if (!settings_) {
         ownSettings_ =
             std::make_unique<QSettings>(QStringLiteral("Tonewright"), QStringLiteral("Tonewright"));
