@@ -15,6 +15,7 @@
 #include "app/parts/filemanagement.h"
 
 #include "app/parts/patchnaming.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/romgrid.h"
@@ -32,17 +33,7 @@ constexpr int kPatchTreeWidth = 128;
 TFileManagement::TFileManagement(const TFileManagementParts &parts)
     : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), patchNaming_(parts.PatchNaming),
-      fileFolder_(parts.FileFolder) {}
-
-bool TFileManagement::eventFilter(QObject *, QEvent *event) {
-    if (event->type() != QEvent::MouseButtonPress)
-        return false;
-    const auto *press = static_cast<QMouseEvent *>(event);
-    const QPoint at = press->position().toPoint();
-    Guard(dialogs_,
-          [&] { TreeViewPatchesMouseDown(press->button(), press->modifiers(), at.x(), at.y()); });
-    return press->button() == Qt::RightButton;
-}
+      fileFolder_(parts.FileFolder), tree_(parts.Tree) {}
 
 void TFileManagement::ShellTreeView1Change(const QString &folder) {
     if (folder.isEmpty())
@@ -129,25 +120,18 @@ QPersistentModelIndex TFileManagement::OpenShellTreeAt(const QString &folder, bo
 }
 
 void TFileManagement::TreeView_SetParentToFileManagement() {
-    file_.TreeViewPatches->setParent(notebook_.TabSheet_FileManagement);
-    file_.TreeViewPatches->setGeometry(
-        file_.MemoSYSEXDataBlock->x() + file_.MemoSYSEXDataBlock->width() + 4,
-        file_.Panel_FileManagement->y(), kPatchTreeWidth, file_.TreeViewPatches->height());
-    file_.TreeViewPatches->setToolTip(
-        QStringLiteral("Click on a patch to load it from Your Synth !"));
-    file_.TreeViewPatches->show();
-    file_.TreeViewPatches->clearSelection();
+    tree_.PlaceOn(notebook_.TabSheet_FileManagement,
+                  QPoint(file_.MemoSYSEXDataBlock->x() + file_.MemoSYSEXDataBlock->width() + 4,
+                         file_.Panel_FileManagement->y()),
+                  kPatchTreeWidth, QStringLiteral("Click on a patch to load it from Your Synth !"));
+    tree_.ClearSelection();
 }
 
 void TFileManagement::TreeView_SetParentToCopyROMtoRAM() {
-    file_.TreeViewPatches->setParent(notebook_.TabSheet_CopyFromROM);
     const int left = rom_.DBGridROMpatches->x() + rom_.DBGridROMpatches->width() + 5;
-    file_.TreeViewPatches->setGeometry(left, rom_.DBGridROMpatches->y(),
-                                       rom_.RomHelpText->x() - left - 5,
-                                       file_.TreeViewPatches->height());
-    file_.TreeViewPatches->setToolTip(
-        QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
-    file_.TreeViewPatches->show();
+    tree_.PlaceOn(notebook_.TabSheet_CopyFromROM, QPoint(left, rom_.DBGridROMpatches->y()),
+                  rom_.RomHelpText->x() - left - 5,
+                  QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
 }
 
 void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x,
@@ -156,18 +140,15 @@ void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::Keybo
         patchNaming_.TreeViewPatchesRightMouseDown(QPoint(x, y));
         return;
     }
-    if (button != Qt::LeftButton || !file_.TreeViewPatches->isEnabled())
+    if (button != Qt::LeftButton || !tree_.IsEnabled())
         return;
-    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
-    if (selected.isEmpty())
-        return;
-    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
-    if (index != state_.CurrentPatchNr)
+    const int index = tree_.ChosenNode();
+    if (index < 0 || index != state_.CurrentPatchNr)
         return;
     // A press on another node moves the selection, and the selection change selects that
     // patch; this one is for a press on the current patch, which changes no selection.
-    const QTreeWidgetItem *pressed = file_.TreeViewPatches->itemAt(x, y);
-    if (pressed && pressed != selected.front())
+    const QModelIndex pressed = tree_.IndexAt(QPoint(x, y));
+    if (pressed.isValid() && pressed.row() != index)
         return;
     transfer_.SendProgramChange(state_.MidiChannel, state_.CurrentPatchNr);
     rom_.StaticTextPatchNumber->setText(QString::number(state_.CurrentPatchNr));
@@ -183,9 +164,13 @@ void TFileManagement::ConnectHandlers() {
     // The file list starts at the file folder.
     file_.SyxFileList->SetDirectory(fileFolder_);
 
-    // The rename menu opens from the press itself, at its own place, with its own caption.
-    file_.TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);
-    file_.TreeViewPatches->viewport()->installEventFilter(this);
+    // Every press in the patch tree, before the tree sees it; a right press opens the rename
+    // menu and leaves the tree's selection as it is, so that it starts no transfer.
+    ConnectGuarded(
+        dialogs_, &tree_, &TPatchTree::Pressed, this,
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &at) {
+            TreeViewPatchesMouseDown(button, modifiers, at.x(), at.y());
+        });
 
     ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
                    [this](int index) {

@@ -12,6 +12,7 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
+class TPatchTree;
 class TPatchNaming;
 class TTransfer;
 class TUserDialogs;
@@ -31,6 +32,8 @@ struct TFileManagementParts {
     TPatchNaming &PatchNaming;
     // The folder the page opens down to (settings.h: TSettings::FileFolder).
     QString FileFolder;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
 };
 
 class TFileManagement : public QObject {
@@ -70,12 +73,6 @@ class TFileManagement : public QObject {
         return OpenShellTreeAt(fileFolder_, rootFound);
     }
 
-  protected:
-    // Hands every mouse press in the patch tree to TreeViewPatchesMouseDown before the tree
-    // sees it. A right press is the page's alone: it opens the rename menu and leaves the
-    // tree's selection as it is, so that it starts no transfer.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
   private:
     TEditorState &state_;
     TNotebook &notebook_;
@@ -85,4 +82,5 @@ class TFileManagement : public QObject {
     TTransfer &transfer_;
     TPatchNaming &patchNaming_;
     const QString fileFolder_;
+    TPatchTree &tree_;
 };

@@ -11,6 +11,7 @@
 
 #include "app/dialogs/modalformeditpatchname.h"
 #include "app/parts/patchstore.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/parts/writeguard.h"
@@ -26,20 +27,20 @@
 TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
     : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
       ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
-      window_(parts.Window), writeGuard_(parts.WriteGuard) {}
+      window_(parts.Window), writeGuard_(parts.WriteGuard), tree_(parts.Tree) {}
 
 QPoint TPatchNaming::RenameMenuPoint(int y) const {
     // Just below and right of the press, on whichever page the tree is shown.
     const QPoint page =
         notebook_.TabSheet_FileManagement->mapTo(notebook_.ExtendedNotebookMain, QPoint(0, 0));
     const QPoint notebook = notebook_.ExtendedNotebookMain->mapTo(&window_, QPoint(0, 0));
-    const QPoint client(file_.TreeViewPatches->x() + 22,
-                        notebook.y() + page.y() + file_.TreeViewPatches->y() + y + 29);
+    const QPoint tree = tree_.Position();
+    const QPoint client(tree.x() + 22, notebook.y() + page.y() + tree.y() + y + 29);
     return window_.mapToGlobal(client);
 }
 
 void TPatchNaming::TreeViewPatchesRightMouseDown(const QPoint &at) {
-    const QModelIndex node = file_.TreeViewPatches->indexAt(at);
+    const QModelIndex node = tree_.IndexAt(at);
     rightClickedNode_ = QPersistentModelIndex(node);
     if (!node.isValid()) {
         rightClickedNodeText_.clear();

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 
+class TPatchTree;
 class QWidget;
 class TTransfer;
 class TPatchStore;
@@ -38,6 +39,8 @@ struct TPatchNamingParts {
     TWriteGuard &WriteGuard;
     // The MIDI ports it sends to and listens on.
     const TPorts &Ports;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
 };
 
 class TPatchNaming : public QObject {
@@ -71,4 +74,5 @@ class TPatchNaming : public QObject {
 
     QPersistentModelIndex rightClickedNode_;
     QString rightClickedNodeText_;
+    TPatchTree &tree_;
 };

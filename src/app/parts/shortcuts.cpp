@@ -14,6 +14,7 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/keyboard.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/playback.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
@@ -28,7 +29,7 @@ TShortcuts::TShortcuts(const TShortcutsParts &parts)
     : menu_(parts.Menu), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
       file_(parts.File), debug_(parts.Debug), soundDesign_(parts.SoundDesign),
       dialogs_(parts.Dialogs), playback_(parts.Playback), keyboard_(parts.Keyboard),
-      fileManagement_(parts.FileManagement), window_(parts.Window) {}
+      fileManagement_(parts.FileManagement), window_(parts.Window), tree_(parts.Tree) {}
 
 QAction *TShortcuts::Add(QMenu *menu, const char *objectName, const QString &text,
                          const QKeySequence &key) {
@@ -158,17 +159,7 @@ void TShortcuts::ShowPage(int n) {
 }
 
 void TShortcuts::StepPatch(int step) {
-    QTreeWidget *tree = file_.TreeViewPatches;
-    if (!tree->isEnabled() || tree->topLevelItemCount() == 0)
-        return;
-    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
-    const int from = selected.isEmpty() ? (step > 0 ? -1 : tree->topLevelItemCount())
-                                        : tree->indexOfTopLevelItem(selected.front());
-    QTreeWidgetItem *next = tree->topLevelItem(from + step);
-    if (!next)
-        return;
-    tree->setCurrentItem(next);
-    tree->scrollToItem(next);
+    tree_.Step(step);
 }
 
 QString TShortcuts::ShortcutList() const {

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+class TPatchTree;
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -43,6 +44,8 @@ struct TShortcutsParts {
     TKeyboard &Keyboard;
     TFileManagement &FileManagement;
     QMainWindow &Window;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
 };
 
 class TShortcuts : public QObject {
@@ -87,4 +90,5 @@ class TShortcuts : public QObject {
     QMainWindow &window_;
     std::vector<QAction *> actions_;
     QAction *compare_ = nullptr;
+    TPatchTree &tree_;
 };

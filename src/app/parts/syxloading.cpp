@@ -15,6 +15,7 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/patchstore.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/transfer.h"
 #include "app/parts/writeguard.h"
 #include "app/widgets/shellviews.h"
@@ -50,7 +51,7 @@ constexpr qint64 kSubfolderListingWaitMs = 2000;
 TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
     : state_(parts.State), file_(parts.File), ports_(parts.Ports), dialogs_(parts.Dialogs),
       store_(parts.Store), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
-      writeGuard_(parts.WriteGuard), fileFolder_(parts.FileFolder) {}
+      writeGuard_(parts.WriteGuard), fileFolder_(parts.FileFolder), tree_(parts.Tree) {}
 
 void TSyxLoading::ShowFileMessage(const std::string &text) {
     dialogs_.ShowMessage(ShownText(text));
@@ -142,8 +143,8 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
     if (transfer_.CancelRequested())
         return;
     store_.Store(n, load.bytes, TNodeText::FileLoaded);
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n); node && current)
-        file_.TreeViewPatches->setCurrentItem(node);
+    if (current)
+        tree_.Choose(n);
     if (write) {
         ports_.SendSysExStreamToOpenOutputs(state_.SXMem->Slot(n));
         writeGuard_.ReadBackAfterWrite(n, load.bytes);

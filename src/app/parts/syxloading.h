@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class TPatchTree;
 class TLiveEditing;
 class TTransfer;
 class TWriteGuard;
@@ -41,6 +42,8 @@ struct TSyxLoadingParts {
     TWriteGuard &WriteGuard;
     // The MIDI ports it sends to and listens on.
     const TPorts &Ports;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
 };
 
 class TSyxLoading : public QObject {
@@ -90,4 +93,5 @@ class TSyxLoading : public QObject {
     const QString fileFolder_;
 
     bool loadingSyx_ = false;
+    TPatchTree &tree_;
 };

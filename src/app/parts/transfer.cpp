@@ -27,6 +27,7 @@
 #include "app/parts/midimonitor.h"
 #include "app/parts/midithru.h"
 #include "app/parts/patchstore.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/playback.h"
 #include "app/parts/transferprogressview.h"
 #include "app/widgets/checkgroup.h"
@@ -66,7 +67,7 @@ TTransfer::TTransfer(const TTransferParts &parts)
       timers_(parts.Timers), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
       liveEditing_(parts.LiveEditing), playback_(parts.Playback), window_(parts.Window),
       singlePatchMem_(std::make_unique<tw::MemoryStream>()),
-      bufferMem_(std::make_unique<tw::MemoryStream>()) {}
+      bufferMem_(std::make_unique<tw::MemoryStream>()), tree_(parts.Tree) {}
 
 TTransfer::~TTransfer() = default;
 
@@ -140,12 +141,9 @@ void TTransfer::ButtonLoadAllPatchesClick() {
 }
 
 void TTransfer::TreeViewPatchesSelectionChanged() {
-    if (!file_.TreeViewPatches->isEnabled() || TransferRunning())
+    if (!tree_.IsEnabled() || TransferRunning())
         return;
-    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
-    if (selected.isEmpty())
-        return;
-    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
+    const int index = tree_.ChosenNode();
     if (index < 0)
         return;
 
@@ -179,8 +177,7 @@ void TTransfer::ShowCurrentPatch(int n, bool selectedOnModule) {
 
 void TTransfer::ShowCopiedPatch(uint8_t patchNr) {
     // The tree's own selection handler stays out of a running transfer.
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
-        file_.TreeViewPatches->setCurrentItem(node);
+    tree_.Choose(patchNr);
     SelectPatch(patchNr);
     ShowCurrentPatch(patchNr, false);
 }
@@ -451,15 +448,13 @@ void TTransfer::MakePatchCurrent(int patchNr) {
     // The tree's selection handler stays out: it would select the patch on the module and
     // show its stored dump.
     TTransferHold hold(*this);
-    QTreeWidgetItem *node = patchNr >= 0 ? file_.TreeViewPatches->topLevelItem(patchNr) : nullptr;
-    if (!node) {
-        file_.TreeViewPatches->clearSelection();
-        file_.TreeViewPatches->setCurrentItem(nullptr);
+    if (patchNr < 0 || patchNr >= tree_.NodeCount()) {
+        tree_.ChooseOrClear(-1);
         return;
     }
     state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
     rom_.SpinEdit_CopyToRAM->setValue(patchNr);
-    file_.TreeViewPatches->setCurrentItem(node);
+    tree_.Choose(patchNr);
     rom_.StaticTextPatchNumber->setText(QString::number(patchNr));
     top_.EditRAMnumber->setText(QString::number(patchNr));
 }
@@ -539,8 +534,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     case tw::SysExAction::StoreBankDump: {
         store_.StoreBankDump(message);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.SelectNode))
-            file_.TreeViewPatches->setCurrentItem(node);
+        tree_.Choose(d.SelectNode);
         progressView_->PatchStored(d.PatchNr);
         break;
     }
@@ -661,7 +655,7 @@ void TTransfer::EndTransferStep() {
 }
 
 void TTransfer::ShowInfoBackground(bool info) {
-    ShowInfoColour(*file_.TreeViewPatches, info);
+    tree_.ShowInfoBackground(info);
 }
 
 void TTransfer::SetBusy(bool busy) {
@@ -670,15 +664,13 @@ void TTransfer::SetBusy(bool busy) {
     // agree again. The tree is still disabled here, so its handler selects and shows nothing.
     if (enable && downloading_ && !TransferRunning()) {
         const int node = tw::NodeAfterDownload(state_.CurrentPatchNr, state_.ShownPatchNr);
-        QTreeWidgetItem *item = node >= 0 ? file_.TreeViewPatches->topLevelItem(node) : nullptr;
-        if (!item)
-            file_.TreeViewPatches->clearSelection();
-        file_.TreeViewPatches->setCurrentItem(item);
+        tree_.ChooseOrClear(node);
     }
     for (QWidget *w : std::initializer_list<QWidget *>{
              debug_.ButtonSysExDumpRequestSinglePatch, debug_.ButtonTestSysExDumpRequestEditBuffer,
-             file_.ButtonLoadAllPatches, top_.EditRAMnumber, file_.TreeViewPatches})
+             file_.ButtonLoadAllPatches, top_.EditRAMnumber})
         w->setEnabled(enable);
+    tree_.SetEnabled(enable);
     if (enable && !TransferRunning()) {
         if (downloading_) {
             downloading_ = false;
@@ -709,7 +701,7 @@ void TTransfer::ConnectHandlers() {
                    &TTransfer::ButtonLoadMissingPatchesClick);
     ConnectGuarded(dialogs_, file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
                    &TTransfer::ButtonLoadAllPatchesClick);
-    ConnectGuarded(dialogs_, file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
+    ConnectGuarded(dialogs_, &tree_, &TPatchTree::SelectionChanged, this,
                    &TTransfer::TreeViewPatchesSelectionChanged);
     ConnectGuarded(dialogs_, debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
                    &TTransfer::ButtonSysExDumpRequestSinglePatchClick);

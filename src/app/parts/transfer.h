@@ -29,6 +29,7 @@
 #include "synth/readback.h"
 #include "synth/transfer.h"
 
+class TPatchTree;
 class TMidiMonitor;
 class QWidget;
 class TLiveEditing;
@@ -70,6 +71,8 @@ struct TTransferParts {
     QWidget &Window;
     // The MIDI ports it sends to and listens on.
     const TPorts &Ports;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
 };
 
 class TTransfer : public QObject {
@@ -280,6 +283,7 @@ class TTransfer : public QObject {
     // SysEx messages (with their input port) handed over by the MIDI thread, oldest first.
     std::mutex sysExInboxLock_;
     std::deque<std::pair<int, std::vector<uint8_t>>> sysExInbox_;
+    TPatchTree &tree_;
 };
 
 // A transfer that a handler runs itself (BeginTransfer(0)): the controls come back however it

@@ -452,15 +452,15 @@ void TMainForm::BuildFileManagementPage() {
     file_.MemoSYSEXDataBlock = MakeMemo(page, "MemoSYSEXDataBlock", 704, 53, 154, 559);
     file_.MemoSYSEXDataBlock->setToolTip(QStringLiteral("DoubleClick to save Diff File"));
 
-    file_.TreeViewPatches = Make<QTreeWidget>(page, "TreeViewPatches", 864, 28, 128, 584);
-    file_.TreeViewPatches->setFont(Px(11));
-    file_.TreeViewPatches->setHeaderHidden(true);
-    file_.TreeViewPatches->setRootIsDecorated(true);
-    file_.TreeViewPatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    file_.TreeViewPatches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    file_.TreeViewPatches->setToolTip(
+    tree_.TreeViewPatches = Make<QTreeWidget>(page, "TreeViewPatches", 864, 28, 128, 584);
+    tree_.TreeViewPatches->setFont(Px(11));
+    tree_.TreeViewPatches->setHeaderHidden(true);
+    tree_.TreeViewPatches->setRootIsDecorated(true);
+    tree_.TreeViewPatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_.TreeViewPatches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree_.TreeViewPatches->setToolTip(
         QStringLiteral("Click on a patch to load it from Your Synth !"));
-    file_.TreeViewPatches->setEnabled(false);
+    tree_.TreeViewPatches->setEnabled(false);
 
     file_.PanelWarning = Make<TPanel>(page, "PanelWarning", 10, 616, 688, 47);
     file_.PanelWarning->SetColor(Qt::red);

@@ -27,6 +27,7 @@
 #include "app/parts/patchnaming.h"
 #include "app/parts/patchsheets.h"
 #include "app/parts/patchstore.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
@@ -79,15 +80,16 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         std::filesystem::path(options.CollectionFile.toStdU16String()));
     TUserDialogs &dialogs = *dialogs_;
     midiMonitor_ = std::make_unique<TMidiMonitor>(monitor_);
+    patchTree_ = std::make_unique<TPatchTree>(tree_);
     liveEditing_ = std::make_unique<TLiveEditing>(
         TLiveEditingParts{state_, top_, notebook_, params_, *midiMonitor_, dialogs, *this, ports_});
     playback_ =
         std::make_unique<TPlayback>(state_, bottom_, *midiMonitor_, timers_, ports_, dialogs);
-    patchStore_ = std::make_unique<TPatchStore>(state_, file_);
+    patchStore_ = std::make_unique<TPatchStore>(state_, *patchTree_);
     TPatchStore &store = *patchStore_;
     transfer_ = std::make_unique<TTransfer>(
         TTransferParts{state_, top_, bottom_, file_, rom_, midi_, debug_, *midiMonitor_, timers_,
-                       dialogs, store, *liveEditing_, *playback_, *this, ports_});
+                       dialogs, store, *liveEditing_, *playback_, *this, ports_, *patchTree_});
     writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
         state_, menu_, *midiMonitor_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
     connection_ = std::make_unique<TConnection>(TConnectionParts{state_, top_, midi_, *midiMonitor_,
@@ -98,13 +100,15 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     presetWriting_ = std::make_unique<TPresetWriting>(
         TPresetWritingParts{state_, top_, *midiMonitor_, notebook_, rom_, dialogs, store,
                             *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
-    syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{state_, file_, dialogs, store,
-                                                                 *transfer_, *liveEditing_,
-                                                                 fileFolder, *writeGuard_, ports_});
-    patchNaming_ = std::make_unique<TPatchNaming>(TPatchNamingParts{
-        state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this, *writeGuard_, ports_});
-    fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
-        state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
+    syxLoading_ = std::make_unique<TSyxLoading>(
+        TSyxLoadingParts{state_, file_, dialogs, store, *transfer_, *liveEditing_, fileFolder,
+                         *writeGuard_, ports_, *patchTree_});
+    patchNaming_ = std::make_unique<TPatchNaming>(
+        TPatchNamingParts{state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this,
+                          *writeGuard_, ports_, *patchTree_});
+    fileManagement_ = std::make_unique<TFileManagement>(
+        TFileManagementParts{state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_,
+                             fileFolder, *patchTree_});
     auxCommands_ = std::make_unique<TAuxCommands>(debug_, *midiMonitor_, about_, dialogs);
     shell_ = std::make_unique<TShell>(TShellParts{
         state_,        top_,          notebook_,     info_,      file_,     rom_,
@@ -190,6 +194,7 @@ void TMainForm::CompleteCreate() {
     connection_->ConnectHandlers();
     playback_->ConnectHandlers();
     midiMonitor_->ConnectHandlers();
+    patchTree_->ConnectHandlers();
     transfer_->ConnectHandlers();
     presetWriting_->ConnectHandlers();
     romList_->ConnectHandlers();
@@ -205,7 +210,7 @@ void TMainForm::CompleteCreate() {
     keyboard_->ConnectHandlers();
     shortcuts_ = std::make_unique<TShortcuts>(
         TShortcutsParts{menu_, top_, bottom_, notebook_, file_, debug_, soundDesignControls_,
-                        *dialogs_, *playback_, *keyboard_, *fileManagement_, *this});
+                        *dialogs_, *playback_, *keyboard_, *fileManagement_, *this, *patchTree_});
     shortcuts_->ConnectHandlers();
     parameterLocking_->ConnectHandlers();
     hillClimbPage_->ConnectHandlers();

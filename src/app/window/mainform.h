@@ -24,6 +24,7 @@ class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
 class TMidiMonitor;
+class TPatchTree;
 class TParameterLocking;
 class TEditBufferSender;
 class THillClimbPage;
@@ -210,6 +211,7 @@ class TMainForm : public QMainWindow {
     TMidiSettingsPage midi_;
     TDebugPage debug_;
     TMidiMonitorWidgets monitor_;
+    TPatchTreeWidgets tree_;
     TAboutPage about_;
     TTimers timers_;
     TSoundDesignControls soundDesignControls_;
@@ -217,6 +219,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TImageList> imageListWaveshapes_;
 
     std::unique_ptr<TMidiMonitor> midiMonitor_;
+    std::unique_ptr<TPatchTree> patchTree_;
     std::unique_ptr<TLiveEditing> liveEditing_;
     std::unique_ptr<TPatchStore> patchStore_;
     std::unique_ptr<TTransfer> transfer_;

@@ -8,6 +8,7 @@
 
 #include "app/parts/librarypagewidgets.h"
 #include "app/parts/midimonitor.h"
+#include "app/parts/patchtree.h"
 
 class QAction;
 class QCheckBox;
@@ -131,7 +132,7 @@ struct TFilePage {
     QSplitter *FileSplitter = nullptr;    // objectName "Splitter1"
     TFileListBox *SyxFileList = nullptr;  // objectName "FileListBox1"
     QPlainTextEdit *MemoSYSEXDataBlock = nullptr;
-    QTreeWidget *TreeViewPatches = nullptr;
+    // The patch tree between them is the patch tree part's (TPatchTreeWidgets).
     TPanel *PanelWarning = nullptr;
     QLabel *WarningTitle = nullptr; // objectName "Label6"
     QLabel *WarningLine1 = nullptr; // objectName "Label7"
