@@ -37,6 +37,9 @@
 #include "synth/transfer.h"
 
 namespace {
+// The output that Windows puts in every list: a software synthesizer, never the module.
+const char *const kSoftwareSynthPort = "Microsoft GS Wavetable Synth";
+
 // DetectedInPort is read by MIDI thru on the MIDI thread while the GUI thread writes it.
 static_assert(std::atomic_ref<int8_t>::is_always_lock_free);
 std::atomic_ref<int8_t> AtomicInPort(int8_t &field) {
@@ -68,8 +71,8 @@ void Show(TCheckGroup &group, const tw::TPortList &list) {
 
 TConnection::TConnection(const TConnectionParts &parts)
     : state_(parts.State), top_(parts.Top), midi_(parts.Midi), monitor_(parts.Monitor),
-      timers_(parts.Timers), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
-      transfer_(parts.Transfer), playback_(parts.Playback), portScan_(new TEventTimer(this)) {
+      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+      playback_(parts.Playback), portScan_(new TEventTimer(this)) {
     portScan_->setObjectName(QStringLiteral("TimerPortScan"));
     portScan_->SetInterval(kPortScanIntervalMs);
 }
@@ -86,6 +89,25 @@ void TConnection::CheckGroupOutputMIDIItemClick(int index) {
         ports_.Out().OpenPort(index);
     else
         ports_.Out().ClosePort(index);
+}
+
+void TConnection::ListPorts() {
+    QStringList inputs, outputs;
+    for (const std::string &name : ports_.In().DeviceList())
+        inputs << QString::fromStdString(name);
+    midi_.CheckGroupInputMIDI->SetItems(inputs);
+    for (const std::string &name : ports_.Out().DeviceList())
+        outputs << QString::fromStdString(name);
+    midi_.CheckGroupOutputMIDI->SetItems(outputs);
+}
+
+void TConnection::OpenOutputsAtStart() {
+    for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
+        if (midi_.CheckGroupOutputMIDI->Items()[i] == QLatin1String(kSoftwareSynthPort))
+            continue;
+        midi_.CheckGroupOutputMIDI->SetChecked(i, true);
+        CheckGroupOutputMIDIItemClick(i);
+    }
 }
 
 void TConnection::OpenInputsAtStart() {
@@ -141,7 +163,7 @@ void TConnection::DetectMidiConnection() {
     // a slow machine it could run out while the ports are opened and events handled, before
     // the detection waits for its answer, and leave it waiting for good. A timeout left from
     // an earlier transfer is not this one's.
-    timers_.TimerTimeout->SetEnabled(false);
+    transfer_.StopTimeout();
     transfer_.LockControls();
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
@@ -279,7 +301,7 @@ void TConnection::ConnectHandlers() {
     // transfer's own timeout handler has ended it (hence queued), unless something else has
     // started meanwhile.
     ConnectGuarded(
-        dialogs_, timers_.TimerTimeout, &TEventTimer::Timer, this,
+        dialogs_, &transfer_, &TTransfer::TimeoutCame, this,
         [this] {
             if (std::exchange(secondRoundOwed_, false) && state_.DetectedOutPort < 0 &&
                 !transfer_.TransferRunning())

@@ -22,11 +22,8 @@ class TTransfer;
 class TPatchStore;
 class TPorts;
 class TUserDialogs;
-struct TBottomStrip;
-struct TDebugPage;
 struct TEditorState;
 struct TMidiSettingsPage;
-struct TTimers;
 struct TTopStrip;
 
 // The pages and parts the connection works on.
@@ -35,7 +32,6 @@ struct TConnectionParts {
     TTopStrip &Top;
     TMidiSettingsPage &Midi;
     TMidiMonitor &Monitor;
-    TTimers &Timers;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -78,6 +74,11 @@ class TConnection : public QObject {
     // one alone at first when there is one. The others follow once the first detection is
     // over (its answer, or its first round's timeout), and before any other detection.
     void OpenInputsAtStart();
+    // The port lists as the ports name them; the inputs are listed first (the first uses of both
+    // port objects).
+    void ListPorts();
+    // Opens every output at the start, but the software synthesizer that Windows lists.
+    void OpenOutputsAtStart();
     // The start-up is over: inputs still held back for a first detection that did not run (no
     // device could be set up) are opened now.
     void EndStartUp();
@@ -102,7 +103,6 @@ class TConnection : public QObject {
     TTopStrip &top_;
     TMidiSettingsPage &midi_;
     TMidiMonitor &monitor_;
-    TTimers &timers_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;

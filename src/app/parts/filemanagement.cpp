@@ -16,6 +16,7 @@
 
 #include "app/parts/patchnaming.h"
 #include "app/parts/patchtree.h"
+#include "app/parts/romlist.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/romgrid.h"
@@ -31,7 +32,7 @@ constexpr int kPatchTreeWidth = 128;
 } // namespace
 
 TFileManagement::TFileManagement(const TFileManagementParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom),
+    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), romList_(parts.RomList),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), patchNaming_(parts.PatchNaming),
       fileFolder_(parts.FileFolder), tree_(parts.Tree) {}
 
@@ -128,9 +129,8 @@ void TFileManagement::TreeView_SetParentToFileManagement() {
 }
 
 void TFileManagement::TreeView_SetParentToCopyROMtoRAM() {
-    const int left = rom_.DBGridROMpatches->x() + rom_.DBGridROMpatches->width() + 5;
-    tree_.PlaceOn(notebook_.TabSheet_CopyFromROM, QPoint(left, rom_.DBGridROMpatches->y()),
-                  rom_.RomHelpText->x() - left - 5,
+    const QRect area = romList_.PatchTreeArea();
+    tree_.PlaceOn(notebook_.TabSheet_CopyFromROM, area.topLeft(), area.width(),
                   QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
 }
 
@@ -151,7 +151,7 @@ void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::Keybo
     if (pressed.isValid() && pressed.row() != index)
         return;
     transfer_.SendProgramChange(state_.MidiChannel, state_.CurrentPatchNr);
-    rom_.StaticTextPatchNumber->setText(QString::number(state_.CurrentPatchNr));
+    romList_.ShowPatchNumber(state_.CurrentPatchNr);
 }
 
 void TFileManagement::MemoSYSEXDataBlockDblClick() {}
@@ -193,4 +193,9 @@ void TFileManagement::ShowFolder(const QPersistentModelIndex &node) {
 
 QString TFileManagement::ListedFolder() const {
     return file_.SyxFileList->Directory();
+}
+
+void TFileManagement::FitPage() {
+    file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
+    file_.MemoSYSEXDataBlock->hide();
 }

@@ -14,19 +14,20 @@
 
 class TPatchTree;
 class TPatchNaming;
+class TRomList;
 class TTransfer;
 class TUserDialogs;
 struct TEditorState;
 struct TFilePage;
 struct TNotebook;
-struct TRomPage;
 
 // The pages and parts the file-management page works on.
 struct TFileManagementParts {
     TEditorState &State;
     TNotebook &Notebook;
     TFilePage &File;
-    TRomPage &Rom;
+    // The ROM page's list: where the patch tree goes there, and its patch number.
+    TRomList &RomList;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TPatchNaming &PatchNaming;
@@ -45,6 +46,8 @@ class TFileManagement : public QObject {
     void ConnectHandlers();
     // Locks its controls while a transfer runs (busy) and gives them back at its end.
     void LockForTransfer(bool busy);
+    // The page's panel at its width and the data block hidden, once the page is built.
+    void FitPage();
 
     void ShellTreeView1Change(const QString &folder);
     void FileListBox1Change();
@@ -77,7 +80,7 @@ class TFileManagement : public QObject {
     TEditorState &state_;
     TNotebook &notebook_;
     TFilePage &file_;
-    TRomPage &rom_;
+    TRomList &romList_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TPatchNaming &patchNaming_;

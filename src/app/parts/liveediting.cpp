@@ -136,7 +136,7 @@ void TLiveEditing::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber,
 }
 
 void TLiveEditing::UpdateValueLabel(int parameterNumber) {
-    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited);
+    emit EditedStateChanged();
     TParameterControlSet *set = nullptr;
     if (parameterNumber >= 0 && parameterNumber < tw::ParameterCount)
         set = &parameterControls_[static_cast<size_t>(parameterNumber)];
@@ -208,8 +208,13 @@ void TLiveEditing::ShowPatchInControls(int patchNr, bool selectedOnModule) {
     // edited nothing, so the edited-sound state and its button start afresh.
     state_.PatchEdited = false;
     state_.ShownPatchNr = patchNr;
-    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
+    emit EditedStateChanged();
     params_.ExtendedNotebookSub1->setCurrentWidget(params_.TabSheet_OSC12_Main);
     if (listener_)
         listener_->PatchShown(patchNr, selectedOnModule);
+}
+
+void TLiveEditing::ShowFirstSubPages() {
+    params_.ExtendedNotebookSub1->setCurrentIndex(0);
+    params_.ExtendedNotebookSub2->setCurrentIndex(0);
 }

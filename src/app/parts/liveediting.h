@@ -26,12 +26,9 @@ class TMyEdit;
 class TMyLabel;
 class TPorts;
 class TUserDialogs;
-struct TBottomStrip;
-struct TDebugPage;
 struct TEditorState;
 struct TNotebook;
 struct TParameterPages;
-struct TTopStrip;
 
 // The name label, value label, value edit and slider of one parameter row.
 struct TParameterControlSet {
@@ -44,7 +41,6 @@ struct TParameterControlSet {
 // The pages and parts live editing works on.
 struct TLiveEditingParts {
     TEditorState &State;
-    TTopStrip &Top;
     TNotebook &Notebook;
     TParameterPages &Params;
     TMidiMonitor &Monitor;
@@ -73,6 +69,8 @@ class TLiveEditingListener {
 };
 
 class TLiveEditing : public QObject {
+    Q_OBJECT
+
   public:
     explicit TLiveEditing(const TLiveEditingParts &parts);
 
@@ -113,11 +111,17 @@ class TLiveEditing : public QObject {
     // Ends the edits of the sound in the rows (a download, a device switch); showing a patch
     // tells the listener of its own.
     void RestartEditing();
+    // Both oscillator pairs' pages show their first sub-page.
+    void ShowFirstSubPages();
     // The slider of a parameter number (0-273, or 330-343); nullptr for a number that has none.
     TMyECSlider *SliderOf(int parameterNumber) const;
     // Moves a slider as a move by hand does: its change handler runs, and sends the value when
     // `send` is true.
     void MoveSlider(int parameterNumber, int value, bool send);
+
+  signals:
+    // PatchEdited may have changed (an edit, a patch shown): the store button follows it.
+    void EditedStateChanged();
 
   private:
     // Builds rows first..last of the parameter table on one container, run base line `top`.
@@ -128,7 +132,6 @@ class TLiveEditing : public QObject {
                              QWidget *container);
 
     TEditorState &state_;
-    TTopStrip &top_;
     TNotebook &notebook_;
     TParameterPages &params_;
     TMidiMonitor &monitor_;

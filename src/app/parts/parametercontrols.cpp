@@ -83,7 +83,7 @@ void SetUpSlider(TMyECSlider *slider, const tw::RowRect &r, int dpi) {
 } // namespace
 
 TLiveEditing::TLiveEditing(const TLiveEditingParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), params_(parts.Params),
+    : state_(parts.State), notebook_(parts.Notebook), params_(parts.Params),
       monitor_(parts.Monitor), ports_(parts.Ports), dialogs_(parts.Dialogs), window_(parts.Window) {
 }
 

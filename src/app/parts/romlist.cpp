@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -140,4 +141,22 @@ void TRomList::LockForTransfer(bool busy) {
     rom_.DBGridROMpatches->setEnabled(!busy);
     rom_.RomNavigator->setEnabled(!busy);
     ShowInfoColour(*rom_.DBGridROMpatches, busy);
+}
+
+QString TRomList::CopySourceText() const {
+    return rom_.Edit_CopyFromROM->text();
+}
+
+void TRomList::SetCopySource(int patch) {
+    rom_.Edit_CopyFromROM->setText(QString::number(patch));
+}
+
+void TRomList::ShowPatchNumber(int patch) {
+    rom_.StaticTextPatchNumber->setText(QString::number(patch));
+}
+
+QRect TRomList::PatchTreeArea() const {
+    const int left = rom_.DBGridROMpatches->x() + rom_.DBGridROMpatches->width() + 5;
+    return QRect(left, rom_.DBGridROMpatches->y(), rom_.RomHelpText->x() - left - 5,
+                 rom_.DBGridROMpatches->height());
 }

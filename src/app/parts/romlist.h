@@ -8,6 +8,7 @@
 // poll timer; auditions through the transfer's program change (TTransfer).
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -15,7 +16,6 @@
 class TMidiMonitor;
 class TTransfer;
 class TUserDialogs;
-struct TBottomStrip;
 struct TEditorState;
 struct TNotebook;
 struct TRomPage;
@@ -63,6 +63,15 @@ class TRomList : public QObject {
     int RomCurrentRecordNo() const;
     // The record the row action last handled.
     int RomRecordNo() const { return romRecordNo_; }
+
+    // The ROM patch to copy, as its field says (the row chosen, or what the user typed).
+    QString CopySourceText() const;
+    void SetCopySource(int patch);
+    // The ROM page names the current patch.
+    void ShowPatchNumber(int patch);
+    // Where the patch tree goes on the ROM page: right of the grid, left of the help text, as
+    // high as the grid.
+    QRect PatchTreeArea() const;
 
   private:
     TEditorState &state_;

@@ -36,9 +36,6 @@
 #include "synth/sysexmemory.h"
 
 namespace {
-// The output that Windows puts in every list: a software synthesizer, never the module.
-const char *const kSoftwareSynthPort = "Microsoft GS Wavetable Synth";
-
 QString FrontPanelResource(const char *pictureResource) {
     const QString name = QString::fromLatin1(pictureResource);
     if (name == QLatin1String("SYNTH"))
@@ -51,7 +48,6 @@ QString FrontPanelResource(const char *pictureResource) {
 
 TShell::TShell(const TShellParts &parts)
     : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), info_(parts.Info),
-      file_(parts.File), rom_(parts.Rom), params_(parts.Params), midi_(parts.Midi),
       monitor_(parts.Monitor), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
       window_(parts.Window), programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
       connection_(parts.Connection), transfer_(parts.Transfer), romList_(parts.RomList),
@@ -61,7 +57,6 @@ void TShell::FormCreate() {
     window_.move(window_.x(), 0);
     TApplication::SetExceptionHandler(
         [this](const QString &message) { ApplicationException(message); });
-    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
     notebook_.ExtendedNotebookMain->setTabVisible(
         notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheet_DEBUG), false);
 }
@@ -80,37 +75,23 @@ void TShell::FormCreateControls() {
 
     store_.Create();
 
-    // The inputs are enumerated before the outputs: these are the first uses of both objects.
-    QStringList inputs, outputs;
-    for (const std::string &name : ports_.In().DeviceList())
-        inputs << QString::fromStdString(name);
-    midi_.CheckGroupInputMIDI->SetItems(inputs);
-    for (const std::string &name : ports_.Out().DeviceList())
-        outputs << QString::fromStdString(name);
-    midi_.CheckGroupOutputMIDI->SetItems(outputs);
+    connection_.ListPorts();
 
     ports_.In().SetOnShortMessage([this](int port, uint8_t status, uint8_t data1, uint8_t data2) {
         connection_.MidiInDataReceived(port, status, data1, data2);
     });
     transfer_.ReceiveFromMidiInput();
 
-    for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
-        if (midi_.CheckGroupOutputMIDI->Items()[i] == QLatin1String(kSoftwareSynthPort))
-            continue;
-        midi_.CheckGroupOutputMIDI->SetChecked(i, true);
-        connection_.CheckGroupOutputMIDIItemClick(i);
-    }
+    connection_.OpenOutputsAtStart();
     connection_.OpenInputsAtStart(); // the remembered input first
 
-    file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
-    file_.MemoSYSEXDataBlock->hide();
+    fileManagement_.FitPage();
     monitor_.HideLogs();
 }
 
 void TShell::FormShow() {
-    params_.ExtendedNotebookSub1->setCurrentIndex(0);
-    params_.ExtendedNotebookSub2->setCurrentIndex(0);
-    rom_.Edit_CopyFromROM->setText(QStringLiteral("64"));
+    liveEditing_.ShowFirstSubPages();
+    romList_.SetCopySource(64);
 
     store_.CreateNodes();
 

@@ -25,14 +25,9 @@ class TTransfer;
 class TPatchStore;
 class TPorts;
 class TUserDialogs;
-struct TDebugPage;
 struct TEditorState;
-struct TFilePage;
 struct TInfoPage;
-struct TMidiSettingsPage;
 struct TNotebook;
-struct TParameterPages;
-struct TRomPage;
 struct TTopStrip;
 
 // The pages and parts the shell works on.
@@ -41,10 +36,6 @@ struct TShellParts {
     TTopStrip &Top;
     TNotebook &Notebook;
     TInfoPage &Info;
-    TFilePage &File;
-    TRomPage &Rom;
-    TParameterPages &Params;
-    TMidiSettingsPage &Midi;
     TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
@@ -102,10 +93,6 @@ class TShell : public QObject {
     TTopStrip &top_;
     TNotebook &notebook_;
     TInfoPage &info_;
-    TFilePage &file_;
-    TRomPage &rom_;
-    TParameterPages &params_;
-    TMidiSettingsPage &midi_;
     TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;

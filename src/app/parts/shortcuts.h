@@ -19,26 +19,35 @@ class TPatchTree;
 class QAction;
 class QMainWindow;
 class QMenu;
+class QPushButton;
 class TFileManagement;
 class TKeyboard;
 class TPlayback;
 class TUserDialogs;
-struct TBottomStrip;
-struct TDebugPage;
-struct TFilePage;
-struct TMenuBar;
 struct TNotebook;
-struct TSoundDesignControls;
-struct TTopStrip;
+
+// The menus the commands go into, and the other parts' buttons and actions they press: a
+// command locked there is locked for its key as well.
+struct TShortcutTargets {
+    QMenu *FileMenu = nullptr;
+    QMenu *PatchMenu = nullptr;
+    QMenu *ViewMenu = nullptr;
+    QMenu *HelpMenu = nullptr;
+    QAction *ViewKeyboard = nullptr;
+    QPushButton *DownloadAll = nullptr;
+    QPushButton *FetchPatch = nullptr;
+    QPushButton *StoreSound = nullptr;
+    QPushButton *SendToPreset = nullptr;
+    QPushButton *Compare = nullptr;
+    QPushButton *Mutate = nullptr;
+    QPushButton *TestNote = nullptr;
+    QAction *Undo = nullptr;
+    QAction *Redo = nullptr;
+};
 
 struct TShortcutsParts {
-    TMenuBar &Menu;
-    TTopStrip &Top;
-    TBottomStrip &Bottom;
+    TShortcutTargets Targets;
     TNotebook &Notebook;
-    TFilePage &File;
-    TDebugPage &Debug;
-    TSoundDesignControls &SoundDesign;
     TUserDialogs &Dialogs;
     TPlayback &Playback;
     TKeyboard &Keyboard;
@@ -76,13 +85,8 @@ class TShortcuts : public QObject {
     QAction *Add(QMenu *menu, const char *objectName, const QString &text, const QKeySequence &key);
     std::vector<QWidget *> Pages() const;
 
-    TMenuBar &menu_;
-    TTopStrip &top_;
-    TBottomStrip &bottom_;
+    const TShortcutTargets t_;
     TNotebook &notebook_;
-    TFilePage &file_;
-    TDebugPage &debug_;
-    TSoundDesignControls &soundDesign_;
     TUserDialogs &dialogs_;
     TPlayback &playback_;
     TKeyboard &keyboard_;

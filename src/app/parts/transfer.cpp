@@ -62,10 +62,9 @@ QString Text(const std::string &s) {
 } // namespace
 
 TTransfer::TTransfer(const TTransferParts &parts)
-    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), file_(parts.File),
-      rom_(parts.Rom), midi_(parts.Midi), debug_(parts.Debug), monitor_(parts.Monitor),
-      timers_(parts.Timers), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
-      liveEditing_(parts.LiveEditing), playback_(parts.Playback), window_(parts.Window),
+    : state_(parts.State), w_(parts.Widgets), monitor_(parts.Monitor), ports_(parts.Ports),
+      dialogs_(parts.Dialogs), store_(parts.Store), liveEditing_(parts.LiveEditing),
+      playback_(parts.Playback), window_(parts.Window),
       singlePatchMem_(std::make_unique<tw::MemoryStream>()),
       bufferMem_(std::make_unique<tw::MemoryStream>()), tree_(parts.Tree) {}
 
@@ -162,16 +161,16 @@ void TTransfer::TreeViewPatchesSelectionChanged() {
         return;
     }
     store_.ShowNode(n, TNodeText::StillEmpty);
-    top_.EditRAMnumber->setText(QString::number(n));
+    w_.EditRAMnumber->setText(QString::number(n));
     state_.PatchEdited = false;
 }
 
 void TTransfer::ShowCurrentPatch(int n, bool selectedOnModule) {
-    rom_.StaticTextPatchNumber->setText(QString::number(n));
+    emit PatchNumberShown(n);
     store_.ShowNode(n, TNodeText::Loaded);
     liveEditing_.ShowPatchInControls(n, selectedOnModule);
     monitor_.ShowOutput(QStringLiteral("Program-Change ") + QString::number(n));
-    top_.EditRAMnumber->setText(QString::number(n));
+    w_.EditRAMnumber->setText(QString::number(n));
     state_.PatchEdited = false;
 }
 
@@ -207,7 +206,7 @@ void TTransfer::TimerCountdownOnEventDo() {
     // A detection or a download that runs out stops waiting, so a late answer is not stored.
     sysExExpected_ = tw::ExpectedAfterTimeout(detectingConnection_, sysExExpected_);
     detectingConnection_ = false;
-    timers_.TimerTimeout->SetEnabled(false);
+    w_.TimerTimeout->SetEnabled(false);
     transferActive_ = false;
     EndTransferStep();
 }
@@ -276,7 +275,7 @@ bool TTransfer::WaitForModuleSilence() {
 void TTransfer::UpdateMissingAfterDownload() {
     missingAfterDownload_ = !tw::MissingPatches(*state_.SXMem).empty();
     if (!TransferRunning())
-        file_.ButtonLoadMissingPatches->setEnabled(missingAfterDownload_);
+        w_.ButtonLoadMissingPatches->setEnabled(missingAfterDownload_);
 }
 
 void TTransfer::CancelTransfer() {
@@ -295,7 +294,7 @@ void TTransfer::CancelTransfer() {
     sysExExpected_ = tw::SYSEX_msg_NONE;
     requestedPatchNr_ = -1;
     detectingConnection_ = false;
-    timers_.TimerTimeout->SetEnabled(false);
+    w_.TimerTimeout->SetEnabled(false);
     transferActive_ = false;
     progressView_->End();
     monitor_.LogInput(QStringLiteral("--> transfer cancelled"));
@@ -436,12 +435,10 @@ void TTransfer::SelectPatch(int patchNr) {
     // The editor's patch and the copy target follow the selection even without any output,
     // so that a file load or a rename lands in the slot the tree shows.
     state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
-    rom_.SpinEdit_CopyToRAM->setValue(patchNr);
-    if (midi_.CheckGroupOutputMIDI->Count() == 0)
-        return;
-    for (int port = midi_.CheckGroupOutputMIDI->Count() - 1; port >= 0; --port)
-        if (midi_.CheckGroupOutputMIDI->Checked(port))
-            SendBankAndProgramChange(port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
+    emit CopyTargetChosen(patchNr);
+    const std::vector<int> outputs = ports_.OpenOutputs();
+    for (auto port = outputs.rbegin(); port != outputs.rend(); ++port)
+        SendBankAndProgramChange(*port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
 }
 
 void TTransfer::MakePatchCurrent(int patchNr) {
@@ -453,10 +450,10 @@ void TTransfer::MakePatchCurrent(int patchNr) {
         return;
     }
     state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
-    rom_.SpinEdit_CopyToRAM->setValue(patchNr);
+    emit CopyTargetChosen(patchNr);
     tree_.Choose(patchNr);
-    rom_.StaticTextPatchNumber->setText(QString::number(patchNr));
-    top_.EditRAMnumber->setText(QString::number(patchNr));
+    emit PatchNumberShown(patchNr);
+    w_.EditRAMnumber->setText(QString::number(patchNr));
 }
 
 void TTransfer::ShowStatus(const QString &text, bool warning, const QString &detail) {
@@ -504,8 +501,8 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     owedAnswers_.Received(message);
     // The download's timeout counts from its last dump.
-    if (d.RestartTimeoutMs > 0 && transferActive_ && timers_.TimerTimeout->Enabled())
-        timers_.TimerTimeout->SetInterval(d.RestartTimeoutMs);
+    if (d.RestartTimeoutMs > 0 && transferActive_ && w_.TimerTimeout->Enabled())
+        w_.TimerTimeout->SetInterval(d.RestartTimeoutMs);
 
     if (d.LogLine) {
         if (d.Action == tw::SysExAction::DropBankDump)
@@ -609,8 +606,8 @@ void TTransfer::BeginTransfer(unsigned timeoutMs) {
     requestedPatchNr_ = -1;
     cancelRequested_ = false;
     if (timeoutMs > 0) {
-        timers_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
-        timers_.TimerTimeout->SetEnabled(true);
+        w_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
+        w_.TimerTimeout->SetEnabled(true);
         transferActive_ = true;
     } else {
         controlsHeldByCaller_ = true;
@@ -666,9 +663,9 @@ void TTransfer::SetBusy(bool busy) {
         const int node = tw::NodeAfterDownload(state_.CurrentPatchNr, state_.ShownPatchNr);
         tree_.ChooseOrClear(node);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             debug_.ButtonSysExDumpRequestSinglePatch, debug_.ButtonTestSysExDumpRequestEditBuffer,
-             file_.ButtonLoadAllPatches, top_.EditRAMnumber})
+    for (QWidget *w : std::initializer_list<QWidget *>{w_.ButtonSysExDumpRequestSinglePatch,
+                                                       w_.ButtonTestSysExDumpRequestEditBuffer,
+                                                       w_.ButtonLoadAllPatches, w_.EditRAMnumber})
         w->setEnabled(enable);
     tree_.SetEnabled(enable);
     if (enable && !TransferRunning()) {
@@ -679,7 +676,7 @@ void TTransfer::SetBusy(bool busy) {
         if (progressView_)
             progressView_->End();
     }
-    file_.ButtonLoadMissingPatches->setEnabled(enable && missingAfterDownload_);
+    w_.ButtonLoadMissingPatches->setEnabled(enable && missingAfterDownload_);
     ShowInfoBackground(busy);
     emit BusyChanged(busy);
 }
@@ -694,19 +691,25 @@ bool TTransfer::WaitForSysExCompletion(int ms) {
 }
 
 void TTransfer::ConnectHandlers() {
-    progressView_ = std::make_unique<TTransferProgressView>(bottom_, monitor_, window_);
+    progressView_ = std::make_unique<TTransferProgressView>(w_, monitor_, window_);
     ConnectGuarded(dialogs_, progressView_.get(), &TTransferProgressView::CancelRequested, this,
                    &TTransfer::CancelTransfer);
-    ConnectGuarded(dialogs_, file_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
                    &TTransfer::ButtonLoadMissingPatchesClick);
-    ConnectGuarded(dialogs_, file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonLoadAllPatches, &QPushButton::clicked, this,
                    &TTransfer::ButtonLoadAllPatchesClick);
     ConnectGuarded(dialogs_, &tree_, &TPatchTree::SelectionChanged, this,
                    &TTransfer::TreeViewPatchesSelectionChanged);
-    ConnectGuarded(dialogs_, debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
                    &TTransfer::ButtonSysExDumpRequestSinglePatchClick);
-    ConnectGuarded(dialogs_, debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked,
-                   this, &TTransfer::ButtonTestSysExDumpRequestEditBufferClick);
-    ConnectGuarded(dialogs_, timers_.TimerTimeout, &TEventTimer::Timer, this,
+    ConnectGuarded(dialogs_, w_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
+                   &TTransfer::ButtonTestSysExDumpRequestEditBufferClick);
+    // The others hear of a timeout before the transfer's own handler has ended the wait.
+    connect(w_.TimerTimeout, &TEventTimer::Timer, this, &TTransfer::TimeoutCame);
+    ConnectGuarded(dialogs_, w_.TimerTimeout, &TEventTimer::Timer, this,
                    &TTransfer::TimerCountdownOnEventDo);
+}
+
+void TTransfer::StopTimeout() {
+    w_.TimerTimeout->SetEnabled(false);
 }

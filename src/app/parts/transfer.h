@@ -38,14 +38,8 @@ class TPlayback;
 class TTransferProgressView;
 class TPorts;
 class TUserDialogs;
-struct TBottomStrip;
-struct TDebugPage;
 struct TEditorState;
-struct TFilePage;
-struct TMidiSettingsPage;
-struct TRomPage;
-struct TTimers;
-struct TTopStrip;
+struct TTransferWidgets;
 
 namespace tw {
 class MemoryStream;
@@ -54,14 +48,8 @@ class MemoryStream;
 // The pages and parts a transfer works on.
 struct TTransferParts {
     TEditorState &State;
-    TTopStrip &Top;
-    TBottomStrip &Bottom;
-    TFilePage &File;
-    TRomPage &Rom;
-    TMidiSettingsPage &Midi;
-    TDebugPage &Debug;
+    TTransferWidgets &Widgets;
     TMidiMonitor &Monitor;
-    TTimers &Timers;
     TUserDialogs &Dialogs;
     TPatchStore &Store;
     TLiveEditing &LiveEditing;
@@ -175,6 +163,8 @@ class TTransfer : public QObject {
     void StopAwaiting();
     // The detection's probes go out from now on (SendProbe), until one is answered.
     void BeginDetection();
+    // A timeout left from an earlier wait is not the next one's.
+    void StopTimeout();
     // The probe on output `port`: a request for the RAM patch of that number.
     void SendProbe(int port);
 
@@ -212,6 +202,12 @@ class TTransfer : public QObject {
     // each part locks and unlocks its own. Said every time they are given back, also when
     // they were not locked, so that a control that depends on the store follows it.
     void BusyChanged(bool busy);
+    // The wait of a transfer or a detection has run out (before the transfer's own handler).
+    void TimeoutCame();
+    // Patch n is chosen: the ROM copy targets it from now on.
+    void CopyTargetChosen(int n);
+    // Patch n is shown as the current patch: the ROM page names it.
+    void PatchNumberShown(int n);
 
   private:
     friend class TTransferTestAccess;
@@ -237,14 +233,8 @@ class TTransfer : public QObject {
     void UpdateMissingAfterDownload();
 
     TEditorState &state_;
-    TTopStrip &top_;
-    TBottomStrip &bottom_;
-    TFilePage &file_;
-    TRomPage &rom_;
-    TMidiSettingsPage &midi_;
-    TDebugPage &debug_;
+    TTransferWidgets &w_;
     TMidiMonitor &monitor_;
-    TTimers &timers_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;

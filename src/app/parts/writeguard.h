@@ -24,7 +24,6 @@ class TTransfer;
 class TPatchStore;
 class TPorts;
 class TUserDialogs;
-struct TDebugPage;
 struct TEditorState;
 struct TMenuBar;
 

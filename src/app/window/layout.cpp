@@ -320,14 +320,14 @@ void TMainForm::BuildStrips() {
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonIn", 418, 7, 291, 23);
     monitor_.EditMidiMonOut =
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonOut", 716, 7, 222, 23);
-    bottom_.ProgressTransfer =
+    transferWidgets_.ProgressTransfer =
         Make<QProgressBar>(bottom_.Panel_Bottom, "ProgressTransfer", 418, 7, 214, 23);
-    bottom_.ProgressTransfer->setAccessibleName(QStringLiteral("Transfer progress"));
-    bottom_.ProgressTransfer->setTextVisible(true);
-    bottom_.ProgressTransfer->hide();
-    bottom_.ButtonCancelTransfer = MakeButton(bottom_.Panel_Bottom, "ButtonCancelTransfer", 637, 6,
-                                              72, 25, QStringLiteral("Cancel"));
-    bottom_.ButtonCancelTransfer->hide();
+    transferWidgets_.ProgressTransfer->setAccessibleName(QStringLiteral("Transfer progress"));
+    transferWidgets_.ProgressTransfer->setTextVisible(true);
+    transferWidgets_.ProgressTransfer->hide();
+    transferWidgets_.ButtonCancelTransfer = MakeButton(bottom_.Panel_Bottom, "ButtonCancelTransfer",
+                                                       637, 6, 72, 25, QStringLiteral("Cancel"));
+    transferWidgets_.ButtonCancelTransfer->hide();
 
     top_.Panel_Top = Make<TPanel>(client, "Panel_Top", 6, 8, 1010, 42);
     top_.Panel_Top->SetColor(palette().color(QPalette::Window));
@@ -350,17 +350,20 @@ void TMainForm::BuildStrips() {
                           top_.SpinEdit_MIDIchannel->sizeHint().width()),
                  top_.LabelRamPresetNumber->x() - top_.SpinEdit_MIDIchannel->x() - 4),
         top_.SpinEdit_MIDIchannel->height());
-    top_.EditRAMnumber = MakeReadOnlyEdit(top_.Panel_Top, "EditRAMnumber", 384, 8, 32, 23);
-    top_.ButtonSendRAMpatchToPresetNr =
+    transferWidgets_.EditRAMnumber =
+        MakeReadOnlyEdit(top_.Panel_Top, "EditRAMnumber", 384, 8, 32, 23);
+    presetWidgets_.ButtonSendRAMpatchToPresetNr =
         MakeButton(top_.Panel_Top, "ButtonSendRAMpatchToPresetNr", 448, 8, 200, 24,
                    QStringLiteral("Send / copy actual RAM preset to .."));
-    top_.ButtonSendRAMpatchToPresetNr->setEnabled(false);
-    top_.SpinEdit_TargetPatchNumber =
+    presetWidgets_.ButtonSendRAMpatchToPresetNr->setEnabled(false);
+    presetWidgets_.SpinEdit_TargetPatchNumber =
         MakeSpinEdit(top_.Panel_Top, "SpinEdit_TargetPatchNumber", 656, 8, 38, 23, 0, 63, 0);
-    top_.ButtonSaveSoundToPresetNr =
+    presetWidgets_.ButtonSaveSoundToPresetNr =
         MakeButton(top_.Panel_Top, "ButtonSaveSoundToPresetNr", 720, 8, 226, 24,
                    QStringLiteral("Save edited Sound to RAM Preset No. .."));
-    top_.SpinEdit_EditBuffer =
+    // Nothing is edited yet.
+    presetWidgets_.ButtonSaveSoundToPresetNr->setEnabled(false);
+    presetWidgets_.SpinEdit_EditBuffer =
         MakeSpinEdit(top_.Panel_Top, "SpinEdit_EditBuffer", 952, 8, 40, 23, 0, 63, 63);
 }
 
@@ -423,8 +426,9 @@ void TMainForm::BuildFileManagementPage() {
         MakeButton(page, "Button_Load_SYX_file", 472, 3, 288, 22,
                    QStringLiteral("Load up this SYX Patch into Peavey Spectrum Synth"));
     file_.Button_Load_SYX_file->setEnabled(false);
-    file_.ButtonLoadAllPatches = MakeButton(page, "ButtonLoadAllPatches", 770, 3, 222, 22,
-                                            QStringLiteral("Load down all RAM Patches from Synth"));
+    transferWidgets_.ButtonLoadAllPatches =
+        MakeButton(page, "ButtonLoadAllPatches", 770, 3, 222, 22,
+                   QStringLiteral("Load down all RAM Patches from Synth"));
 
     file_.Panel_FileManagement = Make<TPanel>(page, "Panel_FileManagement", 10, 28, 686, 584);
     file_.FileSplitter = new QSplitter(Qt::Horizontal, file_.Panel_FileManagement);
@@ -446,9 +450,9 @@ void TMainForm::BuildFileManagementPage() {
     file_.FileSplitter->setSizes({385, 686 - 385 - 4});
 
     // "Load missing patches" sits above the data block, below the download's button.
-    file_.ButtonLoadMissingPatches = MakeButton(page, "ButtonLoadMissingPatches", 704, 28, 154, 22,
-                                                QStringLiteral("Load missing patches"));
-    file_.ButtonLoadMissingPatches->setEnabled(false);
+    transferWidgets_.ButtonLoadMissingPatches = MakeButton(
+        page, "ButtonLoadMissingPatches", 704, 28, 154, 22, QStringLiteral("Load missing patches"));
+    transferWidgets_.ButtonLoadMissingPatches->setEnabled(false);
     file_.MemoSYSEXDataBlock = MakeMemo(page, "MemoSYSEXDataBlock", 704, 53, 154, 559);
     file_.MemoSYSEXDataBlock->setToolTip(QStringLiteral("DoubleClick to save Diff File"));
 
@@ -582,9 +586,11 @@ void TMainForm::BuildCopyFromRomPage() {
     rom_.EditROMpatchName->setFont(Px(12, true));
     rom_.Edit_CopyFromROM = MakeReadOnlyEdit(page, "Edit_CopyFromROM", 19, 49, 40, 23);
     rom_.Edit_CopyFromROM->setText(QStringLiteral("000"));
-    rom_.ButtonCopyFromROMtoRAM = MakeButton(page, "ButtonCopyFromROMtoRAM", 58, 48, 198, 25,
-                                             QStringLiteral("Copy ROM patch to Synth RAM .."));
-    rom_.SpinEdit_CopyToRAM = MakeSpinEdit(page, "SpinEdit_CopyToRAM", 256, 49, 40, 23, 0, 63, 0);
+    presetWidgets_.ButtonCopyFromROMtoRAM =
+        MakeButton(page, "ButtonCopyFromROMtoRAM", 58, 48, 198, 25,
+                   QStringLiteral("Copy ROM patch to Synth RAM .."));
+    presetWidgets_.SpinEdit_CopyToRAM =
+        MakeSpinEdit(page, "SpinEdit_CopyToRAM", 256, 49, 40, 23, 0, 63, 0);
     rom_.DBGridROMpatches = Make<TRomGrid>(page, "DBGridROMpatches", 19, 80, 277, 554);
     rom_.RomNavigator = Make<TDBNavigator>(page, "DBNavigator1", 19, 640, 277, 24);
     rom_.RomNavigator->SetGrid(rom_.DBGridROMpatches);
@@ -832,12 +838,12 @@ void TMainForm::BuildDebugPage() {
     debug_.ButtonClearOutputLog = MakeButton(page, "ButtonClearMemo1", 629, 4, 155, 17,
                                              QStringLiteral("ButtonClearMemoOutput"));
     monitor_.MemoDataOutputLog = MakeMemo(page, "MemoDataOutputLog", 504, 24, 493, 638);
-    debug_.ButtonTestSysExDumpRequestEditBuffer =
+    transferWidgets_.ButtonTestSysExDumpRequestEditBuffer =
         MakeButton(page, "ButtonTestSysExDumpRequestEditBuffer", 3, 606, 245, 25,
                    QStringLiteral("SysEx Dump Request - Edit Buffer"));
     debug_.ButtonTestWritePatchName = MakeButton(page, "ButtonTestWritePatchName", 256, 606, 240,
                                                  25, QStringLiteral("testwise write PatchName"));
-    debug_.ButtonSysExDumpRequestSinglePatch =
+    transferWidgets_.ButtonSysExDumpRequestSinglePatch =
         MakeButton(page, "ButtonSysExDumpRequestSinglePatch", 3, 638, 245, 25,
                    QStringLiteral("SysEx Dump Request - single Patch"));
     debug_.ButtonRaiseTestException =
@@ -892,9 +898,9 @@ void TMainForm::BuildComponents() {
     timers_.TimerMIDIchords = new TEventTimer(this);
     timers_.TimerMIDIchords->setObjectName(QStringLiteral("TimerMIDIchords"));
     timers_.TimerMIDIchords->SetInterval(120);
-    timers_.TimerTimeout = new TEventTimer(this);
-    timers_.TimerTimeout->setObjectName(QStringLiteral("TimerTimeout"));
-    timers_.TimerTimeout->SetInterval(20000);
+    transferWidgets_.TimerTimeout = new TEventTimer(this);
+    transferWidgets_.TimerTimeout->setObjectName(QStringLiteral("TimerTimeout"));
+    transferWidgets_.TimerTimeout->SetInterval(20000);
     timers_.TimerDBF = new TEventTimer(this);
     timers_.TimerDBF->setObjectName(QStringLiteral("TimerDBF"));
     timers_.TimerDBF->SetInterval(200);

@@ -82,24 +82,23 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     midiMonitor_ = std::make_unique<TMidiMonitor>(monitor_);
     patchTree_ = std::make_unique<TPatchTree>(tree_);
     liveEditing_ = std::make_unique<TLiveEditing>(
-        TLiveEditingParts{state_, top_, notebook_, params_, *midiMonitor_, dialogs, *this, ports_});
+        TLiveEditingParts{state_, notebook_, params_, *midiMonitor_, dialogs, *this, ports_});
     playback_ =
         std::make_unique<TPlayback>(state_, bottom_, *midiMonitor_, timers_, ports_, dialogs);
     patchStore_ = std::make_unique<TPatchStore>(state_, *patchTree_);
     TPatchStore &store = *patchStore_;
-    transfer_ = std::make_unique<TTransfer>(
-        TTransferParts{state_, top_, bottom_, file_, rom_, midi_, debug_, *midiMonitor_, timers_,
-                       dialogs, store, *liveEditing_, *playback_, *this, ports_, *patchTree_});
+    transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, transferWidgets_, *midiMonitor_,
+                                                           dialogs, store, *liveEditing_,
+                                                           *playback_, *this, ports_, *patchTree_});
     writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
         state_, menu_, *midiMonitor_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
-    connection_ = std::make_unique<TConnection>(TConnectionParts{state_, top_, midi_, *midiMonitor_,
-                                                                 timers_, dialogs, store,
-                                                                 *transfer_, *playback_, ports_});
+    connection_ = std::make_unique<TConnection>(TConnectionParts{
+        state_, top_, midi_, *midiMonitor_, dialogs, store, *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
         TRomListParts{state_, *midiMonitor_, notebook_, rom_, timers_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, top_, *midiMonitor_, notebook_, rom_, dialogs, store,
-                            *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
+        TPresetWritingParts{state_, presetWidgets_, *midiMonitor_, notebook_, *romList_, dialogs,
+                            store, *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
     syxLoading_ = std::make_unique<TSyxLoading>(
         TSyxLoadingParts{state_, file_, dialogs, store, *transfer_, *liveEditing_, fileFolder,
                          *writeGuard_, ports_, *patchTree_});
@@ -107,17 +106,15 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TPatchNamingParts{state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this,
                           *writeGuard_, ports_, *patchTree_});
     fileManagement_ = std::make_unique<TFileManagement>(
-        TFileManagementParts{state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_,
-                             fileFolder, *patchTree_});
+        TFileManagementParts{state_, notebook_, file_, *romList_, dialogs, *transfer_,
+                             *patchNaming_, fileFolder, *patchTree_});
     auxCommands_ = std::make_unique<TAuxCommands>(debug_, *midiMonitor_, about_, dialogs);
     shell_ = std::make_unique<TShell>(TShellParts{
-        state_,        top_,          notebook_,     info_,      file_,     rom_,
-        params_,       midi_,         *midiMonitor_, dialogs,    store,     *this,
-        programFolder, *liveEditing_, *connection_,  *transfer_, *romList_, *fileManagement_,
-        *playback_,    ports_});
+        state_, top_, notebook_, info_, *midiMonitor_, dialogs, store, *this, programFolder,
+        *liveEditing_, *connection_, *transfer_, *romList_, *fileManagement_, *playback_, ports_});
     soundDesign_ = std::make_unique<TSoundDesign>(
-        TSoundDesignParts{state_, top_, soundDesignControls_, *midiMonitor_, dialogs, *transfer_,
-                          *liveEditing_, ports_});
+        TSoundDesignParts{state_, *presetWriting_, soundDesignControls_, *midiMonitor_, dialogs,
+                          *transfer_, *liveEditing_, ports_});
     libraryPage_ = std::make_unique<TLibraryPage>(
         TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
@@ -145,6 +142,14 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     morphPage_ = std::make_unique<TMorphPage>(exploring);
     sectionCopying_ = std::make_unique<TSectionCopying>(
         TSectionCopyingParts{menu_, state_, notebook_, dialogs, *liveEditing_, *soundDesign_});
+    // What one part shows of another's: the store button follows the rows' edited state, the
+    // ROM copy's target and the ROM page's number follow the patch the transfer makes current.
+    connect(liveEditing_.get(), &TLiveEditing::EditedStateChanged, presetWriting_.get(),
+            &TPresetWriting::ShowEditedState);
+    connect(transfer_.get(), &TTransfer::CopyTargetChosen, presetWriting_.get(),
+            &TPresetWriting::SetCopyTarget);
+    connect(transfer_.get(), &TTransfer::PatchNumberShown, romList_.get(),
+            &TRomList::ShowPatchNumber);
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
@@ -208,9 +213,16 @@ void TMainForm::CompleteCreate() {
     patchSheets_->ConnectHandlers();
     moduleSelfTest_->ConnectHandlers();
     keyboard_->ConnectHandlers();
-    shortcuts_ = std::make_unique<TShortcuts>(
-        TShortcutsParts{menu_, top_, bottom_, notebook_, file_, debug_, soundDesignControls_,
-                        *dialogs_, *playback_, *keyboard_, *fileManagement_, *this, *patchTree_});
+    shortcuts_ = std::make_unique<TShortcuts>(TShortcutsParts{
+        TShortcutTargets{menu_.Menu_File, menu_.Menu_Patch, menu_.Menu_View, menu_.Menu_Help,
+                         menu_.Menu_View_Keyboard, transferWidgets_.ButtonLoadAllPatches,
+                         transferWidgets_.ButtonSysExDumpRequestSinglePatch,
+                         presetWidgets_.ButtonSaveSoundToPresetNr,
+                         presetWidgets_.ButtonSendRAMpatchToPresetNr,
+                         soundDesignControls_.ButtonCompare, soundDesignControls_.ButtonMutate,
+                         bottom_.ButtonSendMIDINote, soundDesignControls_.ActionUndo,
+                         soundDesignControls_.ActionRedo},
+        notebook_, *dialogs_, *playback_, *keyboard_, *fileManagement_, *this, *patchTree_});
     shortcuts_->ConnectHandlers();
     parameterLocking_->ConnectHandlers();
     hillClimbPage_->ConnectHandlers();

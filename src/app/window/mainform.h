@@ -212,6 +212,8 @@ class TMainForm : public QMainWindow {
     TDebugPage debug_;
     TMidiMonitorWidgets monitor_;
     TPatchTreeWidgets tree_;
+    TTransferWidgets transferWidgets_;
+    TPresetWritingWidgets presetWidgets_;
     TAboutPage about_;
     TTimers timers_;
     TSoundDesignControls soundDesignControls_;

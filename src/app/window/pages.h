@@ -68,11 +68,6 @@ struct TTopStrip {
     QLabel *LabelMidiChannel = nullptr; // objectName "Label1"
     QSpinBox *SpinEdit_MIDIchannel = nullptr;
     QLabel *LabelRamPresetNumber = nullptr; // objectName "Label2"
-    QLineEdit *EditRAMnumber = nullptr;
-    QPushButton *ButtonSendRAMpatchToPresetNr = nullptr;
-    QSpinBox *SpinEdit_TargetPatchNumber = nullptr;
-    QPushButton *ButtonSaveSoundToPresetNr = nullptr;
-    QSpinBox *SpinEdit_EditBuffer = nullptr;
 };
 
 // The strip below the pages: closing, the test playback and a transfer's progress.
@@ -84,10 +79,6 @@ struct TBottomStrip {
     QPushButton *ButtonPlayMIDIchords = nullptr;
     // The input and output monitor lines between them are the MIDI monitor's
     // (TMidiMonitorWidgets).
-    // The progress of a transfer and its Cancel button, shown over the input monitor line
-    // while a transfer of many steps runs.
-    QProgressBar *ProgressTransfer = nullptr;
-    QPushButton *ButtonCancelTransfer = nullptr;
     // The on-screen keyboard below the window's content, shown from View menu "Keyboard".
     QWidget *KeyboardStrip = nullptr;
 };
@@ -126,7 +117,6 @@ struct TInfoPage {
 struct TFilePage {
     QLabel *FileHelpText = nullptr; // objectName "Label3"
     QPushButton *Button_Load_SYX_file = nullptr;
-    QPushButton *ButtonLoadAllPatches = nullptr;
     TPanel *Panel_FileManagement = nullptr;
     TShellTreeView *FolderTree = nullptr; // objectName "ShellTreeView1"
     QSplitter *FileSplitter = nullptr;    // objectName "Splitter1"
@@ -141,8 +131,6 @@ struct TFilePage {
     QPushButton *ButtonSaveAsSYXfiles = nullptr;
     QMenu *PopupMenuTreeView = nullptr;
     QAction *MenuItemRenamePatch = nullptr;
-    // Fetches the slots a download left empty, one by one.
-    QPushButton *ButtonLoadMissingPatches = nullptr;
 };
 
 // Page 2, Copy ROM Patch to RAM.
@@ -150,8 +138,6 @@ struct TRomPage {
     QLabel *LabelCopyFromRom = nullptr; // objectName "Label10"
     QLineEdit *EditROMpatchName = nullptr;
     QLineEdit *Edit_CopyFromROM = nullptr;
-    QPushButton *ButtonCopyFromROMtoRAM = nullptr;
-    QSpinBox *SpinEdit_CopyToRAM = nullptr;
     TRomGrid *DBGridROMpatches = nullptr;
     TDBNavigator *RomNavigator = nullptr; // objectName "DBNavigator1"
     QLabel *StaticTextPatchNumber = nullptr;
@@ -249,9 +235,7 @@ struct TDebugPage {
     QPushButton *ButtonClearInputLog = nullptr;  // objectName "ButtonClearMemo2"
     QLabel *LabelOutputLog = nullptr;            // objectName "Label4"
     QPushButton *ButtonClearOutputLog = nullptr; // objectName "ButtonClearMemo1"
-    QPushButton *ButtonTestSysExDumpRequestEditBuffer = nullptr;
     QPushButton *ButtonTestWritePatchName = nullptr;
-    QPushButton *ButtonSysExDumpRequestSinglePatch = nullptr;
     QPushButton *ButtonRaiseTestException = nullptr;
 };
 
@@ -272,8 +256,34 @@ struct TAboutPage {
 struct TTimers {
     TEventTimer *TimerMIDImelody = nullptr;
     TEventTimer *TimerMIDIchords = nullptr;
-    TEventTimer *TimerTimeout = nullptr;
     TEventTimer *TimerDBF = nullptr;
+};
+
+// Preset writing's controls: storing the edited sound and sending the current patch to a preset
+// in the top strip, the ROM copy's button and target on the ROM page.
+struct TPresetWritingWidgets {
+    QPushButton *ButtonSendRAMpatchToPresetNr = nullptr;
+    QSpinBox *SpinEdit_TargetPatchNumber = nullptr;
+    QPushButton *ButtonSaveSoundToPresetNr = nullptr;
+    QSpinBox *SpinEdit_EditBuffer = nullptr;
+    QPushButton *ButtonCopyFromROMtoRAM = nullptr;
+    QSpinBox *SpinEdit_CopyToRAM = nullptr;
+};
+
+// The transfer's own controls, wherever they are shown: the current patch's number in the top
+// strip, the download buttons of the file page, the requests of the debug page, the progress of
+// a transfer and its Cancel button over the input monitor line, and the timeout of its waits
+// (the detection's as well).
+struct TTransferWidgets {
+    QLineEdit *EditRAMnumber = nullptr;
+    QPushButton *ButtonLoadAllPatches = nullptr;
+    // Fetches the slots a download left empty, one by one.
+    QPushButton *ButtonLoadMissingPatches = nullptr;
+    QPushButton *ButtonTestSysExDumpRequestEditBuffer = nullptr;
+    QPushButton *ButtonSysExDumpRequestSinglePatch = nullptr;
+    QProgressBar *ProgressTransfer = nullptr;
+    QPushButton *ButtonCancelTransfer = nullptr;
+    TEventTimer *TimerTimeout = nullptr;
 };
 
 // The sound design controls: undo and redo in menu Edit, the Compare toggle at the right end of
