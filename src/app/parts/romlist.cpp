@@ -4,9 +4,9 @@
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTabWidget>
 
@@ -34,7 +34,7 @@ constexpr int kRomRecordCount = 192;
 
 TRomList::TRomList(const TRomListParts &parts)
     : state_(parts.State), monitor_(parts.Monitor), notebook_(parts.Notebook), rom_(parts.Rom),
-      timers_(parts.Timers), dialogs_(parts.Dialogs), transfer_(parts.Transfer) {}
+      dialogs_(parts.Dialogs), transfer_(parts.Transfer) {}
 
 TRomList::~TRomList() = default;
 
@@ -132,7 +132,7 @@ void TRomList::DBNavigator1Click(int button) {
 void TRomList::ConnectHandlers() {
     ConnectGuarded(dialogs_, rom_.DBGridROMpatches, &TRomGrid::CellClick, this,
                    [this](int, int column) { DBGridROMpatchesCellClick(column); });
-    ConnectGuarded(dialogs_, timers_.TimerDBF, &TEventTimer::Timer, this, &TRomList::TimerDBFTimer);
+    ConnectGuarded(dialogs_, rom_.TimerDBF, &TEventTimer::Timer, this, &TRomList::TimerDBFTimer);
     ConnectGuarded(dialogs_, rom_.RomNavigator, &TDBNavigator::Clicked, this,
                    &TRomList::DBNavigator1Click);
 }

@@ -19,7 +19,6 @@ class TUserDialogs;
 struct TEditorState;
 struct TNotebook;
 struct TRomPage;
-struct TTimers;
 
 namespace tw {
 class TRomTable;
@@ -31,7 +30,6 @@ struct TRomListParts {
     TMidiMonitor &Monitor;
     TNotebook &Notebook;
     TRomPage &Rom;
-    TTimers &Timers;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
 };
@@ -78,7 +76,6 @@ class TRomList : public QObject {
     TMidiMonitor &monitor_;
     TNotebook &notebook_;
     TRomPage &rom_;
-    TTimers &timers_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
 

@@ -310,12 +310,15 @@ void TMainForm::BuildStrips() {
     bottom_.Panel_Bottom->setFont(Px(12));
     bottom_.ButtonClose =
         MakeButton(bottom_.Panel_Bottom, "ButtonClose", 6, 6, 90, 25, QStringLiteral("Close"));
-    bottom_.ButtonSendMIDINote = MakeButton(bottom_.Panel_Bottom, "ButtonSendMIDINote", 104, 6, 112,
-                                            25, QStringLiteral("send MIDI Note"));
-    bottom_.ButtonPlayMIDImelody = MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDImelody", 224, 6,
-                                              90, 25, QStringLiteral("play Melody"));
-    bottom_.ButtonPlayMIDIchords = MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDIchords", 321, 6,
-                                              90, 25, QStringLiteral("play Chords"));
+    playbackWidgets_.ButtonSendMIDINote =
+        MakeButton(bottom_.Panel_Bottom, "ButtonSendMIDINote", 104, 6, 112, 25,
+                   QStringLiteral("send MIDI Note"));
+    playbackWidgets_.ButtonPlayMIDImelody =
+        MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDImelody", 224, 6, 90, 25,
+                   QStringLiteral("play Melody"));
+    playbackWidgets_.ButtonPlayMIDIchords =
+        MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDIchords", 321, 6, 90, 25,
+                   QStringLiteral("play Chords"));
     monitor_.EditMidiMonIn =
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonIn", 418, 7, 291, 23);
     monitor_.EditMidiMonOut =
@@ -802,6 +805,7 @@ void TMainForm::BuildParameterPages() {
             liveEditing_->ParameterRowContainer(static_cast<int>(tw::EnvelopeContainer(envelope))));
         const tw::RowRect r = tw::EnvelopePictureGeometry(envelope, liveEditing_->ControlDensity());
         picture->setGeometry(r.left, r.top, r.width, r.height);
+        picture->setObjectName(QStringLiteral("EnvelopePicture%1").arg(envelope));
         params_.EnvelopePictures[e] = picture;
     }
 }
@@ -892,19 +896,19 @@ void TMainForm::BuildAboutPage() {
 }
 
 void TMainForm::BuildComponents() {
-    timers_.TimerMIDImelody = new TEventTimer(this);
-    timers_.TimerMIDImelody->setObjectName(QStringLiteral("TimerMIDImelody"));
-    timers_.TimerMIDImelody->SetInterval(250);
-    timers_.TimerMIDIchords = new TEventTimer(this);
-    timers_.TimerMIDIchords->setObjectName(QStringLiteral("TimerMIDIchords"));
-    timers_.TimerMIDIchords->SetInterval(120);
+    playbackWidgets_.TimerMIDImelody = new TEventTimer(this);
+    playbackWidgets_.TimerMIDImelody->setObjectName(QStringLiteral("TimerMIDImelody"));
+    playbackWidgets_.TimerMIDImelody->SetInterval(250);
+    playbackWidgets_.TimerMIDIchords = new TEventTimer(this);
+    playbackWidgets_.TimerMIDIchords->setObjectName(QStringLiteral("TimerMIDIchords"));
+    playbackWidgets_.TimerMIDIchords->SetInterval(120);
     transferWidgets_.TimerTimeout = new TEventTimer(this);
     transferWidgets_.TimerTimeout->setObjectName(QStringLiteral("TimerTimeout"));
     transferWidgets_.TimerTimeout->SetInterval(20000);
-    timers_.TimerDBF = new TEventTimer(this);
-    timers_.TimerDBF->setObjectName(QStringLiteral("TimerDBF"));
-    timers_.TimerDBF->SetInterval(200);
-    timers_.TimerDBF->SetEnabled(true);
+    rom_.TimerDBF = new TEventTimer(this);
+    rom_.TimerDBF->setObjectName(QStringLiteral("TimerDBF"));
+    rom_.TimerDBF->SetInterval(200);
+    rom_.TimerDBF->SetEnabled(true);
 
     file_.PopupMenuTreeView = new QMenu(this);
     file_.PopupMenuTreeView->setObjectName(QStringLiteral("PopupMenuTreeView"));
@@ -921,15 +925,6 @@ void TMainForm::BuildComponents() {
     imageListWaveshapes_ = std::make_unique<TImageList>(QSize(48, 24), shapes);
     params_.ImageListFilter = imageListFilter_.get();
     params_.ImageListWaveshapes = imageListWaveshapes_.get();
-}
-
-void TMainForm::ShowPage(QWidget *page) {
-    notebook_.ExtendedNotebookMain->setCurrentWidget(page);
-}
-
-bool TMainForm::IsTabVisible(QWidget *page) const {
-    const int index = notebook_.ExtendedNotebookMain->indexOf(page);
-    return index >= 0 && notebook_.ExtendedNotebookMain->isTabVisible(index);
 }
 
 void TMainForm::BuildSoundDesignControls() {

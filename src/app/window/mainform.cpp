@@ -84,7 +84,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     liveEditing_ = std::make_unique<TLiveEditing>(
         TLiveEditingParts{state_, notebook_, params_, *midiMonitor_, dialogs, *this, ports_});
     playback_ =
-        std::make_unique<TPlayback>(state_, bottom_, *midiMonitor_, timers_, ports_, dialogs);
+        std::make_unique<TPlayback>(state_, playbackWidgets_, *midiMonitor_, ports_, dialogs);
     patchStore_ = std::make_unique<TPatchStore>(state_, *patchTree_);
     TPatchStore &store = *patchStore_;
     transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, transferWidgets_, *midiMonitor_,
@@ -95,7 +95,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     connection_ = std::make_unique<TConnection>(TConnectionParts{
         state_, top_, midi_, *midiMonitor_, dialogs, store, *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
-        TRomListParts{state_, *midiMonitor_, notebook_, rom_, timers_, dialogs, *transfer_});
+        TRomListParts{state_, *midiMonitor_, notebook_, rom_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
         TPresetWritingParts{state_, presetWidgets_, *midiMonitor_, notebook_, *romList_, dialogs,
                             store, *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
@@ -220,7 +220,7 @@ void TMainForm::CompleteCreate() {
                          presetWidgets_.ButtonSaveSoundToPresetNr,
                          presetWidgets_.ButtonSendRAMpatchToPresetNr,
                          soundDesignControls_.ButtonCompare, soundDesignControls_.ButtonMutate,
-                         bottom_.ButtonSendMIDINote, soundDesignControls_.ActionUndo,
+                         playbackWidgets_.ButtonSendMIDINote, soundDesignControls_.ActionUndo,
                          soundDesignControls_.ActionRedo},
         notebook_, *dialogs_, *playback_, *keyboard_, *fileManagement_, *this, *patchTree_});
     shortcuts_->ConnectHandlers();

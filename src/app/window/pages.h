@@ -70,13 +70,11 @@ struct TTopStrip {
     QLabel *LabelRamPresetNumber = nullptr; // objectName "Label2"
 };
 
-// The strip below the pages: closing, the test playback and a transfer's progress.
+// The strip below the pages: closing and the keyboard strip (the test playback, the monitor
+// lines and a transfer's progress on it are their parts').
 struct TBottomStrip {
     TPanel *Panel_Bottom = nullptr;
     QPushButton *ButtonClose = nullptr;
-    QPushButton *ButtonSendMIDINote = nullptr;
-    QPushButton *ButtonPlayMIDImelody = nullptr;
-    QPushButton *ButtonPlayMIDIchords = nullptr;
     // The input and output monitor lines between them are the MIDI monitor's
     // (TMidiMonitorWidgets).
     // The on-screen keyboard below the window's content, shown from View menu "Keyboard".
@@ -143,6 +141,8 @@ struct TRomPage {
     QLabel *StaticTextPatchNumber = nullptr;
     QLabel *LabelRamMemory = nullptr;      // objectName "Label19"
     QPlainTextEdit *RomHelpText = nullptr; // objectName "Memo2"
+    // Polls the grid's current record.
+    TEventTimer *TimerDBF = nullptr;
 };
 
 // Pages 3 to 6, the parameter pages: the containers the parameter rows are placed on, the
@@ -215,7 +215,8 @@ struct TParameterPages {
     TImageList *ImageListFilter = nullptr;
     TImageList *ImageListWaveshapes = nullptr;
 
-    // The picture of each envelope beside its rows, in the order of tw::Envelopes().
+    // The picture of each envelope beside its rows, in the order of tw::Envelopes() (objectName
+    // "EnvelopePicture0" and on).
     std::array<TEnvelopePicture *, 6> EnvelopePictures{};
 };
 
@@ -251,12 +252,14 @@ struct TAboutPage {
     QLabel *StaticTextProgramName = nullptr;
 };
 
-// The window's timers: the melody and chord sequences of the test playback, the transfer's
-// timeout (the detection's as well) and the ROM list's poll of its current record.
-struct TTimers {
+// The test playback: the note, the melody and the chords in the bottom strip, and the timers of
+// the melody and chord sequences.
+struct TPlaybackWidgets {
+    QPushButton *ButtonSendMIDINote = nullptr;
+    QPushButton *ButtonPlayMIDImelody = nullptr;
+    QPushButton *ButtonPlayMIDIchords = nullptr;
     TEventTimer *TimerMIDImelody = nullptr;
     TEventTimer *TimerMIDIchords = nullptr;
-    TEventTimer *TimerDBF = nullptr;
 };
 
 // Preset writing's controls: storing the edited sound and sending the current patch to a preset
