@@ -70,8 +70,8 @@ void Show(TCheckGroup &group, const tw::TPortList &list) {
 } // namespace
 
 TConnection::TConnection(const TConnectionParts &parts)
-    : state_(parts.State), top_(parts.Top), midi_(parts.Midi), monitor_(parts.Monitor),
-      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+    : state_(parts.State), midi_(parts.Midi), monitor_(parts.Monitor), ports_(parts.Ports),
+      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
       playback_(parts.Playback), portScan_(new TEventTimer(this)) {
     portScan_->setObjectName(QStringLiteral("TimerPortScan"));
     portScan_->SetInterval(kPortScanIntervalMs);
@@ -238,11 +238,11 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
 }
 
 void TConnection::ChooseChannel(int channel) {
-    top_.SpinEdit_MIDIchannel->setValue(channel + 1);
+    midi_.SpinEdit_MIDIchannel->setValue(channel + 1);
 }
 
 void TConnection::SpinEdit_MIDIchannelChange() {
-    state_.MidiChannel = static_cast<uint8_t>(top_.SpinEdit_MIDIchannel->value() - 1);
+    state_.MidiChannel = static_cast<uint8_t>(midi_.SpinEdit_MIDIchannel->value() - 1);
     emit ChannelChanged();
     store_.SetChannel(state_.MidiChannel);
 }
@@ -287,7 +287,7 @@ void TConnection::ShowMidiLog() {
 void TConnection::ConnectHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
     tw::MidiThru().SetPorts(ports_.In().DeviceList(), ports_.Out().DeviceList());
-    ConnectGuarded(dialogs_, top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+    ConnectGuarded(dialogs_, midi_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
                    &TConnection::SpinEdit_MIDIchannelChange);
     ConnectGuarded(dialogs_, midi_.CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
                    &TConnection::CheckGroupInputMIDIItemClick);

@@ -23,14 +23,12 @@ class TPatchStore;
 class TPorts;
 class TUserDialogs;
 struct TEditorState;
-struct TMidiSettingsPage;
-struct TTopStrip;
+struct TConnectionWidgets;
 
 // The pages and parts the connection works on.
 struct TConnectionParts {
     TEditorState &State;
-    TTopStrip &Top;
-    TMidiSettingsPage &Midi;
+    TConnectionWidgets &Midi;
     TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
@@ -100,8 +98,7 @@ class TConnection : public QObject {
     void OpenHeldBackInputs();
 
     TEditorState &state_;
-    TTopStrip &top_;
-    TMidiSettingsPage &midi_;
+    TConnectionWidgets &midi_;
     TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;

@@ -3,6 +3,7 @@
 // patch tree that moves between this page and the ROM page.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -24,8 +25,11 @@
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
+#include "app/window/pause.h"
 
 namespace {
+// How long a split waits for the folder tree to list the new subfolder.
+constexpr qint64 kSubfolderListingWaitMs = 2000;
 
 constexpr int kPatchTreeWidth = 128;
 
@@ -77,8 +81,7 @@ void TFileManagement::ShowFileInFilePage(const QString &path) {
 }
 
 void TFileManagement::FileListBox1Change() {
-    file_.Button_Load_SYX_file->setEnabled(
-        !QFileInfo(file_.SyxFileList->FileName()).fileName().isEmpty());
+    emit ChosenFileChanged(!QFileInfo(file_.SyxFileList->FileName()).fileName().isEmpty());
 }
 
 QPersistentModelIndex TFileManagement::OpenShellTreeAt(const QString &folder, bool *rootFound) {
@@ -161,6 +164,7 @@ void TFileManagement::ConnectHandlers() {
                    &TFileManagement::ShellTreeView1Change);
     ConnectGuarded(dialogs_, file_.SyxFileList, &TFileListBox::Change, this,
                    &TFileManagement::FileListBox1Change);
+    connect(file_.SyxFileList, &TFileListBox::DblClick, this, &TFileManagement::FileDoubleClicked);
     // The file list starts at the file folder.
     file_.SyxFileList->SetDirectory(fileFolder_);
 
@@ -198,4 +202,50 @@ QString TFileManagement::ListedFolder() const {
 void TFileManagement::FitPage() {
     file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
     file_.MemoSYSEXDataBlock->hide();
+}
+
+QString TFileManagement::ChosenFile() const {
+    return file_.SyxFileList->FileName();
+}
+
+void TFileManagement::FocusFolderTree() {
+    file_.FolderTree->setFocus();
+}
+
+void TFileManagement::ClearDataBlock() {
+    file_.MemoSYSEXDataBlock->clear();
+}
+
+void TFileManagement::ShowSubfolder(const QPersistentModelIndex &folder,
+                                    const QString &subfolderName) {
+    if (!folder.isValid())
+        return;
+    QFileSystemModel *model = file_.FolderTree->Model();
+    file_.FolderTree->setCurrentIndex(folder);
+    file_.FolderTree->collapse(folder);
+    file_.FolderTree->expand(folder);
+    // The folder model lists a new folder only once its background reader has seen it; an
+    // index asked for by path before that points at another row when the listing arrives,
+    // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
+    auto listedChild = [&]() -> QModelIndex {
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+            const QModelIndex child = model->index(row, 0, folder);
+            if (model->fileName(child) == subfolderName)
+                return child;
+        }
+        return {};
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QModelIndex child = listedChild();
+    while (!child.isValid() &&
+           QFileInfo(model->filePath(folder) + QLatin1Char('/') + subfolderName).isDir() &&
+           waited.elapsed() < kSubfolderListingWaitMs) {
+        tw::WaitAndProcessEvents(10);
+        child = listedChild();
+    }
+    if (child.isValid()) {
+        file_.FolderTree->setCurrentIndex(child);
+        file_.FolderTree->scrollTo(child);
+    }
 }

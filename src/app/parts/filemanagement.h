@@ -38,6 +38,8 @@ struct TFileManagementParts {
 };
 
 class TFileManagement : public QObject {
+    Q_OBJECT
+
   public:
     explicit TFileManagement(const TFileManagementParts &parts);
 
@@ -48,6 +50,13 @@ class TFileManagement : public QObject {
     void LockForTransfer(bool busy);
     // The page's panel at its width and the data block hidden, once the page is built.
     void FitPage();
+    // The file chosen in the file list (empty: none).
+    QString ChosenFile() const;
+    void FocusFolderTree();
+    void ClearDataBlock();
+    // Chooses the subfolder of that name in `folder`'s node, once the folder tree lists it (a
+    // split has just made it), and shows it; waits a bounded time for the listing.
+    void ShowSubfolder(const QPersistentModelIndex &folder, const QString &subfolderName);
 
     void ShellTreeView1Change(const QString &folder);
     void FileListBox1Change();
@@ -75,6 +84,12 @@ class TFileManagement : public QObject {
     QPersistentModelIndex OpenShellTreeAtFileFolder(bool *rootFound = nullptr) {
         return OpenShellTreeAt(fileFolder_, rootFound);
     }
+
+  signals:
+    // A file of the file list was double-clicked.
+    void FileDoubleClicked();
+    // The file list's choice has changed: a file is chosen (true) or none.
+    void ChosenFileChanged(bool chosen);
 
   private:
     TEditorState &state_;

@@ -36,7 +36,6 @@ TKeyboard::TKeyboard(const TKeyboardParts &parts)
     dock_->setWidget(strip_);
     window_.addDockWidget(Qt::BottomDockWidgetArea, dock_);
     dock_->hide();
-    parts.Bottom.KeyboardStrip = strip_;
     ShowHeldAndRange();
 }
 

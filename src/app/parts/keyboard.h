@@ -19,14 +19,12 @@ class QSettings;
 class TKeyboardStrip;
 class TPlayback;
 class TUserDialogs;
-struct TBottomStrip;
 struct TEditorState;
 struct TMenuBar;
 
 struct TKeyboardParts {
     const TEditorState &State;
     TMenuBar &Menu;
-    TBottomStrip &Bottom;
     TUserDialogs &Dialogs;
     TPlayback &Playback;
     QMainWindow &Window;

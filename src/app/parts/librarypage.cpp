@@ -280,7 +280,7 @@ struct TLibraryPage::ImportShared {
 };
 
 TLibraryPage::TLibraryPage(const TLibraryPageParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), library_(parts.Library), file_(parts.File),
+    : state_(parts.State), notebook_(parts.Notebook), library_(parts.Library),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), syxLoading_(parts.SyxLoading),
       fileManagement_(parts.FileManagement), collectionFile_(parts.CollectionFile),
       model_(new TCollectionModel(this)) {}

@@ -39,7 +39,6 @@ class TSyxLoading;
 class TTransfer;
 class TUserDialogs;
 struct TEditorState;
-struct TFilePage;
 struct TLibraryPageWidgets;
 struct TNotebook;
 
@@ -54,7 +53,6 @@ struct TLibraryPageParts {
     TEditorState &State;
     TNotebook &Notebook;
     TLibraryPageWidgets &Library;
-    TFilePage &File;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TSyxLoading &SyxLoading;
@@ -161,7 +159,6 @@ class TLibraryPage : public QObject {
     TEditorState &state_;
     TNotebook &notebook_;
     TLibraryPageWidgets &library_;
-    TFilePage &file_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TSyxLoading &syxLoading_;

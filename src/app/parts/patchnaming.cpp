@@ -25,8 +25,8 @@
 #include "synth/sysexmemory.h"
 
 TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
-      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+    : state_(parts.State), notebook_(parts.Notebook), w_(parts.Widgets), ports_(parts.Ports),
+      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
       window_(parts.Window), writeGuard_(parts.WriteGuard), tree_(parts.Tree) {}
 
 QPoint TPatchNaming::RenameMenuPoint(int y) const {
@@ -47,9 +47,9 @@ void TPatchNaming::TreeViewPatchesRightMouseDown(const QPoint &at) {
         return;
     }
     rightClickedNodeText_ = node.data().toString();
-    file_.MenuItemRenamePatch->setText(QStringLiteral("rename Patch \"") + rightClickedNodeText_ +
-                                       QStringLiteral("\""));
-    file_.PopupMenuTreeView->popup(RenameMenuPoint(at.y()));
+    w_.MenuItemRenamePatch->setText(QStringLiteral("rename Patch \"") + rightClickedNodeText_ +
+                                    QStringLiteral("\""));
+    w_.PopupMenuTreeView->popup(RenameMenuPoint(at.y()));
 }
 
 void TPatchNaming::PopupMenuItemRenamePatchClick() {
@@ -102,8 +102,8 @@ void TPatchNaming::ButtonTestWritePatchNameClick() {
 }
 
 void TPatchNaming::ConnectHandlers() {
-    ConnectGuarded(dialogs_, file_.MenuItemRenamePatch, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, w_.MenuItemRenamePatch, &QAction::triggered, this,
                    &TPatchNaming::PopupMenuItemRenamePatchClick);
-    ConnectGuarded(dialogs_, debug_.ButtonTestWritePatchName, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonTestWritePatchName, &QPushButton::clicked, this,
                    &TPatchNaming::ButtonTestWritePatchNameClick);
 }

@@ -18,17 +18,15 @@ class TPatchStore;
 class TPorts;
 class TUserDialogs;
 class TWriteGuard;
-struct TDebugPage;
 struct TEditorState;
-struct TFilePage;
+struct TPatchNamingWidgets;
 struct TNotebook;
 
 // The pages and parts patch naming works on.
 struct TPatchNamingParts {
     TEditorState &State;
     TNotebook &Notebook;
-    TFilePage &File;
-    TDebugPage &Debug;
+    TPatchNamingWidgets &Widgets;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -63,8 +61,7 @@ class TPatchNaming : public QObject {
   private:
     TEditorState &state_;
     TNotebook &notebook_;
-    TFilePage &file_;
-    TDebugPage &debug_;
+    TPatchNamingWidgets &w_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;

@@ -341,18 +341,18 @@ void TMainForm::BuildStrips() {
     top_.ComboBoxDevice->setCurrentIndex(0);
     top_.LabelMidiChannel =
         MakeLabel(top_.Panel_Top, "Label1", 128, 13, QStringLiteral("MIDI Channel"), Px(12));
-    top_.SpinEdit_MIDIchannel =
+    midi_.SpinEdit_MIDIchannel =
         MakeSpinEdit(top_.Panel_Top, "SpinEdit_MIDIchannel", 208, 8, 32, 23, 1, 16, 1);
     top_.LabelRamPresetNumber =
         MakeLabel(top_.Panel_Top, "Label2", 264, 13, QStringLiteral("RAM Preset Number"), Px(12));
     // Channels 10-16 must show both digits: the box takes the width of its own size hint (the
     // widest value, the arrows and the frame in the box's font and style), growing to the right
     // from its designed place and stopping short of the label beside it.
-    top_.SpinEdit_MIDIchannel->resize(
-        std::min(std::max(top_.SpinEdit_MIDIchannel->width(),
-                          top_.SpinEdit_MIDIchannel->sizeHint().width()),
-                 top_.LabelRamPresetNumber->x() - top_.SpinEdit_MIDIchannel->x() - 4),
-        top_.SpinEdit_MIDIchannel->height());
+    midi_.SpinEdit_MIDIchannel->resize(
+        std::min(std::max(midi_.SpinEdit_MIDIchannel->width(),
+                          midi_.SpinEdit_MIDIchannel->sizeHint().width()),
+                 top_.LabelRamPresetNumber->x() - midi_.SpinEdit_MIDIchannel->x() - 4),
+        midi_.SpinEdit_MIDIchannel->height());
     transferWidgets_.EditRAMnumber =
         MakeReadOnlyEdit(top_.Panel_Top, "EditRAMnumber", 384, 8, 32, 23);
     presetWidgets_.ButtonSendRAMpatchToPresetNr =
@@ -425,10 +425,10 @@ void TMainForm::BuildFileManagementPage() {
                        "press Button to load Your Sound from file  !"));
     // Wide enough for the whole sentence; it still ends before the button beside it.
     file_.FileHelpText->resize(std::min(file_.FileHelpText->sizeHint().width(), 472 - 10 - 4), 12);
-    file_.Button_Load_SYX_file =
+    syxWidgets_.Button_Load_SYX_file =
         MakeButton(page, "Button_Load_SYX_file", 472, 3, 288, 22,
                    QStringLiteral("Load up this SYX Patch into Peavey Spectrum Synth"));
-    file_.Button_Load_SYX_file->setEnabled(false);
+    syxWidgets_.Button_Load_SYX_file->setEnabled(false);
     transferWidgets_.ButtonLoadAllPatches =
         MakeButton(page, "ButtonLoadAllPatches", 770, 3, 222, 22,
                    QStringLiteral("Load down all RAM Patches from Synth"));
@@ -485,10 +485,12 @@ void TMainForm::BuildFileManagementPage() {
         file_.PanelWarning, "Label8", 312, 24,
         QStringLiteral("if You press the \"Load up ..\" Button or DoubleClick a FileName !"),
         Px(13));
-    file_.ButtonSaveAsMIDIfile = MakeButton(page, "ButtonSaveAsMIDIfile", 706, 616, 288, 22,
-                                            QStringLiteral("Save all RAM Patches as MIDI file"));
-    file_.ButtonSaveAsSYXfiles = MakeButton(page, "ButtonSaveAsSYXfiles", 706, 641, 288, 22,
-                                            QStringLiteral("Save all RAM Patches as SYX files"));
+    syxWidgets_.ButtonSaveAsMIDIfile =
+        MakeButton(page, "ButtonSaveAsMIDIfile", 706, 616, 288, 22,
+                   QStringLiteral("Save all RAM Patches as MIDI file"));
+    syxWidgets_.ButtonSaveAsSYXfiles =
+        MakeButton(page, "ButtonSaveAsSYXfiles", 706, 641, 288, 22,
+                   QStringLiteral("Save all RAM Patches as SYX files"));
 }
 
 void TMainForm::BuildLibraryPage() {
@@ -845,8 +847,8 @@ void TMainForm::BuildDebugPage() {
     transferWidgets_.ButtonTestSysExDumpRequestEditBuffer =
         MakeButton(page, "ButtonTestSysExDumpRequestEditBuffer", 3, 606, 245, 25,
                    QStringLiteral("SysEx Dump Request - Edit Buffer"));
-    debug_.ButtonTestWritePatchName = MakeButton(page, "ButtonTestWritePatchName", 256, 606, 240,
-                                                 25, QStringLiteral("testwise write PatchName"));
+    naming_.ButtonTestWritePatchName = MakeButton(page, "ButtonTestWritePatchName", 256, 606, 240,
+                                                  25, QStringLiteral("testwise write PatchName"));
     transferWidgets_.ButtonSysExDumpRequestSinglePatch =
         MakeButton(page, "ButtonSysExDumpRequestSinglePatch", 3, 638, 245, 25,
                    QStringLiteral("SysEx Dump Request - single Patch"));
@@ -910,11 +912,12 @@ void TMainForm::BuildComponents() {
     rom_.TimerDBF->SetInterval(200);
     rom_.TimerDBF->SetEnabled(true);
 
-    file_.PopupMenuTreeView = new QMenu(this);
-    file_.PopupMenuTreeView->setObjectName(QStringLiteral("PopupMenuTreeView"));
-    file_.MenuItemRenamePatch = file_.PopupMenuTreeView->addAction(QStringLiteral("rename Patch"));
-    file_.MenuItemRenamePatch->setObjectName(QStringLiteral("MenuItemRenamePatch"));
-    file_.PopupMenuTreeView->addAction(menu_.Menu_Edit_UndoLastWrite);
+    naming_.PopupMenuTreeView = new QMenu(this);
+    naming_.PopupMenuTreeView->setObjectName(QStringLiteral("PopupMenuTreeView"));
+    naming_.MenuItemRenamePatch =
+        naming_.PopupMenuTreeView->addAction(QStringLiteral("rename Patch"));
+    naming_.MenuItemRenamePatch->setObjectName(QStringLiteral("MenuItemRenamePatch"));
+    naming_.PopupMenuTreeView->addAction(menu_.Menu_Edit_UndoLastWrite);
 
     QStringList filters, shapes;
     for (int i = 0; i < 4; ++i)

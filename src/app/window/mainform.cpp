@@ -93,21 +93,21 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
         state_, menu_, *midiMonitor_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
     connection_ = std::make_unique<TConnection>(TConnectionParts{
-        state_, top_, midi_, *midiMonitor_, dialogs, store, *transfer_, *playback_, ports_});
+        state_, midi_, *midiMonitor_, dialogs, store, *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
         TRomListParts{state_, *midiMonitor_, notebook_, rom_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
         TPresetWritingParts{state_, presetWidgets_, *midiMonitor_, notebook_, *romList_, dialogs,
                             store, *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
-    syxLoading_ = std::make_unique<TSyxLoading>(
-        TSyxLoadingParts{state_, file_, dialogs, store, *transfer_, *liveEditing_, fileFolder,
-                         *writeGuard_, ports_, *patchTree_});
     patchNaming_ = std::make_unique<TPatchNaming>(
-        TPatchNamingParts{state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this,
+        TPatchNamingParts{state_, notebook_, naming_, dialogs, store, *transfer_, *this,
                           *writeGuard_, ports_, *patchTree_});
     fileManagement_ = std::make_unique<TFileManagement>(
         TFileManagementParts{state_, notebook_, file_, *romList_, dialogs, *transfer_,
                              *patchNaming_, fileFolder, *patchTree_});
+    syxLoading_ = std::make_unique<TSyxLoading>(
+        TSyxLoadingParts{state_, syxWidgets_, dialogs, store, *transfer_, *liveEditing_, fileFolder,
+                         *writeGuard_, ports_, *patchTree_, *fileManagement_});
     auxCommands_ = std::make_unique<TAuxCommands>(debug_, *midiMonitor_, about_, dialogs);
     shell_ = std::make_unique<TShell>(TShellParts{
         state_, top_, notebook_, info_, *midiMonitor_, dialogs, store, *this, programFolder,
@@ -116,7 +116,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TSoundDesignParts{state_, *presetWriting_, soundDesignControls_, *midiMonitor_, dialogs,
                           *transfer_, *liveEditing_, ports_});
     libraryPage_ = std::make_unique<TLibraryPage>(
-        TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
+        TLibraryPageParts{state_, notebook_, library_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
     banksPage_ = std::make_unique<TBanksPage>(
         TBanksPageParts{state_, notebook_, store, dialogs, *transfer_, *liveEditing_, *writeGuard_,
@@ -157,7 +157,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     // FormCreate's adjustments of it, the device and the window's place from the last run.
     BuildLayout();
     keyboard_ = std::make_unique<TKeyboard>(
-        TKeyboardParts{state_, menu_, bottom_, dialogs, *playback_, *this, settings_->Kept()});
+        TKeyboardParts{state_, menu_, dialogs, *playback_, *this, settings_->Kept()});
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
                    QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
     shell_->FormCreate();

@@ -140,13 +140,15 @@ class TMainForm : public QMainWindow {
     TLibraryPageWidgets library_;
     TRomPage rom_;
     TParameterPages params_;
-    TMidiSettingsPage midi_;
+    TConnectionWidgets midi_;
     TDebugPage debug_;
     TMidiMonitorWidgets monitor_;
     TPatchTreeWidgets tree_;
     TTransferWidgets transferWidgets_;
     TPresetWritingWidgets presetWidgets_;
     TPlaybackWidgets playbackWidgets_;
+    TPatchNamingWidgets naming_;
+    TSyxLoadingWidgets syxWidgets_;
     TAboutPage about_;
     TSoundDesignControls soundDesignControls_;
     std::unique_ptr<TImageList> imageListFilter_;

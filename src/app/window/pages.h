@@ -65,20 +65,17 @@ struct TMenuBar {
 struct TTopStrip {
     TPanel *Panel_Top = nullptr;
     QComboBox *ComboBoxDevice = nullptr;
-    QLabel *LabelMidiChannel = nullptr; // objectName "Label1"
-    QSpinBox *SpinEdit_MIDIchannel = nullptr;
+    QLabel *LabelMidiChannel = nullptr;     // objectName "Label1"
     QLabel *LabelRamPresetNumber = nullptr; // objectName "Label2"
 };
 
-// The strip below the pages: closing and the keyboard strip (the test playback, the monitor
-// lines and a transfer's progress on it are their parts').
+// The strip below the pages and its Close button (the test playback, the monitor lines and a
+// transfer's progress on it are their parts').
 struct TBottomStrip {
     TPanel *Panel_Bottom = nullptr;
     QPushButton *ButtonClose = nullptr;
     // The input and output monitor lines between them are the MIDI monitor's
     // (TMidiMonitorWidgets).
-    // The on-screen keyboard below the window's content, shown from View menu "Keyboard".
-    QWidget *KeyboardStrip = nullptr;
 };
 
 // The main notebook and its pages.
@@ -110,11 +107,9 @@ struct TInfoPage {
     std::array<QLabel *, 8> SpecLabels{};
 };
 
-// Page 1, File Management: folders, .syx files, the patch tree and the warning, with the
-// patch tree's rename menu.
+// Page 1, File Management: folders, .syx files and the warning.
 struct TFilePage {
     QLabel *FileHelpText = nullptr; // objectName "Label3"
-    QPushButton *Button_Load_SYX_file = nullptr;
     TPanel *Panel_FileManagement = nullptr;
     TShellTreeView *FolderTree = nullptr; // objectName "ShellTreeView1"
     QSplitter *FileSplitter = nullptr;    // objectName "Splitter1"
@@ -125,10 +120,6 @@ struct TFilePage {
     QLabel *WarningTitle = nullptr; // objectName "Label6"
     QLabel *WarningLine1 = nullptr; // objectName "Label7"
     QLabel *WarningLine2 = nullptr; // objectName "Label8"
-    QPushButton *ButtonSaveAsMIDIfile = nullptr;
-    QPushButton *ButtonSaveAsSYXfiles = nullptr;
-    QMenu *PopupMenuTreeView = nullptr;
-    QAction *MenuItemRenamePatch = nullptr;
 };
 
 // Page 2, Copy ROM Patch to RAM.
@@ -220,8 +211,10 @@ struct TParameterPages {
     std::array<TEnvelopePicture *, 6> EnvelopePictures{};
 };
 
-// Page 7, MIDI Settings: the port lists and the detection.
-struct TMidiSettingsPage {
+// The connection's controls: page 7, MIDI Settings (the port lists and the detection), and the
+// channel box of the top strip.
+struct TConnectionWidgets {
+    QSpinBox *SpinEdit_MIDIchannel = nullptr;
     QPushButton *ButtonDetectMIDIconnection = nullptr;
     QLabel *DetectHelpText = nullptr; // objectName "Label11"
     TCheckGroup *CheckGroupInputMIDI = nullptr;
@@ -236,7 +229,6 @@ struct TDebugPage {
     QPushButton *ButtonClearInputLog = nullptr;  // objectName "ButtonClearMemo2"
     QLabel *LabelOutputLog = nullptr;            // objectName "Label4"
     QPushButton *ButtonClearOutputLog = nullptr; // objectName "ButtonClearMemo1"
-    QPushButton *ButtonTestWritePatchName = nullptr;
     QPushButton *ButtonRaiseTestException = nullptr;
 };
 
@@ -250,6 +242,22 @@ struct TAboutPage {
     QLabel *SupportAddress = nullptr; // objectName "StaticText4"
     TPicture *ImageDonate = nullptr;  // objectName "Image3"
     QLabel *StaticTextProgramName = nullptr;
+};
+
+// .syx loading's controls on the file page: loading the chosen file, saving the store as .syx
+// files and as a MIDI file.
+struct TSyxLoadingWidgets {
+    QPushButton *Button_Load_SYX_file = nullptr;
+    QPushButton *ButtonSaveAsMIDIfile = nullptr;
+    QPushButton *ButtonSaveAsSYXfiles = nullptr;
+};
+
+// Patch naming's controls: the patch tree's rename menu and the debug page's test of a name
+// write.
+struct TPatchNamingWidgets {
+    QMenu *PopupMenuTreeView = nullptr;
+    QAction *MenuItemRenamePatch = nullptr;
+    QPushButton *ButtonTestWritePatchName = nullptr;
 };
 
 // The test playback: the note, the melody and the chords in the bottom strip, and the timers of
