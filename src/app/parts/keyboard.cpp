@@ -25,8 +25,8 @@ constexpr int kMouseSource = -1;
 } // namespace
 
 TKeyboard::TKeyboard(const TKeyboardParts &parts)
-    : state_(parts.State), menu_(parts.Menu), dialogs_(parts.Dialogs), playback_(parts.Playback),
-      window_(parts.Window), settings_(parts.Settings) {
+    : state_(parts.State), actions_(parts.Actions), dialogs_(parts.Dialogs),
+      playback_(parts.Playback), window_(parts.Window), settings_(parts.Settings) {
     dock_ = new QDockWidget(&window_);
     dock_->setObjectName(QStringLiteral("KeyboardDock"));
     dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -48,8 +48,8 @@ bool TKeyboard::Shown() const {
 }
 
 void TKeyboard::SetShown(bool shown) {
-    if (menu_.Menu_View_Keyboard->isChecked() != shown)
-        menu_.Menu_View_Keyboard->setChecked(shown);
+    if (actions_.Menu_View_Keyboard->isChecked() != shown)
+        actions_.Menu_View_Keyboard->setChecked(shown);
     if (shown == Shown())
         return;
     settings_.setValue(kShownKey, shown);
@@ -65,7 +65,7 @@ void TKeyboard::SetShown(bool shown) {
 }
 
 void TKeyboard::ConnectHandlers() {
-    ConnectGuarded(dialogs_, menu_.Menu_View_Keyboard, &QAction::toggled, this,
+    ConnectGuarded(dialogs_, actions_.Menu_View_Keyboard, &QAction::toggled, this,
                    [this](bool shown) { SetShown(shown); });
     TPianoKeys *keys = strip_->Keys;
     ConnectGuarded(dialogs_, keys, &TPianoKeys::MousePressed, this,

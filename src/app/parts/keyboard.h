@@ -20,11 +20,11 @@ class TKeyboardStrip;
 class TPlayback;
 class TUserDialogs;
 struct TEditorState;
-struct TMenuBar;
+struct TKeyboardActions;
 
 struct TKeyboardParts {
     const TEditorState &State;
-    TMenuBar &Menu;
+    TKeyboardActions &Actions;
     TUserDialogs &Dialogs;
     TPlayback &Playback;
     QMainWindow &Window;
@@ -62,7 +62,7 @@ class TKeyboard : public QObject {
     void ShowHeldAndRange();
 
     const TEditorState &state_;
-    TMenuBar &menu_;
+    TKeyboardActions &actions_;
     TUserDialogs &dialogs_;
     TPlayback &playback_;
     QMainWindow &window_;

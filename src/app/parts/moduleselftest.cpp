@@ -49,7 +49,7 @@ QString PortName(const tw::TMidiDevices &ports, int index) {
 } // namespace
 
 TModuleSelfTest::TModuleSelfTest(const TModuleSelfTestParts &parts)
-    : state_(parts.State), menu_(parts.Menu), ports_(parts.Ports), dialogs_(parts.Dialogs),
+    : state_(parts.State), actions_(parts.Actions), ports_(parts.Ports), dialogs_(parts.Dialogs),
       transfer_(parts.Transfer), writeGuard_(parts.WriteGuard), window_(parts.Window),
       fileFolder_(parts.FileFolder) {}
 
@@ -62,7 +62,7 @@ TModuleSelfTest::~TModuleSelfTest() {
 }
 
 void TModuleSelfTest::ConnectHandlers() {
-    ConnectGuarded(dialogs_, menu_.Menu_Help_SelfTest, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_Help_SelfTest, &QAction::triggered, this,
                    &TModuleSelfTest::MenuHelpSelfTestClick);
 }
 
@@ -260,5 +260,5 @@ void TModuleSelfTest::ButtonSaveReportClick() {
 }
 
 void TModuleSelfTest::LockForTransfer(bool busy) {
-    menu_.Menu_Help_SelfTest->setEnabled(!busy);
+    actions_.Menu_Help_SelfTest->setEnabled(!busy);
 }

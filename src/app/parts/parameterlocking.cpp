@@ -39,12 +39,12 @@ const char *TParameterLocking::SettingsKey() {
 }
 
 TParameterLocking::TParameterLocking(const TParameterLockingParts &parts)
-    : menu_(parts.Menu), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
-      liveEditing_(parts.LiveEditing), settings_(parts.Settings) {}
+    : notebook_(parts.Notebook), dialogs_(parts.Dialogs), liveEditing_(parts.LiveEditing),
+      settings_(parts.Settings) {}
 
 TParameterLocking::~TParameterLocking() = default;
 
-void TParameterLocking::ConnectHandlers() {
+void TParameterLocking::ConnectHandlers(QMenu &editMenu) {
     const QStringList kept =
         settings_.value(QString::fromLatin1(SettingsKey())).toString().split(QLatin1Char(','));
     for (const QString &number : kept) {
@@ -59,8 +59,8 @@ void TParameterLocking::ConnectHandlers() {
     for (int row = 0; row < tw::ModSource2Count; ++row)
         AddToggle(tw::ModSource2ParameterNumber(row));
 
-    menu_.Menu_Edit->addSeparator();
-    locksMenu_ = menu_.Menu_Edit->addMenu(QStringLiteral("Locked parameters"));
+    editMenu.addSeparator();
+    locksMenu_ = editMenu.addMenu(QStringLiteral("Locked parameters"));
     locksMenu_->setObjectName(QStringLiteral("MenuLockedParameters"));
     actionKeepTuningAndVolume_ =
         locksMenu_->addAction(QString::fromLatin1(tw::KeepTuningAndVolumeCaption));

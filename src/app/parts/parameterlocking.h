@@ -22,11 +22,9 @@ class QSettings;
 class TLiveEditing;
 class TLockToggle;
 class TUserDialogs;
-struct TMenuBar;
 struct TNotebook;
 
 struct TParameterLockingParts {
-    TMenuBar &Menu;
     TNotebook &Notebook;
     TUserDialogs &Dialogs;
     TLiveEditing &LiveEditing;
@@ -40,7 +38,8 @@ class TParameterLocking : public QObject {
 
     // Reads the remembered locks, puts a padlock at every row and builds the menu commands.
     // The parameter rows must exist.
-    void ConnectHandlers();
+    // Its submenu goes into menu Edit.
+    void ConnectHandlers(QMenu &editMenu);
 
     const tw::TParameterLocks &Locks() const { return locks_; }
     void SetLocked(int parameterNumber, bool locked);
@@ -65,7 +64,6 @@ class TParameterLocking : public QObject {
     // The padlocks show the locks; the locks are written into the settings.
     void LocksChanged();
 
-    TMenuBar &menu_;
     TNotebook &notebook_;
     TUserDialogs &dialogs_;
     TLiveEditing &liveEditing_;

@@ -60,16 +60,16 @@ std::vector<uint8_t> Bytes(const tw::BankList &list, tw::SheetFormat format) {
 } // namespace
 
 TPatchSheets::TPatchSheets(const TPatchSheetsParts &parts)
-    : state_(parts.State), menu_(parts.Menu), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
-      soundDesign_(parts.SoundDesign), collectionFile_(parts.CollectionFile),
-      fileFolder_(parts.FileFolder) {}
+    : state_(parts.State), actions_(parts.Actions), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), soundDesign_(parts.SoundDesign),
+      collectionFile_(parts.CollectionFile), fileFolder_(parts.FileFolder) {}
 
 void TPatchSheets::ConnectHandlers() {
-    ConnectGuarded(dialogs_, menu_.Menu_File_PrintPatchSheet, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_File_PrintPatchSheet, &QAction::triggered, this,
                    &TPatchSheets::PrintPatchSheetClick);
-    ConnectGuarded(dialogs_, menu_.Menu_File_ExportPatchSheet, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_File_ExportPatchSheet, &QAction::triggered, this,
                    &TPatchSheets::ExportPatchSheetClick);
-    ConnectGuarded(dialogs_, menu_.Menu_File_ExportBankList, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_File_ExportBankList, &QAction::triggered, this,
                    &TPatchSheets::ExportBankListClick);
 }
 
@@ -191,7 +191,7 @@ void TPatchSheets::Export(const Document &document, const QString &caption,
 }
 
 void TPatchSheets::LockForTransfer(bool busy) {
-    for (QAction *a : {menu_.Menu_File_PrintPatchSheet, menu_.Menu_File_ExportPatchSheet,
-                       menu_.Menu_File_ExportBankList})
+    for (QAction *a : {actions_.Menu_File_PrintPatchSheet, actions_.Menu_File_ExportPatchSheet,
+                       actions_.Menu_File_ExportBankList})
         a->setEnabled(!busy);
 }

@@ -19,11 +19,11 @@
 #include "synth/sectioncopy.h"
 
 TSectionCopying::TSectionCopying(const TSectionCopyingParts &parts)
-    : menu_(parts.Menu), state_(parts.State), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
+    : state_(parts.State), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
       liveEditing_(parts.LiveEditing), soundDesign_(parts.SoundDesign) {}
 
-void TSectionCopying::ConnectHandlers() {
-    copyMenu_ = menu_.Menu_Edit->addMenu(QStringLiteral("Copy section to ..."));
+void TSectionCopying::ConnectHandlers(QMenu &editMenu) {
+    copyMenu_ = editMenu.addMenu(QStringLiteral("Copy section to ..."));
     copyMenu_->setObjectName(QStringLiteral("MenuCopySection"));
     for (int from = 0; from < tw::SectionCount; ++from) {
         for (int to : tw::CopyTargets(from)) {

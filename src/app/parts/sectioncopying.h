@@ -17,12 +17,10 @@ class QMenu;
 class TLiveEditing;
 class TSoundDesign;
 class TUserDialogs;
-struct TMenuBar;
 struct TNotebook;
 struct TEditorState;
 
 struct TSectionCopyingParts {
-    TMenuBar &Menu;
     const TEditorState &State;
     TNotebook &Notebook;
     TUserDialogs &Dialogs;
@@ -35,7 +33,8 @@ class TSectionCopying : public QObject {
     explicit TSectionCopying(const TSectionCopyingParts &parts);
 
     // Builds the menu's commands, one per section and target.
-    void ConnectHandlers();
+    // Its submenu goes into menu Edit.
+    void ConnectHandlers(QMenu &editMenu);
 
     // Copies section `from` onto `to` (indices into the parameter table's sections) in the
     // rows; returns whether anything changed.
@@ -48,7 +47,6 @@ class TSectionCopying : public QObject {
   private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    TMenuBar &menu_;
     const TEditorState &state_;
     TNotebook &notebook_;
     TUserDialogs &dialogs_;

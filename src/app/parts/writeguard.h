@@ -25,7 +25,7 @@ class TPatchStore;
 class TPorts;
 class TUserDialogs;
 struct TEditorState;
-struct TMenuBar;
+struct TWriteGuardActions;
 
 // How long the backup's fetch and the read-back wait for the module's dump.
 inline constexpr int kWriteGuardWaitMs = 900;
@@ -33,7 +33,7 @@ inline constexpr int kWriteGuardWaitMs = 900;
 // The pages and parts the write guard works on.
 struct TWriteGuardParts {
     TEditorState &State;
-    TMenuBar &Menu;
+    TWriteGuardActions &Actions;
     TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
@@ -102,7 +102,7 @@ class TWriteGuard : public QObject {
                                 std::optional<std::vector<uint8_t>> &answer);
 
     TEditorState &state_;
-    TMenuBar &menu_;
+    TWriteGuardActions &actions_;
     TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;

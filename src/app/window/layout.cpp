@@ -258,11 +258,12 @@ void TMainForm::BuildMenu() {
         action = menu_.Menu_File->addAction(QString::fromLatin1(text));
         action->setObjectName(QString::fromLatin1(name));
     };
-    fileCommand(menu_.Menu_File_PrintPatchSheet, "Print patch sheet ...",
+    fileCommand(sheetActions_.Menu_File_PrintPatchSheet, "Print patch sheet ...",
                 "Menu_File_PrintPatchSheet");
-    fileCommand(menu_.Menu_File_ExportPatchSheet, "Export patch sheet ...",
+    fileCommand(sheetActions_.Menu_File_ExportPatchSheet, "Export patch sheet ...",
                 "Menu_File_ExportPatchSheet");
-    fileCommand(menu_.Menu_File_ExportBankList, "Export bank list ...", "Menu_File_ExportBankList");
+    fileCommand(sheetActions_.Menu_File_ExportBankList, "Export bank list ...",
+                "Menu_File_ExportBankList");
     menu_.Menu_File->addSeparator();
     menu_.Menu_File_Close = menu_.Menu_File->addAction(QStringLiteral("Close"));
     menu_.Menu_File_Close->setObjectName(QStringLiteral("Menu_File_Close"));
@@ -274,12 +275,13 @@ void TMainForm::BuildMenu() {
     menu_.Menu_Edit = bar->addMenu(QStringLiteral("Edit"));
     menu_.Menu_Edit->setObjectName(QStringLiteral("Menu_Edit"));
     menu_.Menu_Edit->menuAction()->setVisible(false);
-    menu_.Menu_Edit_UndoLastWrite =
+    guardActions_.Menu_Edit_UndoLastWrite =
         menu_.Menu_Edit->addAction(QStringLiteral("Undo last write to the module"));
-    menu_.Menu_Edit_UndoLastWrite->setObjectName(QStringLiteral("Menu_Edit_UndoLastWrite"));
-    menu_.Menu_Edit_OpenHistoryFolder =
+    guardActions_.Menu_Edit_UndoLastWrite->setObjectName(QStringLiteral("Menu_Edit_UndoLastWrite"));
+    guardActions_.Menu_Edit_OpenHistoryFolder =
         menu_.Menu_Edit->addAction(QStringLiteral("Open history folder"));
-    menu_.Menu_Edit_OpenHistoryFolder->setObjectName(QStringLiteral("Menu_Edit_OpenHistoryFolder"));
+    guardActions_.Menu_Edit_OpenHistoryFolder->setObjectName(
+        QStringLiteral("Menu_Edit_OpenHistoryFolder"));
 
     // The commands that have shortcuts, and the view: filled as the window completes.
     menu_.Menu_Patch = bar->addMenu(QStringLiteral("Patch"));
@@ -287,15 +289,15 @@ void TMainForm::BuildMenu() {
     menu_.Menu_Patch->menuAction()->setVisible(false);
     menu_.Menu_View = bar->addMenu(QStringLiteral("View"));
     menu_.Menu_View->setObjectName(QStringLiteral("Menu_View"));
-    menu_.Menu_View_Keyboard = menu_.Menu_View->addAction(QStringLiteral("Keyboard"));
-    menu_.Menu_View_Keyboard->setObjectName(QStringLiteral("Menu_View_Keyboard"));
-    menu_.Menu_View_Keyboard->setCheckable(true);
+    keyboardActions_.Menu_View_Keyboard = menu_.Menu_View->addAction(QStringLiteral("Keyboard"));
+    keyboardActions_.Menu_View_Keyboard->setObjectName(QStringLiteral("Menu_View_Keyboard"));
+    keyboardActions_.Menu_View_Keyboard->setCheckable(true);
 
     menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
     menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
-    menu_.Menu_Help_SelfTest =
+    selfTestActions_.Menu_Help_SelfTest =
         menu_.Menu_Help->addAction(QStringLiteral("Test the connection to the module ..."));
-    menu_.Menu_Help_SelfTest->setObjectName(QStringLiteral("Menu_Help_SelfTest"));
+    selfTestActions_.Menu_Help_SelfTest->setObjectName(QStringLiteral("Menu_Help_SelfTest"));
     menu_.Menu_Help_About = menu_.Menu_Help->addAction(menu_.ActionHelp->text());
     menu_.Menu_Help_About->setObjectName(QStringLiteral("Menu_Help_About"));
     connect(menu_.Menu_Help_About, &QAction::triggered, menu_.ActionHelp, &QAction::trigger);
@@ -917,7 +919,7 @@ void TMainForm::BuildComponents() {
     naming_.MenuItemRenamePatch =
         naming_.PopupMenuTreeView->addAction(QStringLiteral("rename Patch"));
     naming_.MenuItemRenamePatch->setObjectName(QStringLiteral("MenuItemRenamePatch"));
-    naming_.PopupMenuTreeView->addAction(menu_.Menu_Edit_UndoLastWrite);
+    naming_.PopupMenuTreeView->addAction(guardActions_.Menu_Edit_UndoLastWrite);
 
     QStringList filters, shapes;
     for (int i = 0; i < 4; ++i)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 #include "app/application.h"
@@ -90,8 +91,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, transferWidgets_, *midiMonitor_,
                                                            dialogs, store, *liveEditing_,
                                                            *playback_, *this, ports_, *patchTree_});
-    writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
-        state_, menu_, *midiMonitor_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
+    writeGuard_ = std::make_unique<TWriteGuard>(
+        TWriteGuardParts{state_, guardActions_, *midiMonitor_, dialogs, store, *transfer_,
+                         options.HistoryFolder, ports_});
     connection_ = std::make_unique<TConnection>(TConnectionParts{
         state_, midi_, *midiMonitor_, dialogs, store, *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
@@ -122,11 +124,11 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TBanksPageParts{state_, notebook_, store, dialogs, *transfer_, *liveEditing_, *writeGuard_,
                         *collectionFile_, fileFolder, ports_});
     patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
-        state_, menu_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
+        state_, sheetActions_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
-        state_, menu_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
+        state_, selfTestActions_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
     parameterLocking_ = std::make_unique<TParameterLocking>(
-        TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
+        TParameterLockingParts{notebook_, dialogs, *liveEditing_, settings_->Kept()});
     soundDesign_->SetLocks(&parameterLocking_->Locks());
     editBufferSender_ = std::make_unique<TEditBufferSender>(state_, ports_, dialogs);
     const TExplorePageParts exploring{state_,
@@ -141,7 +143,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     hillClimbPage_ = std::make_unique<THillClimbPage>(exploring);
     morphPage_ = std::make_unique<TMorphPage>(exploring);
     sectionCopying_ = std::make_unique<TSectionCopying>(
-        TSectionCopyingParts{menu_, state_, notebook_, dialogs, *liveEditing_, *soundDesign_});
+        TSectionCopyingParts{state_, notebook_, dialogs, *liveEditing_, *soundDesign_});
     // What one part shows of another's: the store button follows the rows' edited state, the
     // ROM copy's target and the ROM page's number follow the patch the transfer makes current.
     connect(liveEditing_.get(), &TLiveEditing::EditedStateChanged, presetWriting_.get(),
@@ -157,7 +159,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     // FormCreate's adjustments of it, the device and the window's place from the last run.
     BuildLayout();
     keyboard_ = std::make_unique<TKeyboard>(
-        TKeyboardParts{state_, menu_, dialogs, *playback_, *this, settings_->Kept()});
+        TKeyboardParts{state_, keyboardActions_, dialogs, *playback_, *this, settings_->Kept()});
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
                    QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
     shell_->FormCreate();
@@ -208,6 +210,8 @@ void TMainForm::CompleteCreate() {
     fileManagement_->ConnectHandlers();
 
     writeGuard_->ConnectHandlers();
+    // Menu Edit holds commands from here on.
+    menu_.Menu_Edit->menuAction()->setVisible(true);
     libraryPage_->ConnectHandlers();
     banksPage_->ConnectHandlers();
     patchSheets_->ConnectHandlers();
@@ -215,7 +219,7 @@ void TMainForm::CompleteCreate() {
     keyboard_->ConnectHandlers();
     shortcuts_ = std::make_unique<TShortcuts>(TShortcutsParts{
         TShortcutTargets{menu_.Menu_File, menu_.Menu_Patch, menu_.Menu_View, menu_.Menu_Help,
-                         menu_.Menu_View_Keyboard, transferWidgets_.ButtonLoadAllPatches,
+                         keyboardActions_.Menu_View_Keyboard, transferWidgets_.ButtonLoadAllPatches,
                          transferWidgets_.ButtonSysExDumpRequestSinglePatch,
                          presetWidgets_.ButtonSaveSoundToPresetNr,
                          presetWidgets_.ButtonSendRAMpatchToPresetNr,
@@ -224,10 +228,10 @@ void TMainForm::CompleteCreate() {
                          soundDesignControls_.ActionRedo},
         notebook_, *dialogs_, *playback_, *keyboard_, *fileManagement_, *this, *patchTree_});
     shortcuts_->ConnectHandlers();
-    parameterLocking_->ConnectHandlers();
+    parameterLocking_->ConnectHandlers(*menu_.Menu_Edit);
     hillClimbPage_->ConnectHandlers();
     morphPage_->ConnectHandlers();
-    sectionCopying_->ConnectHandlers();
+    sectionCopying_->ConnectHandlers(*menu_.Menu_Edit);
 }
 
 void TMainForm::CompleteStartUp() {

@@ -149,6 +149,10 @@ class TMainForm : public QMainWindow {
     TPlaybackWidgets playbackWidgets_;
     TPatchNamingWidgets naming_;
     TSyxLoadingWidgets syxWidgets_;
+    TPatchSheetsActions sheetActions_;
+    TWriteGuardActions guardActions_;
+    TKeyboardActions keyboardActions_;
+    TModuleSelfTestActions selfTestActions_;
     TAboutPage about_;
     TSoundDesignControls soundDesignControls_;
     std::unique_ptr<TImageList> imageListFilter_;

@@ -41,24 +41,35 @@ class TShellTreeView;
 struct TMenuBar {
     QMenu *Menu_File = nullptr;
     QAction *Menu_File_Close = nullptr;
-    // The sheet of the patch in the editor and the list of the RAM patches; the self-test.
-    QAction *Menu_File_PrintPatchSheet = nullptr;
-    QAction *Menu_File_ExportPatchSheet = nullptr;
-    QAction *Menu_File_ExportBankList = nullptr;
-    QAction *Menu_Help_SelfTest = nullptr;
     // The editing and undo commands; hidden while it holds none.
     QMenu *Menu_Edit = nullptr;
     QMenu *Menu_Help = nullptr;
     QAction *Menu_Help_About = nullptr;
     QAction *ActionMainForm_Close = nullptr;
     QAction *ActionHelp = nullptr;
-    // Writes to the module: the newest backup back into its preset, and the history folder.
-    QAction *Menu_Edit_UndoLastWrite = nullptr;
-    QAction *Menu_Edit_OpenHistoryFolder = nullptr;
     // The commands on the patch and the module, the view (the keyboard strip, the pages).
     QMenu *Menu_Patch = nullptr;
     QMenu *Menu_View = nullptr;
+};
+
+// The commands of menus File, Edit, View and Help that belong to one part each: the sheet of the
+// patch in the editor and the list of the RAM patches (patch sheets), the newest backup back into
+// its preset and the history folder (the write guard), the keyboard strip (the keyboard), the
+// self-test (the module self-test).
+struct TPatchSheetsActions {
+    QAction *Menu_File_PrintPatchSheet = nullptr;
+    QAction *Menu_File_ExportPatchSheet = nullptr;
+    QAction *Menu_File_ExportBankList = nullptr;
+};
+struct TWriteGuardActions {
+    QAction *Menu_Edit_UndoLastWrite = nullptr;
+    QAction *Menu_Edit_OpenHistoryFolder = nullptr;
+};
+struct TKeyboardActions {
     QAction *Menu_View_Keyboard = nullptr;
+};
+struct TModuleSelfTestActions {
+    QAction *Menu_Help_SelfTest = nullptr;
 };
 
 // The strip above the pages: device, channel and the RAM preset controls.
