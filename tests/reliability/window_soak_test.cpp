@@ -47,6 +47,7 @@
 #include "reliability.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -81,6 +82,16 @@ const QString kNoAnswer = QStringLiteral("No answer from the module");
 
 class WindowSoak : public WindowTest {
   protected:
+    // The window's parts, and its widgets by objectName.
+    TWindowProbe Probe() const { return TWindowProbe(*window); }
+    TEventTimer *TimerTimeout() const { return Probe().Find<TEventTimer>("TimerTimeout"); }
+    QComboBox *ComboBoxDevice() const { return Probe().Find<QComboBox>("ComboBoxDevice"); }
+    QPushButton *ButtonLoadAllPatches() const {
+        return Probe().Find<QPushButton>("ButtonLoadAllPatches");
+    }
+    QTreeWidget *TreeViewPatches() const { return Probe().Find<QTreeWidget>("TreeViewPatches"); }
+    TFileListBox *FileListBox1() const { return Probe().Find<TFileListBox>("FileListBox1"); }
+
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(files.isValid());
@@ -134,8 +145,8 @@ class WindowSoak : public WindowTest {
 
     // The transfer's timeout comes, as if its interval had passed.
     void FireTimeout() {
-        if (window->Timers().TimerTimeout->Enabled())
-            emit window->Timers().TimerTimeout->Timer();
+        if (TimerTimeout()->Enabled())
+            emit TimerTimeout()->Timer();
     }
 
     // A burst of up to `most` messages on the noise input: channel messages on any channel
@@ -175,15 +186,12 @@ class WindowSoak : public WindowTest {
         }
     }
 
-    int DeviceIndex() const {
-        return window ? window->TopStrip().ComboBoxDevice->currentIndex() : 0;
-    }
+    int DeviceIndex() const { return window ? ComboBoxDevice()->currentIndex() : 0; }
 
     // Lets everything sent be delivered and every posted event run. A wait the module will
     // not answer (another device or channel is chosen) is let run out: its timeout is
     // fired as if its interval had passed. False when the controls do not come back.
     bool Settle() {
-        TMainForm &w = *window;
         for (int round = 0; round < 100; ++round) {
             DeliverSent();
             QCoreApplication::processEvents();
@@ -193,18 +201,17 @@ class WindowSoak : public WindowTest {
             QCoreApplication::processEvents();
             if (ControlsBack())
                 return true;
-            if (!w.Timers().TimerTimeout->Enabled())
+            if (!TimerTimeout()->Enabled())
                 continue;
-            emit w.Timers().TimerTimeout->Timer();
+            emit TimerTimeout()->Timer();
         }
         return ControlsBack();
     }
 
     bool ControlsBack() const {
-        TMainForm &w = *window;
+        TWindowProbe w(*window);
         return !w.Transfer().TransferRunning() && !w.Transfer().DetectingConnection() &&
-               w.FilePage().ButtonLoadAllPatches->isEnabled() &&
-               w.FilePage().TreeViewPatches->isEnabled();
+               ButtonLoadAllPatches()->isEnabled() && TreeViewPatches()->isEnabled();
     }
 
     // Empty, or one whole dump of the chosen device.
@@ -226,8 +233,8 @@ class WindowSoak : public WindowTest {
     // The node says what the slot holds, in one of the texts the window gives a node: empty,
     // or loaded (with the slot's name where it shows one). A rename names the node even over
     // an empty slot, as the window does; that text is allowed until the node changes.
-    QString NodeFault(int p) const {
-        const QString text = window->FilePage().TreeViewPatches->topLevelItem(p)->text(0);
+    QString NodeFault(const QTreeWidget &tree, int p) const {
+        const QString text = tree.topLevelItem(p)->text(0);
         const QString number = QString::number(p);
         if (window->State().SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
             if (text == number + QStringLiteral(" - empty") ||
@@ -256,7 +263,7 @@ class WindowSoak : public WindowTest {
     // What the action just done left wrong; empty when nothing.
     QString Check(const QStringList &mayShow) {
         if (!Settle()) {
-            TMainForm &w = *window;
+            TWindowProbe w(*window);
             return QStringLiteral(
                        "the controls did not come back (holds %1, held by the caller %2, transfer "
                        "active %3, detecting %4, timeout running %5, download button %6, tree %7)")
@@ -264,14 +271,15 @@ class WindowSoak : public WindowTest {
                 .arg(w.Transfer().ControlsHeldByCaller())
                 .arg(w.Transfer().TransferActive())
                 .arg(w.Transfer().DetectingConnection())
-                .arg(w.Timers().TimerTimeout->Enabled())
-                .arg(w.FilePage().ButtonLoadAllPatches->isEnabled())
-                .arg(w.FilePage().TreeViewPatches->isEnabled());
+                .arg(TimerTimeout()->Enabled())
+                .arg(ButtonLoadAllPatches()->isEnabled())
+                .arg(TreeViewPatches()->isEnabled());
         }
+        const QTreeWidget *tree = TreeViewPatches();
         for (int p = 0; p < 64; ++p) {
             QString fault = SlotFault(p);
             if (fault.isEmpty())
-                fault = NodeFault(p);
+                fault = NodeFault(*tree, p);
             if (!fault.isEmpty())
                 return fault;
         }
@@ -314,7 +322,7 @@ class WindowSoak : public WindowTest {
     // One random action on the window; `what` says what was done, `mayShow` the message
     // boxes it may show.
     void Act(std::string &what, QStringList &mayShow) {
-        TMainForm &w = *window;
+        TWindowProbe w(*window);
         twrel::Noise &r = *actions;
         std::ostringstream say;
         const int pick = r.Below(100);
@@ -338,12 +346,12 @@ class WindowSoak : public WindowTest {
         } else if (pick < 56) {
             const int device = r.Below(4) == 0 ? 1 : 0; // mostly back to the module's own
             say << "device " << device;
-            w.TopStrip().ComboBoxDevice->setCurrentIndex(device);
-            emit w.TopStrip().ComboBoxDevice->activated(device);
+            ComboBoxDevice()->setCurrentIndex(device);
+            emit ComboBoxDevice()->activated(device);
         } else if (pick < 59) {
             const int channel = r.Below(3) == 0 ? 1 + r.Below(16) : 1;
             say << "channel " << channel;
-            w.TopStrip().SpinEdit_MIDIchannel->setValue(channel);
+            w.Find<QSpinBox>("SpinEdit_MIDIchannel")->setValue(channel);
         } else if (pick < 64) {
             const int kind = r.Below(4);
             const int device = kind == 1 ? 1 - DeviceIndex() : DeviceIndex();
@@ -357,10 +365,9 @@ class WindowSoak : public WindowTest {
             }
             const QString file = WriteSyx(QStringLiteral("soak%1.syx").arg(kind), bytes);
             say << "load a .syx file of kind " << kind;
-            w.FilePage().SyxFileList->SetDirectory(files.path());
-            w.FilePage().SyxFileList->setCurrentIndex(
-                w.FilePage().SyxFileList->Model()->index(file));
-            QTest::mouseClick(w.FilePage().Button_Load_SYX_file, Qt::LeftButton);
+            FileListBox1()->SetDirectory(files.path());
+            FileListBox1()->setCurrentIndex(FileListBox1()->Model()->index(file));
+            QTest::mouseClick(w.Find<QPushButton>("Button_Load_SYX_file"), Qt::LeftButton);
             // A file of the other device, cut short or holding two patches is refused or
             // split, and says so.
             if (kind != 0)
@@ -370,8 +377,8 @@ class WindowSoak : public WindowTest {
             const int node = r.Below(64);
             const QString name = QStringLiteral("Soak %1").arg(r.Below(1000));
             say << "rename node " << node << " to " << name.toStdString();
-            Click(w.FilePage().TreeViewPatches, node, Qt::RightButton);
-            w.FilePage().PopupMenuTreeView->hide();
+            Click(TreeViewPatches(), node, Qt::RightButton);
+            w.Find<QMenu>("PopupMenuTreeView")->hide();
             QTimer::singleShot(0, [name] {
                 auto *dialog =
                     qobject_cast<TModalFormEditPatchName *>(QApplication::activeModalWidget());
@@ -382,7 +389,7 @@ class WindowSoak : public WindowTest {
                 QTest::mouseClick(dialog->ButtonOK, Qt::LeftButton);
             });
             const bool empty = w.State().SXMem->Slot(static_cast<uint16_t>(node)).empty();
-            w.FilePage().MenuItemRenamePatch->trigger();
+            w.Find<QAction>("MenuItemRenamePatch")->trigger();
             mayShow << kReadBackWarning << kNoAnswer;
             if (empty)
                 renamedEmpty[node] = QString::number(node) + QStringLiteral(" - ") + name;
@@ -394,13 +401,13 @@ class WindowSoak : public WindowTest {
             Ask(kSendCurrent, say, mayShow);
         } else if (pick < 85) {
             say << "melody start/stop";
-            QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+            QTest::mouseClick(w.Find<QPushButton>("ButtonPlayMIDImelody"), Qt::LeftButton);
         } else if (pick < 87) {
             Ask(kDetect, say, mayShow);
         } else if (pick < 89) {
             say << "clear the logs";
-            w.DebugPage().ButtonClearOutputLog->click();
-            w.DebugPage().ButtonClearInputLog->click();
+            w.Find<QPushButton>("ButtonClearMemo1")->click();
+            w.Find<QPushButton>("ButtonClearMemo2")->click();
         } else if (pick < 91) {
             // The user closes the program and starts it again; now and then the window goes
             // without a close event, with the noise still arriving.
@@ -408,7 +415,7 @@ class WindowSoak : public WindowTest {
             say << (closeEvent ? "close and start again"
                                : "window destroyed without closing, start again");
             if (closeEvent)
-                w.MenuBar().ActionMainForm_Close->trigger();
+                w.Find<QAction>("ActionMainForm_Close")->trigger();
             FeedNoise(5);
             window.reset();
             FeedNoise(5);
@@ -456,56 +463,56 @@ class WindowSoak : public WindowTest {
         kAskKinds
     };
     void Ask(int kind, std::ostringstream &say, QStringList &mayShow) {
-        TMainForm &w = *window;
+        TWindowProbe w(*window);
         twrel::Noise &r = *actions;
         switch (kind) {
         case kClickNode: {
             const int node = r.Below(64);
             say << "click node " << node;
-            Click(w.FilePage().TreeViewPatches, node, Qt::LeftButton);
+            Click(TreeViewPatches(), node, Qt::LeftButton);
             break;
         }
         case kDownloadAll:
             say << "download all";
-            QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+            QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
             break;
         case kFetchCurrent:
             say << "fetch the current patch";
-            w.DebugPage().ButtonSysExDumpRequestSinglePatch->click();
+            w.Find<QPushButton>("ButtonSysExDumpRequestSinglePatch")->click();
             break;
         case kFetchEditBuffer:
             say << "fetch the edit buffer";
-            w.DebugPage().ButtonTestSysExDumpRequestEditBuffer->click();
+            w.Find<QPushButton>("ButtonTestSysExDumpRequestEditBuffer")->click();
             break;
         case kCopyRom: {
             const int rom = r.Below(10) == 0 ? r.Below(300) : 64 + r.Below(192);
             const int target = r.Below(64);
             say << "copy ROM " << rom << " to RAM " << target;
-            w.RomPage().Edit_CopyFromROM->setText(QString::number(rom));
-            w.RomPage().SpinEdit_CopyToRAM->setValue(target);
-            QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+            w.Find<QLineEdit>("Edit_CopyFromROM")->setText(QString::number(rom));
+            w.Find<QSpinBox>("SpinEdit_CopyToRAM")->setValue(target);
+            QTest::mouseClick(w.Find<QPushButton>("ButtonCopyFromROMtoRAM"), Qt::LeftButton);
             mayShow << kNoRomPatch << kNoPatchReceived << kReadBackWarning << kNoAnswer;
             break;
         }
         case kStoreEdited: {
             const int preset = r.Below(64);
             say << "store the edited sound into " << preset;
-            w.TopStrip().SpinEdit_EditBuffer->setValue(preset);
-            QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+            w.Find<QSpinBox>("SpinEdit_EditBuffer")->setValue(preset);
+            QTest::mouseClick(w.Find<QPushButton>("ButtonSaveSoundToPresetNr"), Qt::LeftButton);
             mayShow << kReadBackWarning << kNoAnswer;
             break;
         }
         case kSendCurrent: {
             const int target = r.Below(64);
             say << "send the current patch to preset " << target;
-            w.TopStrip().SpinEdit_TargetPatchNumber->setValue(target);
-            QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+            w.Find<QSpinBox>("SpinEdit_TargetPatchNumber")->setValue(target);
+            QTest::mouseClick(w.Find<QPushButton>("ButtonSendRAMpatchToPresetNr"), Qt::LeftButton);
             mayShow << kNoSourcePatch << kReadBackWarning << kNoAnswer;
             break;
         }
         default:
             say << "detect the connection";
-            QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
+            QTest::mouseClick(w.Find<QPushButton>("ButtonDetectMIDIconnection"), Qt::LeftButton);
             break;
         }
     }
