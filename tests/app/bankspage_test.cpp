@@ -59,7 +59,7 @@ class BanksPageTest : public WindowTest {
 
     // The window's parts, and its widgets by objectName.
     TWindowProbe Probe() const { return TWindowProbe(*window); }
-    void ShowPage(const char *tab) { window->ShowPage(Probe().Find<QWidget>(tab)); }
+    void ShowPage(const char *tab) { WindowTest::ShowPage(Probe().Find<QWidget>(tab)); }
     QProgressBar *Progress() const { return Probe().Find<QProgressBar>("ProgressTransfer"); }
     tw::Collection &Db() { return *Probe().CollectionFile().Get(); }
     TBanksPage &Page() { return Probe().BanksPage(); }

@@ -78,7 +78,7 @@ class LibraryPageTest : public FilePageTest {
 
     // The window's parts, and its widgets by objectName.
     TWindowProbe Probe() const { return TWindowProbe(*window); }
-    void ShowPage(const char *tab) { window->ShowPage(Probe().Find<QWidget>(tab)); }
+    void ShowPage(const char *tab) { WindowTest::ShowPage(Probe().Find<QWidget>(tab)); }
     QPushButton *ButtonImportFolder() const {
         return Probe().Find<QPushButton>("ButtonImportFolder");
     }

@@ -118,7 +118,7 @@ TEST_F(WindowTest, FormCreateOpensEveryPortButTheWindowsSoftwareSynth) {
     // From then on the lists are the user's: unticking closes, ticking opens again.
     w.Form().show();
     WaitForDetection();
-    w.Form().ShowPage(w.Find<QWidget>("TabSheetSettings"));
+    ShowPage(w.Find<QWidget>("TabSheetSettings"));
     ASSERT_TRUE(service->IsOutputOpen(0));
     ClickItem(outputs->ItemBox(0));
     EXPECT_FALSE(service->IsOutputOpen(0));
@@ -132,8 +132,8 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
     EXPECT_EQ(w.Form().y(), 0);
     EXPECT_EQ(w.Find<QTabWidget>("ExtendedNotebookMain")->currentWidget(),
               w.Find<QWidget>("TabSheetInfo"));
-    EXPECT_FALSE(w.Form().IsTabVisible(w.Find<QWidget>("TabSheet_DEBUG")));
-    EXPECT_TRUE(w.Form().IsTabVisible(w.Find<QWidget>("TabSheet1")));
+    EXPECT_FALSE(IsTabVisible(w.Find<QWidget>("TabSheet_DEBUG")));
+    EXPECT_TRUE(IsTabVisible(w.Find<QWidget>("TabSheet1")));
     EXPECT_TRUE(w.Find<QPlainTextEdit>("MemoSYSEXDataBlock")->isHidden());
     EXPECT_TRUE(w.Find<QPlainTextEdit>("MemoDataInputLog")->isHidden());
     EXPECT_TRUE(w.Find<QPlainTextEdit>("MemoDataOutputLog")->isHidden());
@@ -512,7 +512,7 @@ TEST_F(WindowTest, MissingTableOnDeviceSwitchStillForgetsTheOtherModulesPatches)
 TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
     TWindowProbe w(Open());
     WaitForDetection();
-    w.Form().ShowPage(w.Find<QWidget>("TabSheet_DEBUG"));
+    ShowPage(w.Find<QWidget>("TabSheet_DEBUG"));
     QPlainTextEdit *outputLog = w.Find<QPlainTextEdit>("MemoDataOutputLog");
     QPlainTextEdit *inputLog = w.Find<QPlainTextEdit>("MemoDataInputLog");
     outputLog->show();
@@ -547,7 +547,7 @@ TEST_F(WindowTest, AboutAndDonation) {
     EXPECT_EQ(w.Find<QLabel>("StaticText4")->text(),
               QStringLiteral("please write to " TONEWRIGHT_SUPPORT_EMAIL));
 
-    w.Form().ShowPage(w.Find<QWidget>("TabSheet1"));
+    ShowPage(w.Find<QWidget>("TabSheet1"));
     QTest::mouseClick(w.Find<QLabel>("StaticText2"), Qt::LeftButton);
     QTest::mouseClick(w.Find<QLabel>("StaticText3"), Qt::LeftButton);
     EXPECT_TRUE(dialogs.Urls.isEmpty());
@@ -606,13 +606,13 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
     EXPECT_EQ(w.State().MidiChannel, 5);
     EXPECT_FALSE(w.Find<QPushButton>("ButtonSaveSoundToPresetNr")->isEnabled());
     EXPECT_NE(w.Find<QPushButton>("ButtonCompare"), nullptr);
-    EXPECT_FALSE(w.Form().IsTabVisible(w.Find<QWidget>("TabSheet_DEBUG")));
+    EXPECT_FALSE(IsTabVisible(w.Find<QWidget>("TabSheet_DEBUG")));
     EXPECT_EQ(w.Form().y(), 0);
     EXPECT_EQ(midiSetUps, 0);
     // Not built yet: findChild, as Find would throw for a missing name.
     EXPECT_EQ(w.Form().findChild<TCheckGroup *>(QStringLiteral("CheckGroupOutputMIDI")), nullptr)
         << "built before the paint";
-    EXPECT_FALSE(w.Form().StartUpCompleted());
+    EXPECT_FALSE(w.StartUpCompleted());
 
     QSignalSpy startedUp(&w.Form(), &TMainForm::StartedUp);
     bool painted = false, builtAtFirstPaint = false;
@@ -622,7 +622,7 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
                                     QStringLiteral("CheckGroupOutputMIDI")) != nullptr;
     });
     w.Form().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Form().StartUpCompleted(); }, kStuckMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.StartUpCompleted(); }, kStuckMs))
         << "the start-up did not follow the first paint";
     EXPECT_TRUE(painted);
     EXPECT_FALSE(builtAtFirstPaint);

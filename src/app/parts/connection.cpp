@@ -322,3 +322,11 @@ void TConnection::ConnectHandlers() {
     portScan_->SetEnabled(true);
     ShowMidiLog();
 }
+
+std::vector<int> TConnection::TickedOutputs() const {
+    std::vector<int> ticked;
+    for (int port = 0; port < midi_.CheckGroupOutputMIDI->Count(); ++port)
+        if (midi_.CheckGroupOutputMIDI->Checked(port))
+            ticked.push_back(port);
+    return ticked;
+}

@@ -77,6 +77,8 @@ class TConnection : public QObject {
     void ListPorts();
     // Opens every output at the start, but the software synthesizer that Windows lists.
     void OpenOutputsAtStart();
+    // The outputs ticked in the port list, ascending.
+    std::vector<int> TickedOutputs() const;
     // The start-up is over: inputs still held back for a first detection that did not run (no
     // device could be set up) are opened now.
     void EndStartUp();

@@ -66,7 +66,8 @@ TTransfer::TTransfer(const TTransferParts &parts)
       dialogs_(parts.Dialogs), store_(parts.Store), liveEditing_(parts.LiveEditing),
       playback_(parts.Playback), window_(parts.Window),
       singlePatchMem_(std::make_unique<tw::MemoryStream>()),
-      bufferMem_(std::make_unique<tw::MemoryStream>()), tree_(parts.Tree) {}
+      bufferMem_(std::make_unique<tw::MemoryStream>()), tree_(parts.Tree),
+      tickedOutputs_(parts.TickedOutputs) {}
 
 TTransfer::~TTransfer() = default;
 
@@ -436,7 +437,7 @@ void TTransfer::SelectPatch(int patchNr) {
     // so that a file load or a rename lands in the slot the tree shows.
     state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
     emit CopyTargetChosen(patchNr);
-    const std::vector<int> outputs = ports_.OpenOutputs();
+    const std::vector<int> outputs = tickedOutputs_();
     for (auto port = outputs.rbegin(); port != outputs.rend(); ++port)
         SendBankAndProgramChange(*port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
 }

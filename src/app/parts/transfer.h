@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,9 @@ struct TTransferParts {
     const TPorts &Ports;
     // The patch tree, whose choice it follows and moves.
     TPatchTree &Tree;
+    // The outputs ticked in the port list (the connection's), ascending: a patch chosen is
+    // selected on each.
+    std::function<std::vector<int>()> TickedOutputs;
 };
 
 class TTransfer : public QObject {
@@ -274,6 +278,7 @@ class TTransfer : public QObject {
     std::mutex sysExInboxLock_;
     std::deque<std::pair<int, std::vector<uint8_t>>> sysExInbox_;
     TPatchTree &tree_;
+    const std::function<std::vector<int>()> tickedOutputs_;
 };
 
 // A transfer that a handler runs itself (BeginTransfer(0)): the controls come back however it

@@ -88,9 +88,9 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         std::make_unique<TPlayback>(state_, playbackWidgets_, *midiMonitor_, ports_, dialogs);
     patchStore_ = std::make_unique<TPatchStore>(state_, *patchTree_);
     TPatchStore &store = *patchStore_;
-    transfer_ = std::make_unique<TTransfer>(TTransferParts{state_, transferWidgets_, *midiMonitor_,
-                                                           dialogs, store, *liveEditing_,
-                                                           *playback_, *this, ports_, *patchTree_});
+    transfer_ = std::make_unique<TTransfer>(TTransferParts{
+        state_, transferWidgets_, *midiMonitor_, dialogs, store, *liveEditing_, *playback_, *this,
+        ports_, *patchTree_, [this] { return connection_->TickedOutputs(); }});
     writeGuard_ = std::make_unique<TWriteGuard>(
         TWriteGuardParts{state_, guardActions_, *midiMonitor_, dialogs, store, *transfer_,
                          options.HistoryFolder, ports_});
