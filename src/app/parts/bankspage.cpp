@@ -2,6 +2,7 @@
 // module.
 
 #include "app/parts/bankspage.h"
+#include "app/parts/pagetabs.h"
 #include "app/window/ports.h"
 
 #include <QComboBox>
@@ -94,7 +95,7 @@ QString SlotsText(const std::vector<uint8_t> &numbers) {
 } // namespace
 
 TBanksPage::TBanksPage(const TBanksPageParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), store_(parts.Store), dialogs_(parts.Dialogs),
+    : state_(parts.State), tabs_(parts.Tabs), store_(parts.Store), dialogs_(parts.Dialogs),
       transfer_(parts.Transfer), liveEditing_(parts.LiveEditing), writeGuard_(parts.WriteGuard),
       collectionFile_(parts.CollectionFile), fileFolder_(parts.FileFolder), ports_(parts.Ports),
       startedAt_(tw::CollectionDateText(tw::CurrentLocalDateTime())) {}
@@ -102,7 +103,7 @@ TBanksPage::TBanksPage(const TBanksPageParts &parts)
 TBanksPage::~TBanksPage() = default;
 
 void TBanksPage::BuildPage() {
-    QWidget *page = notebook_.TabSheet_Banks;
+    QWidget *page = tabs_.Sheet(TPage::Banks);
     w_.LabelBanks = MakeLabel(page, "LabelBanks", 10, 6, 220, 20, QStringLiteral("Banks"));
     w_.ListBanks = Make<QListWidget>(page, "ListBanks", 10, 28, 220, 436);
     w_.ListBanks->setToolTip(QStringLiteral(
@@ -173,15 +174,13 @@ void TBanksPage::ConnectHandlers() {
     ConnectGuarded(dialogs_, grid, &TBankGrid::EmptyRequested, this, &TBanksPage::EmptySlot);
     ConnectGuarded(dialogs_, grid, &TBankGrid::UndoRequested, this, &TBanksPage::UndoBankChange);
     // The page reads the collection when it is shown, so that the start-up opens nothing.
-    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
-                   [this](int index) {
-                       if (notebook_.ExtendedNotebookMain->widget(index) ==
-                           notebook_.TabSheet_Banks)
-                           Refresh();
-                   });
+    ConnectGuarded(dialogs_, &tabs_, &TPageTabs::PageShown, this, [this](QWidget *page, QWidget *) {
+        if (page == tabs_.Sheet(TPage::Banks))
+            Refresh();
+    });
     // The page is locked while a transfer runs (its own send as well).
     connect(&transfer_, &TTransfer::BusyChanged, this,
-            [this](bool busy) { notebook_.TabSheet_Banks->setEnabled(!busy); });
+            [this](bool busy) { tabs_.Sheet(TPage::Banks)->setEnabled(!busy); });
     ConnectGuarded(dialogs_, &writeGuard_, &TWriteGuard::PresetOverwritten, this,
                    &TBanksPage::PresetOverwritten);
 }
@@ -206,7 +205,7 @@ tw::Collection *TBanksPage::Collection() {
 }
 
 void TBanksPage::DeviceSwitched() {
-    if (opened_ && notebook_.ExtendedNotebookMain->currentWidget() == notebook_.TabSheet_Banks) {
+    if (opened_ && tabs_.IsShown(TPage::Banks)) {
         shown_.reset();
         Refresh();
     }

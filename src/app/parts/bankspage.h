@@ -24,6 +24,7 @@
 
 #include "app/parts/bankspagewidgets.h"
 
+class TPageTabs;
 class QListWidgetItem;
 class TCollectionFile;
 class TLiveEditing;
@@ -32,7 +33,6 @@ class TTransfer;
 class TUserDialogs;
 class TWriteGuard;
 struct TEditorState;
-struct TNotebook;
 
 // The collection's banks have a member named like a keyword of Qt's: its header is included
 // only where that keyword is not used (bankspage.cpp).
@@ -46,7 +46,8 @@ class TPorts;
 
 struct TBanksPageParts {
     TEditorState &State;
-    TNotebook &Notebook; // its TabSheet_Banks is the page
+    // The window's pages, its own among them.
+    TPageTabs &Tabs; // its TabSheet_Banks is the page
     TPatchStore &Store;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
@@ -136,7 +137,7 @@ class TBanksPage : public QObject {
     void ForgetOverwritten(tw::Collection &collection, int preset);
 
     TEditorState &state_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TPatchStore &store_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class TPageTabs;
 class QLabel;
 class TCollectionFile;
 class TEditBufferSender;
@@ -19,11 +20,11 @@ class TSoundDesign;
 class TTransfer;
 class TUserDialogs;
 struct TEditorState;
-struct TNotebook;
 
 struct TExplorePageParts {
     TEditorState &State;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TPlayback &Playback; // the test note after a candidate (Hill climb)
@@ -43,7 +44,7 @@ class TExplorePage : public QObject {
     int DeviceIndex() const;
 
     TEditorState &state_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TSoundDesign &soundDesign_;
@@ -58,11 +59,11 @@ template <class W> W *PlaceOnPage(W *widget, const char *name, int x, int y, int
 }
 
 // The page `name` with its tab `caption` and its help text, `helpHeight` pixels high.
-QWidget *AddExplorePage(TNotebook &notebook, const char *name, const QString &caption,
+QWidget *AddExplorePage(TPageTabs &tabs, const char *name, const QString &caption,
                         const char *helpName, const QString &help, int helpHeight,
                         QLabel *&helpLabel);
 
 // Calls `changed(true, before)` when `page` becomes the notebook's current page (`before`
 // the page shown until then) and `changed(false, nullptr)` when another page takes its place.
-void WatchPage(TNotebook &notebook, QWidget *page, QObject *context,
+void WatchPage(TPageTabs &tabs, QWidget *page, QObject *context,
                std::function<void(bool shown, QWidget *before)> changed);

@@ -15,6 +15,7 @@
 
 #include "app/parts/filemanagement.h"
 
+#include "app/parts/pagetabs.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/patchtree.h"
 #include "app/parts/romlist.h"
@@ -36,7 +37,7 @@ constexpr int kPatchTreeWidth = 128;
 } // namespace
 
 TFileManagement::TFileManagement(const TFileManagementParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), romList_(parts.RomList),
+    : state_(parts.State), tabs_(parts.Tabs), file_(parts.File), romList_(parts.RomList),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), patchNaming_(parts.PatchNaming),
       fileFolder_(parts.FileFolder), tree_(parts.Tree) {}
 
@@ -64,7 +65,7 @@ void TFileManagement::OpenSyxFileClick() {
 
 void TFileManagement::ShowFileInFilePage(const QString &path) {
     const QString folder = QFileInfo(path).absolutePath();
-    notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
+    tabs_.Show(TPage::FileManagement);
     const QModelIndex node = file_.FolderTree->NodeOf(folder);
     if (node.isValid()) {
         // The tree's change shows the folder in the file list.
@@ -124,7 +125,7 @@ QPersistentModelIndex TFileManagement::OpenShellTreeAt(const QString &folder, bo
 }
 
 void TFileManagement::TreeView_SetParentToFileManagement() {
-    tree_.PlaceOn(notebook_.TabSheet_FileManagement,
+    tree_.PlaceOn(tabs_.Sheet(TPage::FileManagement),
                   QPoint(file_.MemoSYSEXDataBlock->x() + file_.MemoSYSEXDataBlock->width() + 4,
                          file_.Panel_FileManagement->y()),
                   kPatchTreeWidth, QStringLiteral("Click on a patch to load it from Your Synth !"));
@@ -133,7 +134,7 @@ void TFileManagement::TreeView_SetParentToFileManagement() {
 
 void TFileManagement::TreeView_SetParentToCopyROMtoRAM() {
     const QRect area = romList_.PatchTreeArea();
-    tree_.PlaceOn(notebook_.TabSheet_CopyFromROM, area.topLeft(), area.width(),
+    tree_.PlaceOn(tabs_.Sheet(TPage::CopyFromROM), area.topLeft(), area.width(),
                   QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
 }
 
@@ -176,14 +177,12 @@ void TFileManagement::ConnectHandlers() {
             TreeViewPatchesMouseDown(button, modifiers, at.x(), at.y());
         });
 
-    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
-                   [this](int index) {
-                       QWidget *page = notebook_.ExtendedNotebookMain->widget(index);
-                       if (page == notebook_.TabSheet_FileManagement)
-                           TreeView_SetParentToFileManagement();
-                       if (page == notebook_.TabSheet_CopyFromROM)
-                           TreeView_SetParentToCopyROMtoRAM();
-                   });
+    ConnectGuarded(dialogs_, &tabs_, &TPageTabs::PageShown, this, [this](QWidget *page, QWidget *) {
+        if (page == tabs_.Sheet(TPage::FileManagement))
+            TreeView_SetParentToFileManagement();
+        if (page == tabs_.Sheet(TPage::CopyFromROM))
+            TreeView_SetParentToCopyROMtoRAM();
+    });
 }
 
 void TFileManagement::LockForTransfer(bool busy) {

@@ -12,6 +12,7 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
+class TPageTabs;
 class TPatchTree;
 class TPatchNaming;
 class TRomList;
@@ -19,12 +20,12 @@ class TTransfer;
 class TUserDialogs;
 struct TEditorState;
 struct TFilePage;
-struct TNotebook;
 
 // The pages and parts the file-management page works on.
 struct TFileManagementParts {
     TEditorState &State;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TFilePage &File;
     // The ROM page's list: where the patch tree goes there, and its patch number.
     TRomList &RomList;
@@ -93,7 +94,7 @@ class TFileManagement : public QObject {
 
   private:
     TEditorState &state_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TFilePage &file_;
     TRomList &romList_;
     TUserDialogs &dialogs_;

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+class TPageTabs;
 class TCollectionFile;
 class TCollectionModel;
 class TFileManagement;
@@ -40,7 +41,6 @@ class TTransfer;
 class TUserDialogs;
 struct TEditorState;
 struct TLibraryPageWidgets;
-struct TNotebook;
 
 namespace tw {
 class Collection;
@@ -51,7 +51,8 @@ struct ImportReport;
 // The pages and parts the Library page works on.
 struct TLibraryPageParts {
     TEditorState &State;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TLibraryPageWidgets &Library;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
@@ -157,7 +158,7 @@ class TLibraryPage : public QObject {
     void SetImportControls(bool importing);
 
     TEditorState &state_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TLibraryPageWidgets &library_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

@@ -12,6 +12,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/midimonitor.h"
+#include "app/parts/pagetabs.h"
 #include "app/widgets/myecslider.h"
 #include "app/window/editorstate.h"
 #include "app/window/pages.h"
@@ -44,15 +45,12 @@ void TLiveEditing::ShowOscillatorPages(int programType) {
 }
 
 void TLiveEditing::ShowOscillatorPages(const tw::TOscillatorPages &pages) {
-    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    notebook->setTabVisible(notebook->indexOf(notebook_.TabSheetOSC12), pages.pair1);
-    notebook->setTabVisible(notebook->indexOf(notebook_.TabSheetOSC34), pages.pair2);
+    tabs_.SetTabVisible(TPage::OSC12, pages.pair1);
+    tabs_.SetTabVisible(TPage::OSC34, pages.pair2);
 }
 
 tw::TOscillatorPages TLiveEditing::OscillatorPagesShown() const {
-    const QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    return {notebook->isTabVisible(notebook->indexOf(notebook_.TabSheetOSC12)),
-            notebook->isTabVisible(notebook->indexOf(notebook_.TabSheetOSC34))};
+    return {tabs_.IsTabVisible(TPage::OSC12), tabs_.IsTabVisible(TPage::OSC34)};
 }
 
 void TLiveEditing::ParameterSliderChange(TMyECSlider *slider) {

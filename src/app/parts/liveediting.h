@@ -18,6 +18,7 @@ namespace tw {
 struct TOscillatorPages;
 } // namespace tw
 
+class TPageTabs;
 class TMidiMonitor;
 class QLabel;
 class QWidget;
@@ -27,7 +28,6 @@ class TMyLabel;
 class TPorts;
 class TUserDialogs;
 struct TEditorState;
-struct TNotebook;
 struct TParameterPages;
 
 // The name label, value label, value edit and slider of one parameter row.
@@ -41,7 +41,8 @@ struct TParameterControlSet {
 // The pages and parts live editing works on.
 struct TLiveEditingParts {
     TEditorState &State;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TParameterPages &Params;
     TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
@@ -132,7 +133,7 @@ class TLiveEditing : public QObject {
                              QWidget *container);
 
     TEditorState &state_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TParameterPages &params_;
     TMidiMonitor &monitor_;
     const TPorts &ports_;

@@ -11,6 +11,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/pagetabs.h"
 #include "app/widgets/locktoggle.h"
 #include "app/widgets/myecslider.h"
 #include "app/window/guard.h"
@@ -39,7 +40,7 @@ const char *TParameterLocking::SettingsKey() {
 }
 
 TParameterLocking::TParameterLocking(const TParameterLockingParts &parts)
-    : notebook_(parts.Notebook), dialogs_(parts.Dialogs), liveEditing_(parts.LiveEditing),
+    : tabs_(parts.Tabs), dialogs_(parts.Dialogs), liveEditing_(parts.LiveEditing),
       settings_(parts.Settings) {}
 
 TParameterLocking::~TParameterLocking() = default;
@@ -78,15 +79,9 @@ void TParameterLocking::ConnectHandlers(QMenu &editMenu) {
                            [this, s, lock] { SetSectionLocked(s, lock); });
     }
     // A transfer disables the notebook, and with it the padlocks: the commands follow.
-    notebook_.ExtendedNotebookMain->installEventFilter(this);
-    locksMenu_->setEnabled(notebook_.ExtendedNotebookMain->isEnabled());
+    connect(&tabs_, &TPageTabs::EnabledChanged, locksMenu_, &QMenu::setEnabled);
+    locksMenu_->setEnabled(tabs_.IsEnabled());
     LocksChanged();
-}
-
-bool TParameterLocking::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == notebook_.ExtendedNotebookMain && event->type() == QEvent::EnabledChange)
-        locksMenu_->setEnabled(notebook_.ExtendedNotebookMain->isEnabled());
-    return false;
 }
 
 void TParameterLocking::AddToggle(int parameterNumber) {

@@ -16,16 +16,17 @@
 
 #include "params/locks.h"
 
+class TPageTabs;
 class QAction;
 class QMenu;
 class QSettings;
 class TLiveEditing;
 class TLockToggle;
 class TUserDialogs;
-struct TNotebook;
 
 struct TParameterLockingParts {
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TUserDialogs &Dialogs;
     TLiveEditing &LiveEditing;
     QSettings &Settings;
@@ -58,13 +59,12 @@ class TParameterLocking : public QObject {
     static const char *SettingsKey();
 
   private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void AddToggle(int parameterNumber);
     void ShowSectionMenu(int parameterNumber, const QPoint &at);
     // The padlocks show the locks; the locks are written into the settings.
     void LocksChanged();
 
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TUserDialogs &dialogs_;
     TLiveEditing &liveEditing_;
     QSettings &settings_;

@@ -10,6 +10,7 @@
 #include "app/parts/patchnaming.h"
 
 #include "app/dialogs/modalformeditpatchname.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/patchtree.h"
 #include "app/parts/transfer.h"
@@ -25,17 +26,15 @@
 #include "synth/sysexmemory.h"
 
 TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), w_(parts.Widgets), ports_(parts.Ports),
+    : state_(parts.State), tabs_(parts.Tabs), w_(parts.Widgets), ports_(parts.Ports),
       dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
       window_(parts.Window), writeGuard_(parts.WriteGuard), tree_(parts.Tree) {}
 
 QPoint TPatchNaming::RenameMenuPoint(int y) const {
     // Just below and right of the press, on whichever page the tree is shown.
-    const QPoint page =
-        notebook_.TabSheet_FileManagement->mapTo(notebook_.ExtendedNotebookMain, QPoint(0, 0));
-    const QPoint notebook = notebook_.ExtendedNotebookMain->mapTo(&window_, QPoint(0, 0));
+    const QPoint page = tabs_.SheetOrigin(TPage::FileManagement, window_);
     const QPoint tree = tree_.Position();
-    const QPoint client(tree.x() + 22, notebook.y() + page.y() + tree.y() + y + 29);
+    const QPoint client(tree.x() + 22, page.y() + tree.y() + y + 29);
     return window_.mapToGlobal(client);
 }
 
@@ -98,7 +97,7 @@ void TPatchNaming::ButtonTestWritePatchNameClick() {
     store_.SetPatchName(n, "azAZ\xc3\xa4\xc3\xb6\xc3\xbc", TNodeText::Kept);
     std::string readBack;
     state_.SXMem->GetPatchName(n, readBack);
-    notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
+    tabs_.Show(TPage::FileManagement);
 }
 
 void TPatchNaming::ConnectHandlers() {

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 
+class TPageTabs;
 class TPatchTree;
 class QWidget;
 class TTransfer;
@@ -20,12 +21,12 @@ class TUserDialogs;
 class TWriteGuard;
 struct TEditorState;
 struct TPatchNamingWidgets;
-struct TNotebook;
 
 // The pages and parts patch naming works on.
 struct TPatchNamingParts {
     TEditorState &State;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TPatchNamingWidgets &Widgets;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
@@ -60,7 +61,7 @@ class TPatchNaming : public QObject {
 
   private:
     TEditorState &state_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TPatchNamingWidgets &w_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;

@@ -16,6 +16,7 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/midimonitor.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/romlist.h"
@@ -154,7 +155,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 } // namespace
 
 TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
-    : parts_(parts), state_(parts.State), w_(parts.Widgets), notebook_(parts.Notebook),
+    : parts_(parts), state_(parts.State), w_(parts.Widgets), tabs_(parts.Tabs),
       romList_(parts.RomList), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
       transfer_(parts.Transfer), playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
 
@@ -215,7 +216,7 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     if (transfer_.TransferRunning())
         return;
     if (ports_.In().Count() == 0) {
-        notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheetSettings);
+        tabs_.Show(TPage::Settings);
         QApplication::beep();
         dialogs_.ShowMessage(kNoInputPortText);
         return;

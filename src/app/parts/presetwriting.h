@@ -12,6 +12,7 @@
 
 #include <QObject>
 
+class TPageTabs;
 class TMidiMonitor;
 class TLiveEditing;
 class TPlayback;
@@ -22,7 +23,6 @@ class TRomList;
 class TUserDialogs;
 class TWriteGuard;
 struct TEditorState;
-struct TNotebook;
 struct TPresetWritingWidgets;
 
 // The pages and parts preset writing works on.
@@ -31,7 +31,8 @@ struct TPresetWritingParts {
     TPresetWritingWidgets &Widgets;
     // Its output log says when a failed ROM copy has sent the module back to its program.
     TMidiMonitor &Monitor;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     // The ROM list names the ROM patch to copy.
     TRomList &RomList;
     TUserDialogs &Dialogs;
@@ -81,7 +82,7 @@ class TPresetWriting : public QObject {
     const TPresetWritingParts parts_;
     TEditorState &state_;
     TPresetWritingWidgets &w_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TRomList &romList_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;

@@ -16,6 +16,7 @@
 #include "app/parts/romlist.h"
 
 #include "app/parts/midimonitor.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/infobackground.h"
@@ -33,7 +34,7 @@ constexpr int kRomRecordCount = 192;
 } // namespace
 
 TRomList::TRomList(const TRomListParts &parts)
-    : state_(parts.State), monitor_(parts.Monitor), notebook_(parts.Notebook), rom_(parts.Rom),
+    : state_(parts.State), monitor_(parts.Monitor), tabs_(parts.Tabs), rom_(parts.Rom),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer) {}
 
 TRomList::~TRomList() = default;
@@ -110,7 +111,7 @@ void TRomList::DBGridROMpatchesCellClick(int) {
 }
 
 void TRomList::TimerDBFTimer() {
-    if (notebook_.ExtendedNotebookMain->currentWidget() != notebook_.TabSheet_CopyFromROM)
+    if (!tabs_.IsShown(TPage::CopyFromROM))
         return;
     if (RomCurrentRecordNo() != romRecordNo_)
         DBGridROMpatchesCellClick();

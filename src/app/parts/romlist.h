@@ -13,11 +13,11 @@
 
 #include <memory>
 
+class TPageTabs;
 class TMidiMonitor;
 class TTransfer;
 class TUserDialogs;
 struct TEditorState;
-struct TNotebook;
 struct TRomPage;
 
 namespace tw {
@@ -28,7 +28,8 @@ class TRomTable;
 struct TRomListParts {
     TEditorState &State;
     TMidiMonitor &Monitor;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TRomPage &Rom;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
@@ -74,7 +75,7 @@ class TRomList : public QObject {
   private:
     TEditorState &state_;
     TMidiMonitor &monitor_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TRomPage &rom_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

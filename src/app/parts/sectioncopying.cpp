@@ -10,6 +10,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/sounddesign.h"
 #include "app/widgets/myecslider.h"
 #include "app/window/editorstate.h"
@@ -19,7 +20,7 @@
 #include "synth/sectioncopy.h"
 
 TSectionCopying::TSectionCopying(const TSectionCopyingParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
+    : state_(parts.State), tabs_(parts.Tabs), dialogs_(parts.Dialogs),
       liveEditing_(parts.LiveEditing), soundDesign_(parts.SoundDesign) {}
 
 void TSectionCopying::ConnectHandlers(QMenu &editMenu) {
@@ -37,14 +38,8 @@ void TSectionCopying::ConnectHandlers(QMenu &editMenu) {
         }
     }
     // A transfer disables the notebook and with it the rows: the copy waits as well.
-    notebook_.ExtendedNotebookMain->installEventFilter(this);
-    copyMenu_->setEnabled(notebook_.ExtendedNotebookMain->isEnabled());
-}
-
-bool TSectionCopying::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == notebook_.ExtendedNotebookMain && event->type() == QEvent::EnabledChange)
-        copyMenu_->setEnabled(notebook_.ExtendedNotebookMain->isEnabled());
-    return false;
+    connect(&tabs_, &TPageTabs::EnabledChanged, copyMenu_, &QMenu::setEnabled);
+    copyMenu_->setEnabled(tabs_.IsEnabled());
 }
 
 QAction *TSectionCopying::ActionOf(int from, int to) const {

@@ -12,17 +12,18 @@
 #include <utility>
 #include <vector>
 
+class TPageTabs;
 class QAction;
 class QMenu;
 class TLiveEditing;
 class TSoundDesign;
 class TUserDialogs;
-struct TNotebook;
 struct TEditorState;
 
 struct TSectionCopyingParts {
     const TEditorState &State;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TUserDialogs &Dialogs;
     TLiveEditing &LiveEditing;
     TSoundDesign &SoundDesign;
@@ -45,10 +46,8 @@ class TSectionCopying : public QObject {
     QAction *ActionOf(int from, int to) const;
 
   private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     const TEditorState &state_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TUserDialogs &dialogs_;
     TLiveEditing &liveEditing_;
     TSoundDesign &soundDesign_;

@@ -18,6 +18,7 @@
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/midimonitor.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/romlist.h"
@@ -47,7 +48,7 @@ QString FrontPanelResource(const char *pictureResource) {
 } // namespace
 
 TShell::TShell(const TShellParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), info_(parts.Info),
+    : state_(parts.State), top_(parts.Top), tabs_(parts.Tabs), info_(parts.Info),
       monitor_(parts.Monitor), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
       window_(parts.Window), programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
       connection_(parts.Connection), transfer_(parts.Transfer), romList_(parts.RomList),
@@ -57,8 +58,7 @@ void TShell::FormCreate() {
     window_.move(window_.x(), 0);
     TApplication::SetExceptionHandler(
         [this](const QString &message) { ApplicationException(message); });
-    notebook_.ExtendedNotebookMain->setTabVisible(
-        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheet_DEBUG), false);
+    tabs_.SetTabVisible(TPage::Debug, false);
 }
 
 void TShell::FormCreateControls() {
@@ -66,7 +66,7 @@ void TShell::FormCreateControls() {
     // again for them.
     liveEditing_.CreateParameterControls();
     liveEditing_.CreateModSource2Controls();
-    notebook_.ExtendedNotebookMain->setCurrentIndex(0);
+    tabs_.Show(TPage::Info);
 
     for (int row = 0; row < 274; ++row) {
         liveEditing_.UpdateValueLabel(row);

@@ -14,6 +14,7 @@
 
 #include <exception>
 
+class TPageTabs;
 class TMidiMonitor;
 class QMainWindow;
 class TConnection;
@@ -27,14 +28,14 @@ class TPorts;
 class TUserDialogs;
 struct TEditorState;
 struct TInfoPage;
-struct TNotebook;
 struct TTopStrip;
 
 // The pages and parts the shell works on.
 struct TShellParts {
     TEditorState &State;
     TTopStrip &Top;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TInfoPage &Info;
     TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
@@ -91,7 +92,7 @@ class TShell : public QObject {
   private:
     TEditorState &state_;
     TTopStrip &top_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TInfoPage &info_;
     TMidiMonitor &monitor_;
     const TPorts &ports_;

@@ -14,6 +14,7 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/keyboard.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/patchtree.h"
 #include "app/parts/playback.h"
 #include "app/window/guard.h"
@@ -26,9 +27,9 @@ constexpr int kPageShortcuts = 9;
 } // namespace
 
 TShortcuts::TShortcuts(const TShortcutsParts &parts)
-    : t_(parts.Targets), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
-      playback_(parts.Playback), keyboard_(parts.Keyboard), fileManagement_(parts.FileManagement),
-      window_(parts.Window), tree_(parts.Tree) {}
+    : t_(parts.Targets), tabs_(parts.Tabs), dialogs_(parts.Dialogs), playback_(parts.Playback),
+      keyboard_(parts.Keyboard), fileManagement_(parts.FileManagement), window_(parts.Window),
+      tree_(parts.Tree) {}
 
 QAction *TShortcuts::Add(QMenu *menu, const char *objectName, const QString &text,
                          const QKeySequence &key) {
@@ -114,10 +115,9 @@ void TShortcuts::ConnectHandlers() {
     pages->setObjectName(QStringLiteral("Menu_View_Pages"));
     const std::vector<QWidget *> tabs = Pages();
     for (int n = 1; n <= kPageShortcuts && n <= static_cast<int>(tabs.size()); ++n) {
-        const int index = notebook_.ExtendedNotebookMain->indexOf(tabs[static_cast<size_t>(n - 1)]);
         const QByteArray name = "ActionPage" + QByteArray::number(n);
         QAction *action =
-            Add(pages, name.constData(), notebook_.ExtendedNotebookMain->tabText(index),
+            Add(pages, name.constData(), tabs_.Caption(tabs[static_cast<size_t>(n - 1)]),
                 QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n)));
         ConnectGuarded(dialogs_, action, &QAction::triggered, this, [this, n] { ShowPage(n); });
     }
@@ -127,8 +127,7 @@ void TShortcuts::ConnectHandlers() {
         const std::vector<QWidget *> tabs = Pages();
         const QList<QAction *> entries = pages->actions();
         for (int i = 0; i < entries.size() && i < static_cast<int>(tabs.size()); ++i)
-            entries[i]->setEnabled(notebook_.ExtendedNotebookMain->isTabVisible(
-                notebook_.ExtendedNotebookMain->indexOf(tabs[static_cast<size_t>(i)])));
+            entries[i]->setEnabled(tabs_.IsTabVisible(tabs[static_cast<size_t>(i)]));
     });
 
     QAction *list = t_.HelpMenu->addAction(QStringLiteral("Keyboard shortcuts"));
@@ -139,22 +138,16 @@ void TShortcuts::ConnectHandlers() {
 }
 
 std::vector<QWidget *> TShortcuts::Pages() const {
-    std::vector<QWidget *> pages;
-    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    for (int i = 0; i < notebook->count(); ++i)
-        if (notebook->widget(i) != notebook_.TabSheet_DEBUG)
-            pages.push_back(notebook->widget(i));
-    return pages;
+    return tabs_.PagesInTabOrder();
 }
 
 void TShortcuts::ShowPage(int n) {
     const std::vector<QWidget *> pages = Pages();
     if (n < 1 || n > static_cast<int>(pages.size()))
         return;
-    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    const int index = notebook->indexOf(pages[static_cast<size_t>(n - 1)]);
-    if (notebook->isEnabled() && notebook->isTabVisible(index))
-        notebook->setCurrentIndex(index);
+    QWidget *page = pages[static_cast<size_t>(n - 1)];
+    if (tabs_.IsEnabled() && tabs_.IsTabVisible(page))
+        tabs_.Show(page);
 }
 
 void TShortcuts::StepPatch(int step) {

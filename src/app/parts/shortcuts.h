@@ -15,6 +15,7 @@
 
 #include <vector>
 
+class TPageTabs;
 class TPatchTree;
 class QAction;
 class QMainWindow;
@@ -24,7 +25,6 @@ class TFileManagement;
 class TKeyboard;
 class TPlayback;
 class TUserDialogs;
-struct TNotebook;
 
 // The menus the commands go into, and the other parts' buttons and actions they press: a
 // command locked there is locked for its key as well.
@@ -47,7 +47,8 @@ struct TShortcutTargets {
 
 struct TShortcutsParts {
     TShortcutTargets Targets;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TUserDialogs &Dialogs;
     TPlayback &Playback;
     TKeyboard &Keyboard;
@@ -86,7 +87,7 @@ class TShortcuts : public QObject {
     std::vector<QWidget *> Pages() const;
 
     const TShortcutTargets t_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TUserDialogs &dialogs_;
     TPlayback &playback_;
     TKeyboard &keyboard_;

@@ -24,6 +24,7 @@
 #include "app/parts/midimonitor.h"
 #include "app/parts/moduleselftest.h"
 #include "app/parts/morphpage.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/parameterlocking.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/patchsheets.h"
@@ -81,9 +82,10 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         std::filesystem::path(options.CollectionFile.toStdU16String()));
     TUserDialogs &dialogs = *dialogs_;
     midiMonitor_ = std::make_unique<TMidiMonitor>(monitor_);
+    pageTabs_ = std::make_unique<TPageTabs>(notebook_);
     patchTree_ = std::make_unique<TPatchTree>(tree_);
     liveEditing_ = std::make_unique<TLiveEditing>(
-        TLiveEditingParts{state_, notebook_, params_, *midiMonitor_, dialogs, *this, ports_});
+        TLiveEditingParts{state_, *pageTabs_, params_, *midiMonitor_, dialogs, *this, ports_});
     playback_ =
         std::make_unique<TPlayback>(state_, playbackWidgets_, *midiMonitor_, ports_, dialogs);
     patchStore_ = std::make_unique<TPatchStore>(state_, *patchTree_);
@@ -97,42 +99,42 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     connection_ = std::make_unique<TConnection>(TConnectionParts{
         state_, midi_, *midiMonitor_, dialogs, store, *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
-        TRomListParts{state_, *midiMonitor_, notebook_, rom_, dialogs, *transfer_});
+        TRomListParts{state_, *midiMonitor_, *pageTabs_, rom_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, presetWidgets_, *midiMonitor_, notebook_, *romList_, dialogs,
+        TPresetWritingParts{state_, presetWidgets_, *midiMonitor_, *pageTabs_, *romList_, dialogs,
                             store, *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
     patchNaming_ = std::make_unique<TPatchNaming>(
-        TPatchNamingParts{state_, notebook_, naming_, dialogs, store, *transfer_, *this,
+        TPatchNamingParts{state_, *pageTabs_, naming_, dialogs, store, *transfer_, *this,
                           *writeGuard_, ports_, *patchTree_});
     fileManagement_ = std::make_unique<TFileManagement>(
-        TFileManagementParts{state_, notebook_, file_, *romList_, dialogs, *transfer_,
+        TFileManagementParts{state_, *pageTabs_, file_, *romList_, dialogs, *transfer_,
                              *patchNaming_, fileFolder, *patchTree_});
     syxLoading_ = std::make_unique<TSyxLoading>(
         TSyxLoadingParts{state_, syxWidgets_, dialogs, store, *transfer_, *liveEditing_, fileFolder,
                          *writeGuard_, ports_, *patchTree_, *fileManagement_});
     auxCommands_ = std::make_unique<TAuxCommands>(debug_, *midiMonitor_, about_, dialogs);
     shell_ = std::make_unique<TShell>(TShellParts{
-        state_, top_, notebook_, info_, *midiMonitor_, dialogs, store, *this, programFolder,
+        state_, top_, *pageTabs_, info_, *midiMonitor_, dialogs, store, *this, programFolder,
         *liveEditing_, *connection_, *transfer_, *romList_, *fileManagement_, *playback_, ports_});
     soundDesign_ = std::make_unique<TSoundDesign>(
         TSoundDesignParts{state_, *presetWriting_, soundDesignControls_, *midiMonitor_, dialogs,
                           *transfer_, *liveEditing_, ports_});
     libraryPage_ = std::make_unique<TLibraryPage>(
-        TLibraryPageParts{state_, notebook_, library_, dialogs, *transfer_, *syxLoading_,
+        TLibraryPageParts{state_, *pageTabs_, library_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
     banksPage_ = std::make_unique<TBanksPage>(
-        TBanksPageParts{state_, notebook_, store, dialogs, *transfer_, *liveEditing_, *writeGuard_,
+        TBanksPageParts{state_, *pageTabs_, store, dialogs, *transfer_, *liveEditing_, *writeGuard_,
                         *collectionFile_, fileFolder, ports_});
     patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
         state_, sheetActions_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
         state_, selfTestActions_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
     parameterLocking_ = std::make_unique<TParameterLocking>(
-        TParameterLockingParts{notebook_, dialogs, *liveEditing_, settings_->Kept()});
+        TParameterLockingParts{*pageTabs_, dialogs, *liveEditing_, settings_->Kept()});
     soundDesign_->SetLocks(&parameterLocking_->Locks());
     editBufferSender_ = std::make_unique<TEditBufferSender>(state_, ports_, dialogs);
     const TExplorePageParts exploring{state_,
-                                      notebook_,
+                                      *pageTabs_,
                                       dialogs,
                                       *transfer_,
                                       *playback_,
@@ -143,7 +145,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     hillClimbPage_ = std::make_unique<THillClimbPage>(exploring);
     morphPage_ = std::make_unique<TMorphPage>(exploring);
     sectionCopying_ = std::make_unique<TSectionCopying>(
-        TSectionCopyingParts{state_, notebook_, dialogs, *liveEditing_, *soundDesign_});
+        TSectionCopyingParts{state_, *pageTabs_, dialogs, *liveEditing_, *soundDesign_});
     // What one part shows of another's: the store button follows the rows' edited state, the
     // ROM copy's target and the ROM page's number follow the patch the transfer makes current.
     connect(liveEditing_.get(), &TLiveEditing::EditedStateChanged, presetWriting_.get(),
@@ -158,6 +160,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     // What the first paint shows, in its place: the window as designed up to the Info page,
     // FormCreate's adjustments of it, the device and the window's place from the last run.
     BuildLayout();
+    pageTabs_->ConnectHandlers();
     keyboard_ = std::make_unique<TKeyboard>(
         TKeyboardParts{state_, keyboardActions_, dialogs, *playback_, *this, settings_->Kept()});
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
@@ -226,7 +229,7 @@ void TMainForm::CompleteCreate() {
                          soundDesignControls_.ButtonCompare, soundDesignControls_.ButtonMutate,
                          playbackWidgets_.ButtonSendMIDINote, soundDesignControls_.ActionUndo,
                          soundDesignControls_.ActionRedo},
-        notebook_, *dialogs_, *playback_, *keyboard_, *fileManagement_, *this, *patchTree_});
+        *pageTabs_, *dialogs_, *playback_, *keyboard_, *fileManagement_, *this, *patchTree_});
     shortcuts_->ConnectHandlers();
     parameterLocking_->ConnectHandlers(*menu_.Menu_Edit);
     hillClimbPage_->ConnectHandlers();
@@ -330,7 +333,7 @@ void TMainForm::ConnectShellHandlers() {
 void TMainForm::LockForTransfer(bool busy) {
     menu_.Menu_File_Close->setEnabled(!busy);
     bottom_.ButtonClose->setEnabled(!busy);
-    notebook_.ExtendedNotebookMain->setEnabled(!busy);
+    pageTabs_->SetEnabled(!busy);
     ShowBusyCursor(busy);
     if (!busy && closeAfterTransfer_ && !transfer_->TransferRunning()) {
         closeAfterTransfer_ = false;

@@ -24,6 +24,7 @@ class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
 class TMidiMonitor;
+class TPageTabs;
 class TPatchTree;
 class TParameterLocking;
 class TEditBufferSender;
@@ -159,6 +160,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TImageList> imageListWaveshapes_;
 
     std::unique_ptr<TMidiMonitor> midiMonitor_;
+    std::unique_ptr<TPageTabs> pageTabs_;
     std::unique_ptr<TPatchTree> patchTree_;
     std::unique_ptr<TLiveEditing> liveEditing_;
     std::unique_ptr<TPatchStore> patchStore_;
