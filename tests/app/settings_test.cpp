@@ -184,10 +184,10 @@ TEST_F(SettingsTest, AModuleNotFoundKeepsTheRememberedPortsAndResetForgetsEveryt
     window->show();
     WaitForDetection();
     EXPECT_EQ(ComboBoxDevice()->currentIndex(), 0);
-    EXPECT_EQ(window->State().FamilyID, "0209");
-    EXPECT_EQ(window->State().MidiChannel, 0);
+    EXPECT_EQ(Probe().State().FamilyID, "0209");
+    EXPECT_EQ(Probe().State().MidiChannel, 0);
     EXPECT_EQ(window->pos(), QPoint(550, 0)) << "the designed place, top edge at 0";
-    EXPECT_EQ(window->Settings().FileFolder(), folder.path());
+    EXPECT_EQ(Probe().Settings().FileFolder(), folder.path());
 }
 
 // A program laid out as `cmake --install` lays it out: bin/ and share/tonewright/ with the ROM

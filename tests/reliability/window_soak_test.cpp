@@ -216,7 +216,7 @@ class WindowSoak : public WindowTest {
 
     // Empty, or one whole dump of the chosen device.
     QString SlotFault(int p) const {
-        const Bytes &slot = window->State().SXMem->Slot(static_cast<uint16_t>(p));
+        const Bytes &slot = Probe().State().SXMem->Slot(static_cast<uint16_t>(p));
         if (slot.empty())
             return {};
         const uint8_t model = DeviceIndex() == 1 ? 0x0E : 0x09;
@@ -236,7 +236,7 @@ class WindowSoak : public WindowTest {
     QString NodeFault(const QTreeWidget &tree, int p) const {
         const QString text = tree.topLevelItem(p)->text(0);
         const QString number = QString::number(p);
-        if (window->State().SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
+        if (Probe().State().SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
             if (text == number + QStringLiteral(" - empty") ||
                 text == number + QStringLiteral(" - still empty") ||
                 (renamedEmpty.count(p) && text == renamedEmpty.at(p)))
@@ -244,7 +244,7 @@ class WindowSoak : public WindowTest {
             return QStringLiteral("node %1 reads \"%2\" over an empty slot").arg(p).arg(text);
         }
         std::string stored;
-        window->State().SXMem->GetPatchName(static_cast<uint16_t>(p), stored);
+        Probe().State().SXMem->GetPatchName(static_cast<uint16_t>(p), stored);
         const QString name = QString::fromStdString(stored);
         const QStringList texts =
             name.isEmpty()
