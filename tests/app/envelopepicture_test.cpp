@@ -21,11 +21,11 @@ using namespace std::chrono_literals;
 
 class EnvelopePictureTest : public WindowTest {
   protected:
-    TEnvelopePicture *Picture(TMainForm &w, int envelope) {
-        return w.ParameterPages().EnvelopePictures[static_cast<size_t>(envelope)];
+    TEnvelopePicture *Picture(const TWindowProbe &w, int envelope) {
+        return w.Form().ParameterPages().EnvelopePictures[static_cast<size_t>(envelope)];
     }
     // What the rows of each envelope's stages show, against what its picture draws.
-    void ExpectEveryPictureFollowsItsRows(TMainForm &w, const char *after) {
+    void ExpectEveryPictureFollowsItsRows(const TWindowProbe &w, const char *after) {
         for (size_t e = 0; e < tw::Envelopes().size(); ++e) {
             tw::TEnvelopeValues rows{};
             for (size_t s = 0; s < rows.size(); ++s)
@@ -37,7 +37,7 @@ class EnvelopePictureTest : public WindowTest {
 };
 
 TEST_F(EnvelopePictureTest, EveryEnvelopePageShowsItsPictureBelowItsRows) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     for (size_t e = 0; e < tw::Envelopes().size(); ++e) {
         TEnvelopePicture *picture = Picture(w, int(e));
         ASSERT_NE(picture, nullptr) << e;
@@ -54,11 +54,11 @@ TEST_F(EnvelopePictureTest, EveryEnvelopePageShowsItsPictureBelowItsRows) {
     }
     EXPECT_EQ(Picture(w, 0)->accessibleName(), QStringLiteral("Filter 1 envelope"));
     // The drawing of the stages without values gives way to the picture.
-    EXPECT_TRUE(w.ParameterPages().ImageDAHDSR->isHidden());
+    EXPECT_TRUE(w.Find<TPicture>("ImageDAHDSR")->isHidden());
 }
 
 TEST_F(EnvelopePictureTest, TheSegmentsFollowASliderAtOnce) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     TEnvelopePicture *filter1 = Picture(w, 0);
     w.LiveEditing().SliderOf(48)->SetPosition(0);  // delay
     w.LiveEditing().SliderOf(49)->SetPosition(10); // attack
@@ -89,7 +89,7 @@ TEST_F(EnvelopePictureTest, TheSegmentsFollowASliderAtOnce) {
 
 TEST_F(EnvelopePictureTest, PatchShownUndoAndMutateReachThePictures) {
     const int port = service->AddOutputPort("Recorder");
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     tw::MidiOutput().OpenPort(port);
     std::chrono::steady_clock::time_point now{};
@@ -109,7 +109,7 @@ TEST_F(EnvelopePictureTest, PatchShownUndoAndMutateReachThePictures) {
     w.LiveEditing().SliderOf(75)->SetPosition(attack + 20);
     now += 5s;
     EXPECT_EQ(Picture(w, 1)->Values()[1], attack + 20);
-    w.SoundDesignControls().ActionUndo->trigger();
+    ActionUndo()->trigger();
     EXPECT_EQ(Picture(w, 1)->Values()[1], attack);
     ExpectEveryPictureFollowsItsRows(w, "undo");
 
@@ -119,8 +119,8 @@ TEST_F(EnvelopePictureTest, PatchShownUndoAndMutateReachThePictures) {
             v[e] = Picture(w, int(e))->Values();
         return v;
     }();
-    w.SoundDesignControls().SpinEdit_MutateAmount->setValue(50);
-    w.SoundDesignControls().ButtonMutate->click();
+    SpinEdit_MutateAmount()->setValue(50);
+    ButtonMutate()->click();
     ExpectEveryPictureFollowsItsRows(w, "mutate");
     bool moved = false;
     for (size_t e = 0; e < beforeMutate.size(); ++e)

@@ -1,7 +1,7 @@
 #pragma once
-// The window on the virtual module for the exploring tools (locks, hill climb, morph pad,
-// section copy): what the rows hold, what the module's edit buffer holds and which parameter
-// changes went to it.
+// The window on the virtual module, its detection done, for the tools that explore sounds
+// (locks, hill climb, morph pad, section copy, mutate and undo): what the rows hold, what the
+// module's edit buffer holds and which parameter changes went to it.
 
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -27,14 +27,13 @@ class ExploreTest : public WindowTest {
         return w;
     }
     // A click on patch `node` in the tree: the rows and the module show it.
-    void Select(TMainForm &w, int node) {
-        w.FilePage().TreeViewPatches->setCurrentItem(
-            w.FilePage().TreeViewPatches->topLevelItem(node));
+    void Select(int node) {
+        TreeViewPatches()->setCurrentItem(TreeViewPatches()->topLevelItem(node));
         Deliver();
         QCoreApplication::processEvents();
     }
-    void ShowPage(TMainForm &w, QWidget *page) {
-        w.Notebook().ExtendedNotebookMain->setCurrentWidget(page);
+    void ShowPage(QWidget *page) {
+        WindowTest::ShowPage(page);
         QCoreApplication::processEvents();
     }
     Bytes ModuleSound() {
@@ -43,11 +42,19 @@ class ExploreTest : public WindowTest {
     }
     // Until the paced sender has handed every waiting change to the port and the module has
     // taken it.
-    void WaitUntilSent(TMainForm &w) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.EditBufferSender().Idle(); }, kStuckMs));
+    void WaitUntilSent() {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return WindowProbe().EditBufferSender().Idle(); }, kStuckMs));
         Deliver();
         QCoreApplication::processEvents();
     }
+    // The same for a test that names the window, as the window itself or its probe.
+    void Select(TMainForm &, int node) { Select(node); }
+    void Select(const TWindowProbe &, int node) { Select(node); }
+    void ShowPage(TMainForm &, QWidget *page) { ShowPage(page); }
+    void ShowPage(const TWindowProbe &, QWidget *page) { ShowPage(page); }
+    void WaitUntilSent(TMainForm &) { WaitUntilSent(); }
+    void WaitUntilSent(const TWindowProbe &) { WaitUntilSent(); }
     static bool SameSound(const Bytes &a, const Bytes &b) {
         return tw::CompareSounds(a, b, 0).empty();
     }

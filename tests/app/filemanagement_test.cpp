@@ -27,8 +27,8 @@ Messages Selection(int patch) {
 class FileManagementTest : public FilePageTest {
   protected:
     // The file list reads its folder in the background.
-    static QStringList Listed(TMainForm &w, int expected) {
-        TFileListBox *list = w.FilePage().SyxFileList;
+    QStringList Listed(int expected) {
+        TFileListBox *list = SyxFileList();
         QDeadlineTimer deadline(kStuckMs);
         QStringList names;
         do {
@@ -42,12 +42,12 @@ class FileManagementTest : public FilePageTest {
         return names;
     }
 
-    static void ChooseFolder(TMainForm &w, const QString &path) {
-        w.FilePage().FolderTree->setCurrentIndex(w.FilePage().FolderTree->NodeOf(path));
+    void ChooseFolder(const QString &path) {
+        FolderTree()->setCurrentIndex(FolderTree()->NodeOf(path));
     }
 
-    void LeftPress(TMainForm &w, int node) {
-        QTreeWidget *tree = w.FilePage().TreeViewPatches;
+    void LeftPress(int node) {
+        QTreeWidget *tree = TreeViewPatches();
         QTreeWidgetItem *item = tree->topLevelItem(node);
         tree->scrollToItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
@@ -59,7 +59,7 @@ class FileManagementTest : public FilePageTest {
 } // namespace
 
 TEST_F(FileManagementTest, LoadButtonFollowsTheChosenFile) {
-    TMainForm &w = OpenOnModule();
+    OpenOnModule();
     ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("none")));
     ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("patches")));
     const QString none = files.path() + QStringLiteral("/none");
@@ -69,47 +69,46 @@ TEST_F(FileManagementTest, LoadButtonFollowsTheChosenFile) {
     WriteFile(QStringLiteral("patches/notes.txt"), {0x41});
     ASSERT_TRUE(QDir(patches).mkdir(QStringLiteral("inner.syx"))); // a folder, not a file
 
-    ChooseFolder(w, none);
-    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), none);
-    EXPECT_EQ(Listed(w, 0), QStringList{});
-    EXPECT_FALSE(w.FilePage().Button_Load_SYX_file->isEnabled());
+    ChooseFolder(none);
+    EXPECT_EQ(SyxFileList()->Directory(), none);
+    EXPECT_EQ(Listed(0), QStringList{});
+    EXPECT_FALSE(Button_Load_SYX_file()->isEnabled());
 
-    ChooseFolder(w, patches);
-    EXPECT_EQ(Listed(w, 2), (QStringList{QStringLiteral("a.syx"), QStringLiteral("b.syx")}));
-    EXPECT_FALSE(w.FilePage().Button_Load_SYX_file->isEnabled());
-    w.FilePage().SyxFileList->setCurrentIndex(
-        w.FilePage().SyxFileList->Model()->index(patches + QStringLiteral("/a.syx")));
-    EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
+    ChooseFolder(patches);
+    EXPECT_EQ(Listed(2), (QStringList{QStringLiteral("a.syx"), QStringLiteral("b.syx")}));
+    EXPECT_FALSE(Button_Load_SYX_file()->isEnabled());
+    SyxFileList()->setCurrentIndex(
+        SyxFileList()->Model()->index(patches + QStringLiteral("/a.syx")));
+    EXPECT_TRUE(Button_Load_SYX_file()->isEnabled());
 
-    ChooseFolder(w, none);
-    EXPECT_TRUE(w.FilePage().SyxFileList->FileName().isEmpty());
-    EXPECT_FALSE(w.FilePage().Button_Load_SYX_file->isEnabled());
+    ChooseFolder(none);
+    EXPECT_TRUE(SyxFileList()->FileName().isEmpty());
+    EXPECT_FALSE(Button_Load_SYX_file()->isEnabled());
 }
 
 TEST_F(FileManagementTest, DoubleClickOnAFileLoadsItUnlessALoadIsRunning) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.Transfer().SelectPatch(4);
     settle();
     ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("patches")));
     const Bytes dump = tw::GeneratedPatch(0, 90);
     WriteFile(QStringLiteral("patches/a.syx"), dump);
-    ChooseFolder(w, files.path() + QStringLiteral("/patches"));
-    ASSERT_EQ(Listed(w, 1), QStringList{QStringLiteral("a.syx")});
-    const QModelIndex file =
-        w.FilePage().SyxFileList->Model()->index(0, 0, w.FilePage().SyxFileList->rootIndex());
-    const QPoint at = w.FilePage().SyxFileList->visualRect(file).center();
+    ChooseFolder(files.path() + QStringLiteral("/patches"));
+    ASSERT_EQ(Listed(1), QStringList{QStringLiteral("a.syx")});
+    const QModelIndex file = SyxFileList()->Model()->index(0, 0, SyxFileList()->rootIndex());
+    const QPoint at = SyxFileList()->visualRect(file).center();
     service->ClearSent();
 
     w.SyxLoading().SetLoadingSyx(true); // a load that has not ended yet
-    QTest::mouseClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(SyxFileList()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(SyxFileList()->viewport(), Qt::LeftButton, {}, at);
     settle();
     EXPECT_TRUE(ToModule().empty());
     EXPECT_TRUE(w.State().SXMem->Slot(4).empty());
 
     w.SyxLoading().SetLoadingSyx(false);
     w.State().PatchEdited = true;
-    QTest::mouseDClick(w.FilePage().SyxFileList->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(SyxFileList()->viewport(), Qt::LeftButton, {}, at);
     settle();
     ASSERT_EQ(ToModule().size(), 3u); // the backup's request, the dump, the read-back's
     EXPECT_EQ(w.State().SXMem->Slot(4)[8], 4);
@@ -118,24 +117,23 @@ TEST_F(FileManagementTest, DoubleClickOnAFileLoadsItUnlessALoadIsRunning) {
 }
 
 TEST_F(FileManagementTest, FolderTreeOpensDownToTheProgramFolderWithoutChoosingIt) {
-    TMainForm &w = OpenOnModule();
-    w.FilePage().FolderTree->collapseAll();
-    w.FilePage().FolderTree->setCurrentIndex(QModelIndex());
-    const QString before = w.FilePage().SyxFileList->Directory();
+    TWindowProbe w(OpenOnModule());
+    FolderTree()->collapseAll();
+    FolderTree()->setCurrentIndex(QModelIndex());
+    const QString before = SyxFileList()->Directory();
 
     const QPersistentModelIndex node = w.FileManagement().OpenShellTreeAtFileFolder();
     ASSERT_TRUE(node.isValid());
-    EXPECT_EQ(w.FilePage().FolderTree->PathOf(node), QDir::cleanPath(folder.path()));
+    EXPECT_EQ(FolderTree()->PathOf(node), QDir::cleanPath(folder.path()));
     // One root, "/", and every folder on the way is open.
     QModelIndex up = node;
     while (up.parent().isValid()) {
         up = up.parent();
-        EXPECT_TRUE(w.FilePage().FolderTree->isExpanded(up))
-            << w.FilePage().FolderTree->PathOf(up).toStdString();
+        EXPECT_TRUE(FolderTree()->isExpanded(up)) << FolderTree()->PathOf(up).toStdString();
     }
-    EXPECT_EQ(w.FilePage().FolderTree->PathOf(up), QStringLiteral("/"));
-    EXPECT_FALSE(w.FilePage().FolderTree->currentIndex().isValid());
-    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), before);
+    EXPECT_EQ(FolderTree()->PathOf(up), QStringLiteral("/"));
+    EXPECT_FALSE(FolderTree()->currentIndex().isValid());
+    EXPECT_EQ(SyxFileList()->Directory(), before);
 }
 
 // A folder such as /usr/bin: thousands of entries, programs that are no .syx files among them.
@@ -155,11 +153,11 @@ TEST_F(FileManagementTest, AFolderOfThousandsOfEntriesListsItsSyxFilesAndTheTree
     }
     syx.sort();
     folders.sort();
-    TMainForm &w = OpenOnModule();
-    ChooseFolder(w, files.path());
-    EXPECT_EQ(Listed(w, static_cast<int>(syx.size())), syx);
+    OpenOnModule();
+    ChooseFolder(files.path());
+    EXPECT_EQ(Listed(static_cast<int>(syx.size())), syx);
 
-    TShellTreeView *tree = w.FilePage().FolderTree;
+    TShellTreeView *tree = FolderTree();
     const QModelIndex node = tree->NodeOf(files.path());
     ASSERT_TRUE(node.isValid());
     tree->expand(node);
@@ -176,21 +174,21 @@ TEST_F(FileManagementTest, AFolderOfThousandsOfEntriesListsItsSyxFilesAndTheTree
 }
 
 TEST_F(FileManagementTest, PatchTreeMovesBetweenTheFileAndTheRomPage) {
-    TMainForm &w = OpenOnModule();
-    QTreeWidget *tree = w.FilePage().TreeViewPatches;
+    TWindowProbe w(OpenOnModule());
+    QTreeWidget *tree = TreeViewPatches();
 
-    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
-    EXPECT_EQ(tree->parentWidget(), w.Notebook().TabSheet_CopyFromROM);
+    ShowPage(TabSheet_CopyFromROM());
+    EXPECT_EQ(tree->parentWidget(), TabSheet_CopyFromROM());
     EXPECT_EQ(tree->geometry(), QRect(301, 80, 166, 584));
     EXPECT_EQ(tree->toolTip(),
               QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
     EXPECT_TRUE(tree->isVisible());
-    LeftPress(w, 7);
+    LeftPress(7);
     ASSERT_EQ(w.State().CurrentPatchNr, 7);
     ASSERT_EQ(tree->selectedItems().size(), 1);
 
-    w.ShowPage(w.Notebook().TabSheet_FileManagement);
-    EXPECT_EQ(tree->parentWidget(), w.Notebook().TabSheet_FileManagement);
+    ShowPage(TabSheet_FileManagement());
+    EXPECT_EQ(tree->parentWidget(), TabSheet_FileManagement());
     EXPECT_EQ(tree->geometry(), QRect(862, 28, 128, 584));
     EXPECT_EQ(tree->toolTip(), QStringLiteral("Click on a patch to load it from Your Synth !"));
     EXPECT_TRUE(tree->isVisible());
@@ -199,30 +197,30 @@ TEST_F(FileManagementTest, PatchTreeMovesBetweenTheFileAndTheRomPage) {
     EXPECT_EQ(tree->topLevelItemCount(), 64);
 
     // The selection stays when the tree goes back to the ROM page.
-    LeftPress(w, 9);
-    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
+    LeftPress(9);
+    ShowPage(TabSheet_CopyFromROM());
     ASSERT_EQ(tree->selectedItems().size(), 1);
     EXPECT_EQ(tree->selectedItems().front(), tree->topLevelItem(9));
 }
 
 TEST_F(FileManagementTest, LeftPressOnTheCurrentPatchSelectsItOnEveryOpenOutputAgain) {
     const int second = service->AddOutputPort("Second Output");
-    TMainForm &w = OpenOnModule();
-    w.ShowPage(w.Notebook().TabSheet_FileManagement);
-    LeftPress(w, 7); // selected: fetched from the module
+    TWindowProbe w(OpenOnModule());
+    ShowPage(TabSheet_FileManagement());
+    LeftPress(7); // selected: fetched from the module
     ASSERT_EQ(w.State().CurrentPatchNr, 7);
     tw::MidiOutput().OpenPort(second);
-    w.RomPage().StaticTextPatchNumber->clear();
+    StaticTextPatchNumber()->clear();
     service->ClearSent();
 
-    LeftPress(w, 7);
+    LeftPress(7);
     EXPECT_EQ(ToModule(), Selection(7));
     EXPECT_EQ(service->Sent(second), Selection(7));
-    EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("7"));
+    EXPECT_EQ(StaticTextPatchNumber()->text(), QStringLiteral("7"));
 
     // A press on another node is the selection change's: patch 7 is not selected once more.
     service->ClearSent();
-    LeftPress(w, 9);
+    LeftPress(9);
     EXPECT_EQ(w.State().CurrentPatchNr, 9);
     const Messages sent = ToModule();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes{0xC0, 0x07}), 0);
@@ -230,7 +228,7 @@ TEST_F(FileManagementTest, LeftPressOnTheCurrentPatchSelectsItOnEveryOpenOutputA
 
     // A disabled tree takes no press.
     service->ClearSent();
-    w.FilePage().TreeViewPatches->setEnabled(false);
+    TreeViewPatches()->setEnabled(false);
     w.FileManagement().TreeViewPatchesMouseDown(Qt::LeftButton, {}, 1, 1);
     EXPECT_TRUE(ToModule().empty());
 }

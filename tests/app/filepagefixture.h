@@ -68,9 +68,9 @@ class FilePageTest : public WindowTest {
     }
 
     // The file chosen in the file list, as a click on it would choose it.
-    static void ChooseFile(TMainForm &w, const QString &path) {
-        w.FilePage().SyxFileList->SetDirectory(QFileInfo(path).absolutePath());
-        w.FilePage().SyxFileList->setCurrentIndex(w.FilePage().SyxFileList->Model()->index(path));
+    void ChooseFile(const QString &path) const {
+        SyxFileList()->SetDirectory(QFileInfo(path).absolutePath());
+        SyxFileList()->setCurrentIndex(SyxFileList()->Model()->index(path));
     }
 
     // Entries of a folder, sorted; folders end in "/".

@@ -12,13 +12,14 @@
 #include "windowfixture.h"
 
 TEST_F(WindowTest, MidiChannelBoxShowsEveryChannelWhole) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
-    QSpinBox *box = w.TopStrip().SpinEdit_MIDIchannel;
+    QSpinBox *box = w.Find<QSpinBox>("SpinEdit_MIDIchannel");
     // It keeps its place and height and stays short of the label beside it.
     EXPECT_EQ(box->pos(), QPoint(208, 8));
     EXPECT_EQ(box->height(), 23);
-    EXPECT_LT(box->geometry().right(), w.TopStrip().LabelRamPresetNumber->x());
+    const QLabel *presetLabel = w.Find<QLabel>("Label2"); // "RAM Preset Number"
+    EXPECT_LT(box->geometry().right(), presetLabel->x());
     // The box's own measure of the room its widest value needs, arrows and frame included.
     EXPECT_GE(box->width(), box->sizeHint().width());
     // And the text field beside the arrows holds every channel's digits with the field's
@@ -34,14 +35,14 @@ TEST_F(WindowTest, MidiChannelBoxShowsEveryChannelWhole) {
 // The filter-type and LFO-shape pictures sit on their row's line just right of its slider,
 // and nothing else on the page (caption, value label, box, slider, header) lies under them.
 TEST_F(WindowTest, FilterTypePictureSitsBesideItsSliderAndCoversNothing) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     const struct {
         TPicture *picture;
         QWidget *page;
         int row;
-    } cases[] = {{w.ParameterPages().ImageFilterType, w.ParameterPages().Filter1, 42},
-                 {w.ParameterPages().ImageWaveshapeType, w.ParameterPages().TabSheet_LFO12, 136}};
+    } cases[] = {{ImageFilterType(), w.Find<QWidget>("Filter1"), 42},
+                 {ImageWaveshapeType(), w.Find<QWidget>("TabSheet_LFO12"), 136}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
         ASSERT_EQ(c.picture->parentWidget(), c.page);
@@ -49,7 +50,7 @@ TEST_F(WindowTest, FilterTypePictureSitsBesideItsSliderAndCoversNothing) {
         const QRect slider =
             w.LiveEditing().ParameterControls()[static_cast<size_t>(c.row)].Slider->geometry();
         EXPECT_GT(picture.left(), slider.right());
-        EXPECT_LE(picture.left() - slider.right(), tw::Scaled(20, w.logicalDpiX()));
+        EXPECT_LE(picture.left() - slider.right(), tw::Scaled(20, w.Form().logicalDpiX()));
         EXPECT_GE(picture.center().y(), slider.top());
         EXPECT_LE(picture.center().y(), slider.bottom());
         for (QWidget *other :
@@ -61,7 +62,7 @@ TEST_F(WindowTest, FilterTypePictureSitsBesideItsSliderAndCoversNothing) {
         }
     }
     // The LFO shape keeps its designed place.
-    if (w.logicalDpiX() == 96) {
-        EXPECT_EQ(w.ParameterPages().ImageWaveshapeType->geometry(), QRect(371, 53, 38, 19));
+    if (w.Form().logicalDpiX() == 96) {
+        EXPECT_EQ(ImageWaveshapeType()->geometry(), QRect(371, 53, 38, 19));
     }
 }

@@ -34,11 +34,11 @@ void MoveTo(TMyECSlider *slider, int value) {
 class LiveEditingTest : public WindowTest {
   protected:
     // Two recording outputs open and a third closed, besides whatever the window opens.
-    TMainForm &OpenWithPorts() {
+    TWindowProbe OpenWithPorts() {
         portA = service->AddOutputPort("Recorder A");
         portB = service->AddOutputPort("Recorder B");
         portClosed = service->AddOutputPort("Recorder closed");
-        TMainForm &w = Open();
+        TWindowProbe w(Open());
         tw::MidiOutput().OpenPort(portA);
         tw::MidiOutput().OpenPort(portB);
         tw::MidiOutput().ClosePort(portClosed);
@@ -94,7 +94,7 @@ TEST_F(LiveEditingTest, SliderMoveSendsOneParameterChangeOnEveryOpenPort) {
          "F7",
          "21", "SysEx $0105"},
     };
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
         ClearSent();
@@ -111,30 +111,30 @@ TEST_F(LiveEditingTest, SliderMoveSendsOneParameterChangeOnEveryOpenPort) {
         EXPECT_EQ(SentOn(portB), expected);
         EXPECT_TRUE(SentOn(portClosed).empty());
         EXPECT_EQ(set.ValueEdit->text(), QString::fromLatin1(c.edit));
-        EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), QString::fromLatin1(c.monitor));
+        EXPECT_EQ(EditMidiMonOut()->text(), QString::fromLatin1(c.monitor));
         EXPECT_TRUE(w.State().PatchEdited);
-        EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
+        EXPECT_TRUE(ButtonSaveSoundToPresetNr()->isEnabled());
     }
     EXPECT_EQ(w.LiveEditing().ModSource2Controls()[4].ValueLabel->text(),
               QStringLiteral("Mod Wheel"));
-    EXPECT_TRUE(w.DebugPage().MemoDataInputLog->toPlainText().endsWith(
+    EXPECT_TRUE(MemoDataInputLog()->toPlainText().endsWith(
         QStringLiteral("TTrackBarExtChange value = 21")));
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
 TEST_F(LiveEditingTest, WithNoPortOpenOnlyTheWindowChanges) {
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     tw::MidiOutput().CloseAllPorts();
-    w.BottomStrip().EditMidiMonOut->setText(QStringLiteral("before"));
+    EditMidiMonOut()->setText(QStringLiteral("before"));
     MoveTo(w.LiveEditing().ParameterControls()[2].Slider, -99);
     EXPECT_EQ(w.LiveEditing().ParameterControls()[2].ValueEdit->text(), QStringLiteral("-99"));
-    EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), QStringLiteral("before"));
+    EXPECT_EQ(EditMidiMonOut()->text(), QStringLiteral("before"));
     EXPECT_TRUE(SentOn(portA).empty());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
 TEST_F(LiveEditingTest, AFailedSendShowsItsErrorAndTheNextMoveTriesAgain) {
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     const std::string family = w.State().FamilyID;
     w.State().FamilyID = "02G9"; // not hexadecimal: the message cannot be built into bytes
     MoveTo(w.LiveEditing().ParameterControls()[12].Slider, 50);
@@ -153,7 +153,7 @@ TEST_F(LiveEditingTest, AFailedSendShowsItsErrorAndTheNextMoveTriesAgain) {
 }
 
 TEST_F(LiveEditingTest, ShowingAPatchSendsNothingAndSetsEveryRowFromTheDump) {
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     Bytes dump = Dump(3);
     tw::SetParameterValue(dump, 1, -24);
     tw::SetParameterValue(dump, 9,
@@ -166,8 +166,8 @@ TEST_F(LiveEditingTest, ShowingAPatchSendsNothingAndSetsEveryRowFromTheDump) {
     dump[tw::DumpOffset(2) + 1] = 0x05;
     ASSERT_TRUE(w.State().SXMem->FillSlot(3, dump));
     ASSERT_EQ(w.LiveEditing().ParameterControls()[42].Slider->Value(), 0);
-    w.ParameterPages().ExtendedNotebookSub1->setCurrentWidget(w.ParameterPages().TabSheet_LFO12);
-    w.DebugPage().MemoDataInputLog->clear();
+    w.Find<QTabWidget>("ExtendedNotebookSub1")->setCurrentWidget(w.Find<QWidget>("TabSheet_LFO12"));
+    MemoDataInputLog()->clear();
 
     w.LiveEditing().ShowPatchInControls(3);
 
@@ -175,10 +175,10 @@ TEST_F(LiveEditingTest, ShowingAPatchSendsNothingAndSetsEveryRowFromTheDump) {
     EXPECT_TRUE(SentOn(portB).empty());
     EXPECT_TRUE(w.LiveEditing().SendEnabled());
     EXPECT_FALSE(w.State().PatchEdited);
-    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
-    EXPECT_EQ(w.ParameterPages().ExtendedNotebookSub1->currentWidget(),
-              w.ParameterPages().TabSheet_OSC12_Main);
-    EXPECT_TRUE(w.updatesEnabled());
+    EXPECT_FALSE(ButtonSaveSoundToPresetNr()->isEnabled());
+    EXPECT_EQ(w.Find<QTabWidget>("ExtendedNotebookSub1")->currentWidget(),
+              w.Find<QWidget>("TabSheet_OSC12_Main"));
+    EXPECT_TRUE(w.Form().updatesEnabled());
 
     auto row = [&](int i) { return w.LiveEditing().ParameterControls()[static_cast<size_t>(i)]; };
     EXPECT_EQ(row(1).Slider->Value(), -24);
@@ -188,7 +188,7 @@ TEST_F(LiveEditingTest, ShowingAPatchSendsNothingAndSetsEveryRowFromTheDump) {
     EXPECT_EQ(row(9).ValueEdit->text(), QStringLiteral("12")); // rewritten by its handler
     EXPECT_EQ(w.LiveEditing().ModSource2Controls()[0].Slider->Value(), 21);
     EXPECT_EQ(w.LiveEditing().ModSource2Controls()[0].ValueEdit->text(), QStringLiteral("21"));
-    EXPECT_TRUE(w.DebugPage().MemoDataInputLog->toPlainText().contains(
+    EXPECT_TRUE(MemoDataInputLog()->toPlainText().contains(
         QStringLiteral("TTrackBarExtChange value = 21")));
     EXPECT_EQ(row(13).Slider->Value(), 5);
     // Clamped: the slider moved, so its handler rewrote the edit with the clamped value ...
@@ -202,12 +202,12 @@ TEST_F(LiveEditingTest, ShowingAPatchSendsNothingAndSetsEveryRowFromTheDump) {
     // The first move afterwards is an edit again, and is sent.
     MoveTo(row(1).Slider, 5);
     EXPECT_TRUE(w.State().PatchEdited);
-    EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
+    EXPECT_TRUE(ButtonSaveSoundToPresetNr()->isEnabled());
     EXPECT_EQ(ParameterChangesOn(portA).size(), 1u);
 }
 
 TEST_F(LiveEditingTest, Row9HighNibbleIsModSource2PlusSixteen) {
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     const std::pair<uint8_t, std::pair<int, int>> cases[] = {
         {0x5C, {12, 21}}, {0xC5, {5, 28}}, {0x00, {0, 16}}, {0xFF, {15, 31}}};
     for (auto [byte, expected] : cases) {
@@ -223,7 +223,7 @@ TEST_F(LiveEditingTest, Row9HighNibbleIsModSource2PlusSixteen) {
 }
 
 TEST_F(LiveEditingTest, OnlyAFullDumpIsShown) {
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     MoveTo(w.LiveEditing().ParameterControls()[1].Slider, 7);
     Bytes shortDump = Dump(4);
     tw::SetParameterValue(shortDump, 1, -24);
@@ -238,7 +238,7 @@ TEST_F(LiveEditingTest, OnlyAFullDumpIsShown) {
 }
 
 TEST_F(LiveEditingTest, ProgramTypeShowsTheOscillatorPairPagesItUses) {
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     struct Case {
         int programType;
         bool pair1, pair2;
@@ -251,20 +251,20 @@ TEST_F(LiveEditingTest, ProgramTypeShowsTheOscillatorPairPagesItUses) {
         tw::SetParameterValue(dump, 169, static_cast<int8_t>(c.programType));
         ASSERT_TRUE(w.State().SXMem->FillSlot(9, dump));
         w.LiveEditing().ShowPatchInControls(9);
-        EXPECT_EQ(w.IsTabVisible(w.Notebook().TabSheetOSC12), c.pair1);
-        EXPECT_EQ(w.IsTabVisible(w.Notebook().TabSheetOSC34), c.pair2);
+        EXPECT_EQ(IsTabVisible(TabSheetOSC12()), c.pair1);
+        EXPECT_EQ(IsTabVisible(TabSheetOSC34()), c.pair2);
     }
     // Moving the slider does the same.
     MoveTo(w.LiveEditing().ParameterControls()[169].Slider, 1);
-    EXPECT_FALSE(w.IsTabVisible(w.Notebook().TabSheetOSC12));
-    EXPECT_TRUE(w.IsTabVisible(w.Notebook().TabSheetOSC34));
+    EXPECT_FALSE(IsTabVisible(TabSheetOSC12()));
+    EXPECT_TRUE(IsTabVisible(TabSheetOSC34()));
     MoveTo(w.LiveEditing().ParameterControls()[169].Slider, 4);
-    EXPECT_TRUE(w.IsTabVisible(w.Notebook().TabSheetOSC12));
-    EXPECT_TRUE(w.IsTabVisible(w.Notebook().TabSheetOSC34));
+    EXPECT_TRUE(IsTabVisible(TabSheetOSC12()));
+    EXPECT_TRUE(IsTabVisible(TabSheetOSC34()));
 }
 
 TEST_F(LiveEditingTest, ValueLabelsNameTheValueForEachKindOfRow) {
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     struct Case {
         int number;
         int value;
@@ -299,7 +299,7 @@ TEST_F(LiveEditingTest, ValueLabelsNameTheValueForEachKindOfRow) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         SCOPED_TRACE(c.text);
-        w.TopStrip().ComboBoxDevice->setCurrentIndex(c.device);
+        ComboBoxDevice()->setCurrentIndex(c.device);
         const bool ms2 = c.number >= 330;
         const TParameterControlSet &set =
             ms2 ? w.LiveEditing().ModSource2Controls()[static_cast<size_t>(c.number - 330)]
@@ -308,41 +308,37 @@ TEST_F(LiveEditingTest, ValueLabelsNameTheValueForEachKindOfRow) {
         EXPECT_EQ(set.ValueLabel->text(), QString::fromUtf8(c.text));
     }
     // A device change alone leaves the waveshape label as it is.
-    w.TopStrip().ComboBoxDevice->setCurrentIndex(0);
+    ComboBoxDevice()->setCurrentIndex(0);
     MoveTo(w.LiveEditing().ParameterControls()[0].Slider, 5);
     ASSERT_EQ(w.LiveEditing().ParameterControls()[0].ValueLabel->text(), QStringLiteral("Saw"));
-    w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
+    ComboBoxDevice()->setCurrentIndex(1);
     EXPECT_EQ(w.LiveEditing().ParameterControls()[0].ValueLabel->text(), QStringLiteral("Saw"));
 }
 
 TEST_F(LiveEditingTest, FilterTypeAndLfoShapeShowTheirPictures) {
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     MoveTo(w.LiveEditing().ParameterControls()[42].Slider, 2);
-    EXPECT_EQ(w.ParameterPages().ImageFilterType->Resource(),
-              QStringLiteral(":/pictures/filter_2.svg"));
-    EXPECT_FALSE(w.ParameterPages().ImageFilterType->IsEmpty());
+    EXPECT_EQ(ImageFilterType()->Resource(), QStringLiteral(":/pictures/filter_2.svg"));
+    EXPECT_FALSE(ImageFilterType()->IsEmpty());
     MoveTo(w.LiveEditing().ParameterControls()[136].Slider, 4);
-    EXPECT_EQ(w.ParameterPages().ImageWaveshapeType->Resource(),
-              QStringLiteral(":/pictures/lfo_4.svg"));
+    EXPECT_EQ(ImageWaveshapeType()->Resource(), QStringLiteral(":/pictures/lfo_4.svg"));
     // The second filter and LFO have no picture.
     MoveTo(w.LiveEditing().ParameterControls()[225].Slider, 1);
     MoveTo(w.LiveEditing().ParameterControls()[148].Slider, 1);
-    EXPECT_EQ(w.ParameterPages().ImageFilterType->Resource(),
-              QStringLiteral(":/pictures/filter_2.svg"));
-    EXPECT_EQ(w.ParameterPages().ImageWaveshapeType->Resource(),
-              QStringLiteral(":/pictures/lfo_4.svg"));
+    EXPECT_EQ(ImageFilterType()->Resource(), QStringLiteral(":/pictures/filter_2.svg"));
+    EXPECT_EQ(ImageWaveshapeType()->Resource(), QStringLiteral(":/pictures/lfo_4.svg"));
 }
 
 TEST_F(LiveEditingTest, BassIIClampsTheWaveshapesAndSendsTheClampedValues) {
-    TMainForm &w = OpenWithPorts();
+    TWindowProbe w(OpenWithPorts());
     MoveTo(w.LiveEditing().ParameterControls()[0].Slider, 100);
     MoveTo(w.LiveEditing().ParameterControls()[17].Slider, 50);
     MoveTo(w.LiveEditing().ParameterControls()[179].Slider, 123);
     MoveTo(w.LiveEditing().ParameterControls()[196].Slider, 77);
     ClearSent();
 
-    w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
-    emit w.TopStrip().ComboBoxDevice->activated(1);
+    ComboBoxDevice()->setCurrentIndex(1);
+    emit ComboBoxDevice()->activated(1);
 
     for (int row : {0, 17, 179, 196})
         EXPECT_EQ(w.LiveEditing().ParameterControls()[static_cast<size_t>(row)].Slider->Max(), 77)
@@ -360,8 +356,8 @@ TEST_F(LiveEditingTest, BassIIClampsTheWaveshapesAndSendsTheClampedValues) {
 
     // Back to the Synth: the maxima return to 123 and no slider moves.
     ClearSent();
-    w.TopStrip().ComboBoxDevice->setCurrentIndex(0);
-    emit w.TopStrip().ComboBoxDevice->activated(0);
+    ComboBoxDevice()->setCurrentIndex(0);
+    emit ComboBoxDevice()->activated(0);
     EXPECT_EQ(w.LiveEditing().ParameterControls()[0].Slider->Max(), 123);
     EXPECT_EQ(w.LiveEditing().ParameterControls()[0].Slider->Value(), 77);
     EXPECT_TRUE(ParameterChangesOn(portA).empty());

@@ -54,10 +54,10 @@ Messages SysExOnly(const Messages &sent) {
 
 class PresetWritingTest : public WindowTest {
   protected:
-    TMainForm &OpenOnModule() {
+    TWindowProbe OpenOnModule() {
         AttachModule(0);
-        TMainForm &w = Open();
-        EndDetection(w);
+        TWindowProbe w(Open());
+        EndDetection();
         service->SetRecording(true);
         service->ClearSent();
         dialogs.Clear();
@@ -66,10 +66,10 @@ class PresetWritingTest : public WindowTest {
 
     // The port detection of the start-up ends by its timeout where no module answers, and
     // with the timeout's event where one does: both as they would after a moment.
-    void EndDetection(TMainForm &w) {
+    void EndDetection() {
         settle();
-        if (w.Timers().TimerTimeout->Enabled())
-            emit w.Timers().TimerTimeout->Timer();
+        if (TimerTimeout()->Enabled())
+            emit TimerTimeout()->Timer();
     }
 
     void settle() {
@@ -122,7 +122,7 @@ const QString kNoPatchReceived = QStringLiteral(
     "MIDI connection !");
 
 TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.LiveEditing().TrackBar_SendSysEx(0, 20,
                                        5); // the user moves a slider: the module's sound is edited
     settle();
@@ -130,9 +130,9 @@ TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     const Bytes edited = module->Module().EditBufferDump();
     service->ClearSent();
 
-    w.TopStrip().ButtonSaveSoundToPresetNr->setEnabled(true); // as the edit enables it
-    ASSERT_EQ(w.TopStrip().SpinEdit_EditBuffer->value(), 63);
-    QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+    ButtonSaveSoundToPresetNr()->setEnabled(true); // as the edit enables it
+    ASSERT_EQ(w.Find<QSpinBox>("SpinEdit_EditBuffer")->value(), 63);
+    QTest::mouseClick(ButtonSaveSoundToPresetNr(), Qt::LeftButton);
     settle();
 
     // The backup of preset 63 and the edited sound are fetched first; the store is read back.
@@ -150,62 +150,60 @@ TEST_F(PresetWritingTest, EditedSoundIsStoredIntoPreset63) {
     EXPECT_EQ(w.State().SXMem->Slot(63), module->Module().PatchDump(63)); // the read-back
     std::string name;
     w.State().SXMem->GetPatchName(63, name);
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(63)->text(0),
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(63)->text(0),
               QString::fromStdString(tw::SinglePatchNodeText(63, name)))
         << "the node shows what the slot now holds";
-    EXPECT_TRUE(w.DebugPage().MemoDataOutputLog->toPlainText().contains(
-        QStringLiteral("Preset 63 verified")));
+    EXPECT_TRUE(MemoDataOutputLog()->toPlainText().contains(QStringLiteral("Preset 63 verified")));
     // The verdict where the user looks.
-    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
-              QStringLiteral("Preset 63 written and verified"));
-    EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->isVisible());
+    EXPECT_EQ(EditMidiMonIn()->text(), QStringLiteral("Preset 63 written and verified"));
+    EXPECT_TRUE(EditMidiMonIn()->isVisible());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
 }
 
 // "Save edited Sound to RAM Preset No. .." stores the module's edit buffer: with nothing
 // edited it would write the preset over with the unchanged sound. It follows the edit, and
 // no transfer's end enables it by itself.
 TEST_F(PresetWritingTest, SaveEditedSoundIsEnabledOnlyByAnEdit) {
-    TMainForm &w = OpenOnModule();
-    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the detection";
+    TWindowProbe w(OpenOnModule());
+    EXPECT_FALSE(ButtonSaveSoundToPresetNr()->isEnabled()) << "after the detection";
 
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     for (int i = 0; i < 4 && w.Transfer().SysExExpected() != tw::SYSEX_msg_NONE; ++i)
         settle();
     ASSERT_TRUE(w.State().SXMem->HasDump(63));
-    ASSERT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the download";
+    ASSERT_TRUE(ButtonLoadAllPatches()->isEnabled());
+    EXPECT_FALSE(ButtonSaveSoundToPresetNr()->isEnabled()) << "after the download";
 
     w.State().SXMem->ClearSlot(5);
-    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(5));
+    TreeViewPatches()->setCurrentItem(TreeViewPatches()->topLevelItem(5));
     ASSERT_TRUE(w.State().SXMem->HasDump(5));
-    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the fetch";
+    EXPECT_FALSE(ButtonSaveSoundToPresetNr()->isEnabled()) << "after the fetch";
 
-    QTest::mouseClick(w.DebugPage().ButtonSysExDumpRequestSinglePatch, Qt::LeftButton);
+    QTest::mouseClick(ButtonSysExDumpRequestSinglePatch(), Qt::LeftButton);
     settle();
-    ASSERT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after the single request";
+    ASSERT_TRUE(ButtonLoadAllPatches()->isEnabled());
+    EXPECT_FALSE(ButtonSaveSoundToPresetNr()->isEnabled()) << "after the single request";
 
     TMyECSlider *slider = w.LiveEditing().ParameterControls()[1].Slider;
     slider->SetPosition(slider->Value() == 5 ? 6 : 5);
-    EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled()) << "after an edit";
+    EXPECT_TRUE(ButtonSaveSoundToPresetNr()->isEnabled()) << "after an edit";
     // An edit is still an edit after a transfer that does not touch the edit buffer.
     w.Transfer().BeginTransfer(1000);
-    emit w.Timers().TimerTimeout->Timer();
-    EXPECT_TRUE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
+    emit TimerTimeout()->Timer();
+    EXPECT_TRUE(ButtonSaveSoundToPresetNr()->isEnabled());
 }
 
 TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     Bytes patch5 = tw::GeneratedPatch(0, 150); // a sound the module does not hold in RAM yet
     patch5[8] = 5;
     w.State().SXMem->FillSlot(5, patch5);
     w.State().CurrentPatchNr = 5;
     w.Transfer().EndTransfer();
-    ASSERT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
-    w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
-    QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+    ASSERT_TRUE(ButtonSendRAMpatchToPresetNr()->isEnabled());
+    w.Find<QSpinBox>("SpinEdit_TargetPatchNumber")->setValue(12);
+    QTest::mouseClick(ButtonSendRAMpatchToPresetNr(), Qt::LeftButton);
     settle();
 
     Bytes as12 = patch5;
@@ -214,7 +212,7 @@ TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {
     EXPECT_EQ(module->Module().PatchDump(12), as12);
     EXPECT_EQ(w.State().SXMem->Slot(12), as12);
     EXPECT_EQ(w.State().SXMem->Slot(5), patch5);
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(12)->text(0), QStringLiteral("Patch 12"));
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(12)->text(0), QStringLiteral("Patch 12"));
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 
     // Without a patch in the current slot nothing is sent and nothing changes.
@@ -228,14 +226,14 @@ TEST_F(PresetWritingTest, Patch5IsSentToPreset12) {
 }
 
 TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const std::string name = tw::RomPatchName(0, 100);
     ASSERT_FALSE(name.empty());
-    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    Edit_CopyFromROM()->setText(QStringLiteral("100"));
+    SpinEdit_CopyToRAM()->setValue(7);
     const Bytes rom100 = module->Module().PatchDump(100);
     pauses.clear();
-    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
     settle(); // the named dump sent last reaches the module on the service's thread
     // No idle waits: the module's storing time after the store command and after the named
     // dump (with its cable time), and the wait for the reply ends with the reply.
@@ -246,7 +244,7 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
 
     EXPECT_TRUE(dialogs.Messages.isEmpty())
         << dialogs.Messages.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(7)->text(0),
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(7)->text(0),
               QStringLiteral("7 - ") + QString::fromStdString(name));
     ASSERT_TRUE(w.State().SXMem->HasDump(7));
     std::string stored;
@@ -276,27 +274,26 @@ TEST_F(PresetWritingTest, Rom100IsCopiedNamedIntoRam7) {
     EXPECT_EQ(ToModule(), expected);
 
     EXPECT_EQ(w.State().CurrentPatchNr, 7);
-    EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("7"));
-    EXPECT_EQ(w.TopStrip().EditRAMnumber->text(), QStringLiteral("7"));
-    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
-              QStringLiteral("Preset 7 written and verified"));
-    EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->isVisible()) << "the progress bar is gone";
+    EXPECT_EQ(StaticTextPatchNumber()->text(), QStringLiteral("7"));
+    EXPECT_EQ(EditRAMnumber()->text(), QStringLiteral("7"));
+    EXPECT_EQ(EditMidiMonIn()->text(), QStringLiteral("Preset 7 written and verified"));
+    EXPECT_TRUE(EditMidiMonIn()->isVisible()) << "the progress bar is gone";
     EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_FALSE(w.State().PatchEdited);
-    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
-    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_TRUE(ButtonCopyFromROMtoRAM()->isEnabled());
+    EXPECT_TRUE(TreeViewPatches()->isEnabled());
     EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 TEST_F(PresetWritingTest, ASecondOutputGetsOnlyItsOwnPassOfTheRomCopy) {
     service->AddOutputPort("Out B"); // output 0: no module behind it
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     tw::MidiOutput().OpenPort(0);
     const Bytes before = tw::GeneratedPatch(0, 200);
     w.State().SXMem->FillSlot(7, before);
-    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
-    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    Edit_CopyFromROM()->setText(QStringLiteral("100"));
+    SpinEdit_CopyToRAM()->setValue(7);
+    QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
 
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     // One parameter change, one store command and one request each; the module's pass sends
@@ -318,24 +315,24 @@ TEST_F(PresetWritingTest, ASecondOutputGetsOnlyItsOwnPassOfTheRomCopy) {
 TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
     const int in = service->AddInputPort("In A");
     const int out = service->AddOutputPort("Out A");
-    TMainForm &w = Open();
-    EndDetection(w);
+    TWindowProbe w(Open());
+    EndDetection();
     tw::MidiOutput().OpenPort(out);
     AnswerTheBackupOnly(in, out, 7);
     dialogs.Clear();
     const Bytes before = tw::GeneratedPatch(0, 7);
     w.State().SXMem->FillSlot(7, before);
-    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    Edit_CopyFromROM()->setText(QStringLiteral("100"));
+    SpinEdit_CopyToRAM()->setValue(7);
     pauses.clear();
-    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
 
     // The backup's fetch ends with its answer; the wait for the copy's reply runs out.
     EXPECT_GE(PausedMs(tw::PauseKind::ProcessEvents), tw::kRomCopyReplyWaitMs);
     EXPECT_LT(PausedMs(tw::PauseKind::ProcessEvents), kWriteGuardWaitMs + tw::kRomCopyReplyWaitMs);
     EXPECT_EQ(w.State().SXMem->Slot(7), before);
     EXPECT_EQ(dialogs.Messages, QStringList{kNoPatchReceived});
-    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
+    EXPECT_TRUE(ButtonCopyFromROMtoRAM()->isEnabled());
     EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
@@ -343,12 +340,12 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyKeepsTheSlotAndSaysSoOnce) {
 // in its edit buffer. It is sent back to the program it was on before the copy, the patch chosen
 // in the tree or the ROM patch chosen on the ROM page, and the output log says so.
 TEST_F(PresetWritingTest, AFailedRomCopySendsTheModuleBackToTheProgramItWasOn) {
-    TMainForm &w = OpenOnModule();
-    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(3));
+    TWindowProbe w(OpenOnModule());
+    TreeViewPatches()->setCurrentItem(TreeViewPatches()->topLevelItem(3));
     settle();
     ASSERT_EQ(module->Module().SelectedProgram(), 3);
-    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    Edit_CopyFromROM()->setText(QStringLiteral("100"));
+    SpinEdit_CopyToRAM()->setValue(7);
     LoseTheRequestAfterAStore();
     const QString backLine = QStringLiteral("ROM copy into preset 7 failed on %1: the module is "
                                             "back on program %2")
@@ -358,19 +355,19 @@ TEST_F(PresetWritingTest, AFailedRomCopySendsTheModuleBackToTheProgramItWasOn) {
         SCOPED_TRACE(before);
         if (before == 120) {
             // The ROM page's row 56 is ROM patch 120: choosing it plays it on the module.
-            w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
-            TRomGrid *grid = w.RomPage().DBGridROMpatches;
+            ShowPage(TabSheet_CopyFromROM());
+            TRomGrid *grid = DBGridROMpatches();
             const QModelIndex cell = grid->Model()->index(120 - tw::kFirstRomPatch, 1);
             grid->scrollTo(cell);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                               grid->visualRect(cell).center());
             settle();
             ASSERT_EQ(module->Module().SelectedProgram(), 120);
-            w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+            Edit_CopyFromROM()->setText(QStringLiteral("100"));
         }
         service->ClearSent();
         dialogs.Clear();
-        QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+        QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
         settle();
 
         EXPECT_EQ(dialogs.Messages, QStringList{kNoPatchReceived});
@@ -380,7 +377,7 @@ TEST_F(PresetWritingTest, AFailedRomCopySendsTheModuleBackToTheProgramItWasOn) {
         ASSERT_GE(sent.size(), back.size());
         EXPECT_EQ(Messages(sent.end() - static_cast<std::ptrdiff_t>(back.size()), sent.end()), back)
             << "the selection of the program before is the last thing sent";
-        EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), backLine.arg(before));
+        EXPECT_EQ(Lines(MemoDataOutputLog()).back(), backLine.arg(before));
         EXPECT_FALSE(w.Transfer().TransferRunning());
     }
 }
@@ -391,28 +388,27 @@ TEST_F(PresetWritingTest, AFailedRomCopySendsTheModuleBackToTheProgramItWasOn) {
 TEST_F(PresetWritingTest, RomCopyWithoutAReplyLeavesThePatchTheUserChoseCurrent) {
     const int in = service->AddInputPort("In A");
     const int out = service->AddOutputPort("Out A");
-    TMainForm &w = Open();
-    EndDetection(w);
+    TWindowProbe w(Open());
+    EndDetection();
     tw::MidiOutput().OpenPort(out);
     AnswerTheBackupOnly(in, out, 7); // and nothing more
     const Bytes patch3 = tw::GeneratedPatch(0, 3);
     w.State().SXMem->FillSlot(3, patch3);
-    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(3));
+    TreeViewPatches()->setCurrentItem(TreeViewPatches()->topLevelItem(3));
     ASSERT_EQ(w.State().CurrentPatchNr, 3);
-    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    Edit_CopyFromROM()->setText(QStringLiteral("100"));
+    SpinEdit_CopyToRAM()->setValue(7);
     dialogs.Clear();
-    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
     ASSERT_EQ(dialogs.Messages.size(), 1);
 
     EXPECT_EQ(w.State().CurrentPatchNr, 3);
-    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
-              w.FilePage().TreeViewPatches->topLevelItem(3));
-    EXPECT_EQ(w.TopStrip().EditRAMnumber->text(), QStringLiteral("3"));
-    EXPECT_EQ(w.RomPage().SpinEdit_CopyToRAM->value(), 7);
-    EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled()) << "slot 3 holds a patch";
-    w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
-    QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+    EXPECT_EQ(TreeViewPatches()->currentItem(), TreeViewPatches()->topLevelItem(3));
+    EXPECT_EQ(EditRAMnumber()->text(), QStringLiteral("3"));
+    EXPECT_EQ(SpinEdit_CopyToRAM()->value(), 7);
+    EXPECT_TRUE(ButtonSendRAMpatchToPresetNr()->isEnabled()) << "slot 3 holds a patch";
+    w.Find<QSpinBox>("SpinEdit_TargetPatchNumber")->setValue(12);
+    QTest::mouseClick(ButtonSendRAMpatchToPresetNr(), Qt::LeftButton);
     Bytes as12 = patch3;
     as12[8] = 12;
     EXPECT_EQ(w.State().SXMem->Slot(12), as12);
@@ -420,40 +416,39 @@ TEST_F(PresetWritingTest, RomCopyWithoutAReplyLeavesThePatchTheUserChoseCurrent)
     // The copy's fetch of preset 7 ran out of time: its answer, coming while patch 8 is being
     // fetched, is not stored as patch 8.
     service->FeedInput(in, tw::GeneratedPatch(0, 7));
-    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(8));
+    TreeViewPatches()->setCurrentItem(TreeViewPatches()->topLevelItem(8));
     EXPECT_TRUE(w.State().SXMem->Slot(8).empty());
     EXPECT_TRUE(w.State().SXMem->Slot(7).empty());
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(8)->text(0),
-              QStringLiteral("8 - still empty"));
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(8)->text(0), QStringLiteral("8 - still empty"));
 }
 
 TEST_F(PresetWritingTest, RomCopyOfNoRomPatchNumberSendsNothing) {
     service->AddInputPort("In A");
     service->AddOutputPort("Out A");
-    TMainForm &w = Open();
-    EndDetection(w);
+    TWindowProbe w(Open());
+    EndDetection();
     tw::MidiOutput().OpenPort(0);
     service->SetRecording(true);
     for (const char *text : {"000", "", "63", "256"}) {
         dialogs.Clear();
-        w.RomPage().Edit_CopyFromROM->setText(QString::fromLatin1(text));
+        Edit_CopyFromROM()->setText(QString::fromLatin1(text));
         w.PresetWriting().ButtonCopyFromROMtoRAMClick();
         EXPECT_EQ(dialogs.Messages.size(), 1) << text;
         EXPECT_TRUE(service->Sent(0).empty()) << text;
-        EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled()) << text;
+        EXPECT_TRUE(ButtonCopyFromROMtoRAM()->isEnabled()) << text;
     }
 }
 
 TEST_F(PresetWritingTest, NoneOfTheThreeStartsInsideARunningDownload) {
     service->AddInputPort("In A");
     service->AddOutputPort("Out A"); // nothing answers: the download keeps waiting
-    TMainForm &w = Open();
-    EndDetection(w);
+    TWindowProbe w(Open());
+    EndDetection();
     tw::MidiOutput().OpenPort(0);
     Bytes patch = tw::GeneratedPatch(0, 5);
     w.State().SXMem->FillSlot(5, patch);
     w.State().CurrentPatchNr = 5;
-    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
+    Edit_CopyFromROM()->setText(QStringLiteral("100"));
     w.Transfer().ButtonLoadAllPatchesClick();
     service->SetRecording(true);
     dialogs.Clear();
@@ -465,7 +460,7 @@ TEST_F(PresetWritingTest, NoneOfTheThreeStartsInsideARunningDownload) {
     EXPECT_TRUE(service->Sent(0).empty());
     EXPECT_EQ(w.Transfer().SysExExpected(),
               tw::SYSEX_msg_ALL_RAM_PATCHES); // the download still waits for its dumps
-    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(ButtonLoadAllPatches()->isEnabled());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_TRUE(w.Transfer().TransferRunning());
 }
@@ -473,8 +468,8 @@ TEST_F(PresetWritingTest, NoneOfTheThreeStartsInsideARunningDownload) {
 TEST_F(PresetWritingTest, RomCopyWithoutAnyInputPortShowsTheMidiSettings) {
     service->AddOutputPort("Out A");
     service->SetRecording(true);
-    TMainForm &w = Open();
-    EndDetection(w);
+    TWindowProbe w(Open());
+    EndDetection();
     service->ClearSent();
     dialogs.Clear();
     w.PresetWriting().ButtonCopyFromROMtoRAMClick();
@@ -483,9 +478,9 @@ TEST_F(PresetWritingTest, RomCopyWithoutAnyInputPortShowsTheMidiSettings) {
     EXPECT_TRUE(dialogs.Messages[0].startsWith(
         QStringLiteral("SORRY !!!  The program cannot find any MIDI Input Devices connected to "
                        "Your computer !\n\n")));
-    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(), w.Notebook().TabSheetSettings);
+    EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), w.Find<QWidget>("TabSheetSettings"));
     EXPECT_TRUE(service->Sent(0).empty());
-    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
+    EXPECT_TRUE(ButtonCopyFromROMtoRAM()->isEnabled());
 }
 
 } // namespace

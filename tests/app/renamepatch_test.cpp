@@ -30,8 +30,8 @@ Messages Selection(int patch) {
 
 class RenamePatchTest : public FilePageTest {
   protected:
-    void RightPress(TMainForm &w, int node) {
-        QTreeWidget *tree = w.FilePage().TreeViewPatches;
+    void RightPress(int node) {
+        QTreeWidget *tree = TreeViewPatches();
         QTreeWidgetItem *item = tree->topLevelItem(node);
         tree->scrollToItem(item);
         QTest::mousePress(tree->viewport(), Qt::RightButton, {},
@@ -39,10 +39,10 @@ class RenamePatchTest : public FilePageTest {
     }
 
     // Runs the rename command; `answer` works the dialog as the user would, once it is shown.
-    void Rename(TMainForm &w, int node,
+    void Rename(const TWindowProbe &w, int node,
                 const std::function<void(TModalFormEditPatchName &)> &answer) {
-        RightPress(w, node);
-        w.FilePage().PopupMenuTreeView->hide();
+        RightPress(node);
+        w.Find<QMenu>("PopupMenuTreeView")->hide();
         shownOldName.clear();
         QTimer::singleShot(0, [&] {
             auto *dialog =
@@ -57,7 +57,7 @@ class RenamePatchTest : public FilePageTest {
             if (QWidget *modal = QApplication::activeModalWidget())
                 modal->close();
         });
-        w.FilePage().MenuItemRenamePatch->trigger();
+        w.Find<QAction>("MenuItemRenamePatch")->trigger();
         settle();
     }
 
@@ -72,7 +72,7 @@ class RenamePatchTest : public FilePageTest {
                                            std::make_pair(tw::PauseKind::UntilCancelled, ms)));
     }
 
-    std::string NameOf(TMainForm &w, int patch) {
+    std::string NameOf(const TWindowProbe &w, int patch) {
         std::string name;
         w.State().SXMem->GetPatchName(static_cast<uint16_t>(patch), name);
         return name;
@@ -84,25 +84,25 @@ class RenamePatchTest : public FilePageTest {
 } // namespace
 
 TEST_F(RenamePatchTest, RightPressOpensTheMenuNamedAfterTheNodeAndStartsNoTransfer) {
-    TMainForm &w = OpenOnModule();
-    w.ShowPage(w.Notebook().TabSheet_FileManagement);
-    ASSERT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
-    w.FilePage().TreeViewPatches->topLevelItem(3)->setText(0, QStringLiteral("3 - Strings"));
-    RightPress(w, 3);
+    TWindowProbe w(OpenOnModule());
+    ShowPage(TabSheet_FileManagement());
+    ASSERT_TRUE(TreeViewPatches()->isEnabled());
+    TreeViewPatches()->topLevelItem(3)->setText(0, QStringLiteral("3 - Strings"));
+    RightPress(3);
     settle();
-    EXPECT_TRUE(w.FilePage().PopupMenuTreeView->isVisible());
-    EXPECT_EQ(w.FilePage().MenuItemRenamePatch->text(),
+    EXPECT_TRUE(w.Find<QMenu>("PopupMenuTreeView")->isVisible());
+    EXPECT_EQ(w.Find<QAction>("MenuItemRenamePatch")->text(),
               QStringLiteral("rename Patch \"3 - Strings\""));
     EXPECT_EQ(w.PatchNaming().RightClickedNode().row(), 3);
     // The press selects nothing in the tree, so no patch is fetched or selected yet.
-    EXPECT_TRUE(w.FilePage().TreeViewPatches->selectedItems().isEmpty());
+    EXPECT_TRUE(TreeViewPatches()->selectedItems().isEmpty());
     EXPECT_TRUE(ToModule().empty());
-    w.FilePage().PopupMenuTreeView->hide();
+    w.Find<QMenu>("PopupMenuTreeView")->hide();
 }
 
 TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
     const int second = service->AddOutputPort("Second Output");
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     tw::MidiOutput().OpenPort(second);
     w.State().SXMem->FillSlot(3, tw::GeneratedPatch(0, 3));
     w.State().SXMem->SetPatchName(3, "Old Name");
@@ -118,8 +118,7 @@ TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
     EXPECT_EQ(shownOldName, QStringLiteral("Old Name"));
     EXPECT_EQ(w.State().CurrentPatchNr, 3);
     EXPECT_EQ(NameOf(w, 3), "Glass Bells");
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(3)->text(0),
-              QStringLiteral("3 - Glass Bells"));
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(3)->text(0), QStringLiteral("3 - Glass Bells"));
     const Bytes named = w.State().SXMem->Slot(3);
     const Messages framed{PresetRequest(3), named, PresetRequest(3)};
     Messages expected = Selection(3);
@@ -127,17 +126,16 @@ TEST_F(RenamePatchTest, NewNameGoesIntoTheDumpTheNodeAndEveryOpenOutput) {
     EXPECT_EQ(ToModule(), expected);
     EXPECT_EQ(service->Sent(second), framed);
     EXPECT_EQ(module->Module().PatchDump(3), named);
-    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
-              QStringLiteral("Preset 3 written and verified"));
+    EXPECT_EQ(EditMidiMonIn()->text(), QStringLiteral("Preset 3 written and verified"));
     EXPECT_EQ(StoringPausesOf(tw::AfterDumpSentMs(670)), 2); // one wait after each send
-    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(TreeViewPatches()->isEnabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
 }
 
 // The module has been switched off, its ports still open: the new name stays in the store and
 // the tree, but the rename says at once that the preset was not written, and sends nothing.
 TEST_F(RenamePatchTest, ARenameThatNoModuleAnswersKeepsTheNameAndSendsNothing) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.State().SXMem->FillSlot(3, tw::GeneratedPatch(0, 3));
     const int out = module->OutputIndex();
     module.reset();
@@ -145,8 +143,7 @@ TEST_F(RenamePatchTest, ARenameThatNoModuleAnswersKeepsTheNameAndSendsNothing) {
     Rename(w, 3, [](TModalFormEditPatchName &d) { Type(d, QStringLiteral("Glass Bells")); });
 
     EXPECT_EQ(NameOf(w, 3), "Glass Bells");
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(3)->text(0),
-              QStringLiteral("3 - Glass Bells"));
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(3)->text(0), QStringLiteral("3 - Glass Bells"));
     Messages expected = Selection(3);
     expected.push_back(PresetRequest(3)); // the backup's fetch, which nothing answers
     EXPECT_EQ(service->Sent(out), expected);
@@ -160,7 +157,7 @@ TEST_F(RenamePatchTest, ARenameThatNoModuleAnswersKeepsTheNameAndSendsNothing) {
 // with the press; the second output gets no dump, nothing is read back, the controls come back.
 TEST_F(RenamePatchTest, CancelDuringThePauseAfterASendEndsTheRename) {
     const int first = service->AddOutputPort("First Output");
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     tw::MidiOutput().OpenPort(first);
     ASSERT_LT(first, module->OutputIndex());
     w.State().SXMem->FillSlot(3, tw::GeneratedPatch(0, 3));
@@ -169,12 +166,11 @@ TEST_F(RenamePatchTest, CancelDuringThePauseAfterASendEndsTheRename) {
     const tw::PauseHandler fixtures = tw::SetPauseHandler([&](tw::PauseKind kind, int ms) {
         pauses.emplace_back(kind, ms);
         if (!pressed && kind != tw::PauseKind::ProcessEvents &&
-            w.BottomStrip().ButtonCancelTransfer->isVisible()) {
+            ButtonCancelTransfer()->isVisible()) {
             pressed = true;
             // The press reaches the window as an event, while the pause runs.
             QMetaObject::invokeMethod(
-                &w,
-                [&] { QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton); },
+                &w.Form(), [&] { QTest::mouseClick(ButtonCancelTransfer(), Qt::LeftButton); },
                 Qt::QueuedConnection);
         }
         if (kind == tw::PauseKind::Sleep)
@@ -194,16 +190,16 @@ TEST_F(RenamePatchTest, CancelDuringThePauseAfterASendEndsTheRename) {
     EXPECT_EQ(pauses.back(),
               std::make_pair(tw::PauseKind::UntilCancelled, tw::AfterDumpSentMs(670)));
     EXPECT_FALSE(w.Transfer().TransferRunning());
-    EXPECT_FALSE(w.BottomStrip().ButtonCancelTransfer->isVisible());
-    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_FALSE(ButtonCancelTransfer()->isVisible());
+    EXPECT_TRUE(TreeViewPatches()->isEnabled());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
 TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.State().SXMem->FillSlot(5, tw::GeneratedPatch(0, 5));
     w.State().SXMem->SetPatchName(5, "Keep");
-    w.FilePage().TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Keep"));
+    TreeViewPatches()->topLevelItem(5)->setText(0, QStringLiteral("5 - Keep"));
 
     struct Case {
         const char *what;
@@ -229,7 +225,7 @@ TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
             else
                 Type(d, c.typed);
         });
-        EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(c.patch)->text(0), c.nodeText);
+        EXPECT_EQ(TreeViewPatches()->topLevelItem(c.patch)->text(0), c.nodeText);
         EXPECT_EQ(NameOf(w, c.patch), c.name);
         Messages expected = Selection(c.patch); // the selection goes out before the dialog
         if (c.dumpSent)
@@ -243,11 +239,11 @@ TEST_F(RenamePatchTest, CancelEmptyNameAndEmptySlot) {
 }
 
 TEST_F(RenamePatchTest, TestWriteStoresTheFixedNameOnly) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.State().SXMem->FillSlot(2, tw::GeneratedPatch(0, 2));
     w.State().CurrentPatchNr = 2;
-    const QString nodeText = w.FilePage().TreeViewPatches->topLevelItem(2)->text(0);
-    w.DebugPage().ButtonTestWritePatchName->click();
+    const QString nodeText = TreeViewPatches()->topLevelItem(2)->text(0);
+    w.Find<QPushButton>("ButtonTestWritePatchName")->click();
 
     const Bytes &slot = w.State().SXMem->Slot(2);
     const Bytes cells(slot.begin() + 589, slot.begin() + 667);
@@ -256,8 +252,7 @@ TEST_F(RenamePatchTest, TestWriteStoresTheFixedNameOnly) {
     expected.resize(78, 0x00);
     EXPECT_EQ(cells, expected);
     EXPECT_EQ(NameOf(w, 2), "azAZ\xc3\xa4\xc3\xb6\xc3\xbc");
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(2)->text(0), nodeText);
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(2)->text(0), nodeText);
     EXPECT_TRUE(ToModule().empty());
-    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(),
-              w.Notebook().TabSheet_FileManagement);
+    EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), TabSheet_FileManagement());
 }

@@ -24,15 +24,15 @@ Messages Selection(uint8_t channel, int patch) {
 
 class RomListTest : public FilePageTest {
   protected:
-    void ClickRow(TMainForm &w, int row) {
-        TRomGrid *grid = w.RomPage().DBGridROMpatches;
+    void ClickRow(int row) {
+        TRomGrid *grid = DBGridROMpatches();
         const QModelIndex cell = grid->Model()->index(row, 1);
         grid->scrollTo(cell);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
         settle();
     }
-    void Poll(TMainForm &w) {
-        emit w.Timers().TimerDBF->Timer();
+    void Poll() {
+        emit Find<TEventTimer>("TimerDBF")->Timer();
         settle();
     }
 };
@@ -40,9 +40,9 @@ class RomListTest : public FilePageTest {
 } // namespace
 
 TEST_F(RomListTest, RowClickSelectsTheRomPatchAndShowsIt) {
-    TMainForm &w = OpenOnModule();
-    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
-    Poll(w); // the page opens on the first record
+    TWindowProbe w(OpenOnModule());
+    ShowPage(TabSheet_CopyFromROM());
+    Poll(); // the page opens on the first record
     struct Case {
         int row; // 0-based
         uint8_t channel;
@@ -58,45 +58,44 @@ TEST_F(RomListTest, RowClickSelectsTheRomPatchAndShowsIt) {
         SCOPED_TRACE(c.row);
         w.State().MidiChannel = c.channel;
         service->ClearSent();
-        ClickRow(w, 1); // elsewhere first, so the click below moves the row
+        ClickRow(1); // elsewhere first, so the click below moves the row
         service->ClearSent();
-        ClickRow(w, c.row);
+        ClickRow(c.row);
         const int patch = c.row + 64;
         EXPECT_EQ(
             ToModule(),
             (Messages{{static_cast<uint8_t>(0xB0 + c.channel), 0x00, 0x00}, c.bank, c.program}));
-        EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QString::number(patch));
-        EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QString::number(patch));
-        EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(),
-                  QStringLiteral("Program-Change %1").arg(patch));
-        EXPECT_EQ(w.RomPage().EditROMpatchName->text(),
+        EXPECT_EQ(Edit_CopyFromROM()->text(), QString::number(patch));
+        EXPECT_EQ(StaticTextPatchNumber()->text(), QString::number(patch));
+        EXPECT_EQ(EditMidiMonOut()->text(), QStringLiteral("Program-Change %1").arg(patch));
+        EXPECT_EQ(w.Find<QLineEdit>("EditROMpatchName")->text(),
                   QString::fromStdString(tw::RomPatchName(0, patch)));
         EXPECT_EQ(w.RomList().RomRecordNo(), c.row + 1);
         // The poll finds the row already handled.
         service->ClearSent();
-        Poll(w);
+        Poll();
         EXPECT_TRUE(ToModule().empty());
     }
     EXPECT_EQ(module->Module().SelectedProgram(), 255);
 }
 
 TEST_F(RomListTest, PollAuditionsKeyboardAndNavigatorMovesOnlyOnTheRomPage) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     // Another page: the grid's row may move, nothing is auditioned.
-    w.ShowPage(w.Notebook().TabSheet_FileManagement);
-    w.RomPage().DBGridROMpatches->SetCurrentRow(3);
-    Poll(w);
+    ShowPage(TabSheet_FileManagement());
+    DBGridROMpatches()->SetCurrentRow(3);
+    Poll();
     EXPECT_TRUE(ToModule().empty());
     EXPECT_EQ(w.RomList().RomRecordNo(), 0);
 
-    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
-    Poll(w);
+    ShowPage(TabSheet_CopyFromROM());
+    Poll();
     EXPECT_EQ(ToModule(), Selection(0, 67));
 
     service->ClearSent();
-    w.RomPage().DBGridROMpatches->setFocus();
-    QTest::keyClick(w.RomPage().DBGridROMpatches, Qt::Key_Down);
-    Poll(w);
+    DBGridROMpatches()->setFocus();
+    QTest::keyClick(DBGridROMpatches(), Qt::Key_Down);
+    Poll();
     EXPECT_EQ(ToModule(), Selection(0, 68));
 
     struct Move {
@@ -106,36 +105,37 @@ TEST_F(RomListTest, PollAuditionsKeyboardAndNavigatorMovesOnlyOnTheRomPage) {
     for (const Move &m : {Move{TDBNavigator::Last, 255}, Move{TDBNavigator::Prior, 254},
                           Move{TDBNavigator::First, 64}, Move{TDBNavigator::Next, 65}}) {
         service->ClearSent();
-        QTest::mouseClick(w.RomPage().RomNavigator->ButtonOf(m.button), Qt::LeftButton);
-        Poll(w);
+        QTest::mouseClick(w.Find<TDBNavigator>("DBNavigator1")->ButtonOf(m.button), Qt::LeftButton);
+        Poll();
         EXPECT_EQ(ToModule(), Selection(0, m.patch)) << m.button;
-        EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QString::number(m.patch));
+        EXPECT_EQ(Edit_CopyFromROM()->text(), QString::number(m.patch));
     }
 
     // Refresh reads the table again and stays on its row: nothing new to audition.
     service->ClearSent();
-    QTest::mouseClick(w.RomPage().RomNavigator->ButtonOf(TDBNavigator::Refresh), Qt::LeftButton);
-    Poll(w);
-    EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 192);
-    EXPECT_EQ(w.RomPage().DBGridROMpatches->CurrentRow(), 1);
+    QTest::mouseClick(w.Find<TDBNavigator>("DBNavigator1")->ButtonOf(TDBNavigator::Refresh),
+                      Qt::LeftButton);
+    Poll();
+    EXPECT_EQ(DBGridROMpatches()->RowCount(), 192);
+    EXPECT_EQ(DBGridROMpatches()->CurrentRow(), 1);
     EXPECT_TRUE(ToModule().empty());
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 }
 
 TEST_F(RomListTest, RecordsBeyondTheRomPatchesAndAMissingTableDoNothing) {
     {
-        TMainForm &w = OpenOnModule();
-        w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
-        Poll(w);
+        TWindowProbe w(OpenOnModule());
+        ShowPage(TabSheet_CopyFromROM());
+        Poll();
         // A table with a record more than the module has ROM patches.
-        w.RomPage().DBGridROMpatches->Model()->appendRow(
+        DBGridROMpatches()->Model()->appendRow(
             {new QStandardItem(QStringLiteral("256")), new QStandardItem(QStringLiteral("extra"))});
         service->ClearSent();
-        ClickRow(w, 192);
-        Poll(w);
+        ClickRow(192);
+        Poll();
         EXPECT_TRUE(ToModule().empty());
-        EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QStringLiteral("64"));
-        EXPECT_EQ(w.RomPage().StaticTextPatchNumber->text(), QStringLiteral("64"));
+        EXPECT_EQ(Edit_CopyFromROM()->text(), QStringLiteral("64"));
+        EXPECT_EQ(StaticTextPatchNumber()->text(), QStringLiteral("64"));
     }
     window.reset();
     module.reset();
@@ -143,11 +143,11 @@ TEST_F(RomListTest, RecordsBeyondTheRomPatchesAndAMissingTableDoNothing) {
     service = std::make_shared<tw::InMemoryMidiService>();
 
     ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumSynthPatches.dbf")));
-    TMainForm &w = OpenOnModule();
-    w.ShowPage(w.Notebook().TabSheet_CopyFromROM);
-    Poll(w);
+    TWindowProbe w(OpenOnModule());
+    ShowPage(TabSheet_CopyFromROM());
+    Poll();
     w.RomList().DBGridROMpatchesCellClick(0);
     EXPECT_TRUE(ToModule().empty());
     EXPECT_EQ(w.RomList().RomRecordNo(), 0);
-    EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QStringLiteral("64"));
+    EXPECT_EQ(Edit_CopyFromROM()->text(), QStringLiteral("64"));
 }

@@ -31,15 +31,15 @@ using Bytes = std::vector<uint8_t>;
 
 class ShortcutsTest : public WindowTest {
   protected:
-    TMainForm &OpenActive() {
+    TWindowProbe OpenActive() {
         port = service->AddOutputPort("Out");
-        TMainForm &w = Open();
-        if (w.Timers().TimerTimeout->Enabled())
-            emit w.Timers().TimerTimeout->Timer();
+        TWindowProbe w(Open());
+        if (TimerTimeout()->Enabled())
+            emit TimerTimeout()->Timer();
         tw::MidiOutput().OpenPort(port);
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        w.Notebook().ExtendedNotebookMain->setFocus();
+        w.Form().activateWindow();
+        QApplication::setActiveWindow(&w.Form());
+        ExtendedNotebookMain()->setFocus();
         QCoreApplication::processEvents();
         service->SetRecording(true);
         service->ClearSent();
@@ -52,7 +52,7 @@ class ShortcutsTest : public WindowTest {
 struct ButtonCase {
     const char *action;
     QKeySequence key;
-    QPushButton *(*button)(TMainForm &);
+    const char *button; // its objectName
 };
 
 void PrintTo(const ButtonCase &c, std::ostream *os) {
@@ -60,38 +60,33 @@ void PrintTo(const ButtonCase &c, std::ostream *os) {
 }
 
 const ButtonCase kButtonCases[] = {
-    {"ActionDownloadAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
-     [](TMainForm &w) { return w.FilePage().ButtonLoadAllPatches; }},
-    {"ActionFetchPatch", QKeySequence(Qt::Key_F5),
-     [](TMainForm &w) { return w.DebugPage().ButtonSysExDumpRequestSinglePatch; }},
-    {"ActionStoreSound", QKeySequence(Qt::CTRL | Qt::Key_S),
-     [](TMainForm &w) { return w.TopStrip().ButtonSaveSoundToPresetNr; }},
+    {"ActionDownloadAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), "ButtonLoadAllPatches"},
+    {"ActionFetchPatch", QKeySequence(Qt::Key_F5), "ButtonSysExDumpRequestSinglePatch"},
+    {"ActionStoreSound", QKeySequence(Qt::CTRL | Qt::Key_S), "ButtonSaveSoundToPresetNr"},
     {"ActionSendToPreset", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-     [](TMainForm &w) { return w.TopStrip().ButtonSendRAMpatchToPresetNr; }},
-    {"ActionMutate", QKeySequence(Qt::CTRL | Qt::Key_M),
-     [](TMainForm &w) { return w.SoundDesignControls().ButtonMutate; }},
-    {"ActionTestNote", QKeySequence(Qt::CTRL | Qt::Key_T),
-     [](TMainForm &w) { return w.BottomStrip().ButtonSendMIDINote; }},
+     "ButtonSendRAMpatchToPresetNr"},
+    {"ActionMutate", QKeySequence(Qt::CTRL | Qt::Key_M), "ButtonMutate"},
+    {"ActionTestNote", QKeySequence(Qt::CTRL | Qt::Key_T), "ButtonSendMIDINote"},
 };
 
 class ShortcutButtonTest : public ShortcutsTest,
                            public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(ShortcutButtonTest, TheKeyClicksTheCommandsButtonAndTheMenuShowsIt) {
-    TMainForm &w = OpenActive();
+    TWindowProbe w(OpenActive());
     const ButtonCase &c = GetParam();
     QAction *action = w.Shortcuts().Action(QString::fromLatin1(c.action));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->shortcut(), c.key);
-    EXPECT_TRUE(w.MenuBar().Menu_Patch->actions().contains(action));
-    QPushButton *button = c.button(w);
+    EXPECT_TRUE(w.Find<QMenu>("Menu_Patch")->actions().contains(action));
+    QPushButton *button = Find<QPushButton>(c.button);
     button->setEnabled(true);
     QSignalSpy clicked(button, &QPushButton::clicked);
-    QTest::keyClick(&w, static_cast<Qt::Key>(c.key[0].key()), c.key[0].keyboardModifiers());
+    QTest::keyClick(&w.Form(), static_cast<Qt::Key>(c.key[0].key()), c.key[0].keyboardModifiers());
     EXPECT_EQ(clicked.count(), 1);
     // A locked command stays locked for its key.
     button->setEnabled(false);
-    QTest::keyClick(&w, static_cast<Qt::Key>(c.key[0].key()), c.key[0].keyboardModifiers());
+    QTest::keyClick(&w.Form(), static_cast<Qt::Key>(c.key[0].key()), c.key[0].keyboardModifiers());
     EXPECT_EQ(clicked.count(), 1);
 }
 
@@ -101,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Shortcuts, ShortcutButtonTest, ::testing::ValuesIn(kBut
                          });
 
 TEST_F(ShortcutsTest, CompareSoundsTheStoredPatchWhileItsKeyIsHeld) {
-    TMainForm &w = OpenActive();
+    TWindowProbe w(OpenActive());
     // An edit of a stored patch: there is something to compare.
     ASSERT_TRUE(w.State().SXMem->FillSlot(3, tw::GeneratedPatch(0, 3)));
     w.State().CurrentPatchNr = 3;
@@ -109,15 +104,15 @@ TEST_F(ShortcutsTest, CompareSoundsTheStoredPatchWhileItsKeyIsHeld) {
     TMyECSlider *slider = w.LiveEditing().SliderOf(1);
     const int stored = slider->Value();
     slider->SetPosition(stored + 5);
-    QPushButton *compare = w.SoundDesignControls().ButtonCompare;
+    QPushButton *compare = ButtonCompare();
     ASSERT_TRUE(compare->isEnabled());
-    QTest::keyPress(&w, Qt::Key_F9);
+    QTest::keyPress(&w.Form(), Qt::Key_F9);
     EXPECT_TRUE(w.SoundDesign().Comparing());
     EXPECT_EQ(slider->Value(), stored);
-    QTest::keyPress(&w, Qt::Key_F9, Qt::NoModifier, -1); // the key repeats while held
-    QTest::keyEvent(QTest::Press, &w, Qt::Key_F9, Qt::NoModifier);
+    QTest::keyPress(&w.Form(), Qt::Key_F9, Qt::NoModifier, -1); // the key repeats while held
+    QTest::keyEvent(QTest::Press, &w.Form(), Qt::Key_F9, Qt::NoModifier);
     EXPECT_TRUE(w.SoundDesign().Comparing());
-    QTest::keyRelease(&w, Qt::Key_F9);
+    QTest::keyRelease(&w.Form(), Qt::Key_F9);
     EXPECT_FALSE(w.SoundDesign().Comparing());
     EXPECT_EQ(slider->Value(), stored + 5);
     EXPECT_EQ(w.Shortcuts().Action(QStringLiteral("ActionCompare"))->shortcut(),
@@ -125,23 +120,23 @@ TEST_F(ShortcutsTest, CompareSoundsTheStoredPatchWhileItsKeyIsHeld) {
 }
 
 TEST_F(ShortcutsTest, NextAndPreviousPatchMoveTheTreesChoice) {
-    TMainForm &w = OpenActive();
+    TWindowProbe w(OpenActive());
     // Patches the store holds: choosing them shows them without a fetch.
     for (uint16_t n = 3; n <= 7; ++n)
         ASSERT_TRUE(w.State().SXMem->FillSlot(n, tw::GeneratedPatch(0, n)));
-    QTreeWidget *tree = w.FilePage().TreeViewPatches;
+    QTreeWidget *tree = TreeViewPatches();
     tree->setEnabled(true);
     tree->setCurrentItem(tree->topLevelItem(5));
-    QTest::keyClick(&w, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&w.Form(), Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(tree->indexOfTopLevelItem(tree->currentItem()), 6);
     EXPECT_EQ(w.State().CurrentPatchNr, 6); // the tree's handler chose it
-    QTest::keyClick(&w, Qt::Key_Up, Qt::ControlModifier);
-    QTest::keyClick(&w, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(&w.Form(), Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(&w.Form(), Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(tree->indexOfTopLevelItem(tree->currentItem()), 4);
 }
 
 TEST_F(ShortcutsTest, OpenSyxFileShowsTheChosenFileOnTheFilePageReadyToLoad) {
-    TMainForm &w = OpenActive();
+    TWindowProbe w(OpenActive());
     const QString path = folder.filePath(QStringLiteral("Brass.syx"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -150,35 +145,34 @@ TEST_F(ShortcutsTest, OpenSyxFileShowsTheChosenFileOnTheFilePageReadyToLoad) {
     file.close();
     QAction *open = w.Shortcuts().Action(QStringLiteral("ActionOpenSyxFile"));
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(w.MenuBar().Menu_File->actions().value(0), open);
+    EXPECT_EQ(w.Find<QMenu>("Menu_File")->actions().value(0), open);
 
     dialogs.Files.push_back({path});
-    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(&w.Form(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogs.FileCaptions, QStringList{QStringLiteral("Open .syx file")});
-    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(),
-              w.Notebook().TabSheet_FileManagement);
-    for (QElapsedTimer clock; w.FilePage().SyxFileList->FileName() != path;) {
+    EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), TabSheet_FileManagement());
+    for (QElapsedTimer clock; SyxFileList()->FileName() != path;) {
         if (!clock.isValid())
             clock.start();
         ASSERT_LT(clock.elapsed(), kStuckMs) << "the file is not chosen in the list";
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
+    EXPECT_TRUE(Button_Load_SYX_file()->isEnabled());
 
     // Cancelled: nothing changes.
-    w.ShowPage(w.Notebook().TabSheetInfo);
-    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(), w.Notebook().TabSheetInfo);
+    ShowPage(w.Find<QWidget>("TabSheetInfo"));
+    QTest::keyClick(&w.Form(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), w.Find<QWidget>("TabSheetInfo"));
 }
 
 TEST_F(ShortcutsTest, StopAllSoundEndsTheSequencesAndKeyboardNotesAndSilencesTheModule) {
-    TMainForm &w = OpenActive();
-    w.TopStrip().SpinEdit_MIDIchannel->setValue(2);
-    w.BottomStrip().ButtonPlayMIDImelody->click();
+    TWindowProbe w(OpenActive());
+    w.Find<QSpinBox>("SpinEdit_MIDIchannel")->setValue(2);
+    w.Find<QPushButton>("ButtonPlayMIDImelody")->click();
     service->WaitIdle();
     service->ClearSent();
-    QTest::keyClick(&w, Qt::Key_Period, Qt::ControlModifier);
-    EXPECT_FALSE(w.Timers().TimerMIDImelody->Enabled());
+    QTest::keyClick(&w.Form(), Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_FALSE(w.Find<TEventTimer>("TimerMIDImelody")->Enabled());
     service->WaitIdle();
     const std::vector<Bytes> sent = service->Sent(port);
     ASSERT_GE(sent.size(), 2u);
@@ -187,30 +181,30 @@ TEST_F(ShortcutsTest, StopAllSoundEndsTheSequencesAndKeyboardNotesAndSilencesThe
 }
 
 TEST_F(ShortcutsTest, CtrlDigitsGoToThePagesAndKeyboardStripAndHelpListHaveTheirs) {
-    TMainForm &w = OpenActive();
-    QTabWidget *notebook = w.Notebook().ExtendedNotebookMain;
-    QTest::keyClick(&w, Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(notebook->currentWidget(), w.Notebook().TabSheet_FileManagement);
+    TWindowProbe w(OpenActive());
+    QTabWidget *notebook = ExtendedNotebookMain();
+    QTest::keyClick(&w.Form(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(notebook->currentWidget(), TabSheet_FileManagement());
     // Ctrl+N is the N-th page of the tab bar, the debug page not counted.
     QList<QWidget *> pages;
     for (int i = 0; i < notebook->count(); ++i)
-        if (notebook->widget(i) != w.Notebook().TabSheet_DEBUG)
+        if (notebook->widget(i) != w.Find<QWidget>("TabSheet_DEBUG"))
             pages.push_back(notebook->widget(i));
     ASSERT_GE(pages.size(), 9);
-    QTest::keyClick(&w, Qt::Key_9, Qt::ControlModifier);
+    QTest::keyClick(&w.Form(), Qt::Key_9, Qt::ControlModifier);
     EXPECT_EQ(notebook->currentWidget(), pages[8]);
     // A page the program type hides is not gone to.
-    const int osc34 = static_cast<int>(pages.indexOf(w.Notebook().TabSheetOSC34)) + 1;
+    const int osc34 = static_cast<int>(pages.indexOf(TabSheetOSC34())) + 1;
     ASSERT_GE(osc34, 1);
     ASSERT_LE(osc34, 8);
-    notebook->setTabVisible(notebook->indexOf(w.Notebook().TabSheetOSC34), false);
-    QTest::keyClick(&w, static_cast<Qt::Key>(Qt::Key_0 + osc34), Qt::ControlModifier);
+    notebook->setTabVisible(notebook->indexOf(TabSheetOSC34()), false);
+    QTest::keyClick(&w.Form(), static_cast<Qt::Key>(Qt::Key_0 + osc34), Qt::ControlModifier);
     EXPECT_EQ(notebook->currentWidget(), pages[8]);
 
-    QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&w.Form(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(w.Keyboard().Shown());
 
-    w.findChild<QAction *>(QStringLiteral("Menu_Help_KeyboardShortcuts"))->trigger();
+    Find<QAction>("Menu_Help_KeyboardShortcuts")->trigger();
     ASSERT_EQ(dialogs.Messages.size(), 1);
     for (QAction *action : w.Shortcuts().Actions())
         EXPECT_TRUE(
@@ -223,7 +217,7 @@ TEST_F(ShortcutsTest, CtrlDigitsGoToThePagesAndKeyboardStripAndHelpListHaveTheir
 // A key a text field uses claims its shortcut override; none of the window's shortcuts may be
 // such a key, and no two commands share one.
 TEST_F(ShortcutsTest, NoShortcutIsAKeyOfATextFieldAndEachIsUsedOnce) {
-    TMainForm &w = OpenActive();
+    TWindowProbe w(OpenActive());
     QLineEdit line;
     QPlainTextEdit text;
     std::set<QKeySequence> seen;

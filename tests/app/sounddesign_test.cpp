@@ -14,6 +14,7 @@
 
 #include "app/parts/sounddesign.h"
 #include "app/widgets/myecslider.h"
+#include "explorefixture.h"
 #include "params/parameters.h"
 #include "synth/sounddesign.h"
 #include "synth/sysex.h"
@@ -44,10 +45,10 @@ std::ostream &operator<<(std::ostream &os, const Sent &s) {
 
 class SoundDesignTest : public WindowTest {
   protected:
-    TMainForm &OpenWithPort() {
+    TWindowProbe OpenWithPort() {
         port = service->AddOutputPort("Recorder");
         answerIn = service->AddInputPort("Recorder");
-        TMainForm &w = Open();
+        TWindowProbe w(Open());
         WaitForDetection();
         tw::MidiOutput().OpenPort(port);
         service->SetRecording(true);
@@ -69,22 +70,24 @@ class SoundDesignTest : public WindowTest {
         return changes;
     }
     // Shows a stored patch in slot 3 as the current patch.
-    void ShowPatch(TMainForm &w, const Bytes &dump) {
+    void ShowPatch(const TWindowProbe &w, const Bytes &dump) {
         ASSERT_TRUE(w.State().SXMem->FillSlot(3, dump));
         w.State().CurrentPatchNr = 3;
         w.LiveEditing().ShowPatchInControls(3);
         ClearSent();
     }
     // Moves a slider by hand at the fixture's time, then lets `later` pass.
-    void Move(TMainForm &w, int number, int value, std::chrono::milliseconds later = 1000ms) {
+    void Move(const TWindowProbe &w, int number, int value,
+              std::chrono::milliseconds later = 1000ms) {
         TMyECSlider *slider = w.LiveEditing().SliderOf(number);
         ASSERT_NE(slider, nullptr);
         ASSERT_NE(slider->Value(), value) << number;
         slider->SetPosition(value);
         now += later;
     }
-    int Slider(TMainForm &w, int number) { return w.LiveEditing().SliderOf(number)->Value(); }
-    TSoundDesignControls &Controls(TMainForm &w) { return w.SoundDesignControls(); }
+    int Slider(const TWindowProbe &w, int number) {
+        return w.LiveEditing().SliderOf(number)->Value();
+    }
 
     int port = -1;
     int answerIn = -1; // where AnswerPresetRequests answers
@@ -113,11 +116,11 @@ Bytes Patch() {
 }
 
 TEST_F(SoundDesignTest, UndoAndRedoMoveTheSlidersAndSendAsAMoveByHand) {
-    TMainForm &w = OpenWithPort();
+    TWindowProbe w(OpenWithPort());
     ShowPatch(w, Patch());
-    EXPECT_TRUE(w.MenuBar().Menu_Edit->menuAction()->isVisible());
-    EXPECT_FALSE(Controls(w).ActionUndo->isEnabled());
-    EXPECT_EQ(Controls(w).ActionUndo->text(), QStringLiteral("Undo"));
+    EXPECT_TRUE(w.Find<QMenu>("Menu_Edit")->menuAction()->isVisible());
+    EXPECT_FALSE(ActionUndo()->isEnabled());
+    EXPECT_EQ(ActionUndo()->text(), QStringLiteral("Undo"));
 
     // A drag on row 1 (moves 100 ms apart) is one step; a pause of 600 ms starts the next.
     Move(w, 1, 11, 100ms);
@@ -128,55 +131,55 @@ TEST_F(SoundDesignTest, UndoAndRedoMoveTheSlidersAndSendAsAMoveByHand) {
     Move(w, 8, 5);
     EXPECT_EQ(w.SoundDesign().History().UndoCount(), 4u);
     // The description's ampersand is shown as it stands, not taken as a shortcut mark.
-    EXPECT_EQ(Controls(w).ActionUndo->text(),
+    EXPECT_EQ(ActionUndo()->text(),
               QStringLiteral("Undo Osc 1 Pich Mod Range for Mod Source 1 && 2"));
     ClearSent();
 
-    Controls(w).ActionUndo->trigger();
-    Controls(w).ActionUndo->trigger();
+    ActionUndo()->trigger();
+    ActionUndo()->trigger();
     EXPECT_EQ(Slider(w, 8), 2);
     EXPECT_EQ(Slider(w, 330), 21);
     EXPECT_EQ(Slider(w, 9), 3);
     EXPECT_EQ(SentChanges(), (std::vector<Sent>{{8, 2}, {330, 21}}));
     EXPECT_TRUE(w.State().PatchEdited);
 
-    Controls(w).ActionUndo->trigger(); // the single move to 14
+    ActionUndo()->trigger(); // the single move to 14
     EXPECT_EQ(Slider(w, 1), 13);
-    EXPECT_EQ(Controls(w).ActionUndo->text(),
+    EXPECT_EQ(ActionUndo()->text(),
               QStringLiteral("Undo ") + QString::fromStdString(tw::ParameterCaption(1)));
-    Controls(w).ActionUndo->trigger(); // the drag
+    ActionUndo()->trigger(); // the drag
     EXPECT_EQ(Slider(w, 1), 10);
-    EXPECT_FALSE(Controls(w).ActionUndo->isEnabled());
-    Controls(w).ActionUndo->trigger(); // nothing left: nothing sent
-    EXPECT_EQ(Controls(w).ActionRedo->text(),
+    EXPECT_FALSE(ActionUndo()->isEnabled());
+    ActionUndo()->trigger(); // nothing left: nothing sent
+    EXPECT_EQ(ActionRedo()->text(),
               QStringLiteral("Redo ") + QString::fromStdString(tw::ParameterCaption(1)));
     ClearSent();
 
-    Controls(w).ActionRedo->trigger();
-    Controls(w).ActionRedo->trigger();
+    ActionRedo()->trigger();
+    ActionRedo()->trigger();
     EXPECT_EQ(Slider(w, 1), 14);
     EXPECT_EQ(SentChanges(), (std::vector<Sent>{{1, 13}, {1, 14}}));
     // The moves of an undo or redo are no steps of their own, and a new move ends the redo.
     EXPECT_EQ(w.SoundDesign().History().UndoCount(), 2u);
     EXPECT_EQ(w.SoundDesign().History().RedoCount(), 2u);
     Move(w, 13, 7);
-    EXPECT_FALSE(Controls(w).ActionRedo->isEnabled());
+    EXPECT_FALSE(ActionRedo()->isEnabled());
     EXPECT_EQ(w.SoundDesign().History().UndoCount(), 3u);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
 TEST_F(SoundDesignTest, TheShortcutsUndoAndRedo) {
-    TMainForm &w = OpenWithPort();
+    TWindowProbe w(OpenWithPort());
     ShowPatch(w, Patch());
     Move(w, 1, 20);
-    w.activateWindow();
-    QApplication::setActiveWindow(&w);
-    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    w.Form().activateWindow();
+    QApplication::setActiveWindow(&w.Form());
+    QTest::keyClick(&w.Form(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Slider(w, 1), 10);
-    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&w.Form(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Slider(w, 1), 20);
-    Controls(w).ActionUndo->trigger();
-    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    ActionUndo()->trigger();
+    QTest::keyClick(&w.Form(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Slider(w, 1), 20);
 }
 
@@ -187,53 +190,52 @@ TEST_F(SoundDesignTest, TheShortcutsUndoAndRedo) {
 TEST_F(SoundDesignTest, AnotherSoundOrModuleClearsTheHistoryAndAStoreKeepsIt) {
     struct Case {
         const char *what;
-        std::function<void(TMainForm &)> act;
+        std::function<void()> act;
         bool cleared;
         bool stillShown = true;
     };
     const Case cases[] = {
         {"a download",
-         [](TMainForm &w) {
-             w.Transfer().ButtonLoadAllPatchesClick();
-             emit w.Timers().TimerTimeout->Timer(); // ends it: no module answers
+         [this] {
+             WindowProbe().Transfer().ButtonLoadAllPatchesClick();
+             emit TimerTimeout()->Timer(); // ends it: no module answers
          },
          true},
         {"a device switch",
-         [this](TMainForm &w) {
-             w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
-             emit w.TopStrip().ComboBoxDevice->activated(1);
+         [this] {
+             ComboBoxDevice()->setCurrentIndex(1);
+             emit ComboBoxDevice()->activated(1);
              WaitForDetection();
          },
          true, false},
-        {"a channel change", [](TMainForm &w) { w.TopStrip().SpinEdit_MIDIchannel->setValue(5); },
-         true},
-        {"a store", [](TMainForm &w) { w.TopStrip().ButtonSaveSoundToPresetNr->click(); }, false},
+        {"a channel change", [this] { Find<QSpinBox>("SpinEdit_MIDIchannel")->setValue(5); }, true},
+        {"a store", [this] { ButtonSaveSoundToPresetNr()->click(); }, false},
     };
-    TMainForm &w = OpenWithPort();
+    TWindowProbe w(OpenWithPort());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ShowPatch(w, Patch());
         Move(w, 1, 20);
         Move(w, 8, 5);
-        Controls(w).ActionUndo->trigger();
-        ASSERT_TRUE(Controls(w).ActionRedo->isEnabled());
-        c.act(w);
+        ActionUndo()->trigger();
+        ASSERT_TRUE(ActionRedo()->isEnabled());
+        c.act();
         EXPECT_EQ(w.SoundDesign().History().CanUndo(), !c.cleared);
         EXPECT_EQ(w.SoundDesign().History().CanRedo(), !c.cleared);
-        EXPECT_EQ(Controls(w).ActionUndo->isEnabled(), !c.cleared);
-        EXPECT_EQ(Controls(w).ActionRedo->isEnabled(), !c.cleared);
-        EXPECT_EQ(Controls(w).ButtonMutate->isEnabled(), c.stillShown);
+        EXPECT_EQ(ActionUndo()->isEnabled(), !c.cleared);
+        EXPECT_EQ(ActionRedo()->isEnabled(), !c.cleared);
+        EXPECT_EQ(ButtonMutate()->isEnabled(), c.stillShown);
         if (!c.cleared) {
-            Controls(w).ActionUndo->trigger();
+            ActionUndo()->trigger();
             EXPECT_EQ(Slider(w, 1), 10);
         }
     }
 }
 
 TEST_F(SoundDesignTest, ComparePlaysTheStoredPatchWithLockedSlidersAndBringsTheEditBack) {
-    TMainForm &w = OpenWithPort();
+    TWindowProbe w(OpenWithPort());
     ShowPatch(w, Patch());
-    QPushButton *compare = Controls(w).ButtonCompare;
+    QPushButton *compare = ButtonCompare();
     EXPECT_FALSE(compare->isEnabled()); // nothing edited
     Move(w, 1, 20);
     Move(w, 330, 25);
@@ -250,8 +252,8 @@ TEST_F(SoundDesignTest, ComparePlaysTheStoredPatchWithLockedSlidersAndBringsTheE
     EXPECT_EQ(Slider(w, 330), 21);
     EXPECT_FALSE(w.LiveEditing().SliderOf(1)->isEnabled());
     EXPECT_FALSE(w.LiveEditing().SliderOf(343)->isEnabled());
-    EXPECT_FALSE(Controls(w).ActionUndo->isEnabled());
-    EXPECT_FALSE(Controls(w).ButtonMutate->isEnabled());
+    EXPECT_FALSE(ActionUndo()->isEnabled());
+    EXPECT_FALSE(ButtonMutate()->isEnabled());
     ClearSent();
 
     compare->click();
@@ -261,14 +263,14 @@ TEST_F(SoundDesignTest, ComparePlaysTheStoredPatchWithLockedSlidersAndBringsTheE
     EXPECT_EQ(Slider(w, 330), 25);
     EXPECT_TRUE(w.LiveEditing().SliderOf(1)->isEnabled());
     EXPECT_EQ(w.SoundDesign().History().UndoCount(), steps);
-    EXPECT_TRUE(Controls(w).ActionUndo->isEnabled());
+    EXPECT_TRUE(ActionUndo()->isEnabled());
     EXPECT_TRUE(w.State().PatchEdited);
 
     // Storing while comparing stores the edited sound: it goes back to the module first.
     compare->click();
     AnswerPresetRequests();
     ClearSent();
-    w.TopStrip().ButtonSaveSoundToPresetNr->click();
+    ButtonSaveSoundToPresetNr()->click();
     service->WaitIdle();
     const std::vector<Bytes> sent = service->Sent(port);
     ASSERT_GE(sent.size(), 3u);
@@ -283,29 +285,29 @@ TEST_F(SoundDesignTest, ComparePlaysTheStoredPatchWithLockedSlidersAndBringsTheE
 }
 
 TEST_F(SoundDesignTest, CompareWithNoDifferenceSendsNothing) {
-    TMainForm &w = OpenWithPort();
+    TWindowProbe w(OpenWithPort());
     ShowPatch(w, Patch());
     Move(w, 1, 20);
     Move(w, 1, 10);
-    ASSERT_TRUE(Controls(w).ButtonCompare->isEnabled());
+    ASSERT_TRUE(ButtonCompare()->isEnabled());
     ClearSent();
-    Controls(w).ButtonCompare->click();
+    ButtonCompare()->click();
     EXPECT_TRUE(w.SoundDesign().Comparing());
     EXPECT_FALSE(w.LiveEditing().SliderOf(1)->isEnabled());
-    Controls(w).ButtonCompare->click();
+    ButtonCompare()->click();
     EXPECT_TRUE(SentChanges().empty());
 }
 
 TEST_F(SoundDesignTest, ShowingAnotherPatchEndsCompareWithoutSending) {
-    TMainForm &w = OpenWithPort();
+    TWindowProbe w(OpenWithPort());
     ShowPatch(w, Patch());
     Move(w, 1, 20);
-    Controls(w).ButtonCompare->click();
+    ButtonCompare()->click();
     ClearSent();
     w.LiveEditing().ShowPatchInControls(3);
     EXPECT_FALSE(w.SoundDesign().Comparing());
-    EXPECT_FALSE(Controls(w).ButtonCompare->isChecked());
-    EXPECT_FALSE(Controls(w).ButtonCompare->isEnabled());
+    EXPECT_FALSE(ButtonCompare()->isChecked());
+    EXPECT_FALSE(ButtonCompare()->isEnabled());
     EXPECT_TRUE(w.LiveEditing().SliderOf(1)->isEnabled());
     EXPECT_EQ(Slider(w, 1), 10);
     EXPECT_TRUE(SentChanges().empty());
@@ -316,12 +318,12 @@ TEST_F(SoundDesignTest, MutateAtOneAndAHundredPercentStaysInsideTheLimitsAsOneSt
         int device;
         int amount;
     };
-    TMainForm &w = OpenWithPort();
+    TWindowProbe w(OpenWithPort());
     for (const Case c : {Case{0, 1}, Case{0, 100}, Case{1, 1}, Case{1, 100}}) {
         SCOPED_TRACE(testing::Message() << "device " << c.device << ", " << c.amount << " %");
-        if (c.device != w.TopStrip().ComboBoxDevice->currentIndex()) {
-            w.TopStrip().ComboBoxDevice->setCurrentIndex(c.device);
-            emit w.TopStrip().ComboBoxDevice->activated(c.device);
+        if (c.device != ComboBoxDevice()->currentIndex()) {
+            ComboBoxDevice()->setCurrentIndex(c.device);
+            emit ComboBoxDevice()->activated(c.device);
             WaitForDetection();
         }
         // Every row at its top, a waveshape above the Bass II's limit.
@@ -331,17 +333,16 @@ TEST_F(SoundDesignTest, MutateAtOneAndAHundredPercentStaysInsideTheLimitsAsOneSt
         tw::SetParameterValue(dump, 17, 110);
         ShowPatch(w, dump);
         const Bytes before = w.SoundDesign().EditedSound();
-        Controls(w).SpinEdit_MutateAmount->setValue(c.amount);
-        w.DebugPage().MemoDataOutputLog->clear();
+        SpinEdit_MutateAmount()->setValue(c.amount);
+        MemoDataOutputLog()->clear();
 
-        Controls(w).ButtonMutate->click();
+        ButtonMutate()->click();
 
         const QRegularExpressionMatch seedText =
             QRegularExpression(
                 QStringLiteral("Mutate %1 %: (\\d+) parameters moved, seed (\\d+)").arg(c.amount))
-                .match(w.DebugPage().MemoDataOutputLog->toPlainText());
-        ASSERT_TRUE(seedText.hasMatch())
-            << w.DebugPage().MemoDataOutputLog->toPlainText().toStdString();
+                .match(MemoDataOutputLog()->toPlainText());
+        ASSERT_TRUE(seedText.hasMatch()) << MemoDataOutputLog()->toPlainText().toStdString();
         const tw::TMutation expected =
             tw::MutateSound(before, c.amount, seedText.captured(2).toUInt(), c.device);
         EXPECT_EQ(seedText.captured(1).toULongLong(), expected.changes.size());
@@ -362,10 +363,10 @@ TEST_F(SoundDesignTest, MutateAtOneAndAHundredPercentStaysInsideTheLimitsAsOneSt
             }
         }
         EXPECT_EQ(w.SoundDesign().History().UndoCount(), 1u);
-        EXPECT_EQ(Controls(w).ActionUndo->text(), QStringLiteral("Undo Mutate"));
+        EXPECT_EQ(ActionUndo()->text(), QStringLiteral("Undo Mutate"));
 
         ClearSent();
-        Controls(w).ActionUndo->trigger();
+        ActionUndo()->trigger();
         EXPECT_EQ(SentChanges().size(), expected.changes.size());
         EXPECT_EQ(w.SoundDesign().EditedSound(), before);
     }
@@ -373,34 +374,14 @@ TEST_F(SoundDesignTest, MutateAtOneAndAHundredPercentStaysInsideTheLimitsAsOneSt
 
 // The window on the virtual module, which keeps an edited sound over a program change as the
 // module does.
-class SoundDesignOnModuleTest : public WindowTest {
+class SoundDesignOnModuleTest : public ExploreTest {
   protected:
-    TMainForm &OpenOnModule() {
-        AttachModule(0);
-        TMainForm &w = Open();
-        WaitForDetection();
-        return w;
+    tw::TOscillatorPages Pages() const {
+        return {IsTabVisible(TabSheetOSC12()), IsTabVisible(TabSheetOSC34())};
     }
-    void Select(TMainForm &w, int node) {
-        w.FilePage().TreeViewPatches->setCurrentItem(
-            w.FilePage().TreeViewPatches->topLevelItem(node));
-        Deliver();
-        QCoreApplication::processEvents();
-    }
-    // The two sounds differ in no slider.
-    static bool SameSound(const Bytes &a, const Bytes &b) {
-        return tw::CompareSounds(a, b, 0).empty();
-    }
-    Bytes ModuleSound() {
-        Deliver();
-        return module->Module().EditBufferDump();
-    }
-    tw::TOscillatorPages Pages(TMainForm &w) {
-        return {w.IsTabVisible(w.Notebook().TabSheetOSC12),
-                w.IsTabVisible(w.Notebook().TabSheetOSC34)};
-    }
-    tw::TOscillatorPages PagesOfRows(TMainForm &w) {
-        return tw::OscillatorPagesFor(w.LiveEditing().SliderOf(tw::ProgramTypeRow)->Value());
+    tw::TOscillatorPages PagesOfRows() const {
+        return tw::OscillatorPagesFor(
+            WindowProbe().LiveEditing().SliderOf(tw::ProgramTypeRow)->Value());
     }
 };
 
@@ -408,59 +389,58 @@ class SoundDesignOnModuleTest : public WindowTest {
 // 5, and Ctrl+Z brings the mutated sound back into the rows and the module's edit buffer, with
 // patch 3 highlighted and current again. Nothing is asked.
 TEST_F(SoundDesignOnModuleTest, ShowingAnotherPatchAfterAnEditIsAnUndoStepOnTheModuleToo) {
-    TMainForm &w = OpenOnModule();
-    TSoundDesignControls &tools = w.SoundDesignControls();
-    QTreeWidget *tree = w.FilePage().TreeViewPatches;
-    Select(w, 3);
-    tools.SpinEdit_MutateAmount->setValue(30);
-    tools.ButtonMutate->click();
+    TWindowProbe w(OpenOnModule());
+    QTreeWidget *tree = TreeViewPatches();
+    Select(3);
+    SpinEdit_MutateAmount()->setValue(30);
+    ButtonMutate()->click();
     const Bytes mutated = w.SoundDesign().EditedSound();
     ASSERT_FALSE(SameSound(mutated, w.State().SXMem->Slot(3)));
     ASSERT_TRUE(SameSound(ModuleSound(), mutated));
 
-    Select(w, 5);
+    Select(5);
     const Bytes patch5 = module->Module().PatchDump(5);
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), patch5));
     EXPECT_TRUE(SameSound(ModuleSound(), patch5)) << "the module plays the patch shown";
     EXPECT_EQ(module->Module().SelectedProgram(), 5);
-    ASSERT_TRUE(tools.ActionUndo->isEnabled());
-    EXPECT_EQ(tools.ActionUndo->text(), QStringLiteral("Undo show patch 5"));
+    ASSERT_TRUE(ActionUndo()->isEnabled());
+    EXPECT_EQ(ActionUndo()->text(), QStringLiteral("Undo show patch 5"));
 
-    w.activateWindow();
-    QApplication::setActiveWindow(&w);
-    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    w.Form().activateWindow();
+    QApplication::setActiveWindow(&w.Form());
+    QTest::keyClick(&w.Form(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), mutated));
     EXPECT_TRUE(SameSound(ModuleSound(), mutated));
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(3));
     EXPECT_EQ(w.State().CurrentPatchNr, 3);
     EXPECT_EQ(w.State().ShownPatchNr, 3);
-    EXPECT_EQ(w.TopStrip().EditRAMnumber->text(), QStringLiteral("3"));
-    EXPECT_EQ(tools.ActionUndo->text(), QStringLiteral("Undo Mutate"));
+    EXPECT_EQ(EditRAMnumber()->text(), QStringLiteral("3"));
+    EXPECT_EQ(ActionUndo()->text(), QStringLiteral("Undo Mutate"));
     // Compare works on patch 3 again: the stored patch against the mutated sound.
-    EXPECT_TRUE(tools.ButtonCompare->isEnabled());
-    tools.ButtonCompare->click();
+    EXPECT_TRUE(ButtonCompare()->isEnabled());
+    ButtonCompare()->click();
     EXPECT_TRUE(SameSound(ModuleSound(), w.State().SXMem->Slot(3)));
-    tools.ButtonCompare->click();
+    ButtonCompare()->click();
     EXPECT_TRUE(SameSound(ModuleSound(), mutated));
 
     // Redo shows patch 5 again, the undo of the Mutate the stored patch 3.
-    tools.ActionRedo->trigger();
+    ActionRedo()->trigger();
     EXPECT_TRUE(SameSound(ModuleSound(), patch5));
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(5));
-    tools.ActionUndo->trigger();
-    tools.ActionUndo->trigger();
+    ActionUndo()->trigger();
+    ActionUndo()->trigger();
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), w.State().SXMem->Slot(3)));
     EXPECT_TRUE(SameSound(ModuleSound(), w.State().SXMem->Slot(3)));
-    EXPECT_FALSE(tools.ActionUndo->isEnabled());
+    EXPECT_FALSE(ActionUndo()->isEnabled());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_TRUE(dialogs.Questions.isEmpty());
 
     // Browsing on with nothing edited and nothing to undo is no step and sends no parameter.
     service->SetRecording(true);
     service->ClearSent();
-    Select(w, 6);
-    EXPECT_FALSE(tools.ActionUndo->isEnabled());
-    EXPECT_FALSE(tools.ActionRedo->isEnabled());
+    Select(6);
+    EXPECT_FALSE(ActionUndo()->isEnabled());
+    EXPECT_FALSE(ActionRedo()->isEnabled());
     for (const Bytes &m : service->Sent(module->OutputIndex()))
         EXPECT_NE(m.size(), 13u) << "a parameter change";
 }
@@ -472,36 +452,35 @@ TEST_F(SoundDesignOnModuleTest, TheOscillatorPagesFollowTheProgramTypeThroughCom
     Bytes pair2 = module->Module().PatchDump(4);
     tw::SetParameterValue(pair2, tw::ProgramTypeRow, 1); // oscillator pair 2 only
     module->Module().Process(pair2);
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
-    TSoundDesignControls &tools = w.SoundDesignControls();
-    EXPECT_EQ(Pages(w), PagesOfRows(w)) << "at the start";
+    EXPECT_EQ(Pages(), PagesOfRows()) << "at the start";
 
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     for (int i = 0; i < 3; ++i) {
         Deliver();
         QCoreApplication::processEvents();
     }
     ASSERT_FALSE(w.Transfer().TransferRunning());
-    EXPECT_EQ(Pages(w), PagesOfRows(w)) << "after the download";
+    EXPECT_EQ(Pages(), PagesOfRows()) << "after the download";
 
-    Select(w, 4);
-    ASSERT_EQ(Pages(w), (tw::TOscillatorPages{false, true}));
-    tools.SpinEdit_MutateAmount->setValue(100);
-    tools.ButtonMutate->click();
-    EXPECT_EQ(Pages(w), PagesOfRows(w)) << "after the Mutate";
+    Select(4);
+    ASSERT_EQ(Pages(), (tw::TOscillatorPages{false, true}));
+    SpinEdit_MutateAmount()->setValue(100);
+    ButtonMutate()->click();
+    EXPECT_EQ(Pages(), PagesOfRows()) << "after the Mutate";
     // The mutated program type plays both pairs, whatever the Mutate drew for it.
     w.LiveEditing().SliderOf(tw::ProgramTypeRow)->SetPosition(3);
-    const tw::TOscillatorPages edited = Pages(w);
+    const tw::TOscillatorPages edited = Pages();
     ASSERT_EQ(edited, (tw::TOscillatorPages{true, true}));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        tools.ButtonCompare->click();
+        ButtonCompare()->click();
         ASSERT_TRUE(w.SoundDesign().Comparing());
-        EXPECT_EQ(Pages(w), (tw::TOscillatorPages{false, true})) << "as patch 4 is shown";
-        tools.ButtonCompare->click();
-        EXPECT_EQ(Pages(w), edited);
-        EXPECT_EQ(Pages(w), PagesOfRows(w));
+        EXPECT_EQ(Pages(), (tw::TOscillatorPages{false, true})) << "as patch 4 is shown";
+        ButtonCompare()->click();
+        EXPECT_EQ(Pages(), edited);
+        EXPECT_EQ(Pages(), PagesOfRows());
     }
 }
 

@@ -44,10 +44,10 @@ Bytes Repeat(const std::vector<Bytes> &dumps, size_t extra) {
 
 class SyxLoadingTest : public FilePageTest {
   protected:
-    void Load(TMainForm &w, const QString &path) {
-        ChooseFile(w, path);
-        ASSERT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
-        QTest::mouseClick(w.FilePage().Button_Load_SYX_file, Qt::LeftButton);
+    void Load(const QString &path) {
+        ChooseFile(path);
+        ASSERT_TRUE(Button_Load_SYX_file()->isEnabled());
+        QTest::mouseClick(Button_Load_SYX_file(), Qt::LeftButton);
         settle();
     }
 };
@@ -56,7 +56,7 @@ class SyxLoadingTest : public FilePageTest {
 
 TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOutput) {
     const int second = service->AddOutputPort("Second Output");
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     tw::MidiOutput().OpenPort(second);
     ASSERT_TRUE(tw::MidiOutput().IsPortOpen(second));
     w.Transfer().SelectPatch(5);
@@ -67,7 +67,7 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
     Bytes dump = Named(tw::GeneratedPatch(0, 100), "Warm Pad");
     dump[8] = 12;
     dump[6] = 2;
-    Load(w, WriteFile(QStringLiteral("warm.syx"), dump));
+    Load(WriteFile(QStringLiteral("warm.syx"), dump));
 
     Bytes expected = dump;
     expected[8] = 5;
@@ -78,13 +78,10 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
     EXPECT_EQ(service->Sent(second), framed);
     // The module listens on channel 1 only: it has stored the dump as its preset 5.
     EXPECT_EQ(module->Module().PatchDump(5), expected);
-    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
-              QStringLiteral("Preset 5 written and verified"));
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
-              QStringLiteral("Warm Pad loaded"));
-    ASSERT_EQ(w.FilePage().TreeViewPatches->selectedItems().size(), 1);
-    EXPECT_EQ(w.FilePage().TreeViewPatches->selectedItems().front(),
-              w.FilePage().TreeViewPatches->topLevelItem(5));
+    EXPECT_EQ(EditMidiMonIn()->text(), QStringLiteral("Preset 5 written and verified"));
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(5)->text(0), QStringLiteral("Warm Pad loaded"));
+    ASSERT_EQ(TreeViewPatches()->selectedItems().size(), 1);
+    EXPECT_EQ(TreeViewPatches()->selectedItems().front(), TreeViewPatches()->topLevelItem(5));
     for (int row : {0, 20, 150})
         EXPECT_EQ(w.LiveEditing().ParameterControls()[row].Slider->Value(),
                   tw::ParameterValue(expected, row))
@@ -93,12 +90,12 @@ TEST_F(SyxLoadingTest, LoadTakesTheCurrentPresetAndChannelAndReachesEveryOpenOut
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
     EXPECT_FALSE(w.SyxLoading().LoadingSyx());
     EXPECT_FALSE(w.State().PatchEdited);
-    EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
-    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_TRUE(Button_Load_SYX_file()->isEnabled());
+    EXPECT_TRUE(TreeViewPatches()->isEnabled());
 }
 
 TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.Transfer().SelectPatch(5);
     settle();
     const Bytes a = tw::GeneratedPatch(0, 70), b = tw::GeneratedPatch(0, 71),
@@ -124,15 +121,14 @@ TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
         dialogs.Clear();
         const QString path =
             WriteFile(QString::fromLatin1(k.name) + QStringLiteral(".syx"), k.bytes);
-        Load(w, path);
+        Load(path);
 
         EXPECT_FALSE(w.SyxLoading().LoadingSyx());
-        EXPECT_TRUE(
-            w.FilePage().Button_Load_SYX_file->isEnabled()); // the next load can start at once
+        EXPECT_TRUE(Button_Load_SYX_file()->isEnabled()); // the next load can start at once
         if (k.loads) {
             EXPECT_TRUE(dialogs.Messages.isEmpty());
             EXPECT_EQ(ToModule().size(), 3u); // the backup's request, the dump, the read-back's
-            EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
+            EXPECT_EQ(TreeViewPatches()->topLevelItem(5)->text(0),
                       QStringLiteral("Patch 5 loaded"));
             continue;
         }
@@ -159,36 +155,36 @@ TEST_F(SyxLoadingTest, SizeDecidesBetweenLoadSplitAndRefusal) {
             EXPECT_EQ(ReadFile(sub + QLatin1Char('/') + expectedFiles[i]),
                       Bytes(k.bytes.begin() + i * 670, k.bytes.begin() + (i + 1) * 670));
         // The new subfolder is chosen in the folder tree, and its files are listed.
-        EXPECT_EQ(w.FilePage().FolderTree->SelectedPath().toStdString(), sub.toStdString());
-        EXPECT_EQ(w.FilePage().SyxFileList->Directory(), sub);
+        EXPECT_EQ(FolderTree()->SelectedPath().toStdString(), sub.toStdString());
+        EXPECT_EQ(SyxFileList()->Directory(), sub);
     }
 }
 
 TEST_F(SyxLoadingTest, BassIIFileIsRefusedWhileTheSynthIsChosen) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const Bytes bass = tw::GeneratedPatch(1, 70);
-    Load(w, WriteFile(QStringLiteral("bass.syx"), bass));
+    Load(WriteFile(QStringLiteral("bass.syx"), bass));
     const tw::HeaderCheck check = tw::CheckSysExHeader(&bass, "0209");
     ASSERT_NE(check.code, 0);
     EXPECT_EQ(dialogs.Messages, QStringList{Shown(check.message)});
     EXPECT_TRUE(ToModule().empty());
     EXPECT_TRUE(w.State().SXMem->Slot(0).empty());
-    EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(Button_Load_SYX_file()->isEnabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
 }
 
 TEST_F(SyxLoadingTest, UnreadableFileIsReportedAndTheStoreKeepsItsPatch) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.Transfer().SelectPatch(5);
     settle();
     const Bytes kept = tw::GeneratedPatch(0, 5);
     w.State().SXMem->FillSlot(5, kept);
     const Bytes other = tw::GeneratedPatch(0, 90);
     const QString path = WriteFile(QStringLiteral("gone.syx"), other);
-    ChooseFile(w, path);
+    ChooseFile(path);
     service->ClearSent();
     ASSERT_TRUE(QFile::remove(path));
-    w.FilePage().Button_Load_SYX_file->click(); // before the file list has seen the file go
+    Button_Load_SYX_file()->click(); // before the file list has seen the file go
     settle();
     ASSERT_EQ(dialogs.Exceptions.size(), 1);
     EXPECT_TRUE(dialogs.Exceptions[0].contains(path)) << dialogs.Exceptions[0].toStdString();
@@ -197,20 +193,20 @@ TEST_F(SyxLoadingTest, UnreadableFileIsReportedAndTheStoreKeepsItsPatch) {
     EXPECT_FALSE(w.SyxLoading().LoadingSyx());
 
     // Back on disk, the same file loads at the next press.
-    Load(w, WriteFile(QStringLiteral("gone.syx"), other));
+    Load(WriteFile(QStringLiteral("gone.syx"), other));
     EXPECT_EQ(ToModule().size(), 3u); // the backup's request, the dump, the read-back's
     EXPECT_EQ(w.State().SXMem->Slot(5)[70], other[70]);
 }
 
 TEST_F(SyxLoadingTest, SplitThatCannotWriteItsFolderSaysSo) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const Bytes kept = tw::GeneratedPatch(0, 5);
     w.State().SXMem->FillSlot(0, kept);
     const QString path =
         WriteFile(QStringLiteral("two.syx"),
                   Repeat({tw::GeneratedPatch(0, 70), tw::GeneratedPatch(0, 71)}, 0));
     BlockProgramFolder();
-    Load(w, path);
+    Load(path);
     ASSERT_EQ(dialogs.Messages.size(), 2);
     EXPECT_EQ(dialogs.Messages[0], Shown(tw::MultiPatchMessage(2)));
     EXPECT_TRUE(
@@ -219,20 +215,20 @@ TEST_F(SyxLoadingTest, SplitThatCannotWriteItsFolderSaysSo) {
     EXPECT_EQ(w.State().SXMem->Slot(0), kept);
     EXPECT_TRUE(ToModule().empty());
     EXPECT_FALSE(w.SyxLoading().LoadingSyx());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
     UnblockProgramFolder();
     EXPECT_EQ(ReadFile(path).size(), 2u * 670u); // the source file is untouched
 }
 
 TEST_F(SyxLoadingTest, SaveAllWritesEveryFullPresetAndReportsTheFirstEmptyOnce) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const Bytes pad = Named(tw::GeneratedPatch(0, 3), "Pad / Lead?");
     const Bytes plain = tw::GeneratedPatch(0, 5);
     w.State().SXMem->FillSlot(3, pad);
     w.State().SXMem->FillSlot(5, plain);
     const QStringList before = Entries(folder.path());
 
-    QTest::mouseClick(w.FilePage().ButtonSaveAsSYXfiles, Qt::LeftButton);
+    QTest::mouseClick(ButtonSaveAsSYXfiles(), Qt::LeftButton);
     EXPECT_EQ(
         dialogs.Messages,
         QStringList{QStringLiteral(
@@ -255,22 +251,22 @@ TEST_F(SyxLoadingTest, SaveAllWritesEveryFullPresetAndReportsTheFirstEmptyOnce) 
     EXPECT_EQ(ReadFile(stamp + QStringLiteral("/Peavey Spectrum Synth Sound 005.syx")), plain);
     EXPECT_NE(std::find(pauses.begin(), pauses.end(), std::make_pair(tw::PauseKind::Sleep, 500)),
               pauses.end());
-    EXPECT_TRUE(w.FilePage().ButtonSaveAsSYXfiles->isEnabled());
+    EXPECT_TRUE(ButtonSaveAsSYXfiles()->isEnabled());
 }
 
 TEST_F(SyxLoadingTest, SaveAllIntoAFolderThatCannotBeMadeKeepsEverything) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const Bytes plain = tw::GeneratedPatch(0, 5);
     w.State().SXMem->FillSlot(5, plain);
     BlockProgramFolder();
-    QTest::mouseClick(w.FilePage().ButtonSaveAsSYXfiles, Qt::LeftButton);
+    QTest::mouseClick(ButtonSaveAsSYXfiles(), Qt::LeftButton);
     EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error:  failed to create Directory")});
     EXPECT_EQ(w.State().SXMem->Slot(5), plain);
-    EXPECT_TRUE(w.FilePage().ButtonSaveAsSYXfiles->isEnabled());
+    EXPECT_TRUE(ButtonSaveAsSYXfiles()->isEnabled());
 }
 
 TEST_F(SyxLoadingTest, MidiExportAsksAndWritesOneFileOrOneFilePerPatch) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
     w.State().SXMem->FillSlot(5, tw::GeneratedPatch(0, 5));
     w.State().SXMem->FillSlot(9, Bytes(669, 0)); // no full dump: skipped
@@ -279,7 +275,7 @@ TEST_F(SyxLoadingTest, MidiExportAsksAndWritesOneFileOrOneFilePerPatch) {
         folder.path() + QStringLiteral("/Spectrum Synth - 64 RAM Patches as SMF file - ") + Today();
 
     dialogs.Answers = {false};
-    QTest::mouseClick(w.FilePage().ButtonSaveAsMIDIfile, Qt::LeftButton);
+    QTest::mouseClick(ButtonSaveAsMIDIfile(), Qt::LeftButton);
     EXPECT_EQ(dialogs.Questions, QStringList{QString::fromUtf8(tw::kSmfExportQuestion)});
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_FALSE(w.State().PatchEdited);
@@ -288,7 +284,7 @@ TEST_F(SyxLoadingTest, MidiExportAsksAndWritesOneFileOrOneFilePerPatch) {
 
     dialogs.Clear();
     dialogs.Answers = {true};
-    QTest::mouseClick(w.FilePage().ButtonSaveAsMIDIfile, Qt::LeftButton);
+    QTest::mouseClick(ButtonSaveAsMIDIfile(), Qt::LeftButton);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_EQ(Entries(sub), (QStringList{QStringLiteral("All Patches 00.mid"),
                                          QStringLiteral("All Patches 05.mid"),
@@ -297,13 +293,13 @@ TEST_F(SyxLoadingTest, MidiExportAsksAndWritesOneFileOrOneFilePerPatch) {
 
     dialogs.Clear();
     w.State().SXMem->ClearAll();
-    QTest::mouseClick(w.FilePage().ButtonSaveAsMIDIfile, Qt::LeftButton); // answered No
+    QTest::mouseClick(ButtonSaveAsMIDIfile(), Qt::LeftButton); // answered No
     EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Write File failed !\n\nResult = 0")});
     EXPECT_EQ(ReadFile(sub + QStringLiteral("/All Patches.mid")).size(), 92u);
 
     dialogs.Clear();
     BlockProgramFolder();
-    QTest::mouseClick(w.FilePage().ButtonSaveAsMIDIfile, Qt::LeftButton);
+    QTest::mouseClick(ButtonSaveAsMIDIfile(), Qt::LeftButton);
     EXPECT_TRUE(dialogs.Questions.isEmpty());
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(

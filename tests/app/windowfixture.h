@@ -8,14 +8,22 @@
 // how fast the machine is; where a test waits for another thread (the file system, a JACK
 // server) it waits for a condition, with kStuckMs as the cap that only a stuck run reaches.
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +46,16 @@
 #include "app/parts/syxloading.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/eventtimer.h"
+#include "app/widgets/picture.h"
+#include "app/widgets/romgrid.h"
+#include "app/widgets/shellviews.h"
 #include "app/window/mainform.h"
 #include "app/window/pause.h"
 #include "emulator/virtualmodule.h"
 #include "midi/inmemoryservice.h"
 #include "midi/mididevices.h"
 #include "synth/sysex.h"
+#include "windowprobe.h"
 
 // The cap of a wait for a condition: long enough that only a stuck run reaches it.
 inline constexpr int kStuckMs = 60000;
@@ -232,10 +244,77 @@ class WindowTest : public ::testing::Test {
             Deliver();
             QCoreApplication::processEvents();
         }
-        if (window->Timers().TimerTimeout->Enabled())
-            emit window->Timers().TimerTimeout->Timer();
+        if (TimerTimeout()->Enabled())
+            emit TimerTimeout()->Timer();
         QCoreApplication::processEvents();
     }
+
+    // The open window's parts and widgets, as a test reaches them.
+    TWindowProbe WindowProbe() const { return TWindowProbe(*window); }
+    template <class T> T *Find(const char *objectName) const {
+        return WindowProbe().Find<T>(objectName);
+    }
+
+    // The page of the main notebook in front, as a click on its tab brings it there, and
+    // whether its tab is shown.
+    void ShowPage(QWidget *page) const { ExtendedNotebookMain()->setCurrentWidget(page); }
+    bool IsTabVisible(QWidget *page) const {
+        const int index = ExtendedNotebookMain()->indexOf(page);
+        return index >= 0 && ExtendedNotebookMain()->isTabVisible(index);
+    }
+
+    // The widgets, actions and timers that many tests reach, by objectName.
+    QTabWidget *ExtendedNotebookMain() const { return Find<QTabWidget>("ExtendedNotebookMain"); }
+    QWidget *TabSheet_FileManagement() const { return Find<QWidget>("TabSheet_FileManagement"); }
+    QWidget *TabSheet_CopyFromROM() const { return Find<QWidget>("TabSheet_CopyFromROM"); }
+    QWidget *TabSheetOSC12() const { return Find<QWidget>("TabSheetOSC12"); }
+    QWidget *TabSheetOSC34() const { return Find<QWidget>("TabSheetOSC34"); }
+
+    QComboBox *ComboBoxDevice() const { return Find<QComboBox>("ComboBoxDevice"); }
+    QLineEdit *EditRAMnumber() const { return Find<QLineEdit>("EditRAMnumber"); }
+    QPushButton *ButtonSendRAMpatchToPresetNr() const {
+        return Find<QPushButton>("ButtonSendRAMpatchToPresetNr");
+    }
+    QPushButton *ButtonSaveSoundToPresetNr() const {
+        return Find<QPushButton>("ButtonSaveSoundToPresetNr");
+    }
+
+    QLineEdit *EditMidiMonIn() const { return Find<QLineEdit>("EditMidiMonIn"); }
+    QLineEdit *EditMidiMonOut() const { return Find<QLineEdit>("EditMidiMonOut"); }
+    QPushButton *ButtonCancelTransfer() const { return Find<QPushButton>("ButtonCancelTransfer"); }
+
+    TShellTreeView *FolderTree() const { return Find<TShellTreeView>("ShellTreeView1"); }
+    TFileListBox *SyxFileList() const { return Find<TFileListBox>("FileListBox1"); }
+    QPushButton *Button_Load_SYX_file() const { return Find<QPushButton>("Button_Load_SYX_file"); }
+    QPushButton *ButtonLoadAllPatches() const { return Find<QPushButton>("ButtonLoadAllPatches"); }
+    QTreeWidget *TreeViewPatches() const { return Find<QTreeWidget>("TreeViewPatches"); }
+    QPushButton *ButtonSaveAsSYXfiles() const { return Find<QPushButton>("ButtonSaveAsSYXfiles"); }
+    QPushButton *ButtonSaveAsMIDIfile() const { return Find<QPushButton>("ButtonSaveAsMIDIfile"); }
+
+    QLineEdit *Edit_CopyFromROM() const { return Find<QLineEdit>("Edit_CopyFromROM"); }
+    QPushButton *ButtonCopyFromROMtoRAM() const {
+        return Find<QPushButton>("ButtonCopyFromROMtoRAM");
+    }
+    QSpinBox *SpinEdit_CopyToRAM() const { return Find<QSpinBox>("SpinEdit_CopyToRAM"); }
+    TRomGrid *DBGridROMpatches() const { return Find<TRomGrid>("DBGridROMpatches"); }
+    QLabel *StaticTextPatchNumber() const { return Find<QLabel>("StaticTextPatchNumber"); }
+
+    TPicture *ImageFilterType() const { return Find<TPicture>("ImageFilterType"); }
+    TPicture *ImageWaveshapeType() const { return Find<TPicture>("ImageWaveshapeType"); }
+
+    QAction *ActionUndo() const { return Find<QAction>("ActionUndo"); }
+    QAction *ActionRedo() const { return Find<QAction>("ActionRedo"); }
+    QPushButton *ButtonCompare() const { return Find<QPushButton>("ButtonCompare"); }
+    QSpinBox *SpinEdit_MutateAmount() const { return Find<QSpinBox>("SpinEdit_MutateAmount"); }
+    QPushButton *ButtonMutate() const { return Find<QPushButton>("ButtonMutate"); }
+
+    QPlainTextEdit *MemoDataInputLog() const { return Find<QPlainTextEdit>("MemoDataInputLog"); }
+    QPlainTextEdit *MemoDataOutputLog() const { return Find<QPlainTextEdit>("MemoDataOutputLog"); }
+    QPushButton *ButtonSysExDumpRequestSinglePatch() const {
+        return Find<QPushButton>("ButtonSysExDumpRequestSinglePatch");
+    }
+
+    TEventTimer *TimerTimeout() const { return Find<TEventTimer>("TimerTimeout"); }
 
     // The settings the test's windows keep between runs: a file of the test's own.
     QSettings &Settings() {

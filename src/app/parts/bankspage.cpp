@@ -11,13 +11,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <map>
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/patchstore.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/parts/writeguard.h"
@@ -94,7 +94,7 @@ QString SlotsText(const std::vector<uint8_t> &numbers) {
 } // namespace
 
 TBanksPage::TBanksPage(const TBanksPageParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), file_(parts.File),
+    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), store_(parts.Store),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
       writeGuard_(parts.WriteGuard), collectionFile_(parts.CollectionFile),
       fileFolder_(parts.FileFolder), ports_(parts.Ports),
@@ -148,54 +148,51 @@ void TBanksPage::BuildPage() {
 }
 
 void TBanksPage::ConnectHandlers() {
-    auto bind = [this](QPushButton *button, void (TBanksPage::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { Guard(dialogs_, [&] { (this->*handler)(); }); });
+    const std::pair<QPushButton *, void (TBanksPage::*)()> buttons[] = {
+        {w_.ButtonNewBank, &TBanksPage::ButtonNewBankClick},
+        {w_.ButtonRenameBank, &TBanksPage::ButtonRenameBankClick},
+        {w_.ButtonDeleteBank, &TBanksPage::ButtonDeleteBankClick},
+        {w_.ButtonSendBankToModule, &TBanksPage::ButtonSendBankToModuleClick},
+        {w_.ButtonSaveBankAsSyx, &TBanksPage::ButtonSaveBankAsSyxClick},
+        {w_.ButtonLoadBankIntoStore, &TBanksPage::ButtonLoadBankIntoStoreClick},
+        {w_.ButtonUndoBankChange, &TBanksPage::UndoBankChange},
     };
-    bind(w_.ButtonNewBank, &TBanksPage::ButtonNewBankClick);
-    bind(w_.ButtonRenameBank, &TBanksPage::ButtonRenameBankClick);
-    bind(w_.ButtonDeleteBank, &TBanksPage::ButtonDeleteBankClick);
-    bind(w_.ButtonSendBankToModule, &TBanksPage::ButtonSendBankToModuleClick);
-    bind(w_.ButtonSaveBankAsSyx, &TBanksPage::ButtonSaveBankAsSyxClick);
-    bind(w_.ButtonLoadBankIntoStore, &TBanksPage::ButtonLoadBankIntoStoreClick);
-    bind(w_.ButtonUndoBankChange, &TBanksPage::UndoBankChange);
-    connect(w_.ListBanks, &QListWidget::currentItemChanged, this, [this] {
+    for (const auto &[button, handler] : buttons)
+        ConnectGuarded(dialogs_, button, &QPushButton::clicked, this, handler);
+    ConnectGuarded(dialogs_, w_.ListBanks, &QListWidget::currentItemChanged, this, [this] {
         if (!filling_)
-            Guard(dialogs_, [this] { ShowChosen(); });
+            ShowChosen();
     });
-    connect(w_.ListBanks, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        if (!filling_)
-            Guard(dialogs_, [this, item] { ListItemChanged(item); });
-    });
+    ConnectGuarded(dialogs_, w_.ListBanks, &QListWidget::itemChanged, this,
+                   [this](QListWidgetItem *item) {
+                       if (!filling_)
+                           ListItemChanged(item);
+                   });
     TBankGrid *grid = w_.GridBankSlots;
-    connect(grid, &TBankGrid::PatchesDropped, this,
-            [this](int slot, const std::vector<int64_t> &keys) {
-                Guard(dialogs_, [&] { DropPatches(slot, keys); });
-            });
-    connect(grid, &TBankGrid::SlotMoved, this,
-            [this](int from, int to) { Guard(dialogs_, [&] { MoveSlot(from, to); }); });
-    connect(grid, &TBankGrid::EmptyRequested, this,
-            [this](int slot) { Guard(dialogs_, [&] { EmptySlot(slot); }); });
-    connect(grid, &TBankGrid::UndoRequested, this,
-            [this] { Guard(dialogs_, [this] { UndoBankChange(); }); });
+    ConnectGuarded(dialogs_, grid, &TBankGrid::PatchesDropped, this, &TBanksPage::DropPatches);
+    ConnectGuarded(dialogs_, grid, &TBankGrid::SlotMoved, this, &TBanksPage::MoveSlot);
+    ConnectGuarded(dialogs_, grid, &TBankGrid::EmptyRequested, this, &TBanksPage::EmptySlot);
+    ConnectGuarded(dialogs_, grid, &TBankGrid::UndoRequested, this, &TBanksPage::UndoBankChange);
     // The page reads the collection when it is shown, so that the start-up opens nothing.
-    connect(notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this, [this](int index) {
-        if (notebook_.ExtendedNotebookMain->widget(index) == notebook_.TabSheet_Banks)
-            Guard(dialogs_, [this] { Refresh(); });
-    });
+    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
+                   [this](int index) {
+                       if (notebook_.ExtendedNotebookMain->widget(index) ==
+                           notebook_.TabSheet_Banks)
+                           Refresh();
+                   });
     // Another device has another module: its record and its banks come first.
-    connect(top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this, [this] {
-        if (opened_ && notebook_.ExtendedNotebookMain->currentWidget() == notebook_.TabSheet_Banks)
-            Guard(dialogs_, [this] {
-                shown_.reset();
-                Refresh();
-            });
+    ConnectGuarded(dialogs_, top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this, [this] {
+        if (opened_ &&
+            notebook_.ExtendedNotebookMain->currentWidget() == notebook_.TabSheet_Banks) {
+            shown_.reset();
+            Refresh();
+        }
     });
     // The page is locked while a transfer runs (its own send as well).
     connect(&transfer_, &TTransfer::BusyChanged, this,
             [this](bool busy) { notebook_.TabSheet_Banks->setEnabled(!busy); });
-    connect(&writeGuard_, &TWriteGuard::PresetOverwritten, this,
-            [this](int preset) { Guard(dialogs_, [&] { PresetOverwritten(preset); }); });
+    ConnectGuarded(dialogs_, &writeGuard_, &TWriteGuard::PresetOverwritten, this,
+                   &TBanksPage::PresetOverwritten);
 }
 
 // ---- Reading -------------------------------------------------------------------------------
@@ -408,10 +405,13 @@ void TBanksPage::SayStatus(const QString &text, bool warning) {
     w_.LabelBankStatus->setPalette(palette);
 }
 
+void TBanksPage::SayInBox(const QString &text, const QString &details, bool warning) {
+    SayStatus(text, warning);
+    dialogs_.ShowMessage(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
+}
+
 void TBanksPage::SayRefusal(const QString &what, const std::string &error) {
-    const QString text = what + QStringLiteral(": ") + Text(error);
-    SayStatus(text, true);
-    dialogs_.ShowMessage(text);
+    SayInBox(what + QStringLiteral(": ") + Text(error));
 }
 
 // ---- Changing a bank -------------------------------------------------------------------
@@ -662,10 +662,8 @@ bool TBanksPage::DownloadModule(int device) {
         progress.PatchStored(preset);
     }
     if (came == 0) {
-        const QString text = QStringLiteral("No answer from the module: its presets are not "
-                                            "known, and nothing was written.");
-        SayStatus(text, true);
-        dialogs_.ShowMessage(text);
+        SayInBox(QStringLiteral("No answer from the module: its presets are not known, and "
+                                "nothing was written."));
         return false;
     }
     const tw::Status recorded =
@@ -758,18 +756,20 @@ void TBanksPage::ButtonSendBankToModuleClick() {
     const bool cancelled = transfer_.CancelRequested();
     if (cancelled)
         send.Cancel();
+    const bool succeeded = send.Succeeded();
     const QString end = Text(send.EndText());
     QStringList problems;
     for (const std::string &problem : send.Problems())
         problems << Text(problem);
-    SayStatus(end, !send.Succeeded());
-    transfer_.ShowStatus(end, !send.Succeeded(), problems.join(QLatin1Char('\n')));
+    transfer_.ShowStatus(end, !succeeded, problems.join(QLatin1Char('\n')));
     ShowBank(bank);
     if (!backupsNotKept.isEmpty())
         problems << QStringLiteral("The presets written were not kept in the history first: ") +
                         backupsNotKept;
-    if ((!send.Succeeded() && !cancelled) || !backupsNotKept.isEmpty())
-        dialogs_.ShowMessage(end + QStringLiteral("\n\n") + problems.join(QLatin1Char('\n')));
+    if ((!succeeded && !cancelled) || !backupsNotKept.isEmpty())
+        SayInBox(end, problems.join(QLatin1Char('\n')), !succeeded);
+    else
+        SayStatus(end, !succeeded);
 }
 
 void TBanksPage::PresetOverwritten(int preset) {
@@ -854,7 +854,7 @@ void TBanksPage::ButtonLoadBankIntoStoreClick() {
     const tw::Bank bank = *shown_;
     if (!OfWindowDevice(bank))
         return;
-    tw::TSysExMemory &store = *state_.SXMem;
+    const tw::TSysExMemory &store = *state_.SXMem;
     bool storeHoldsPatches = false;
     for (uint16_t slot = 0; slot < store.PatchCount(); ++slot)
         storeHoldsPatches = storeHoldsPatches || store.HasDump(slot);
@@ -876,21 +876,15 @@ void TBanksPage::ButtonLoadBankIntoStoreClick() {
             return;
         }
         dump.value[tw::ChannelOffset] = state_.MidiChannel & 0x0F;
+        dump.value[tw::PatchNumberOffset] = static_cast<uint8_t>(slot);
         dumps[static_cast<size_t>(slot)] = std::move(dump.value);
     }
-    const int slots = std::min<int>(tw::kBankSlots, store.PatchCount());
-    for (int slot = 0; slot < slots; ++slot) {
-        const uint16_t n = static_cast<uint16_t>(slot);
-        store.ClearSlot(n);
-        std::string name;
-        if (!dumps[n].empty()) {
-            store.FillSlot(n, dumps[n], static_cast<uint8_t>(slot));
-            store.GetPatchName(n, name);
-        }
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(slot))
-            node->setText(0, Text(dumps[n].empty() ? tw::EmptyNodeText(slot)
-                                                   : tw::LoadedNodeText(slot, name)));
-    }
+    // The bank's empty slots are empty in the store too.
+    store_.ClearAll();
+    for (int slot = 0; slot < tw::kBankSlots; ++slot)
+        if (!dumps[static_cast<size_t>(slot)].empty())
+            store_.Store(static_cast<uint16_t>(slot), dumps[static_cast<size_t>(slot)],
+                         TNodeText::Loaded);
     state_.PatchEdited = false;
     liveEditing_.ShowPatchInControls(state_.CurrentPatchNr);
     SayStatus(QStringLiteral("\"%1\" is in the editor's store: %2 patches, nothing sent")

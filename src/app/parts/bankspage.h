@@ -3,14 +3,15 @@
 // together by dragging patches out of the collection's list onto the slots of a grid, and sent
 // to the module where they differ from what it holds.
 //
-// Reads from the editor state FamilyID, MidiChannel and CurrentPatchNr (the device of the
-// window is the top strip's); writes a bank loaded into the store into SXMem. Works on its
-// own page (built here), the patch tree of the file page and the transfer's progress bar;
-// reaches the collection through the window's one connection (TCollectionFile); sends through
-// the transfer (TTransfer), each write guarded (TWriteGuard: a backup before, a read-back
-// after), and shows a loaded patch (TLiveEditing). Every change of a bank is one step of its
-// undo; the module's record (the bank "The module") is kept true after every write, and a
-// write of another page makes its preset "not known" there.
+// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and SXMem (the device of
+// the window is the top strip's); a bank loaded into the store goes there through the patch
+// store (TPatchStore), which sets the patch tree's node texts. Works on its own page (built
+// here) and the transfer's progress bar; reaches the collection through the window's one
+// connection (TCollectionFile); sends through the transfer (TTransfer), each write guarded
+// (TWriteGuard: a backup before, a read-back after), and shows a loaded patch (TLiveEditing).
+// Every change of a bank is one step of its undo; the module's record (the bank "The module")
+// is kept true after every write, and a write of another page makes its preset "not known"
+// there.
 
 #include <QObject>
 #include <QPalette>
@@ -26,11 +27,11 @@
 class QListWidgetItem;
 class TCollectionFile;
 class TLiveEditing;
+class TPatchStore;
 class TTransfer;
 class TUserDialogs;
 class TWriteGuard;
 struct TEditorState;
-struct TFilePage;
 struct TNotebook;
 struct TTopStrip;
 
@@ -48,7 +49,7 @@ struct TBanksPageParts {
     TEditorState &State;
     TTopStrip &Top;
     TNotebook &Notebook; // its TabSheet_Banks is the page
-    TFilePage &File;
+    TPatchStore &Store;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
@@ -115,6 +116,9 @@ class TBanksPage : public QObject {
     // Runs a change of the shown bank as one undo step; false (said) when it was refused.
     bool ChangeShown(const std::vector<int64_t> &changed);
     void SayStatus(const QString &text, bool warning = false);
+    // The line, and the same in a box where the musician must not miss it, with `details` below
+    // it there.
+    void SayInBox(const QString &text, const QString &details = {}, bool warning = true);
     // A message about the collection's fault or refusal, in a box.
     void SayRefusal(const QString &what, const std::string &error);
     // The bank shown is one of the musician's (not the module's record) and may be changed.
@@ -134,7 +138,7 @@ class TBanksPage : public QObject {
     TEditorState &state_;
     TTopStrip &top_;
     TNotebook &notebook_;
-    TFilePage &file_;
+    TPatchStore &store_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TLiveEditing &liveEditing_;

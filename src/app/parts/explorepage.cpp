@@ -1,11 +1,21 @@
 #include "app/parts/explorepage.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QTabWidget>
 
 #include <memory>
 
 #include "app/window/pages.h"
+
+TExplorePage::TExplorePage(const TExplorePageParts &parts)
+    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), soundDesign_(parts.SoundDesign), locking_(parts.Locking),
+      sender_(parts.Sender) {}
+
+int TExplorePage::DeviceIndex() const {
+    return top_.ComboBoxDevice->currentIndex();
+}
 
 QWidget *AddExplorePage(TNotebook &notebook, const char *name, const QString &caption,
                         const char *helpName, const QString &help, int helpHeight,

@@ -1,17 +1,58 @@
 #pragma once
-// What the exploring pages (Hill climb, Morph) share: a page of their own in the main
-// notebook, before the MIDI Settings page, with a line of help at its top, their widgets
-// placed in pixels at 96 dpi, and the notebook watched for the page coming into view and
-// leaving it.
+// What the exploring pages (Hill climb, Morph) share: the parts of the window they work with,
+// a page of their own in the main notebook, before the MIDI Settings page, with a line of
+// help at its top, their widgets placed in pixels at 96 dpi, and the notebook watched for the
+// page coming into view and leaving it.
 
+#include <QObject>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
-class QObject;
+class TCollectionFile;
+class TEditBufferSender;
+class TParameterLocking;
+class TPlayback;
+class TSoundDesign;
+class TTransfer;
+class TUserDialogs;
+struct TEditorState;
 struct TNotebook;
+struct TTopStrip;
+
+struct TExplorePageParts {
+    TEditorState &State;
+    TTopStrip &Top;
+    TNotebook &Notebook;
+    TUserDialogs &Dialogs;
+    TTransfer &Transfer;
+    TPlayback &Playback; // the test note after a candidate (Hill climb)
+    TSoundDesign &SoundDesign;
+    TParameterLocking &Locking;
+    TEditBufferSender &Sender;
+    TCollectionFile &Collection; // the patches a corner may take (Morph)
+};
+
+// An exploring page: the parts both pages work with. The editor's sound and its undo history
+// are the sound design tools'; what the module plays goes out through the edit-buffer sender.
+class TExplorePage : public QObject {
+  protected:
+    explicit TExplorePage(const TExplorePageParts &parts);
+
+    // The device of the window (the top strip's).
+    int DeviceIndex() const;
+
+    TEditorState &state_;
+    TTopStrip &top_;
+    TNotebook &notebook_;
+    TUserDialogs &dialogs_;
+    TTransfer &transfer_;
+    TSoundDesign &soundDesign_;
+    TParameterLocking &locking_;
+    TEditBufferSender &sender_;
+};
 
 template <class W> W *PlaceOnPage(W *widget, const char *name, int x, int y, int w, int h) {
     widget->setObjectName(QString::fromLatin1(name));

@@ -1,7 +1,6 @@
 // The Hill climb page: breeding, audition, ticks and Keep.
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -51,10 +50,8 @@ QPushButton *Button(QWidget *page, const char *name, const QString &text, int x,
 
 } // namespace
 
-THillClimbPage::THillClimbPage(const THillClimbPageParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
-      transfer_(parts.Transfer), playback_(parts.Playback), soundDesign_(parts.SoundDesign),
-      locking_(parts.Locking), sender_(parts.Sender) {}
+THillClimbPage::THillClimbPage(const TExplorePageParts &parts)
+    : TExplorePage(parts), playback_(parts.Playback) {}
 
 THillClimbPage::~THillClimbPage() = default;
 
@@ -138,10 +135,6 @@ void THillClimbPage::ConnectHandlers() {
         });
     });
     UpdateControls();
-}
-
-int THillClimbPage::DeviceIndex() const {
-    return top_.ComboBoxDevice->currentIndex();
 }
 
 tw::TBreeding THillClimbPage::Breeding() const {

@@ -12,42 +12,19 @@
 // notebook before the MIDI Settings page), the sound design tools (the editor's sound and
 // its undo history), the locks, the test note and the edit-buffer sender.
 
-#include <QObject>
-
 #include <memory>
 #include <vector>
 
+#include "app/parts/explorepage.h"
 #include "app/parts/hillclimbpagewidgets.h"
 #include "synth/breeding.h"
-
-class TEditBufferSender;
-class TParameterLocking;
-class TPlayback;
-class TSoundDesign;
-class TTransfer;
-class TUserDialogs;
-struct TEditorState;
-struct TNotebook;
-struct TTopStrip;
-
-struct THillClimbPageParts {
-    TEditorState &State;
-    TTopStrip &Top;
-    TNotebook &Notebook;
-    TUserDialogs &Dialogs;
-    TTransfer &Transfer;
-    TPlayback &Playback;
-    TSoundDesign &SoundDesign;
-    TParameterLocking &Locking;
-    TEditBufferSender &Sender;
-};
 
 // The caption of Keep's undo step.
 inline constexpr const char *HillClimbCaption = "Hill climb";
 
-class THillClimbPage : public QObject {
+class THillClimbPage : public TExplorePage {
   public:
-    explicit THillClimbPage(const THillClimbPageParts &parts);
+    explicit THillClimbPage(const TExplorePageParts &parts);
     ~THillClimbPage() override;
 
     // Builds the page into the notebook and binds its controls.
@@ -78,17 +55,8 @@ class THillClimbPage : public QObject {
     bool CanWork() const;
     void GenerationChanged();
     void UpdateControls();
-    int DeviceIndex() const;
 
-    TEditorState &state_;
-    TTopStrip &top_;
-    TNotebook &notebook_;
-    TUserDialogs &dialogs_;
-    TTransfer &transfer_;
     TPlayback &playback_;
-    TSoundDesign &soundDesign_;
-    TParameterLocking &locking_;
-    TEditBufferSender &sender_;
 
     THillClimbPageWidgets widgets_;
     std::unique_ptr<tw::THillClimb> climb_;

@@ -44,10 +44,8 @@ QByteArray Numbered(const char *name, int n) {
 
 } // namespace
 
-TMorphPage::TMorphPage(const TMorphPageParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
-      transfer_(parts.Transfer), soundDesign_(parts.SoundDesign), locking_(parts.Locking),
-      sender_(parts.Sender), collection_(parts.Collection) {}
+TMorphPage::TMorphPage(const TExplorePageParts &parts)
+    : TExplorePage(parts), collection_(parts.Collection) {}
 
 TMorphPage::~TMorphPage() = default;
 
@@ -119,10 +117,6 @@ void TMorphPage::ConnectHandlers() {
     });
     FillCornerChoices();
     UpdateControls();
-}
-
-int TMorphPage::DeviceIndex() const {
-    return top_.ComboBoxDevice->currentIndex();
 }
 
 void TMorphPage::PageShown() {

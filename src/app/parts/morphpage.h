@@ -10,42 +10,19 @@
 // the main notebook before the MIDI Settings page), the sound design tools, the locks, the
 // collection's database and the edit-buffer sender.
 
-#include <QObject>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "app/parts/explorepage.h"
 #include "app/parts/morphpagewidgets.h"
-
-class TCollectionFile;
-class TEditBufferSender;
-class TParameterLocking;
-class TSoundDesign;
-class TTransfer;
-class TUserDialogs;
-struct TEditorState;
-struct TNotebook;
-struct TTopStrip;
-
-struct TMorphPageParts {
-    TEditorState &State;
-    TTopStrip &Top;
-    TNotebook &Notebook;
-    TUserDialogs &Dialogs;
-    TTransfer &Transfer;
-    TSoundDesign &SoundDesign;
-    TParameterLocking &Locking;
-    TEditBufferSender &Sender;
-    TCollectionFile &Collection;
-};
 
 inline constexpr const char *MorphCaption = "Morph";
 
-class TMorphPage : public QObject {
+class TMorphPage : public TExplorePage {
   public:
-    explicit TMorphPage(const TMorphPageParts &parts);
+    explicit TMorphPage(const TExplorePageParts &parts);
     ~TMorphPage() override;
 
     void ConnectHandlers();
@@ -75,16 +52,7 @@ class TMorphPage : public QObject {
     void FillCornerChoices();
     void UpdateCorner(int corner);
     void UpdateControls();
-    int DeviceIndex() const;
 
-    TEditorState &state_;
-    TTopStrip &top_;
-    TNotebook &notebook_;
-    TUserDialogs &dialogs_;
-    TTransfer &transfer_;
-    TSoundDesign &soundDesign_;
-    TParameterLocking &locking_;
-    TEditBufferSender &sender_;
     TCollectionFile &collection_;
 
     TMorphPageWidgets widgets_;

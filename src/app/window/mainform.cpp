@@ -114,7 +114,7 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
     banksPage_ = std::make_unique<TBanksPage>(
-        TBanksPageParts{state_, top_, notebook_, file_, dialogs, *transfer_, *liveEditing_,
+        TBanksPageParts{state_, top_, notebook_, store, dialogs, *transfer_, *liveEditing_,
                         *writeGuard_, *collectionFile_, fileFolder, ports_});
     patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
         state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
@@ -124,12 +124,18 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
     soundDesign_->SetLocks(&parameterLocking_->Locks());
     editBufferSender_ = std::make_unique<TEditBufferSender>(state_, top_, ports_, dialogs);
-    hillClimbPage_ = std::make_unique<THillClimbPage>(
-        THillClimbPageParts{state_, top_, notebook_, dialogs, *transfer_, *playback_, *soundDesign_,
-                            *parameterLocking_, *editBufferSender_});
-    morphPage_ = std::make_unique<TMorphPage>(
-        TMorphPageParts{state_, top_, notebook_, dialogs, *transfer_, *soundDesign_,
-                        *parameterLocking_, *editBufferSender_, *collectionFile_});
+    const TExplorePageParts exploring{state_,
+                                      top_,
+                                      notebook_,
+                                      dialogs,
+                                      *transfer_,
+                                      *playback_,
+                                      *soundDesign_,
+                                      *parameterLocking_,
+                                      *editBufferSender_,
+                                      *collectionFile_};
+    hillClimbPage_ = std::make_unique<THillClimbPage>(exploring);
+    morphPage_ = std::make_unique<TMorphPage>(exploring);
     sectionCopying_ = std::make_unique<TSectionCopying>(
         TSectionCopyingParts{menu_, top_, notebook_, dialogs, *liveEditing_, *soundDesign_});
     InitPictures();
