@@ -84,7 +84,8 @@ struct Bench {
             return false;
         bank = made.value;
         const TWindowProbe w = session->Probe();
-        w.Form().ShowPage(w.Find<QWidget>("TabSheet_Banks"));
+        w.Find<QTabWidget>("ExtendedNotebookMain")
+            ->setCurrentWidget(w.Find<QWidget>("TabSheet_Banks"));
         return w.BanksPage().ChooseBank(bank);
     }
 

@@ -203,7 +203,8 @@ BENCHMARK(BM_CompareTwentyDifferences)
 void BM_EnvelopeSliderChangeToPort(benchmark::State &state) {
     Window w;
     const TWindowProbe probe = w.Probe();
-    probe.Form().ShowPage(probe.Find<QWidget>("TabSheetOSC12"));
+    probe.Find<QTabWidget>("ExtendedNotebookMain")
+        ->setCurrentWidget(probe.Find<QWidget>("TabSheetOSC12"));
     probe.Find<QTabWidget>("ExtendedNotebookSub1")
         ->setCurrentWidget(probe.Find<QWidget>("TabSheet_Filter1ADSR"));
     QCoreApplication::processEvents();

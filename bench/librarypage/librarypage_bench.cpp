@@ -91,9 +91,10 @@ int main(int argc, char **argv) {
             QCoreApplication::processEvents();
         const TWindowProbe w(*window);
         QTreeView *list = w.Find<QTreeView>("TreeViewLibrary");
+        QTabWidget *notebook = w.Find<QTabWidget>("ExtendedNotebookMain");
         QWidget *tab = w.Find<QWidget>("TabSheet_Library");
         const double ms = TimeMs([&] {
-            window->ShowPage(tab);
+            notebook->setCurrentWidget(tab);
             list->viewport()->repaint();
         });
         std::printf("run %d: %zu rows, the first drawn in %.1f ms\n", i + 1,

@@ -91,7 +91,7 @@ int main(int argc, char **argv) {
     QTabWidget *main = window.Find<QTabWidget>("ExtendedNotebookMain");
     for (int page = 0; page < main->count(); ++page) {
         QWidget *sheet = main->widget(page);
-        form.ShowPage(sheet);
+        main->setCurrentWidget(sheet);
         const QString name =
             QStringLiteral("%1_%2").arg(page, 2, 10, QLatin1Char('0')).arg(sheet->objectName());
         auto *sub = sheet->findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
@@ -115,7 +115,7 @@ int main(int argc, char **argv) {
     QTreeWidget *tree = window.Find<QTreeWidget>("TreeViewPatches");
     tree->setCurrentItem(tree->topLevelItem(0));
     window.Keyboard().SetShown(true);
-    form.ShowPage(window.Find<QWidget>("TabSheetOSC12"));
+    main->setCurrentWidget(window.Find<QWidget>("TabSheetOSC12"));
     window.Find<QTabWidget>("ExtendedNotebookSub1")
         ->setCurrentWidget(window.Find<QWidget>("TabSheet_Filter1ADSR"));
     ok = Save(form, dir, QStringLiteral("11_Keyboard_TabSheet_Filter1ADSR")) && ok;
