@@ -29,6 +29,7 @@
 #include "synth/readback.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 // A bank's member `slots` is a keyword of Qt's, which this file does not use.
 #undef slots
@@ -47,17 +48,18 @@ class BanksPageTest : public WindowTest {
         tw::VirtualModuleOptions options;
         options.fault = fault;
         module = std::make_unique<tw::AttachedVirtualModule>(service, options);
-        TMainForm &w = Open();
+        Open();
         WaitForDetection();
-        w.ShowPage(w.Notebook().TabSheet_Banks);
+        ShowPage(Find<QWidget>("TabSheet_Banks"));
         service->SetRecording(true);
         service->ClearSent();
         dialogs.Clear();
-        return w;
+        return *window;
     }
 
-    tw::Collection &Db() { return *window->CollectionFile().Get(); }
-    TBanksPage &Page() { return window->BanksPage(); }
+    QProgressBar *Progress() const { return Find<QProgressBar>("ProgressTransfer"); }
+    tw::Collection &Db() { return *WindowProbe().CollectionFile().Get(); }
+    TBanksPage &Page() { return WindowProbe().BanksPage(); }
     TBanksPageWidgets &W() { return Page().Widgets(); }
     TBankGrid &Grid() { return *W().GridBankSlots; }
 
@@ -133,7 +135,7 @@ class BanksPageTest : public WindowTest {
         tw::SetPauseHandler([this, onText](tw::PauseKind kind, int) {
             if (kind == tw::PauseKind::Sleep)
                 return;
-            const QProgressBar *bar = window->BottomStrip().ProgressTransfer;
+            const QProgressBar *bar = Progress();
             if (bar->isVisible() && (progress.isEmpty() || progress.back() != bar->format())) {
                 progress << bar->format();
                 if (onText)
@@ -246,15 +248,15 @@ TEST_F(BanksPageTest, DropMoveAndDeleteChangeTheBankAndCtrlZUndoesEachInTurn) {
 // Patches chosen in the Library page's list and dragged onto slot 10 fill slots 10, 11 and 12,
 // in the order the drag carries them.
 TEST_F(BanksPageTest, PatchesDraggedFromTheLibrarysListFillTheSlotsFromTheOneDroppedOn) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const std::vector<Bytes> rom = StoreRomPatches(3);
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    QTreeView *list = w.LibraryPageWidgets().TreeViewLibrary;
+    ShowPage(Find<QWidget>("TabSheet_Library"));
+    QTreeView *list = w.Find<QTreeView>("TreeViewLibrary");
     ASSERT_EQ(list->model()->rowCount(), 3);
     list->selectAll();
     std::unique_ptr<QMimeData> drag(
         list->model()->mimeData(list->selectionModel()->selectedRows()));
-    w.ShowPage(w.Notebook().TabSheet_Banks);
+    ShowPage(Find<QWidget>("TabSheet_Banks"));
     const int64_t live = ShowNewBank();
 
     Drop(10, drag.get());
@@ -315,7 +317,7 @@ TEST_F(BanksPageTest, ASendWritesOnlyTheSlotsThatDifferEachGuardedAndEndsWithOne
     EXPECT_EQ(QDir(HistoryFolder()).entryList(QDir::Files).size(), 3);
     for (const TBankGridSlot &cell : Grid().Slots())
         EXPECT_FALSE(cell.differs);
-    EXPECT_FALSE(window->Transfer().TransferRunning());
+    EXPECT_FALSE(WindowProbe().Transfer().TransferRunning());
 
     // A history that cannot be written is said once, and the writes go on.
     ASSERT_TRUE(QDir(HistoryFolder()).removeRecursively());
@@ -356,7 +358,7 @@ TEST_F(BanksPageTest, CancelStopsTheSendBeforeTheNextWriteAndSaysWhatWasNotWritt
     service->ClearSent();
     WatchProgress([this](const QString &text) {
         if (text.startsWith(QStringLiteral("Preset 12,")))
-            window->BottomStrip().ButtonCancelTransfer->click();
+            Find<QPushButton>("ButtonCancelTransfer")->click();
     });
 
     W().ButtonSendBankToModule->click();
@@ -370,8 +372,8 @@ TEST_F(BanksPageTest, CancelStopsTheSendBeforeTheNextWriteAndSaysWhatWasNotWritt
     EXPECT_EQ(std::count(sent.begin(), sent.end(), PresetRequest(40)), 0);
     EXPECT_EQ(tw::SoundFingerprint(module->Module().PatchDump(12)),
               tw::SoundFingerprint(tw::GeneratedPatch(0, 12)));
-    EXPECT_FALSE(window->BottomStrip().ProgressTransfer->isVisible());
-    EXPECT_FALSE(window->Transfer().TransferRunning());
+    EXPECT_FALSE(Progress()->isVisible());
+    EXPECT_FALSE(WindowProbe().Transfer().TransferRunning());
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
 }
 
@@ -462,7 +464,7 @@ TEST_F(BanksPageTest, AWriteTheModuleDoesNotKeepIsNamedAndTheRecordStaysTrue) {
 // the page first opened the collection as well.
 TEST_F(BanksPageTest, AWriteOfAnotherPageMakesItsPresetNotKnownInTheRecord) {
     AttachModule();
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     const std::vector<int64_t> record = RecordModule();
     auto write = [&](uint8_t preset) {
@@ -471,7 +473,7 @@ TEST_F(BanksPageTest, AWriteOfAnotherPageMakesItsPresetNotKnownInTheRecord) {
     };
     write(9);
     EXPECT_EQ(Db().ModuleBank(tw::DeviceSynth).value.slots, record);
-    w.ShowPage(w.Notebook().TabSheet_Banks);
+    ShowPage(Find<QWidget>("TabSheet_Banks"));
     EXPECT_EQ(Db().ModuleBank(tw::DeviceSynth).value.slots, With(record, {{9, kEmptySlot}}));
     write(10);
     EXPECT_EQ(Db().ModuleBank(tw::DeviceSynth).value.slots,
@@ -507,7 +509,7 @@ TEST_F(BanksPageTest, SaveAsSyxWritesTheFilledSlotsInOrderAndSaysTheEmptyOnes) {
 }
 
 TEST_F(BanksPageTest, LoadIntoTheStorePutsTheBankIntoThePatchTreeAndSendsNothing) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const std::vector<Bytes> rom = StoreRomPatches(1);
     ShowNewBank(With(std::vector<int64_t>(64, kEmptySlot), {{2, KeyOf(rom[0])}}));
     // The store holds a patch in slot 0: the question comes first, and No keeps it.
@@ -525,9 +527,9 @@ TEST_F(BanksPageTest, LoadIntoTheStorePutsTheBankIntoThePatchTreeAndSendsNothing
     EXPECT_EQ(tw::SoundFingerprint(slot), tw::SoundFingerprint(rom[0]));
     EXPECT_EQ(slot[tw::PatchNumberOffset], 2);
     const std::string name = Db().Patches({KeyOf(rom[0])}).value.at(0).name;
-    EXPECT_TRUE(w.FilePage().TreeViewPatches->topLevelItem(2)->text(0).contains(
-        QString::fromStdString(name)));
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(0)->text(0), QStringLiteral("0 - empty"));
+    QTreeWidget *tree = TreeViewPatches();
+    EXPECT_TRUE(tree->topLevelItem(2)->text(0).contains(QString::fromStdString(name)));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("0 - empty"));
     EXPECT_TRUE(SentToModule().empty());
 }
 
@@ -593,7 +595,7 @@ TEST_F(BanksPageTest, NewBanksFromEachSourceAndTheirRenameAndDelete) {
 }
 
 TEST_F(BanksPageTest, ThePageIsLockedWhileATransferRunsAndSaysWhenTheCollectionIsRefused) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const std::vector<Bytes> rom = StoreRomPatches(1);
     const int64_t live = ShowNewBank();
     {

@@ -19,6 +19,7 @@
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ Bytes Probe(uint8_t port) {
 
 class ConnectionTest : public WindowTest {
   protected:
+    TCheckGroup *CheckGroupOutputMIDI() const { return Find<TCheckGroup>("CheckGroupOutputMIDI"); }
+    TCheckGroup *CheckGroupInputMIDI() const { return Find<TCheckGroup>("CheckGroupInputMIDI"); }
+
     void SetUp() override {
         WindowTest::SetUp();
         service->SetRecording(true);
@@ -59,7 +63,7 @@ class ConnectionTest : public WindowTest {
 };
 
 TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
-    TMainForm &w = OpenThreeOutputs();
+    TWindowProbe w(OpenThreeOutputs());
     ASSERT_EQ(module->OutputIndex(), 1);
     ASSERT_EQ(wavetable, 2);
 
@@ -68,22 +72,22 @@ TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
     // The answer was handled after the request on output 1: the loop sends on output 2 and
     // then sees it.
     EXPECT_EQ(service->Sent(2), Messages{Probe(2)});
-    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 3 * 75 + 100 + 250);
+    EXPECT_EQ(TimerTimeout()->Interval(), 3 * 75 + 100 + 250);
 
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(1));
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(2));
-    EXPECT_FALSE(w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(0));
-    EXPECT_TRUE(w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(1));
-    EXPECT_FALSE(w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(2));
+    EXPECT_FALSE(CheckGroupOutputMIDI()->Checked(0));
+    EXPECT_TRUE(CheckGroupOutputMIDI()->Checked(1));
+    EXPECT_FALSE(CheckGroupOutputMIDI()->Checked(2));
     EXPECT_TRUE(tw::MidiInput().IsPortOpen(keyboardIn)) << "the inputs stay as they are";
     EXPECT_EQ(w.State().DetectedOutPort, 1);
     EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_FALSE(w.Transfer().DetectingConnection());
     EXPECT_FALSE(w.Transfer().SysExReceived());
-    EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->text().startsWith(
-        QStringLiteral("WM_MIDI_IO_DETECTED received at ")));
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(
+        EditMidiMonIn()->text().startsWith(QStringLiteral("WM_MIDI_IO_DETECTED received at ")));
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
     for (uint16_t n = 0; n < 64; ++n)
         EXPECT_TRUE(w.State().SXMem->Slot(n).empty()) << "the answer is not stored";
     EXPECT_EQ(pauses.back(), (std::pair<tw::PauseKind, int>{tw::PauseKind::Sleep, 75}));
@@ -94,9 +98,9 @@ TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
     EXPECT_TRUE(w.State().SXMem->Slot(w.State().CurrentPatchNr).empty());
 
     // The lists stay the user's: unticking closes at once, ticking opens again.
-    ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(0));
+    ClickItem(CheckGroupOutputMIDI()->ItemBox(0));
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
-    ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(0));
+    ClickItem(CheckGroupOutputMIDI()->ItemBox(0));
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(0));
 }
 
@@ -112,7 +116,7 @@ TEST_F(ConnectionTest, ADumpOfTheOtherDeviceIsNoAnswerOfTheDetection) {
         }
     });
     AttachModule(0);
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     Settle();
     ASSERT_EQ(tw::GeneratedPatch(1, 0)[5], 0x0E) << "a Bass II dump";
     ASSERT_EQ(tw::GeneratedPatch(1, 0)[8], 0) << "naming output 0";
@@ -120,12 +124,12 @@ TEST_F(ConnectionTest, ADumpOfTheOtherDeviceIsNoAnswerOfTheDetection) {
     EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(module->OutputIndex()));
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(interfaceOut));
-    EXPECT_EQ(w.DebugPage().MemoDataInputLog->toPlainText(),
+    EXPECT_EQ(MemoDataInputLog()->toPlainText(),
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
 }
 
 TEST_F(ConnectionTest, ThruForwardsOtherInputsToTheOpenOutputsButNeverTheModulesOwn) {
-    TMainForm &w = OpenThreeOutputs();
+    TWindowProbe w(OpenThreeOutputs());
     ASSERT_EQ(w.State().DetectedInPort, module->InputIndex());
     service->ClearSent();
 
@@ -145,17 +149,17 @@ TEST_F(ConnectionTest, ARunOutDetectionKeepsEveryOutputForwardsNothingAndStoresN
     const int in0 = service->AddInputPort("In A");
     service->AddOutputPort("Out A");
     service->AddOutputPort("Out B");
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     Settle();
     // Nothing answers: the detection waits, the controls locked, until its timeout comes.
     EXPECT_TRUE(w.Transfer().DetectingConnection());
-    EXPECT_TRUE(w.Timers().TimerTimeout->Enabled());
-    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 2 * 75 + 100 + 250);
-    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-    emit w.Timers().TimerTimeout->Timer();
+    EXPECT_TRUE(TimerTimeout()->Enabled());
+    EXPECT_EQ(TimerTimeout()->Interval(), 2 * 75 + 100 + 250);
+    EXPECT_FALSE(ButtonLoadAllPatches()->isEnabled());
+    emit TimerTimeout()->Timer();
     EXPECT_FALSE(w.Transfer().DetectingConnection());
-    EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(TimerTimeout()->Enabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
     EXPECT_EQ(w.State().DetectedInPort, -1);
     EXPECT_EQ(w.State().DetectedOutPort, -1);
     EXPECT_TRUE(tw::MidiOutput().IsPortOpen(0));
@@ -184,15 +188,15 @@ TEST_F(ConnectionTest, ATimeoutRunningOutAtItsFirstChanceStillEndsTheDetection) 
         if (kind != tw::PauseKind::ProcessEvents)
             return;
         Deliver();
-        if (window && window->Timers().TimerTimeout->Enabled())
-            emit window->Timers().TimerTimeout->Timer();
+        if (window && TimerTimeout()->Enabled())
+            emit TimerTimeout()->Timer();
         QCoreApplication::processEvents();
     });
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     Settle();
     EXPECT_FALSE(w.Transfer().DetectingConnection());
-    EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_FALSE(TimerTimeout()->Enabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
     EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_FALSE(service->Sent(0).empty()) << "the probes went out";
 
@@ -212,12 +216,12 @@ TEST_F(ConnectionTest, AnEchoedProbeDoesNotEndTheDetection) {
             svc->FeedInput(echoIn, m);
     });
     AttachModule(0);
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     Settle();
     EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
     EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_FALSE(tw::MidiOutput().IsPortOpen(echoOut));
-    EXPECT_EQ(w.DebugPage().MemoDataInputLog->toPlainText(),
+    EXPECT_EQ(MemoDataInputLog()->toPlainText(),
               QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED - BufferMem.Size =0)"));
 }
 
@@ -240,7 +244,7 @@ TEST_F(ConnectionTest, TheRememberedInputIsListenedOnFirstAndAnAnswerThereEndsTh
     stored.InputPort = QString::fromLatin1(tw::kVirtualModulePortName);
     stored.OutputPort = QString::fromLatin1(tw::kVirtualModulePortName);
     WriteSettings(Settings(), stored);
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     Settle(); // no timeout comes
 
     ASSERT_TRUE(othersOpenAtProbe.has_value());
@@ -248,16 +252,16 @@ TEST_F(ConnectionTest, TheRememberedInputIsListenedOnFirstAndAnAnswerThereEndsTh
     EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
     EXPECT_FALSE(w.Transfer().DetectingConnection());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled()) << "the detection is over";
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled()) << "the detection is over";
     EXPECT_TRUE(service->Sent(keyboardOut).empty()) << "no output but the remembered one asked";
     EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 1u);
     for (int in : {keyboardIn, otherIn, module->InputIndex()}) {
         EXPECT_TRUE(tw::MidiInput().IsPortOpen(in)) << in;
-        EXPECT_TRUE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(in)) << in;
+        EXPECT_TRUE(CheckGroupInputMIDI()->Checked(in)) << in;
     }
 
     // The timeout that comes later starts no second round, and the keyboard is heard.
-    emit w.Timers().TimerTimeout->Timer();
+    emit TimerTimeout()->Timer();
     Settle();
     EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 1u);
     service->ClearSent();
@@ -276,21 +280,21 @@ TEST_F(ConnectionTest, WhereTheRememberedInputIsSilentEveryInputIsListenedOnNext
     stored.InputPort = QStringLiteral("Old Interface In");
     stored.OutputPort = QString::fromLatin1(tw::kVirtualModulePortName);
     WriteSettings(Settings(), stored);
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     Settle();
     EXPECT_LT(w.State().DetectedOutPort, 0);
     EXPECT_TRUE(tw::MidiInput().IsPortOpen(oldIn));
     EXPECT_FALSE(tw::MidiInput().IsPortOpen(module->InputIndex()));
-    EXPECT_FALSE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(module->InputIndex()));
+    EXPECT_FALSE(CheckGroupInputMIDI()->Checked(module->InputIndex()));
 
-    emit w.Timers().TimerTimeout->Timer(); // the first round's
+    emit TimerTimeout()->Timer(); // the first round's
     Settle();
     EXPECT_TRUE(tw::MidiInput().IsPortOpen(module->InputIndex()));
-    EXPECT_TRUE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(module->InputIndex()));
+    EXPECT_TRUE(CheckGroupInputMIDI()->Checked(module->InputIndex()));
     EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 2u) << "asked again";
     EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
 }
 
 // A start-up that cannot set up its device runs no detection: no input stays held back for it.
@@ -301,25 +305,25 @@ TEST_F(ConnectionTest, WithoutAFirstDetectionEveryInputIsOpenedAtTheEndOfTheStar
     TSettingsValues stored;
     stored.InputPort = QString::fromLatin1(tw::kVirtualModulePortName);
     WriteSettings(Settings(), stored);
-    TMainForm &w = Open();
+    Open();
     Settle();
     ASSERT_EQ(dialogs.Messages.size(), 1) << "the missing table";
     EXPECT_TRUE(service->Sent(module->OutputIndex()).empty()) << "no detection";
     for (int in : {keyboard, module->InputIndex()}) {
         EXPECT_TRUE(tw::MidiInput().IsPortOpen(in)) << in;
-        EXPECT_TRUE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(in)) << in;
+        EXPECT_TRUE(CheckGroupInputMIDI()->Checked(in)) << in;
     }
 }
 
 TEST_F(ConnectionTest, ChannelChangeRewritesEveryStoredDumpAndSendsNothing) {
     AttachModule(0);
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     Settle();
     w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
     w.State().SXMem->FillSlot(17, tw::GeneratedPatch(0, 17));
     service->ClearSent();
 
-    w.TopStrip().SpinEdit_MIDIchannel->setValue(5);
+    w.Find<QSpinBox>("SpinEdit_MIDIchannel")->setValue(5);
     EXPECT_EQ(w.State().MidiChannel, 4);
     EXPECT_EQ(w.State().SXMem->Slot(0)[6], 0x04);
     EXPECT_EQ(w.State().SXMem->Slot(17)[6], 0x04);
@@ -338,10 +342,10 @@ TEST_F(ConnectionTest, ChannelChangeRewritesEveryStoredDumpAndSendsNothing) {
 // Ports that come and go while the program runs: the lists follow them, the module's pair and
 // the store stay, and the module coming back after it went is found again.
 TEST_F(ConnectionTest, PortsThatComeAndGoChangeTheListsButNotTheModulesPairOrTheStore) {
-    TMainForm &w = OpenThreeOutputs();
+    TWindowProbe w(OpenThreeOutputs());
     const int moduleIn = module->InputIndex();
-    TCheckGroup &outputs = *w.MidiSettingsPage().CheckGroupOutputMIDI;
-    TCheckGroup &inputs = *w.MidiSettingsPage().CheckGroupInputMIDI;
+    TCheckGroup &outputs = *CheckGroupOutputMIDI();
+    TCheckGroup &inputs = *CheckGroupInputMIDI();
     ASSERT_EQ(w.State().DetectedOutPort, 1);
     EXPECT_TRUE(w.Connection().PortScanTimer().Enabled());
     EXPECT_EQ(w.Connection().PortScanTimer().Interval(), 2000);
@@ -352,7 +356,7 @@ TEST_F(ConnectionTest, PortsThatComeAndGoChangeTheListsButNotTheModulesPairOrThe
     ASSERT_EQ(service->AddOutputPort("USB Out"), 3);
     const int usbIn = service->AddInputPort("USB In");
     service->ClearSent();
-    QTest::mouseClick(w.MidiSettingsPage().ButtonRescanPorts, Qt::LeftButton);
+    QTest::mouseClick(w.Find<QPushButton>("ButtonRescanPorts"), Qt::LeftButton);
     Settle();
     EXPECT_EQ(outputs.Items(), (QStringList{QString(), QStringLiteral("Tonewright Virtual Module"),
                                             QStringLiteral("Microsoft GS Wavetable Synth"),
@@ -403,12 +407,12 @@ TEST_F(ConnectionTest, PortsThatComeAndGoChangeTheListsButNotTheModulesPairOrThe
 // logs, each on its side, and no message box comes for them.
 TEST_F(ConnectionTest, TheDriversLinesGoToTheLogsOfTheirSide) {
     tw::AddMidiLogLine(tw::MidiLogSide::Input, "before the window");
-    TMainForm &w = OpenThreeOutputs();
+    TWindowProbe w(OpenThreeOutputs());
     tw::AddMidiLogLine(tw::MidiLogSide::Input, "MidiInJack::initialize: JACK server not running?");
     tw::AddMidiLogLine(tw::MidiLogSide::Output, "ALSA lib seq_hw.c:466:(snd_seq_hw_open) failed");
     emit w.Connection().PortScanTimer().Timer();
-    const QString in = w.DebugPage().MemoDataInputLog->toPlainText();
-    const QString out = w.DebugPage().MemoDataOutputLog->toPlainText();
+    const QString in = MemoDataInputLog()->toPlainText();
+    const QString out = MemoDataOutputLog()->toPlainText();
     EXPECT_TRUE(in.contains(QStringLiteral("before the window")));
     EXPECT_TRUE(in.contains(QStringLiteral("JACK server not running?")));
     EXPECT_FALSE(in.contains(QStringLiteral("ALSA lib")));

@@ -26,6 +26,7 @@
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ using Messages = std::vector<Bytes>;
 // for each request the program sends and returns the dump to feed back, or nothing.
 class GuardedTransferTest : public WindowTest {
   protected:
+    QPushButton *ButtonLoadMissingPatches() const {
+        return Find<QPushButton>("ButtonLoadMissingPatches");
+    }
+    QSpinBox *SpinEdit_TargetPatchNumber() const {
+        return Find<QSpinBox>("SpinEdit_TargetPatchNumber");
+    }
+    QAction *Menu_Edit_UndoLastWrite() const { return Find<QAction>("Menu_Edit_UndoLastWrite"); }
+
     using Responder = std::function<std::optional<Bytes>(const Bytes &sent)>;
 
     void SetUp() override {
@@ -72,7 +81,7 @@ class GuardedTransferTest : public WindowTest {
         silentIn = service->AddInputPort("Test In");
         silentOut = service->AddOutputPort("Test Out");
         TMainForm &w = Open();
-        emit w.Timers().TimerTimeout->Timer(); // nobody answers the detection
+        emit TimerTimeout()->Timer(); // nobody answers the detection
         Settle();
         service->SetRecording(true);
         service->ClearSent();
@@ -90,7 +99,7 @@ class GuardedTransferTest : public WindowTest {
         return w;
     }
 
-    QProgressBar *Bar(TMainForm &w) { return w.BottomStrip().ProgressTransfer; }
+    QProgressBar *Bar() const { return Find<QProgressBar>("ProgressTransfer"); }
     QStringList Backups() const {
         return QDir(HistoryFolder()).entryList(QStringList{QStringLiteral("*.syx")}, QDir::Files);
     }
@@ -114,36 +123,35 @@ Bytes Patch(int sound, int preset) {
 // what has come kept, the dumps the module still sends fill their empty slots (with a line in
 // the input log), and "Load missing patches" is offered for the empty slots.
 TEST_F(GuardedTransferTest, ADownloadShowsItsProgressAndCancelKeepsWhatHasCome) {
-    TMainForm &w = OpenOnPorts();
-    EXPECT_FALSE(Bar(w)->isVisible());
-    EXPECT_FALSE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    TWindowProbe w(OpenOnPorts());
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_FALSE(ButtonLoadMissingPatches()->isEnabled());
 
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    EXPECT_TRUE(Bar(w)->isVisible());
-    EXPECT_TRUE(w.BottomStrip().ButtonCancelTransfer->isVisible());
-    EXPECT_EQ(Bar(w)->accessibleName(), QStringLiteral("Transfer progress"));
-    EXPECT_TRUE(Bar(w)->text().startsWith(QStringLiteral("0 of 64 patches, about ")))
-        << Bar(w)->text().toStdString();
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_TRUE(ButtonCancelTransfer()->isVisible());
+    EXPECT_EQ(Bar()->accessibleName(), QStringLiteral("Transfer progress"));
+    EXPECT_TRUE(Bar()->text().startsWith(QStringLiteral("0 of 64 patches, about ")))
+        << Bar()->text().toStdString();
     for (int n = 0; n < 10; ++n) {
         service->FeedInput(silentIn, Patch(n, n));
         Settle();
         // The bar and the tree follow the last dump stored.
-        EXPECT_TRUE(Bar(w)->text().startsWith(QStringLiteral("Patch %1 loaded, ").arg(n)))
-            << Bar(w)->text().toStdString();
-        EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(),
-                  w.FilePage().TreeViewPatches->topLevelItem(n));
+        EXPECT_TRUE(Bar()->text().startsWith(QStringLiteral("Patch %1 loaded, ").arg(n)))
+            << Bar()->text().toStdString();
+        EXPECT_EQ(TreeViewPatches()->currentItem(), TreeViewPatches()->topLevelItem(n));
     }
-    EXPECT_EQ(Bar(w)->value(), 10);
+    EXPECT_EQ(Bar()->value(), 10);
 
-    QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton);
-    EXPECT_FALSE(Bar(w)->isVisible());
-    EXPECT_FALSE(w.BottomStrip().ButtonCancelTransfer->isVisible());
-    EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->isVisible());
+    QTest::mouseClick(ButtonCancelTransfer(), Qt::LeftButton);
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_FALSE(ButtonCancelTransfer()->isVisible());
+    EXPECT_TRUE(EditMidiMonIn()->isVisible());
     EXPECT_EQ(w.Transfer().SysExExpected(), tw::SYSEX_msg_NONE);
     EXPECT_FALSE(w.Transfer().TransferRunning());
-    EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-    EXPECT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    EXPECT_FALSE(TimerTimeout()->Enabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
+    EXPECT_TRUE(ButtonLoadMissingPatches()->isEnabled());
     for (int n = 0; n < 10; ++n)
         EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), Patch(n, n)) << n;
 
@@ -153,41 +161,40 @@ TEST_F(GuardedTransferTest, ADownloadShowsItsProgressAndCancelKeepsWhatHasCome) 
     service->FeedInput(silentIn, Patch(99, 5)); // slot 5 holds the dump that came before
     Settle();
     EXPECT_EQ(w.State().SXMem->Slot(10), Patch(10, 10));
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(10)->text(0),
-              QStringLiteral("10 - loaded"));
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(10)->text(0), QStringLiteral("10 - loaded"));
     EXPECT_EQ(w.State().SXMem->Slot(5), Patch(5, 5));
-    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog).mid(1),
+    EXPECT_EQ(Lines(MemoDataInputLog()).mid(1),
               (QStringList{QString::fromStdString(tw::LateBankDumpLogLine(10)),
                            QString::fromStdString(tw::UnexpectedSysExLogLine(0))}));
     // The highlight stays, so nothing is selected on the module in the middle of its bank.
-    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), nullptr);
+    EXPECT_EQ(TreeViewPatches()->currentItem(), nullptr);
     EXPECT_TRUE(service->Sent(silentOut).empty());
 
     // Escape cancels as well; a download that ends by its timeout hides the bar too.
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    ASSERT_TRUE(Bar(w)->isVisible());
-    w.activateWindow();
-    QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_FALSE(Bar(w)->isVisible());
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
+    ASSERT_TRUE(Bar()->isVisible());
+    w.Form().activateWindow();
+    QTest::keyClick(&w.Form(), Qt::Key_Escape);
+    EXPECT_FALSE(Bar()->isVisible());
     EXPECT_FALSE(w.Transfer().TransferRunning());
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-    emit w.Timers().TimerTimeout->Timer();
-    EXPECT_FALSE(Bar(w)->isVisible());
-    EXPECT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
+    emit TimerTimeout()->Timer();
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_TRUE(ButtonLoadMissingPatches()->isEnabled());
 }
 
 // "Load missing patches" asks for the empty slots alone, one by one, and stops at the first
 // that does not come, saying which; a download that leaves no gap does not offer it.
 TEST_F(GuardedTransferTest, LoadMissingFetchesTheEmptySlotsAndStopsAtTheFirstSilentOne) {
-    TMainForm &w = OpenOnPorts();
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    TWindowProbe w(OpenOnPorts());
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     for (int n = 0; n < 64; ++n)
         if (n != 5 && n != 20 && n != 30)
             service->FeedInput(silentIn, Patch(n, n));
     Settle();
-    emit w.Timers().TimerTimeout->Timer(); // patch 63 came, but not 5, 20, 30: silence ends it
+    emit TimerTimeout()->Timer(); // patch 63 came, but not 5, 20, 30: silence ends it
     Settle();
-    ASSERT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    ASSERT_TRUE(ButtonLoadMissingPatches()->isEnabled());
 
     respond = [](const Bytes &m) -> std::optional<Bytes> {
         if (m.size() == 10 && m[7] == 0x01 && m[8] != 20)
@@ -197,17 +204,17 @@ TEST_F(GuardedTransferTest, LoadMissingFetchesTheEmptySlotsAndStopsAtTheFirstSil
     service->ClearSent();
     answered = 0;
     bool barShown = false;
-    duringWait = [&] { barShown = barShown || Bar(w)->isVisible(); };
-    QTest::mouseClick(w.FilePage().ButtonLoadMissingPatches, Qt::LeftButton);
+    duringWait = [&] { barShown = barShown || Bar()->isVisible(); };
+    QTest::mouseClick(ButtonLoadMissingPatches(), Qt::LeftButton);
     EXPECT_TRUE(barShown);
-    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_FALSE(Bar()->isVisible());
     EXPECT_EQ(service->Sent(silentOut), (Messages{PresetRequest(5), PresetRequest(20)}));
     EXPECT_EQ(w.State().SXMem->Slot(5), Patch(105, 5));
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0), QStringLiteral("5 - loaded"));
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(5)->text(0), QStringLiteral("5 - loaded"));
     EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
     EXPECT_EQ(dialogs.Messages,
               QStringList{QString::fromStdString(tw::MissingPatchStopText(20, 2))});
-    EXPECT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled()) << "20 and 30 still missing";
+    EXPECT_TRUE(ButtonLoadMissingPatches()->isEnabled()) << "20 and 30 still missing";
 
     // Once every slot is in, the button has nothing left to do.
     respond = [](const Bytes &m) -> std::optional<Bytes> {
@@ -215,22 +222,22 @@ TEST_F(GuardedTransferTest, LoadMissingFetchesTheEmptySlotsAndStopsAtTheFirstSil
             return Patch(100 + m[8], m[8]);
         return std::nullopt;
     };
-    QTest::mouseClick(w.FilePage().ButtonLoadMissingPatches, Qt::LeftButton);
+    QTest::mouseClick(ButtonLoadMissingPatches(), Qt::LeftButton);
     EXPECT_TRUE(tw::MissingPatches(*w.State().SXMem).empty());
-    EXPECT_FALSE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    EXPECT_FALSE(ButtonLoadMissingPatches()->isEnabled());
 }
 
 // "Load missing patches" right after a Cancel, while the module still sends the rest of its
 // bank: the window first waits, through the wait helper, until nothing has come for a second,
 // those dumps filling their slots meanwhile, and then asks for what is still missing alone.
 TEST_F(GuardedTransferTest, LoadMissingRightAfterCancelWaitsForTheModuleToFallSilent) {
-    TMainForm &w = OpenOnPorts();
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    TWindowProbe w(OpenOnPorts());
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     for (int n = 0; n < 13; ++n)
         service->FeedInput(silentIn, Patch(n, n));
     Settle();
-    QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton);
-    ASSERT_TRUE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    QTest::mouseClick(ButtonCancelTransfer(), Qt::LeftButton);
+    ASSERT_TRUE(ButtonLoadMissingPatches()->isEnabled());
 
     respond = [](const Bytes &m) -> std::optional<Bytes> {
         if (m.size() == 10 && m[7] == 0x01)
@@ -243,8 +250,8 @@ TEST_F(GuardedTransferTest, LoadMissingRightAfterCancelWaitsForTheModuleToFallSi
     int silentMs = 0;  // waited after the last of them, until the first request went out
     QStringList texts; // what the bar said, with the node highlighted then
     duringWait = [&] {
-        if (Bar(w)->isVisible())
-            texts << Bar(w)->text().section(QLatin1Char(','), 0, 0);
+        if (Bar()->isVisible())
+            texts << Bar()->text().section(QLatin1Char(','), 0, 0);
         if (next <= 40) {
             service->FeedInput(silentIn, Patch(next, next));
             ++next;
@@ -253,12 +260,12 @@ TEST_F(GuardedTransferTest, LoadMissingRightAfterCancelWaitsForTheModuleToFallSi
         }
     };
     pauses.clear();
-    QTest::mouseClick(w.FilePage().ButtonLoadMissingPatches, Qt::LeftButton);
+    QTest::mouseClick(ButtonLoadMissingPatches(), Qt::LeftButton);
     duringWait = nullptr;
 
     for (int n = 13; n <= 40; ++n) {
         EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(n)), Patch(n, n)) << n;
-        EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(n)->text(0),
+        EXPECT_EQ(TreeViewPatches()->topLevelItem(n)->text(0),
                   QString::number(n) + QStringLiteral(" - loaded"));
     }
     Messages asked;
@@ -277,8 +284,8 @@ TEST_F(GuardedTransferTest, LoadMissingRightAfterCancelWaitsForTheModuleToFallSi
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_TRUE(texts.contains(QStringLiteral("Patch 40 loaded")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Patch 62 loaded"))) << "fetched on its own";
-    EXPECT_FALSE(Bar(w)->isVisible());
-    EXPECT_FALSE(w.FilePage().ButtonLoadMissingPatches->isEnabled());
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_FALSE(ButtonLoadMissingPatches()->isEnabled());
     EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
@@ -336,7 +343,7 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         silentIn = silentOut = -1;
         respond = nullptr;
         QDir(HistoryFolder()).removeRecursively();
-        TMainForm &w = OpenOnPorts();
+        TWindowProbe w(OpenOnPorts());
         int requests = 0;
         respond = [&](const Bytes &m) -> std::optional<Bytes> {
             if (c.echoEverything)
@@ -348,9 +355,9 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         w.State().SXMem->FillSlot(5, patch5);
         w.State().CurrentPatchNr = 5;
         w.Transfer().EndTransfer();
-        w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
+        SpinEdit_TargetPatchNumber()->setValue(12);
         pauses.clear();
-        QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+        QTest::mouseClick(ButtonSendRAMpatchToPresetNr(), Qt::LeftButton);
 
         const bool written = !c.silent && !c.echoEverything;
         const Messages expected = written ? Messages{PresetRequest(12), sent, PresetRequest(12)}
@@ -362,23 +369,23 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
                 waited += kind == tw::PauseKind::ProcessEvents ? ms : 0;
             EXPECT_EQ(waited, kWriteGuardWaitMs) << "the backup's fetch alone waits";
         }
-        EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), c.said);
+        EXPECT_EQ(Lines(MemoDataOutputLog()).back(), c.said);
         EXPECT_EQ(dialogs.Messages, c.shownAsWarning ? QStringList{c.said} : QStringList{});
         EXPECT_EQ(w.State().SXMem->Slot(12), c.slotAfter);
         EXPECT_EQ(w.State().SXMem->Slot(5), patch5);
         EXPECT_EQ(Backups().size(), written ? 1 : 0);
         EXPECT_FALSE(w.Transfer().TransferRunning());
-        EXPECT_TRUE(w.TopStrip().ButtonSendRAMpatchToPresetNr->isEnabled());
+        EXPECT_TRUE(ButtonSendRAMpatchToPresetNr()->isEnabled());
         // The verdict in the status field, a warning in the warning colour, the whole text in
         // its tool tip; the next text there is in the usual colour again.
-        QLineEdit *status = w.BottomStrip().EditMidiMonIn;
+        QLineEdit *status = EditMidiMonIn();
         EXPECT_EQ(status->text(), c.status);
         EXPECT_TRUE(status->isVisible());
         EXPECT_EQ(status->toolTip(), c.said);
         EXPECT_EQ(status->palette().color(QPalette::Text) == TTransfer::WarningColour(),
                   c.shownAsWarning);
         if (c.shownAsWarning && c.readBack) {
-            w.DebugPage().ButtonSysExDumpRequestSinglePatch->click();
+            ButtonSysExDumpRequestSinglePatch()->click();
             Settle();
             EXPECT_NE(status->text(), c.status);
             EXPECT_NE(status->palette().color(QPalette::Text), TTransfer::WarningColour());
@@ -394,7 +401,7 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
 // that the preset was not written, and sends and waits for nothing more. What the store is
 // asked for stays in the store (a copied patch, a loaded file), as without an output.
 TEST_F(GuardedTransferTest, AWriteThatNoModuleAnswersIsNotSentAndSaysSoAtOnce) {
-    TMainForm &w = OpenOnPorts();
+    TWindowProbe w(OpenOnPorts());
     const Bytes patch5 = Patch(160, 5);
     w.State().SXMem->FillSlot(5, patch5);
     Bytes file = Patch(170, 0);
@@ -413,23 +420,23 @@ TEST_F(GuardedTransferTest, AWriteThatNoModuleAnswersIsNotSentAndSaysSoAtOnce) {
     const Case cases[] = {
         {"Save edited Sound to RAM Preset No. ..", 63,
          [&] {
-             w.TopStrip().ButtonSaveSoundToPresetNr->setEnabled(true); // as an edit enables it
-             QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+             ButtonSaveSoundToPresetNr()->setEnabled(true); // as an edit enables it
+             QTest::mouseClick(ButtonSaveSoundToPresetNr(), Qt::LeftButton);
          },
          false},
         {"Send / copy actual RAM preset to ..", 12,
          [&] {
              w.State().CurrentPatchNr = 5;
              w.Transfer().EndTransfer();
-             w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
-             QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+             SpinEdit_TargetPatchNumber()->setValue(12);
+             QTest::mouseClick(ButtonSendRAMpatchToPresetNr(), Qt::LeftButton);
          },
          true},
         {"Copy ROM patch to Synth RAM ..", 7,
          [&] {
-             w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-             w.RomPage().SpinEdit_CopyToRAM->setValue(7);
-             QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+             Edit_CopyFromROM()->setText(QStringLiteral("100"));
+             SpinEdit_CopyToRAM()->setValue(7);
+             QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
          },
          false},
         {"a .syx file loaded into the current patch", 9,
@@ -454,7 +461,7 @@ TEST_F(GuardedTransferTest, AWriteThatNoModuleAnswersIsNotSentAndSaysSoAtOnce) {
             QStringLiteral("No answer from the module: preset %1 was not written").arg(c.preset);
         EXPECT_EQ(service->Sent(silentOut), Messages{PresetRequest(c.preset)});
         EXPECT_EQ(dialogs.Messages, QStringList{said});
-        EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), said);
+        EXPECT_EQ(Lines(MemoDataOutputLog()).back(), said);
         int waited = 0;
         for (const auto &[kind, ms] : pauses)
             waited += kind == tw::PauseKind::ProcessEvents ? ms : 0;
@@ -465,76 +472,72 @@ TEST_F(GuardedTransferTest, AWriteThatNoModuleAnswersIsNotSentAndSaysSoAtOnce) {
             EXPECT_EQ(w.State().SXMem->Slot(static_cast<uint16_t>(c.preset)), slotBefore);
         EXPECT_TRUE(Backups().isEmpty());
         EXPECT_FALSE(w.Transfer().TransferRunning());
-        EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-        EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+        EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
+        EXPECT_EQ(EditMidiMonIn()->text(),
                   QStringLiteral("Preset %1 not written: no answer").arg(c.preset));
-        EXPECT_EQ(w.BottomStrip().EditMidiMonIn->palette().color(QPalette::Text),
-                  TTransfer::WarningColour());
+        EXPECT_EQ(EditMidiMonIn()->palette().color(QPalette::Text), TTransfer::WarningColour());
     }
 }
 
 // "Save edited Sound to RAM Preset No. .." when the module sends its preset but not its edited
 // sound: the store goes out, and what it wrote cannot be compared, which is said.
 TEST_F(GuardedTransferTest, AStoreWhoseEditedSoundDidNotComeIsNotVerified) {
-    TMainForm &w = OpenOnPorts();
+    TWindowProbe w(OpenOnPorts());
     respond = [](const Bytes &m) -> std::optional<Bytes> {
         if (m.size() == 10 && m[7] == 0x01)
             return Patch(150, m[8]);
         return std::nullopt; // no edit buffer
     };
     w.Transfer().EndTransfer();
-    w.TopStrip().ButtonSaveSoundToPresetNr->setEnabled(true); // as an edit enables it
-    QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+    ButtonSaveSoundToPresetNr()->setEnabled(true); // as an edit enables it
+    QTest::mouseClick(ButtonSaveSoundToPresetNr(), Qt::LeftButton);
 
     EXPECT_EQ(service->Sent(silentOut).back(),
               Bytes({0xF0, 0x00, 0x00, 0x1B, 0x02, 0x09, 0x00, 0x07, 0x00, 0xF7}))
         << "the store command";
     const QString said = QString::fromStdString(tw::ReadBackText(tw::NothingToCompare(63)));
-    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
+    EXPECT_EQ(EditMidiMonIn()->text(),
               QStringLiteral("Preset 63 written, not verified: no edited sound"));
-    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->palette().color(QPalette::Text),
-              TTransfer::WarningColour());
+    EXPECT_EQ(EditMidiMonIn()->palette().color(QPalette::Text), TTransfer::WarningColour());
     EXPECT_EQ(dialogs.Messages, QStringList{said});
-    EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), said);
+    EXPECT_EQ(Lines(MemoDataOutputLog()).back(), said);
     EXPECT_FALSE(w.Transfer().TransferRunning());
 }
 
 // The virtual module's preset 12 is written over by mistake: the undo puts back what it held,
 // reads it back and takes the backup out of the history; with none left it says so.
 TEST_F(GuardedTransferTest, UndoPutsTheNewestBackupBackIntoItsPreset) {
-    TMainForm &w = OpenOnModule();
-    EXPECT_TRUE(w.MenuBar().Menu_Edit->menuAction()->isVisible());
-    EXPECT_TRUE(
-        w.FilePage().PopupMenuTreeView->actions().contains(w.MenuBar().Menu_Edit_UndoLastWrite));
+    TWindowProbe w(OpenOnModule());
+    EXPECT_TRUE(w.Find<QMenu>("Menu_Edit")->menuAction()->isVisible());
+    EXPECT_TRUE(w.Find<QMenu>("PopupMenuTreeView")->actions().contains(Menu_Edit_UndoLastWrite()));
     const Bytes before = module->Module().PatchDump(12);
     w.State().SXMem->FillSlot(5, Patch(160, 5));
     w.State().CurrentPatchNr = 5;
     w.Transfer().EndTransfer();
-    w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
-    QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+    SpinEdit_TargetPatchNumber()->setValue(12);
+    QTest::mouseClick(ButtonSendRAMpatchToPresetNr(), Qt::LeftButton);
     ASSERT_NE(module->Module().PatchDump(12), before);
     ASSERT_EQ(Backups().size(), 1);
     EXPECT_TRUE(Backups().front().endsWith(QStringLiteral(" preset 12.syx")))
         << Backups().front().toStdString();
-    EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), QStringLiteral("Preset 12 verified"));
+    EXPECT_EQ(Lines(MemoDataOutputLog()).back(), QStringLiteral("Preset 12 verified"));
 
     service->ClearSent();
-    w.MenuBar().Menu_Edit_UndoLastWrite->trigger();
+    Menu_Edit_UndoLastWrite()->trigger();
     Deliver();
     EXPECT_EQ(module->Module().PatchDump(12), before);
     EXPECT_EQ(w.State().SXMem->Slot(12), before);
     EXPECT_EQ(service->Sent(module->OutputIndex()), (Messages{before, PresetRequest(12)}));
-    EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), QStringLiteral("Preset 12 verified"));
-    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
-              QStringLiteral("Preset 12 written and verified"));
+    EXPECT_EQ(Lines(MemoDataOutputLog()).back(), QStringLiteral("Preset 12 verified"));
+    EXPECT_EQ(EditMidiMonIn()->text(), QStringLiteral("Preset 12 written and verified"));
     EXPECT_TRUE(Backups().isEmpty());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_FALSE(w.Transfer().TransferRunning());
 
-    w.MenuBar().Menu_Edit_UndoLastWrite->trigger();
+    Menu_Edit_UndoLastWrite()->trigger();
     EXPECT_EQ(dialogs.Messages,
               QStringList{QStringLiteral("The history holds no write to the module to undo.")});
-    w.MenuBar().Menu_Edit_OpenHistoryFolder->trigger();
+    w.Find<QAction>("Menu_Edit_OpenHistoryFolder")->trigger();
     EXPECT_EQ(dialogs.Urls, QStringList{QUrl::fromLocalFile(HistoryFolder()).toString()});
 }
 
@@ -544,12 +547,12 @@ TEST_F(GuardedTransferTest, AHistoryThatCannotBeWrittenIsSaidAndTheWriteGoesOn) 
     QFile blocker(HistoryFolder()); // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.State().SXMem->FillSlot(5, Patch(160, 5));
     w.State().CurrentPatchNr = 5;
     w.Transfer().EndTransfer();
-    w.TopStrip().SpinEdit_TargetPatchNumber->setValue(12);
-    QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+    SpinEdit_TargetPatchNumber()->setValue(12);
+    QTest::mouseClick(ButtonSendRAMpatchToPresetNr(), Qt::LeftButton);
     Deliver();
 
     ASSERT_EQ(dialogs.Messages.size(), 1);
@@ -558,34 +561,34 @@ TEST_F(GuardedTransferTest, AHistoryThatCannotBeWrittenIsSaidAndTheWriteGoesOn) 
         << dialogs.Messages[0].toStdString();
     EXPECT_TRUE(dialogs.Messages[0].endsWith(QStringLiteral("The write to the module goes on.")));
     EXPECT_EQ(module->Module().PatchDump(12), w.State().SXMem->Slot(12));
-    EXPECT_EQ(Lines(w.DebugPage().MemoDataOutputLog).back(), QStringLiteral("Preset 12 verified"));
+    EXPECT_EQ(Lines(MemoDataOutputLog()).back(), QStringLiteral("Preset 12 verified"));
 }
 
 // Cancel in the middle of a ROM copy: the copy stops after the step under way and the controls
 // come back; the preset's earlier patch stays in its slot.
 TEST_F(GuardedTransferTest, CancelStopsARomCopy) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const Bytes earlier = Patch(200, 7);
     w.State().SXMem->FillSlot(7, earlier);
-    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    Edit_CopyFromROM()->setText(QStringLiteral("100"));
+    SpinEdit_CopyToRAM()->setValue(7);
     bool barShown = false;
     duringWait = [&] {
-        if (!barShown && Bar(w)->isVisible()) {
+        if (!barShown && Bar()->isVisible()) {
             barShown = true;
-            QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton);
+            QTest::mouseClick(ButtonCancelTransfer(), Qt::LeftButton);
         }
     };
-    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
     duringWait = nullptr;
     Deliver();
 
     EXPECT_TRUE(barShown);
-    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_FALSE(Bar()->isVisible());
     EXPECT_EQ(w.State().SXMem->Slot(7), earlier);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_FALSE(w.Transfer().TransferRunning());
-    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
+    EXPECT_TRUE(ButtonCopyFromROMtoRAM()->isEnabled());
     // No named dump went back, and nothing was read back.
     for (const Bytes &m : service->Sent(module->OutputIndex()))
         EXPECT_NE(m.size(), tw::DumpSize);
@@ -595,25 +598,25 @@ TEST_F(GuardedTransferTest, CancelStopsARomCopy) {
 // pause, which ends with it; the copy sends nothing more (no request for what was stored, no
 // named dump, no read-back) and the controls come back.
 TEST_F(GuardedTransferTest, CancelDuringAPauseEndsItAndNothingMoreIsSent) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     const Bytes earlier = Patch(200, 7);
     w.State().SXMem->FillSlot(7, earlier);
-    w.RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-    w.RomPage().SpinEdit_CopyToRAM->setValue(7);
+    Edit_CopyFromROM()->setText(QStringLiteral("100"));
+    SpinEdit_CopyToRAM()->setValue(7);
     pauses.clear();
     std::optional<size_t> pressedIn; // the pause during which Cancel was pressed
     size_t sentBeforePress = 0;
     duringPause = [&](tw::PauseKind kind) {
-        if (pressedIn || kind == tw::PauseKind::ProcessEvents || !Bar(w)->isVisible())
+        if (pressedIn || kind == tw::PauseKind::ProcessEvents || !Bar()->isVisible())
             return;
         pressedIn = pauses.size() - 1;
         sentBeforePress = service->Sent(module->OutputIndex()).size();
         // The press reaches the window as the user's would: as an event, while the pause runs.
         QMetaObject::invokeMethod(
-            &w, [&] { QTest::mouseClick(w.BottomStrip().ButtonCancelTransfer, Qt::LeftButton); },
+            &w.Form(), [&] { QTest::mouseClick(ButtonCancelTransfer(), Qt::LeftButton); },
             Qt::QueuedConnection);
     };
-    QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+    QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
     duringPause = nullptr;
     Deliver();
 
@@ -622,10 +625,10 @@ TEST_F(GuardedTransferTest, CancelDuringAPauseEndsItAndNothingMoreIsSent) {
         << "the pause after the store command";
     EXPECT_EQ(pauses.size(), *pressedIn + 1) << "the copy pauses and waits no more";
     EXPECT_EQ(service->Sent(module->OutputIndex()).size(), sentBeforePress);
-    EXPECT_FALSE(Bar(w)->isVisible());
+    EXPECT_FALSE(Bar()->isVisible());
     EXPECT_FALSE(w.Transfer().TransferRunning());
-    EXPECT_TRUE(w.RomPage().ButtonCopyFromROMtoRAM->isEnabled());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(ButtonCopyFromROMtoRAM()->isEnabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
     EXPECT_EQ(w.State().SXMem->Slot(7), earlier);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }

@@ -12,6 +12,7 @@
 #include "app/parts/keyboard.h"
 #include "app/widgets/keyboardstrip.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -20,36 +21,39 @@ using Messages = std::vector<Bytes>;
 
 class KeyboardTest : public WindowTest {
   protected:
+    QAction *Menu_View_Keyboard() const { return Find<QAction>("Menu_View_Keyboard"); }
+    QSpinBox *SpinEdit_MIDIchannel() const { return Find<QSpinBox>("SpinEdit_MIDIchannel"); }
+
     // Two plain outputs, both open, the strip shown and the window active, so that the keys
     // can have the focus.
     TMainForm &OpenWithTwoOutputs(int deviceIndex = 0) {
         service->AddOutputPort("Out A");
         service->AddOutputPort("Out B");
-        TMainForm &w = Open();
-        EndDetection(w);
+        TWindowProbe w(Open());
+        EndDetection();
         if (deviceIndex != 0) {
-            w.TopStrip().ComboBoxDevice->setCurrentIndex(deviceIndex);
-            emit w.TopStrip().ComboBoxDevice->activated(deviceIndex);
-            EndDetection(w);
+            ComboBoxDevice()->setCurrentIndex(deviceIndex);
+            emit ComboBoxDevice()->activated(deviceIndex);
+            EndDetection();
         }
         for (int port = 0; port < 2; ++port)
             tw::MidiOutput().OpenPort(port);
-        w.MenuBar().Menu_View_Keyboard->setChecked(true);
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
+        Menu_View_Keyboard()->setChecked(true);
+        w.Form().activateWindow();
+        QApplication::setActiveWindow(&w.Form());
         Keys(w)->setFocus();
         QCoreApplication::processEvents();
         service->SetRecording(true);
         service->ClearSent();
-        return w;
+        return w.Form();
     }
-    static void EndDetection(TMainForm &w) {
-        if (w.Timers().TimerTimeout->Enabled())
-            emit w.Timers().TimerTimeout->Timer();
+    void EndDetection() {
+        if (TimerTimeout()->Enabled())
+            emit TimerTimeout()->Timer();
     }
-    static TPianoKeys *Keys(TMainForm &w) { return w.Keyboard().Strip().Keys; }
+    static TPianoKeys *Keys(const TWindowProbe &w) { return w.Keyboard().Strip().Keys; }
     // The middle of a key at a share of its height from its top.
-    static QPoint On(TMainForm &w, int semitone, double height = 0.5) {
+    static QPoint On(const TWindowProbe &w, int semitone, double height = 0.5) {
         const QRectF key = Keys(w)->KeyRect(semitone);
         return QPointF(key.center().x(), key.top() + key.height() * height).toPoint();
     }
@@ -72,8 +76,8 @@ class KeyboardTest : public WindowTest {
 };
 
 TEST_F(KeyboardTest, AClickPlaysTheKeyOnTheChannelWithTheDevicesOffsetAndItsHeightsVelocity) {
-    TMainForm &w = OpenWithTwoOutputs(1); // Bass II: an octave down
-    w.TopStrip().SpinEdit_MIDIchannel->setValue(3);
+    TWindowProbe w(OpenWithTwoOutputs(1)); // Bass II: an octave down
+    SpinEdit_MIDIchannel()->setValue(3);
     service->ClearSent();
     QTest::mousePress(Keys(w), Qt::LeftButton, {}, On(w, 4, 0.99)); // E3, low on the key
     const Messages on = Sent();
@@ -95,7 +99,7 @@ TEST_F(KeyboardTest, AClickPlaysTheKeyOnTheChannelWithTheDevicesOffsetAndItsHeig
 }
 
 TEST_F(KeyboardTest, ADragEndsEachNoteAsTheMouseMovesOn) {
-    TMainForm &w = OpenWithTwoOutputs();
+    TWindowProbe w(OpenWithTwoOutputs());
     QTest::mousePress(Keys(w), Qt::LeftButton, {}, On(w, 0, 0.9));
     QMouseEvent move(QEvent::MouseMove, QPointF(On(w, 2, 0.9)), Keys(w)->mapToGlobal(On(w, 2, 0.9)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -111,7 +115,7 @@ TEST_F(KeyboardTest, ADragEndsEachNoteAsTheMouseMovesOn) {
 }
 
 TEST_F(KeyboardTest, TheComputersKeysPlayWhileTheKeysHaveTheFocusAndZXShiftTheOctave) {
-    TMainForm &w = OpenWithTwoOutputs();
+    TWindowProbe w(OpenWithTwoOutputs());
     ASSERT_TRUE(Keys(w)->hasFocus());
     QTest::keyPress(Keys(w), Qt::Key_A);
     QTest::keyPress(Keys(w), Qt::Key_A, Qt::NoModifier, -1); // held: no second note
@@ -123,7 +127,7 @@ TEST_F(KeyboardTest, TheComputersKeysPlayWhileTheKeysHaveTheFocusAndZXShiftTheOc
     EXPECT_EQ(w.Keyboard().Strip().LabelKeyboardRange->text(), QStringLiteral("C4 \u2013 B6"));
 
     // The focus goes elsewhere while K and W are held: both notes go off.
-    w.TopStrip().SpinEdit_TargetPatchNumber->setFocus();
+    w.Find<QSpinBox>("SpinEdit_TargetPatchNumber")->setFocus();
     QCoreApplication::processEvents();
     ASSERT_FALSE(Keys(w)->hasFocus());
     const Messages off = Sent();
@@ -137,24 +141,26 @@ TEST_F(KeyboardTest, TheComputersKeysPlayWhileTheKeysHaveTheFocusAndZXShiftTheOc
 // Each way a held note must end, with the note-off it sends.
 struct EndCase {
     const char *what;
-    void (*act)(TMainForm &);
+    void (*act)(const TWindowProbe &);
 };
 const EndCase kEndCases[] = {
-    {"the channel changed", [](TMainForm &w) { w.TopStrip().SpinEdit_MIDIchannel->setValue(5); }},
+    {"the channel changed",
+     [](const TWindowProbe &w) { w.Find<QSpinBox>("SpinEdit_MIDIchannel")->setValue(5); }},
     {"the device switched",
-     [](TMainForm &w) {
-         w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
-         emit w.TopStrip().ComboBoxDevice->activated(1);
+     [](const TWindowProbe &w) {
+         w.Find<QComboBox>("ComboBoxDevice")->setCurrentIndex(1);
+         emit w.Find<QComboBox>("ComboBoxDevice")->activated(1);
      }},
-    {"a transfer beginning", [](TMainForm &w) { w.Transfer().LockControls(); }},
-    {"the strip hidden", [](TMainForm &w) { w.MenuBar().Menu_View_Keyboard->trigger(); }},
-    {"the window closed", [](TMainForm &w) { w.close(); }},
+    {"a transfer beginning", [](const TWindowProbe &w) { w.Transfer().LockControls(); }},
+    {"the strip hidden",
+     [](const TWindowProbe &w) { w.Find<QAction>("Menu_View_Keyboard")->trigger(); }},
+    {"the window closed", [](const TWindowProbe &w) { w.Form().close(); }},
 };
 
 class KeyboardEndTest : public KeyboardTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(KeyboardEndTest, EveryHeldNoteGoesOffOnTheChannelItWentOn) {
-    TMainForm &w = OpenWithTwoOutputs();
+    TWindowProbe w(OpenWithTwoOutputs());
     QTest::keyPress(Keys(w), Qt::Key_S);
     EXPECT_EQ(Sent(), (Messages{{0x90, 50, 100}}));
     GetParam().act(w);
@@ -174,21 +180,21 @@ INSTANTIATE_TEST_SUITE_P(Keyboard, KeyboardEndTest, ::testing::ValuesIn(kEndCase
                          });
 
 TEST_F(KeyboardTest, ViewKeyboardGrowsTheWindowByTheStripAndIsRemembered) {
-    TMainForm &w = Open();
-    const int height = w.height();
+    TWindowProbe w(Open());
+    const int height = w.Form().height();
     EXPECT_FALSE(w.Keyboard().Shown());
-    w.MenuBar().Menu_View_Keyboard->trigger();
+    Menu_View_Keyboard()->trigger();
     EXPECT_TRUE(w.Keyboard().Shown());
-    EXPECT_EQ(w.height(), height + TKeyboardStrip::kStripHeight);
+    EXPECT_EQ(w.Form().height(), height + TKeyboardStrip::kStripHeight);
     EXPECT_TRUE(w.Keyboard().Strip().isVisible());
-    w.close();
+    w.Form().close();
     window.reset();
 
-    TMainForm &again = Open();
+    TWindowProbe again(Open());
     EXPECT_TRUE(again.Keyboard().Shown());
-    EXPECT_TRUE(again.MenuBar().Menu_View_Keyboard->isChecked());
-    again.MenuBar().Menu_View_Keyboard->trigger();
-    EXPECT_EQ(again.height(), height);
+    EXPECT_TRUE(Menu_View_Keyboard()->isChecked());
+    Menu_View_Keyboard()->trigger();
+    EXPECT_EQ(again.Form().height(), height);
 }
 
 } // namespace

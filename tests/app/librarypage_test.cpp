@@ -36,6 +36,7 @@
 #include "params/parameters.h"
 #include "synth/devices.h"
 #include "synth/sysexmemory.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -60,14 +61,50 @@ Bytes Joined(const std::vector<Bytes> &dumps) {
 
 class LibraryPageTest : public FilePageTest {
   protected:
+    QWidget *TabSheet_Library() const { return Find<QWidget>("TabSheet_Library"); }
+
     void TearDown() override {
         TLibraryPage::SetImportStepForTests(nullptr);
         FilePageTest::TearDown();
     }
 
-    TLibraryPageWidgets &Page() { return window->LibraryPageWidgets(); }
-    TLibraryPage &Library() { return window->LibraryPage(); }
-    tw::Collection &Collection() { return *window->CollectionFile().Get(); }
+    QPushButton *ButtonImportFolder() const { return Find<QPushButton>("ButtonImportFolder"); }
+    QTreeView *TreeViewLibrary() const { return Find<QTreeView>("TreeViewLibrary"); }
+    QLabel *LabelLibraryCount() const { return Find<QLabel>("LabelLibraryCount"); }
+    QProgressBar *ProgressBarLibrary() const { return Find<QProgressBar>("ProgressBarLibrary"); }
+    QPushButton *ButtonCancelImport() const { return Find<QPushButton>("ButtonCancelImport"); }
+    QPushButton *ButtonImportFile() const { return Find<QPushButton>("ButtonImportFile"); }
+    QPushButton *ButtonFavourite() const { return Find<QPushButton>("ButtonFavourite"); }
+    QComboBox *ComboBoxTag() const { return Find<QComboBox>("ComboBoxTag"); }
+    QPushButton *ButtonAddTag() const { return Find<QPushButton>("ButtonAddTag"); }
+    QLineEdit *EditComment() const { return Find<QLineEdit>("EditComment"); }
+    QPushButton *ButtonSetComment() const { return Find<QPushButton>("ButtonSetComment"); }
+    QPushButton *ButtonReviewed() const { return Find<QPushButton>("ButtonReviewed"); }
+    QPushButton *ButtonRemoveTag() const { return Find<QPushButton>("ButtonRemoveTag"); }
+    QPushButton *ButtonHide() const { return Find<QPushButton>("ButtonHide"); }
+    QLineEdit *EditLibraryFilter() const { return Find<QLineEdit>("EditLibraryFilter"); }
+    QComboBox *ComboBoxLibraryDevice() const { return Find<QComboBox>("ComboBoxLibraryDevice"); }
+    QComboBox *ComboBoxLibraryKind() const { return Find<QComboBox>("ComboBoxLibraryKind"); }
+    QCheckBox *CheckBoxFavouritesOnly() const { return Find<QCheckBox>("CheckBoxFavouritesOnly"); }
+    QComboBox *ComboBoxLibraryHidden() const { return Find<QComboBox>("ComboBoxLibraryHidden"); }
+    QPushButton *ButtonAddModulePatches() const {
+        return Find<QPushButton>("ButtonAddModulePatches");
+    }
+    QPushButton *ButtonLibraryLoad() const { return Find<QPushButton>("ButtonLibraryLoad"); }
+    QSpinBox *SpinEdit_LibraryTargetPreset() const {
+        return Find<QSpinBox>("SpinEdit_LibraryTargetPreset");
+    }
+    QPushButton *ButtonLibrarySendToPreset() const {
+        return Find<QPushButton>("ButtonLibrarySendToPreset");
+    }
+    QPushButton *ButtonLibraryShowInFiles() const {
+        return Find<QPushButton>("ButtonLibraryShowInFiles");
+    }
+    QPushButton *ButtonExportSyx() const { return Find<QPushButton>("ButtonExportSyx"); }
+    QComboBox *ComboBoxLibraryView() const { return Find<QComboBox>("ComboBoxLibraryView"); }
+    QLabel *LabelLibraryProblem() const { return Find<QLabel>("LabelLibraryProblem"); }
+    TLibraryPage &Library() { return WindowProbe().LibraryPage(); }
+    tw::Collection &Collection() { return *WindowProbe().CollectionFile().Get(); }
 
     QString Make(const QString &name, const Bytes &bytes) {
         QDir().mkpath(QFileInfo(files.path() + QLatin1Char('/') + name).absolutePath());
@@ -77,9 +114,9 @@ class LibraryPageTest : public FilePageTest {
     // The folder imported through "Import folder ...", the page shown first; waits for the
     // import to end.
     void ImportFolder(const QString &folder) {
-        window->ShowPage(window->Notebook().TabSheet_Library);
+        ShowPage(Find<QWidget>("TabSheet_Library"));
         dialogs.Folders.push_back(folder);
-        QTest::mouseClick(Page().ButtonImportFolder, Qt::LeftButton);
+        QTest::mouseClick(ButtonImportFolder(), Qt::LeftButton);
         WaitForImport();
     }
     void WaitForImport() {
@@ -98,10 +135,10 @@ class LibraryPageTest : public FilePageTest {
     }
 
     QString Cell(int row, int column, int role = Qt::DisplayRole) {
-        const QAbstractItemModel *model = Page().TreeViewLibrary->model();
+        const QAbstractItemModel *model = TreeViewLibrary()->model();
         return model->data(model->index(row, column), role).toString();
     }
-    int RowCount() { return Page().TreeViewLibrary->model()->rowCount(); }
+    int RowCount() { return TreeViewLibrary()->model()->rowCount(); }
     QStringList Column(int column) {
         QStringList cells;
         for (int row = 0; row < RowCount(); ++row)
@@ -111,12 +148,12 @@ class LibraryPageTest : public FilePageTest {
     int RowOf(const QString &name) { return static_cast<int>(Column(Name).indexOf(name)); }
     // Chooses the rows of these names, the first one current, as clicks with Ctrl would.
     void Choose(const QStringList &names) {
-        QItemSelectionModel *selection = Page().TreeViewLibrary->selectionModel();
+        QItemSelectionModel *selection = TreeViewLibrary()->selectionModel();
         selection->clearSelection();
         for (const QString &name : names) {
             const int row = RowOf(name);
             ASSERT_GE(row, 0) << name.toStdString();
-            const QModelIndex at = Page().TreeViewLibrary->model()->index(row, 0);
+            const QModelIndex at = TreeViewLibrary()->model()->index(row, 0);
             if (name == names.front())
                 selection->setCurrentIndex(at,
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -134,12 +171,11 @@ class LibraryPageTest : public FilePageTest {
 } // namespace
 
 TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFileOnce) {
-    TMainForm &w = OpenOnModule();
-    QTabWidget *notebook = w.Notebook().ExtendedNotebookMain;
-    EXPECT_EQ(notebook->indexOf(w.Notebook().TabSheet_Library),
-              notebook->indexOf(w.Notebook().TabSheet_FileManagement) + 1);
-    EXPECT_EQ(notebook->tabText(notebook->indexOf(w.Notebook().TabSheet_Library)),
-              QStringLiteral("Library"));
+    OpenOnModule();
+    QTabWidget *notebook = ExtendedNotebookMain();
+    EXPECT_EQ(notebook->indexOf(TabSheet_Library()),
+              notebook->indexOf(TabSheet_FileManagement()) + 1);
+    EXPECT_EQ(notebook->tabText(notebook->indexOf(TabSheet_Library())), QStringLiteral("Library"));
 
     const Bytes warm = Named(tw::GeneratedPatch(0, 100), "Warm Pad", 12);
     Make(QStringLiteral("pads/warm.syx"), warm);
@@ -159,14 +195,14 @@ TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFil
                static_cast<std::streamsize>(latin.size()));
 
     // Nothing before the first import: the collection is empty, and nothing was scanned.
-    w.ShowPage(w.Notebook().TabSheet_Library);
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     EXPECT_EQ(RowCount(), 0);
-    EXPECT_EQ(Page().LabelLibraryCount->text(), QStringLiteral("0 patches"));
+    EXPECT_EQ(LabelLibraryCount()->text(), QStringLiteral("0 patches"));
 
     ImportFolder(files.path());
     EXPECT_EQ(dialogs.FolderCaptions.size(), 1);
-    EXPECT_FALSE(Page().ProgressBarLibrary->isVisible());
-    EXPECT_FALSE(Page().ButtonCancelImport->isVisible());
+    EXPECT_FALSE(ProgressBarLibrary()->isVisible());
+    EXPECT_FALSE(ButtonCancelImport()->isVisible());
     EXPECT_EQ(Column(Name), (QStringList{"Alpha", "Beta", "Latin", "Warm Pad"}));
     EXPECT_EQ(Column(Device), (QStringList{"Bass II", "Bass II", "Synth", "Synth"}));
     const int pad = RowOf(QStringLiteral("Warm Pad"));
@@ -186,7 +222,7 @@ TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFil
     EXPECT_EQ(bad.count(QStringLiteral("noise.syx")), 1) << bad.toStdString();
     EXPECT_EQ(bad.count(QStringLiteral("empty.syx")), 1);
     EXPECT_FALSE(bad.contains(QStringLiteral("notes.txt")));
-    EXPECT_EQ(Page().LabelLibraryCount->text(),
+    EXPECT_EQ(LabelLibraryCount()->text(),
               QStringLiteral("4 files imported, 5 patches, 4 new, 2 bad \u2014 4 patches"));
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 
@@ -196,15 +232,15 @@ TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFil
     const QString text =
         Make(QStringLiteral("notes.txt"), Named(tw::GeneratedPatch(0, 103), "Txt"));
     dialogs.Files.push_back({text});
-    QTest::mouseClick(Page().ButtonImportFile, Qt::LeftButton);
+    QTest::mouseClick(ButtonImportFile(), Qt::LeftButton);
     WaitForImport();
     EXPECT_EQ(dialogs.FileCaptions.size(), 1);
     EXPECT_EQ(Column(Name), (QStringList{"Alpha", "Beta", "Latin", "Txt", "Warm Pad"}));
     dialogs.Clear();
     ImportFolder(files.path());
-    EXPECT_TRUE(Page().LabelLibraryCount->text().startsWith(
+    EXPECT_TRUE(LabelLibraryCount()->text().startsWith(
         QStringLiteral("0 files imported, 0 patches, 0 new, 4 files imported before")))
-        << Page().LabelLibraryCount->text().toStdString();
+        << LabelLibraryCount()->text().toStdString();
     EXPECT_EQ(RowCount(), 5);
 
     // A folder that is not there: its reason, and nothing else changes.
@@ -230,14 +266,14 @@ TEST_F(LibraryPageTest, MarksTagsAndCommentsGoOnEveryChosenPatchAndTheFilterFind
 
     // Two patches at once: a favourite, a tag, a comment; the buttons show the marks.
     Choose({QStringLiteral("Sharp Lead"), QStringLiteral("Warm Pad")});
-    EXPECT_FALSE(Page().ButtonFavourite->isChecked());
-    QTest::mouseClick(Page().ButtonFavourite, Qt::LeftButton);
-    EXPECT_TRUE(Page().ButtonFavourite->isChecked());
-    Page().ComboBoxTag->setCurrentText(QStringLiteral("Analog"));
-    QTest::mouseClick(Page().ButtonAddTag, Qt::LeftButton);
-    Page().EditComment->setText(QStringLiteral("for the gig"));
-    QTest::mouseClick(Page().ButtonSetComment, Qt::LeftButton);
-    QTest::mouseClick(Page().ButtonReviewed, Qt::LeftButton);
+    EXPECT_FALSE(ButtonFavourite()->isChecked());
+    QTest::mouseClick(ButtonFavourite(), Qt::LeftButton);
+    EXPECT_TRUE(ButtonFavourite()->isChecked());
+    ComboBoxTag()->setCurrentText(QStringLiteral("Analog"));
+    QTest::mouseClick(ButtonAddTag(), Qt::LeftButton);
+    EditComment()->setText(QStringLiteral("for the gig"));
+    QTest::mouseClick(ButtonSetComment(), Qt::LeftButton);
+    QTest::mouseClick(ButtonReviewed(), Qt::LeftButton);
     for (const QString &name : {QStringLiteral("Sharp Lead"), QStringLiteral("Warm Pad")}) {
         SCOPED_TRACE(name.toStdString());
         const tw::CollectionPatch patch = Stored(name);
@@ -254,16 +290,16 @@ TEST_F(LibraryPageTest, MarksTagsAndCommentsGoOnEveryChosenPatchAndTheFilterFind
 
     // A kind taken off by the user, and a patch hidden.
     Choose({QStringLiteral("Glass Bell")});
-    Page().ComboBoxTag->setCurrentText(QStringLiteral("bell"));
-    QTest::mouseClick(Page().ButtonRemoveTag, Qt::LeftButton);
+    ComboBoxTag()->setCurrentText(QStringLiteral("bell"));
+    QTest::mouseClick(ButtonRemoveTag(), Qt::LeftButton);
     EXPECT_TRUE(Stored(QStringLiteral("Glass Bell")).kinds.empty());
     Choose({QStringLiteral("Low End Bass")});
-    QTest::mouseClick(Page().ButtonHide, Qt::LeftButton);
+    QTest::mouseClick(ButtonHide(), Qt::LeftButton);
     EXPECT_EQ(Column(Name), (QStringList{"Glass Bell", "Sharp Lead", "Warm Pad"}));
     // A tag that is no word is refused with its reason.
     Choose({QStringLiteral("Glass Bell")});
-    Page().ComboBoxTag->setCurrentText(QStringLiteral("two words"));
-    QTest::mouseClick(Page().ButtonAddTag, Qt::LeftButton);
+    ComboBoxTag()->setCurrentText(QStringLiteral("two words"));
+    QTest::mouseClick(ButtonAddTag(), Qt::LeftButton);
     EXPECT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(Stored(QStringLiteral("Glass Bell")).tags.empty());
 
@@ -291,56 +327,56 @@ TEST_F(LibraryPageTest, MarksTagsAndCommentsGoOnEveryChosenPatchAndTheFilterFind
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         SCOPED_TRACE(c.kind);
-        Page().EditLibraryFilter->setText(QString::fromLatin1(c.text));
-        Page().ComboBoxLibraryDevice->setCurrentIndex(c.device);
-        Page().ComboBoxLibraryKind->setCurrentText(QString::fromLatin1(c.kind));
-        Page().CheckBoxFavouritesOnly->setChecked(c.favourites);
-        Page().ComboBoxLibraryHidden->setCurrentIndex(c.hidden);
+        EditLibraryFilter()->setText(QString::fromLatin1(c.text));
+        ComboBoxLibraryDevice()->setCurrentIndex(c.device);
+        ComboBoxLibraryKind()->setCurrentText(QString::fromLatin1(c.kind));
+        CheckBoxFavouritesOnly()->setChecked(c.favourites);
+        ComboBoxLibraryHidden()->setCurrentIndex(c.hidden);
         EXPECT_EQ(Column(Name), c.names);
     }
     // A hidden patch, shown, is greyed.
-    Page().ComboBoxLibraryDevice->setCurrentIndex(0);
-    Page().ComboBoxLibraryKind->setCurrentIndex(0);
-    Page().ComboBoxLibraryHidden->setCurrentIndex(TLibraryPage::HiddenOnly);
+    ComboBoxLibraryDevice()->setCurrentIndex(0);
+    ComboBoxLibraryKind()->setCurrentIndex(0);
+    ComboBoxLibraryHidden()->setCurrentIndex(TLibraryPage::HiddenOnly);
     ASSERT_EQ(RowCount(), 1);
-    EXPECT_EQ(Page().TreeViewLibrary->model()->data(Page().TreeViewLibrary->model()->index(0, 0),
-                                                    Qt::ForegroundRole),
+    EXPECT_EQ(TreeViewLibrary()->model()->data(TreeViewLibrary()->model()->index(0, 0),
+                                               Qt::ForegroundRole),
               QVariant(QColor(Qt::gray)));
 
     // Pressed again with every chosen patch marked: the mark comes off all of them.
-    Page().ComboBoxLibraryHidden->setCurrentIndex(0);
+    ComboBoxLibraryHidden()->setCurrentIndex(0);
     Choose({QStringLiteral("Sharp Lead"), QStringLiteral("Warm Pad")});
-    EXPECT_TRUE(Page().ButtonFavourite->isChecked());
-    QTest::mouseClick(Page().ButtonFavourite, Qt::LeftButton);
+    EXPECT_TRUE(ButtonFavourite()->isChecked());
+    QTest::mouseClick(ButtonFavourite(), Qt::LeftButton);
     EXPECT_FALSE(Stored(QStringLiteral("Sharp Lead")).favourite);
     EXPECT_FALSE(Stored(QStringLiteral("Warm Pad")).favourite);
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
 }
 
 TEST_F(LibraryPageTest, AddTheModulesPatchesTakesTheDownloadedOnesWithTheirPresets) {
-    TMainForm &w = OpenOnModule();
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    QTest::mouseClick(Page().ButtonAddModulePatches, Qt::LeftButton);
+    TWindowProbe w(OpenOnModule());
+    ShowPage(Find<QWidget>("TabSheet_Library"));
+    QTest::mouseClick(ButtonAddModulePatches(), Qt::LeftButton);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith(QStringLiteral("No patch has been downloaded")));
     EXPECT_EQ(RowCount(), 0);
     dialogs.Clear();
 
-    w.ShowPage(w.Notebook().TabSheet_FileManagement);
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    ShowPage(TabSheet_FileManagement());
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kStuckMs));
     ASSERT_TRUE(w.State().SXMem->HasDump(63));
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    QTest::mouseClick(Page().ButtonAddModulePatches, Qt::LeftButton);
+    ShowPage(Find<QWidget>("TabSheet_Library"));
+    QTest::mouseClick(ButtonAddModulePatches(), Qt::LeftButton);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     std::set<std::string> sounds;
     for (int p = 0; p < 64; ++p)
         sounds.insert(tw::SoundDigestText(tw::SoundFingerprint(module->Module().PatchDump(p))));
     EXPECT_EQ(RowCount(), static_cast<int>(sounds.size()));
-    EXPECT_TRUE(Page().LabelLibraryCount->text().startsWith(
+    EXPECT_TRUE(LabelLibraryCount()->text().startsWith(
         QStringLiteral("64 of the module's patches added, %1 new").arg(sounds.size())))
-        << Page().LabelLibraryCount->text().toStdString();
+        << LabelLibraryCount()->text().toStdString();
     const tw::CollectionPatch first = Collection().Patches({Library().Keys().at(0)}).value.at(0);
     ASSERT_FALSE(first.sources.empty());
     EXPECT_TRUE(first.sources[0].FromModule());
@@ -352,7 +388,7 @@ TEST_F(LibraryPageTest, AddTheModulesPatchesTakesTheDownloadedOnesWithTheirPrese
 }
 
 TEST_F(LibraryPageTest, LoadAndSendAreTheFilePagesGuardedLoadOfTheChosenPatch) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     w.Transfer().SelectPatch(5);
     settle();
     const Bytes warm = Named(tw::GeneratedPatch(0, 120), "Warm Pad", 12, 2);
@@ -365,7 +401,7 @@ TEST_F(LibraryPageTest, LoadAndSendAreTheFilePagesGuardedLoadOfTheChosenPatch) {
     dialogs.Clear();
 
     Choose({QStringLiteral("Warm Pad")});
-    QTest::mouseClick(Page().ButtonLibraryLoad, Qt::LeftButton);
+    QTest::mouseClick(ButtonLibraryLoad(), Qt::LeftButton);
     settle();
     Bytes expected = warm;
     expected[8] = 5;
@@ -374,22 +410,20 @@ TEST_F(LibraryPageTest, LoadAndSendAreTheFilePagesGuardedLoadOfTheChosenPatch) {
     EXPECT_EQ(ToModule(), (Messages{PresetRequest(5), expected, PresetRequest(5)}));
     EXPECT_EQ(w.State().SXMem->Slot(5), expected);
     EXPECT_EQ(module->Module().PatchDump(5), expected);
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(5)->text(0),
-              QStringLiteral("Warm Pad loaded"));
-    EXPECT_EQ(w.BottomStrip().EditMidiMonIn->text(),
-              QStringLiteral("Preset 5 written and verified"));
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(5)->text(0), QStringLiteral("Warm Pad loaded"));
+    EXPECT_EQ(EditMidiMonIn()->text(), QStringLiteral("Preset 5 written and verified"));
     EXPECT_FALSE(w.State().PatchEdited);
 
     // The second dump of a bank by a double click: that dump alone, nothing split.
     service->ClearSent();
     const QStringList before = Entries(folder.path());
     Choose({QStringLiteral("Second")});
-    const QModelIndex chosen = Page().TreeViewLibrary->currentIndex();
+    const QModelIndex chosen = TreeViewLibrary()->currentIndex();
     QCoreApplication::processEvents();
-    ASSERT_FALSE(Page().TreeViewLibrary->visualRect(chosen).isEmpty());
-    const QPoint at = Page().TreeViewLibrary->visualRect(chosen).center();
-    QTest::mouseClick(Page().TreeViewLibrary->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(Page().TreeViewLibrary->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_FALSE(TreeViewLibrary()->visualRect(chosen).isEmpty());
+    const QPoint at = TreeViewLibrary()->visualRect(chosen).center();
+    QTest::mouseClick(TreeViewLibrary()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(TreeViewLibrary()->viewport(), Qt::LeftButton, {}, at);
     settle();
     expected = second;
     expected[8] = 5;
@@ -399,10 +433,10 @@ TEST_F(LibraryPageTest, LoadAndSendAreTheFilePagesGuardedLoadOfTheChosenPatch) {
 
     // Sent to preset 20: that preset is written, the current one stays shown.
     service->ClearSent();
-    const QTreeWidgetItem *currentNode = w.FilePage().TreeViewPatches->currentItem();
+    const QTreeWidgetItem *currentNode = TreeViewPatches()->currentItem();
     Choose({QStringLiteral("Warm Pad")});
-    Page().SpinEdit_LibraryTargetPreset->setValue(20);
-    QTest::mouseClick(Page().ButtonLibrarySendToPreset, Qt::LeftButton);
+    SpinEdit_LibraryTargetPreset()->setValue(20);
+    QTest::mouseClick(ButtonLibrarySendToPreset(), Qt::LeftButton);
     settle();
     expected = warm;
     expected[8] = 20;
@@ -410,39 +444,38 @@ TEST_F(LibraryPageTest, LoadAndSendAreTheFilePagesGuardedLoadOfTheChosenPatch) {
     EXPECT_EQ(ToModule(), (Messages{PresetRequest(20), expected, PresetRequest(20)}));
     EXPECT_EQ(module->Module().PatchDump(20), expected);
     EXPECT_EQ(w.State().CurrentPatchNr, 5);
-    EXPECT_EQ(w.FilePage().TreeViewPatches->currentItem(), currentNode);
+    EXPECT_EQ(TreeViewPatches()->currentItem(), currentNode);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 
     // A Bass II patch while the Synth is chosen: the file page's header check refuses it.
     service->ClearSent();
     const Bytes slot = w.State().SXMem->Slot(5);
     Choose({QStringLiteral("Bass Only")});
-    QTest::mouseClick(Page().ButtonLibraryLoad, Qt::LeftButton);
+    QTest::mouseClick(ButtonLibraryLoad(), Qt::LeftButton);
     settle();
     EXPECT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(ToModule().empty());
     EXPECT_EQ(w.State().SXMem->Slot(5), slot);
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
-    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(), w.Notebook().TabSheet_Library);
+    EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), TabSheet_Library());
 }
 
 TEST_F(LibraryPageTest, ShowInFileManagementChoosesThePatchsFileOnTheFilePage) {
-    TMainForm &w = OpenOnModule();
+    OpenOnModule();
     const QString path =
         Make(QStringLiteral("sub/folder/pad.syx"), Named(tw::GeneratedPatch(0, 150), "Shown Pad"));
     Make(QStringLiteral("sub/folder/other.syx"), Named(tw::GeneratedPatch(0, 151), "Other"));
     ImportFolder(files.path());
 
     Choose({QStringLiteral("Shown Pad")});
-    EXPECT_TRUE(Page().ButtonLibraryShowInFiles->isEnabled());
-    QTest::mouseClick(Page().ButtonLibraryShowInFiles, Qt::LeftButton);
+    EXPECT_TRUE(ButtonLibraryShowInFiles()->isEnabled());
+    QTest::mouseClick(ButtonLibraryShowInFiles(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(),
-              w.Notebook().TabSheet_FileManagement);
-    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), QFileInfo(path).absolutePath());
-    EXPECT_EQ(w.FilePage().SyxFileList->FileName(), path);
-    EXPECT_EQ(w.FilePage().FolderTree->SelectedPath(), QFileInfo(path).absolutePath());
-    EXPECT_TRUE(w.FilePage().Button_Load_SYX_file->isEnabled());
+    EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), TabSheet_FileManagement());
+    EXPECT_EQ(SyxFileList()->Directory(), QFileInfo(path).absolutePath());
+    EXPECT_EQ(SyxFileList()->FileName(), path);
+    EXPECT_EQ(FolderTree()->SelectedPath(), QFileInfo(path).absolutePath());
+    EXPECT_TRUE(Button_Load_SYX_file()->isEnabled());
 }
 
 TEST_F(LibraryPageTest, ExportWritesEachChosenPatchAsASyxFileAndADragCarriesTheirKeys) {
@@ -456,7 +489,7 @@ TEST_F(LibraryPageTest, ExportWritesEachChosenPatchAsASyxFileAndADragCarriesThei
 
     Choose({QStringLiteral("Fat Brass"), QStringLiteral("Thin Reed")});
     dialogs.Folders.push_back(out.path());
-    QTest::mouseClick(Page().ButtonExportSyx, Qt::LeftButton);
+    QTest::mouseClick(ButtonExportSyx(), Qt::LeftButton);
     EXPECT_EQ(Entries(out.path()), (QStringList{"Fat Brass.syx", "Thin Reed.syx"}));
     for (const QString &name : {QStringLiteral("Fat Brass"), QStringLiteral("Thin Reed")})
         EXPECT_EQ(ReadFile(out.path() + QLatin1Char('/') + name + QStringLiteral(".syx")),
@@ -464,8 +497,8 @@ TEST_F(LibraryPageTest, ExportWritesEachChosenPatchAsASyxFileAndADragCarriesThei
             << name.toStdString();
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 
-    const QModelIndexList rows = Page().TreeViewLibrary->selectionModel()->selectedIndexes();
-    std::unique_ptr<QMimeData> drag(Page().TreeViewLibrary->model()->mimeData(rows));
+    const QModelIndexList rows = TreeViewLibrary()->selectionModel()->selectedIndexes();
+    std::unique_ptr<QMimeData> drag(TreeViewLibrary()->model()->mimeData(rows));
     ASSERT_TRUE(drag->hasFormat(QStringLiteral("application/x-tonewright-patch-keys")));
     EXPECT_EQ(
         QString::fromLatin1(drag->data(QStringLiteral("application/x-tonewright-patch-keys"))),
@@ -475,7 +508,7 @@ TEST_F(LibraryPageTest, ExportWritesEachChosenPatchAsASyxFileAndADragCarriesThei
 }
 
 TEST_F(LibraryPageTest, TheTwoViewsShowSoundsWithOtherNamesAndTheNearestToTheEditorsPatch) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     // A sound in the editor, and patches at growing distances from it: one parameter of a
     // wide range moved further and further.
     int wide = -1;
@@ -503,14 +536,14 @@ TEST_F(LibraryPageTest, TheTwoViewsShowSoundsWithOtherNamesAndTheNearestToTheEdi
     Make(QStringLiteral("bass.syx"), Named(tw::GeneratedPatch(1, 171), "Other Device"));
     ImportFolder(files.path());
 
-    Page().ComboBoxLibraryView->setCurrentIndex(TLibraryPage::SameSoundOtherNames);
+    ComboBoxLibraryView()->setCurrentIndex(TLibraryPage::SameSoundOtherNames);
     EXPECT_EQ(Column(Name), QStringList{QStringLiteral("In The Editor")});
     EXPECT_EQ(Column(OtherNames), QStringList{QStringLiteral("Same Again")});
 
     w.State().SXMem->FillSlot(w.State().CurrentPatchNr, shown);
-    Page().ComboBoxLibraryView->setCurrentIndex(TLibraryPage::SimilarSounds);
-    EXPECT_FALSE(Page().TreeViewLibrary->isColumnHidden(Distance));
-    EXPECT_FALSE(Page().EditLibraryFilter->isEnabled());
+    ComboBoxLibraryView()->setCurrentIndex(TLibraryPage::SimilarSounds);
+    EXPECT_FALSE(TreeViewLibrary()->isColumnHidden(Distance));
+    EXPECT_FALSE(EditLibraryFilter()->isEnabled());
     // The 20 nearest, nearest first; neither the editor's own sound nor the other device's.
     EXPECT_EQ(Column(Name), nearest);
     double last = 0;
@@ -520,38 +553,38 @@ TEST_F(LibraryPageTest, TheTwoViewsShowSoundsWithOtherNamesAndTheNearestToTheEdi
         last = distance;
     }
 
-    Page().ComboBoxLibraryView->setCurrentIndex(TLibraryPage::AllPatches);
-    EXPECT_TRUE(Page().TreeViewLibrary->isColumnHidden(Distance));
+    ComboBoxLibraryView()->setCurrentIndex(TLibraryPage::AllPatches);
+    EXPECT_TRUE(TreeViewLibrary()->isColumnHidden(Distance));
     EXPECT_EQ(RowCount(), 26);
 }
 
 TEST_F(LibraryPageTest, TheFilterSortAndColumnsAreKeptAndTheNextRunListsAtOnce) {
-    TMainForm *w = &OpenOnModule();
+    OpenOnModule();
     Make(QStringLiteral("one.syx"), Named(tw::GeneratedPatch(0, 180), "Alpha Lead"));
     Make(QStringLiteral("two.syx"), Named(tw::GeneratedPatch(0, 181), "Beta Lead"));
     Make(QStringLiteral("three.syx"), Named(tw::GeneratedPatch(0, 182), "Gamma Pad"));
     ImportFolder(files.path());
-    Page().EditLibraryFilter->setText(QStringLiteral("lead"));
-    QHeaderView *header = Page().TreeViewLibrary->header();
+    EditLibraryFilter()->setText(QStringLiteral("lead"));
+    QHeaderView *header = TreeViewLibrary()->header();
     header->setSortIndicator(Name, Qt::DescendingOrder);
     EXPECT_EQ(Column(Name), (QStringList{"Beta Lead", "Alpha Lead"}));
     // A column that does not sort leaves the sort as it was.
     header->setSortIndicator(Kinds, Qt::AscendingOrder);
     EXPECT_EQ(header->sortIndicatorSection(), Name);
     EXPECT_EQ(Column(Name), (QStringList{"Beta Lead", "Alpha Lead"}));
-    Page().TreeViewLibrary->setColumnHidden(Comment, true);
-    w->ShowPage(w->Notebook().TabSheet_FileManagement);
+    TreeViewLibrary()->setColumnHidden(Comment, true);
+    ShowPage(TabSheet_FileManagement());
 
-    w = &Reopen();
+    Reopen();
     EXPECT_EQ(ReadSettings(Settings()).LibraryFolder, files.path());
     EXPECT_EQ(RowCount(), 0);
-    w->ShowPage(w->Notebook().TabSheet_Library);
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     EXPECT_FALSE(Library().Importing());
-    EXPECT_EQ(Page().EditLibraryFilter->text(), QStringLiteral("lead"));
+    EXPECT_EQ(EditLibraryFilter()->text(), QStringLiteral("lead"));
     EXPECT_EQ(Column(Name), (QStringList{"Beta Lead", "Alpha Lead"}));
-    EXPECT_EQ(Page().TreeViewLibrary->header()->sortIndicatorOrder(), Qt::DescendingOrder);
-    EXPECT_TRUE(Page().TreeViewLibrary->isColumnHidden(Comment));
-    EXPECT_FALSE(Page().TreeViewLibrary->isColumnHidden(Name));
+    EXPECT_EQ(TreeViewLibrary()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_TRUE(TreeViewLibrary()->isColumnHidden(Comment));
+    EXPECT_FALSE(TreeViewLibrary()->isColumnHidden(Name));
 }
 
 TEST_F(LibraryPageTest, ADatabaseFileThatIsRefusedIsLeftAsItIsAndThePageSaysWhy) {
@@ -561,18 +594,18 @@ TEST_F(LibraryPageTest, ADatabaseFileThatIsRefusedIsLeftAsItIsAndThePageSaysWhy)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(notADatabase);
     }
-    TMainForm &w = OpenOnModule();
-    w.ShowPage(w.Notebook().TabSheet_Library);
-    EXPECT_TRUE(Page().LabelLibraryProblem->isVisible());
-    EXPECT_FALSE(Page().TreeViewLibrary->isVisible());
-    EXPECT_TRUE(Page().LabelLibraryProblem->text().contains(CollectionFile()))
-        << Page().LabelLibraryProblem->text().toStdString();
+    TWindowProbe w(OpenOnModule());
+    ShowPage(Find<QWidget>("TabSheet_Library"));
+    EXPECT_TRUE(LabelLibraryProblem()->isVisible());
+    EXPECT_FALSE(TreeViewLibrary()->isVisible());
+    EXPECT_TRUE(LabelLibraryProblem()->text().contains(CollectionFile()))
+        << LabelLibraryProblem()->text().toStdString();
     EXPECT_FALSE(w.CollectionFile().Error().empty());
-    EXPECT_FALSE(Page().ButtonImportFolder->isEnabled());
-    EXPECT_FALSE(Page().ButtonAddModulePatches->isEnabled());
-    EXPECT_FALSE(Page().EditLibraryFilter->isEnabled());
+    EXPECT_FALSE(ButtonImportFolder()->isEnabled());
+    EXPECT_FALSE(ButtonAddModulePatches()->isEnabled());
+    EXPECT_FALSE(EditLibraryFilter()->isEnabled());
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
-    w.close();
+    w.Form().close();
     window.reset();
     QFile file(CollectionFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -581,7 +614,7 @@ TEST_F(LibraryPageTest, ADatabaseFileThatIsRefusedIsLeftAsItIsAndThePageSaysWhy)
 }
 
 TEST_F(LibraryPageTest, CancelStopsAnImportAndKeepsTheFilesStoredWhileTheListAnswers) {
-    TMainForm &w = OpenOnModule();
+    OpenOnModule();
     for (int n = 0; n < 10; ++n)
         Make(QStringLiteral("f%1.syx").arg(n),
              Named(tw::GeneratedPatch(0, 200 + n), "Patch " + std::to_string(n)));
@@ -594,27 +627,27 @@ TEST_F(LibraryPageTest, CancelStopsAnImportAndKeepsTheFilesStoredWhileTheListAns
         while (!cancel)
             std::this_thread::yield();
     });
-    w.ShowPage(w.Notebook().TabSheet_Library);
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     dialogs.Folders.push_back(files.path());
-    QTest::mouseClick(Page().ButtonImportFolder, Qt::LeftButton);
+    QTest::mouseClick(ButtonImportFolder(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, kStuckMs));
     EXPECT_TRUE(Library().Importing());
-    EXPECT_TRUE(Page().ProgressBarLibrary->isVisible());
-    EXPECT_TRUE(Page().ButtonCancelImport->isVisible());
-    EXPECT_FALSE(Page().ButtonImportFolder->isEnabled());
+    EXPECT_TRUE(ProgressBarLibrary()->isVisible());
+    EXPECT_TRUE(ButtonCancelImport()->isVisible());
+    EXPECT_FALSE(ButtonImportFolder()->isEnabled());
 
     // The list answers meanwhile, and shows what is stored so far.
-    Page().EditLibraryFilter->setText(QStringLiteral("patch"));
+    EditLibraryFilter()->setText(QStringLiteral("patch"));
     EXPECT_EQ(RowCount(), 3);
 
-    QTest::mouseClick(Page().ButtonCancelImport, Qt::LeftButton);
+    QTest::mouseClick(ButtonCancelImport(), Qt::LeftButton);
     WaitForImport();
     EXPECT_EQ(Column(Name), (QStringList{"Patch 0", "Patch 1", "Patch 2"}));
-    EXPECT_TRUE(Page().LabelLibraryCount->text().startsWith(
+    EXPECT_TRUE(LabelLibraryCount()->text().startsWith(
         QStringLiteral("Import cancelled: 3 files imported")))
-        << Page().LabelLibraryCount->text().toStdString();
-    EXPECT_FALSE(Page().ProgressBarLibrary->isVisible());
-    EXPECT_TRUE(Page().ButtonImportFolder->isEnabled());
+        << LabelLibraryCount()->text().toStdString();
+    EXPECT_FALSE(ProgressBarLibrary()->isVisible());
+    EXPECT_TRUE(ButtonImportFolder()->isEnabled());
 
     // The next import of the folder stores the rest.
     TLibraryPage::SetImportStepForTests(nullptr);
@@ -631,7 +664,7 @@ TEST_F(LibraryPageTest, CancelStopsAnImportAndKeepsTheFilesStoredWhileTheListAns
     Make(QStringLiteral("more/g.syx"), Named(tw::GeneratedPatch(0, 230), "Late"));
     Make(QStringLiteral("more/h.syx"), Named(tw::GeneratedPatch(0, 231), "Later"));
     dialogs.Folders.push_back(files.path() + QStringLiteral("/more"));
-    QTest::mouseClick(Page().ButtonImportFolder, Qt::LeftButton);
+    QTest::mouseClick(ButtonImportFolder(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, kStuckMs));
     window.reset();
 }

@@ -31,6 +31,7 @@
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -39,10 +40,11 @@ std::vector<uint8_t> SomeDump(uint8_t patch) {
     return dump;
 }
 
-QStringList TreeTexts(const TMainForm &w) {
+QStringList TreeTexts(const TWindowProbe &w) {
+    const QTreeWidget *tree = w.Find<QTreeWidget>("TreeViewPatches");
     QStringList texts;
-    for (int i = 0; i < w.FilePage().TreeViewPatches->topLevelItemCount(); ++i)
-        texts << w.FilePage().TreeViewPatches->topLevelItem(i)->text(0);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(0);
     return texts;
 }
 
@@ -71,9 +73,10 @@ class EventWatch : public QObject {
     std::function<void()> seen_;
 };
 
-void ChooseDevice(TMainForm &w, int index) {
-    w.TopStrip().ComboBoxDevice->setCurrentIndex(index);
-    emit w.TopStrip().ComboBoxDevice->activated(index);
+void ChooseDevice(const TWindowProbe &w, int index) {
+    QComboBox *device = w.Find<QComboBox>("ComboBoxDevice");
+    device->setCurrentIndex(index);
+    emit device->activated(index);
 }
 
 } // namespace
@@ -81,11 +84,12 @@ void ChooseDevice(TMainForm &w, int index) {
 TEST_F(WindowTest, CaptionsCarryVersionAndBuildDateWhateverTheLocale) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     QLocale::setDefault(previous);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tonewright  V 1.00  2021-01-17"));
-    EXPECT_EQ(w.AboutPage().StaticTextProgramName->text(), QStringLiteral("Tonewright  V 1.00  "));
+    EXPECT_EQ(w.Form().windowTitle(), QStringLiteral("Tonewright  V 1.00  2021-01-17"));
+    EXPECT_EQ(w.Find<QLabel>("StaticTextProgramName")->text(),
+              QStringLiteral("Tonewright  V 1.00  "));
 }
 
 TEST_F(WindowTest, FormCreateOpensEveryPortButTheWindowsSoftwareSynth) {
@@ -95,93 +99,92 @@ TEST_F(WindowTest, FormCreateOpensEveryPortButTheWindowsSoftwareSynth) {
     service->AddOutputPort("Microsoft GS Wavetable Synth");
     service->AddOutputPort("Microsoft GS Wavetable Synth 2");
     service->AddOutputPort("Out B");
-    TMainForm &w = Create();
+    TWindowProbe w(Create());
+    TCheckGroup *outputs = w.Find<TCheckGroup>("CheckGroupOutputMIDI");
 
     const std::vector<bool> outputsOpen{true, false, true, true};
-    ASSERT_EQ(w.MidiSettingsPage().CheckGroupOutputMIDI->Count(), 4);
+    ASSERT_EQ(outputs->Count(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(service->IsOutputOpen(i), outputsOpen[static_cast<size_t>(i)]) << "output " << i;
-        EXPECT_EQ(w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(i),
-                  outputsOpen[static_cast<size_t>(i)])
-            << "output " << i;
+        EXPECT_EQ(outputs->Checked(i), outputsOpen[static_cast<size_t>(i)]) << "output " << i;
     }
-    EXPECT_EQ(w.MidiSettingsPage().CheckGroupInputMIDI->Items(),
+    EXPECT_EQ(w.Find<TCheckGroup>("CheckGroupInputMIDI")->Items(),
               (QStringList{QStringLiteral("In A"), QStringLiteral("In B")}));
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(service->IsInputOpen(i)) << "input " << i;
-        EXPECT_TRUE(w.MidiSettingsPage().CheckGroupInputMIDI->Checked(i)) << "input " << i;
+        EXPECT_TRUE(w.Find<TCheckGroup>("CheckGroupInputMIDI")->Checked(i)) << "input " << i;
     }
 
     // From then on the lists are the user's: unticking closes, ticking opens again.
-    w.show();
+    w.Form().show();
     WaitForDetection();
-    w.ShowPage(w.Notebook().TabSheetSettings);
+    ShowPage(w.Find<QWidget>("TabSheetSettings"));
     ASSERT_TRUE(service->IsOutputOpen(0));
-    ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(0));
+    ClickItem(outputs->ItemBox(0));
     EXPECT_FALSE(service->IsOutputOpen(0));
-    ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(0));
+    ClickItem(outputs->ItemBox(0));
     EXPECT_TRUE(service->IsOutputOpen(0));
 }
 
 TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
     // FormCreate's adjustments of the designed window.
-    TMainForm &w = Create();
-    EXPECT_EQ(w.y(), 0);
-    EXPECT_EQ(w.Notebook().ExtendedNotebookMain->currentWidget(), w.Notebook().TabSheetInfo);
-    EXPECT_FALSE(w.IsTabVisible(w.Notebook().TabSheet_DEBUG));
-    EXPECT_TRUE(w.IsTabVisible(w.Notebook().TabSheetAbout));
-    EXPECT_TRUE(w.FilePage().MemoSYSEXDataBlock->isHidden());
-    EXPECT_TRUE(w.DebugPage().MemoDataInputLog->isHidden());
-    EXPECT_TRUE(w.DebugPage().MemoDataOutputLog->isHidden());
-    EXPECT_EQ(w.FilePage().Panel_FileManagement->width(), 848);
-    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
-    EXPECT_EQ(w.TopStrip().SpinEdit_MIDIchannel->value(), 1);
-    EXPECT_EQ(w.TopStrip().SpinEdit_EditBuffer->value(), 63);
+    TWindowProbe w(Create());
+    EXPECT_EQ(w.Form().y(), 0);
+    EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), w.Find<QWidget>("TabSheetInfo"));
+    EXPECT_FALSE(IsTabVisible(w.Find<QWidget>("TabSheet_DEBUG")));
+    EXPECT_TRUE(IsTabVisible(w.Find<QWidget>("TabSheet1")));
+    EXPECT_TRUE(w.Find<QPlainTextEdit>("MemoSYSEXDataBlock")->isHidden());
+    EXPECT_TRUE(MemoDataInputLog()->isHidden());
+    EXPECT_TRUE(MemoDataOutputLog()->isHidden());
+    EXPECT_EQ(w.Find<TPanel>("Panel_FileManagement")->width(), 848);
+    EXPECT_FALSE(ButtonSaveSoundToPresetNr()->isEnabled());
+    EXPECT_EQ(w.Find<QSpinBox>("SpinEdit_MIDIchannel")->value(), 1);
+    EXPECT_EQ(w.Find<QSpinBox>("SpinEdit_EditBuffer")->value(), 63);
     EXPECT_EQ(w.State().FamilyID, "");
 
     // FormShow's.
-    w.ParameterPages().ExtendedNotebookSub1->setCurrentIndex(3);
-    w.show();
+    w.Find<QTabWidget>("ExtendedNotebookSub1")->setCurrentIndex(3);
+    w.Form().show();
     WaitForDetection();
-    EXPECT_EQ(w.ParameterPages().ExtendedNotebookSub1->currentWidget(),
-              w.ParameterPages().TabSheet_OSC12_Main);
-    EXPECT_EQ(w.ParameterPages().ExtendedNotebookSub2->currentWidget(),
-              w.ParameterPages().TabSheet_OSC34_Main);
-    EXPECT_EQ(w.RomPage().Edit_CopyFromROM->text(), QStringLiteral("64"));
+    EXPECT_EQ(w.Find<QTabWidget>("ExtendedNotebookSub1")->currentWidget(),
+              w.Find<QWidget>("TabSheet_OSC12_Main"));
+    EXPECT_EQ(w.Find<QTabWidget>("ExtendedNotebookSub2")->currentWidget(),
+              w.Find<QWidget>("TabSheet_OSC34_Main"));
+    EXPECT_EQ(Edit_CopyFromROM()->text(), QStringLiteral("64"));
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
 
     // The Synth is set up: family, offset, its heading and picture, its ROM table in the grid.
     EXPECT_EQ(w.State().FamilyID, "0209");
     EXPECT_EQ(w.State().NoteOffset, 0);
-    EXPECT_EQ(w.InfoPage().ArchitectureCaption->text(),
+    EXPECT_EQ(w.Find<QLabel>("StaticText1")->text(),
               QStringLiteral("Peavey Spectrum Synth  architecture"));
-    EXPECT_EQ(w.InfoPage().ImageSynthFrontpanel->Resource(),
+    EXPECT_EQ(w.Find<TPicture>("ImageSynthFrontpanel")->Resource(),
               QStringLiteral(":/pictures/synth_frontpanel.svg"));
-    EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 192);
-    EXPECT_EQ(w.RomPage().DBGridROMpatches->columnWidth(1), 130);
+    EXPECT_EQ(DBGridROMpatches()->RowCount(), 192);
+    EXPECT_EQ(DBGridROMpatches()->columnWidth(1), 130);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_EQ(w.State().FileFolderNode.data().toString(), QDir(folder.path()).dirName());
 
     // The navigator browses only; the table is never edited from the window.
     for (auto b :
          {TDBNavigator::Insert, TDBNavigator::Delete, TDBNavigator::Edit, TDBNavigator::Post})
-        EXPECT_TRUE(w.RomPage().RomNavigator->ButtonOf(b)->isHidden()) << b;
+        EXPECT_TRUE(w.Find<TDBNavigator>("DBNavigator1")->ButtonOf(b)->isHidden()) << b;
     for (auto b :
          {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next, TDBNavigator::Last})
-        EXPECT_FALSE(w.RomPage().RomNavigator->ButtonOf(b)->isHidden()) << b;
+        EXPECT_FALSE(w.Find<TDBNavigator>("DBNavigator1")->ButtonOf(b)->isHidden()) << b;
 
     struct TimerCase {
         TEventTimer *timer;
         int interval;
         bool enabled;
     };
-    for (const TimerCase &c : {TimerCase{w.Timers().TimerMIDImelody, 250, false},
-                               TimerCase{w.Timers().TimerMIDIchords, 120, false},
-                               TimerCase{w.Timers().TimerDBF, 200, true}}) {
+    for (const TimerCase &c : {TimerCase{w.Find<TEventTimer>("TimerMIDImelody"), 250, false},
+                               TimerCase{w.Find<TEventTimer>("TimerMIDIchords"), 120, false},
+                               TimerCase{w.Find<TEventTimer>("TimerDBF"), 200, true}}) {
         EXPECT_EQ(c.timer->Interval(), c.interval) << c.timer->objectName().toStdString();
         EXPECT_EQ(c.timer->Enabled(), c.enabled) << c.timer->objectName().toStdString();
     }
-    EXPECT_FALSE(w.Timers().TimerTimeout->Enabled());
+    EXPECT_FALSE(TimerTimeout()->Enabled());
 }
 
 TEST_F(WindowTest, WindowHasAFixedSizeAndNoMaximizeBox) {
@@ -195,7 +198,7 @@ TEST_F(WindowTest, WindowHasAFixedSizeAndNoMaximizeBox) {
 }
 
 TEST_F(WindowTest, EveryNamedControlExistsOnce) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     const char *const names[] = {"Panel_Bottom",
                                  "ButtonClose",
@@ -340,44 +343,44 @@ TEST_F(WindowTest, EveryNamedControlExistsOnce) {
                                  "Image3",
                                  "StaticTextProgramName"};
     for (const char *name : names)
-        EXPECT_EQ(w.findChildren<QWidget *>(QString::fromLatin1(name)).size(), 1) << name;
+        EXPECT_EQ(w.Form().findChildren<QWidget *>(QString::fromLatin1(name)).size(), 1) << name;
     for (const char *name :
          {"TimerMIDImelody", "TimerMIDIchords", "TimerTimeout", "TimerDBF", "ActionMainForm_Close",
           "ActionHelp", "Menu_File_Close", "Menu_Help_About", "MenuItemRenamePatch"})
-        EXPECT_EQ(w.findChildren<QObject *>(QString::fromLatin1(name)).size(), 1) << name;
+        EXPECT_EQ(w.Form().findChildren<QObject *>(QString::fromLatin1(name)).size(), 1) << name;
     // The right-hand panels keep to the right edge of their pages.
-    EXPECT_EQ(w.ParameterPages().Panel_Reserved->geometry().right(),
-              w.Notebook().TabSheet_Reserved->width() - 1);
-    EXPECT_EQ(w.ParameterPages().Panel_Reserved->width(), 510);
+    EXPECT_EQ(w.Find<TPanel>("Panel_Reserved")->geometry().right(),
+              w.Find<QWidget>("TabSheet_Reserved")->width() - 1);
+    EXPECT_EQ(w.Find<TPanel>("Panel_Reserved")->width(), 510);
 }
 
 TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
     service->AddOutputPort("Out A");
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     TMyECSlider *osc1Wave = w.LiveEditing().ParameterControls()[0].Slider;
     ASSERT_NE(osc1Wave, nullptr);
     osc1Wave->SetPosition(100);
     w.State().SXMem->FillSlot(5, SomeDump(5));
-    w.FilePage().TreeViewPatches->topLevelItem(5)->setText(0, QStringLiteral("5 - Fat Bass"));
+    TreeViewPatches()->topLevelItem(5)->setText(0, QStringLiteral("5 - Fat Bass"));
 
     // A running melody is stopped before the family changes.
+    TEventTimer *melody = w.Find<TEventTimer>("TimerMIDImelody");
     std::string familyAtStop;
-    QObject::connect(w.Timers().TimerMIDImelody, &TEventTimer::StopTimer,
-                     [&] { familyAtStop = w.State().FamilyID; });
+    QObject::connect(melody, &TEventTimer::StopTimer, [&] { familyAtStop = w.State().FamilyID; });
     w.Playback().ButtonPlayMIDImelodyClick();
-    ASSERT_TRUE(w.Timers().TimerMIDImelody->Enabled());
+    ASSERT_TRUE(melody->Enabled());
 
     service->SetRecording(true);
     ChooseDevice(w, 1);
     WaitForDetection();
-    EXPECT_FALSE(w.Timers().TimerMIDImelody->Enabled());
+    EXPECT_FALSE(melody->Enabled());
     EXPECT_EQ(familyAtStop, "0209");
     EXPECT_EQ(w.State().FamilyID, "020E");
     EXPECT_EQ(w.State().NoteOffset, 12);
-    EXPECT_EQ(w.InfoPage().ArchitectureCaption->text(),
+    EXPECT_EQ(w.Find<QLabel>("StaticText1")->text(),
               QStringLiteral("Peavey Spectrum Bass II  architecture"));
-    EXPECT_EQ(w.InfoPage().ImageSynthFrontpanel->Resource(),
+    EXPECT_EQ(w.Find<TPicture>("ImageSynthFrontpanel")->Resource(),
               QStringLiteral(":/pictures/bass2_frontpanel.svg"));
     EXPECT_FALSE(w.State().SXMem->HasDump(5));
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
@@ -404,9 +407,9 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
 // device forgets the patches and detects the module anew.
 TEST_F(WindowTest, ChoosingTheDeviceAlreadyChosenKeepsThePatches) {
     AttachModule();
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     for (int i = 0; i < 4 && w.Transfer().SysExExpected() != tw::SYSEX_msg_NONE; ++i) {
         Deliver();
         QCoreApplication::processEvents();
@@ -464,19 +467,19 @@ TEST_F(WindowTest, MissingOrUnreadableSynthTableAtFirstShowIsReportedWithItsReas
         c.spoil();
         service->AddOutputPort("Out A");
         service->SetRecording(true);
-        TMainForm &w = Open();
+        TWindowProbe w(Open());
         WaitForDetection();
         EXPECT_TRUE(service->Sent(0).empty());
         EXPECT_EQ(dialogs.Messages.size(), 1);
         EXPECT_EQ(dialogs.Messages.value(0).toStdString(), c.message.toStdString());
         EXPECT_TRUE(dialogs.Exceptions.isEmpty());
         EXPECT_EQ(w.State().FamilyID, "0209");
-        EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 0);
+        EXPECT_EQ(DBGridROMpatches()->RowCount(), 0);
         for (int b = 0; b < TDBNavigator::ButtonCount; ++b) {
             const bool browses =
                 b <= TDBNavigator::Last || b == TDBNavigator::Cancel || b == TDBNavigator::Refresh;
-            EXPECT_EQ(w.RomPage()
-                          .RomNavigator->ButtonOf(static_cast<TDBNavigator::Button>(b))
+            EXPECT_EQ(w.Find<TDBNavigator>("DBNavigator1")
+                          ->ButtonOf(static_cast<TDBNavigator::Button>(b))
                           ->isHidden(),
                       !browses)
                 << b;
@@ -486,10 +489,10 @@ TEST_F(WindowTest, MissingOrUnreadableSynthTableAtFirstShowIsReportedWithItsReas
 
 TEST_F(WindowTest, MissingTableOnDeviceSwitchStillForgetsTheOtherModulesPatches) {
     ASSERT_TRUE(QFile::remove(TableFile("PeaveySpectrumBass2Patches.dbf")));
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     w.State().SXMem->FillSlot(7, SomeDump(7));
-    w.FilePage().TreeViewPatches->topLevelItem(7)->setText(0, QStringLiteral("7 - Lead"));
+    TreeViewPatches()->topLevelItem(7)->setText(0, QStringLiteral("7 - Lead"));
 
     ChooseDevice(w, 1);
     WaitForDetection();
@@ -504,46 +507,49 @@ TEST_F(WindowTest, MissingTableOnDeviceSwitchStillForgetsTheOtherModulesPatches)
 }
 
 TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
-    w.ShowPage(w.Notebook().TabSheet_DEBUG);
-    w.DebugPage().MemoDataOutputLog->show();
-    w.DebugPage().MemoDataInputLog->show();
-    w.DebugPage().MemoDataOutputLog->setPlainText(QStringLiteral("90 3C 7F"));
-    w.DebugPage().MemoDataInputLog->setPlainText(QStringLiteral("F0 00 00 1B"));
+    ShowPage(w.Find<QWidget>("TabSheet_DEBUG"));
+    QPlainTextEdit *outputLog = MemoDataOutputLog();
+    QPlainTextEdit *inputLog = MemoDataInputLog();
+    outputLog->show();
+    inputLog->show();
+    outputLog->setPlainText(QStringLiteral("90 3C 7F"));
+    inputLog->setPlainText(QStringLiteral("F0 00 00 1B"));
 
-    QTest::mouseClick(w.DebugPage().ButtonRaiseTestException, Qt::LeftButton);
+    QTest::mouseClick(w.Find<QPushButton>("ButtonRaiseTestException"), Qt::LeftButton);
     EXPECT_EQ(dialogs.Exceptions, QStringList{QStringLiteral("Raising a Exception, testwise ..")});
 
     // Each clear button empties its own log only.
-    QTest::mouseClick(w.DebugPage().ButtonClearOutputLog, Qt::LeftButton);
-    EXPECT_TRUE(w.DebugPage().MemoDataOutputLog->toPlainText().isEmpty());
-    EXPECT_FALSE(w.DebugPage().MemoDataInputLog->toPlainText().isEmpty());
-    QTest::mouseClick(w.DebugPage().ButtonClearInputLog, Qt::LeftButton);
-    EXPECT_TRUE(w.DebugPage().MemoDataInputLog->toPlainText().isEmpty());
-    EXPECT_TRUE(w.isVisible());
+    QTest::mouseClick(w.Find<QPushButton>("ButtonClearMemo1"), Qt::LeftButton);
+    EXPECT_TRUE(outputLog->toPlainText().isEmpty());
+    EXPECT_FALSE(inputLog->toPlainText().isEmpty());
+    QTest::mouseClick(w.Find<QPushButton>("ButtonClearMemo2"), Qt::LeftButton);
+    EXPECT_TRUE(inputLog->toPlainText().isEmpty());
+    EXPECT_TRUE(w.Form().isVisible());
 }
 
 TEST_F(WindowTest, AboutAndDonation) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
+    QAction *about = w.Find<QAction>("Menu_Help_About");
     // The self-test and About come first; the list of keyboard shortcuts follows them.
-    EXPECT_EQ(w.MenuBar().Menu_Help->actions().mid(0, 2),
-              (QList<QAction *>{w.MenuBar().Menu_Help_SelfTest, w.MenuBar().Menu_Help_About}));
-    EXPECT_EQ(w.MenuBar().Menu_Help_About->text(), QStringLiteral("ActionHelp"));
-    w.MenuBar().Menu_Help_About->trigger();
+    EXPECT_EQ(w.Find<QMenu>("Menu_Help")->actions().mid(0, 2),
+              (QList<QAction *>{w.Find<QAction>("Menu_Help_SelfTest"), about}));
+    EXPECT_EQ(about->text(), QStringLiteral("ActionHelp"));
+    about->trigger();
     EXPECT_EQ(dialogs.Messages,
               QStringList{QStringLiteral("Tonewright  V 1.00  \n\n    If You have any questions\n"
                                          "    please mail to " TONEWRIGHT_SUPPORT_EMAIL)});
-    EXPECT_EQ(w.AboutPage().SupportAddress->text(),
+    EXPECT_EQ(w.Find<QLabel>("StaticText4")->text(),
               QStringLiteral("please write to " TONEWRIGHT_SUPPORT_EMAIL));
 
-    w.ShowPage(w.Notebook().TabSheetAbout);
-    QTest::mouseClick(w.AboutPage().DonateText, Qt::LeftButton);
-    QTest::mouseClick(w.AboutPage().SupportCaption, Qt::LeftButton);
+    ShowPage(w.Find<QWidget>("TabSheet1"));
+    QTest::mouseClick(w.Find<QLabel>("StaticText2"), Qt::LeftButton);
+    QTest::mouseClick(w.Find<QLabel>("StaticText3"), Qt::LeftButton);
     EXPECT_TRUE(dialogs.Urls.isEmpty());
     dialogs.OpenUrlResult = false; // no browser: nothing is shown
-    QTest::mouseClick(w.AboutPage().ImageDonate, Qt::LeftButton);
+    QTest::mouseClick(w.Find<TPicture>("Image3"), Qt::LeftButton);
     EXPECT_EQ(dialogs.Urls, QStringList{QStringLiteral(TONEWRIGHT_DONATION_URL)});
     EXPECT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Exceptions.isEmpty());
@@ -551,16 +557,16 @@ TEST_F(WindowTest, AboutAndDonation) {
 
 TEST_F(WindowTest, CloseStopsPlaybackAndClosesEveryPort) {
     AttachModule();
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     ASSERT_TRUE(service->IsOutputOpen(module->OutputIndex()));
     ASSERT_TRUE(service->IsInputOpen(module->InputIndex()));
     w.Playback().ButtonPlayMIDIchordsClick();
-    QSignalSpy stopped(w.Timers().TimerMIDIchords, &TEventTimer::StopTimer);
+    QSignalSpy stopped(w.Find<TEventTimer>("TimerMIDIchords"), &TEventTimer::StopTimer);
 
-    w.MenuBar().Menu_File_Close->trigger();
+    w.Find<QAction>("Menu_File_Close")->trigger();
     EXPECT_EQ(stopped.count(), 1);
-    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.Form().isVisible());
     EXPECT_FALSE(service->IsOutputOpen(module->OutputIndex()));
     EXPECT_FALSE(service->IsInputOpen(module->InputIndex()));
 }
@@ -586,31 +592,34 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
         portOpenBeforeSetUp = service->IsOutputOpen(module->OutputIndex());
     };
     window = std::make_unique<TMainForm>(options);
-    TMainForm &w = *window;
+    TWindowProbe w(*window);
 
-    EXPECT_EQ(w.InfoPage().ArchitectureCaption->text(),
+    EXPECT_EQ(w.Find<QLabel>("StaticText1")->text(),
               QStringLiteral("Peavey Spectrum Bass II  architecture"));
-    EXPECT_EQ(w.InfoPage().ImageSynthFrontpanel->Resource(),
+    EXPECT_EQ(w.Find<TPicture>("ImageSynthFrontpanel")->Resource(),
               QStringLiteral(":/pictures/bass2_frontpanel.svg"));
-    EXPECT_EQ(w.TopStrip().ComboBoxDevice->currentIndex(), 1);
-    EXPECT_EQ(w.TopStrip().SpinEdit_MIDIchannel->value(), 6);
+    EXPECT_EQ(ComboBoxDevice()->currentIndex(), 1);
+    EXPECT_EQ(w.Find<QSpinBox>("SpinEdit_MIDIchannel")->value(), 6);
     EXPECT_EQ(w.State().MidiChannel, 5);
-    EXPECT_FALSE(w.TopStrip().ButtonSaveSoundToPresetNr->isEnabled());
-    EXPECT_NE(w.SoundDesignControls().ButtonCompare, nullptr);
-    EXPECT_FALSE(w.IsTabVisible(w.Notebook().TabSheet_DEBUG));
-    EXPECT_EQ(w.y(), 0);
+    EXPECT_FALSE(ButtonSaveSoundToPresetNr()->isEnabled());
+    EXPECT_NE(ButtonCompare(), nullptr);
+    EXPECT_FALSE(IsTabVisible(w.Find<QWidget>("TabSheet_DEBUG")));
+    EXPECT_EQ(w.Form().y(), 0);
     EXPECT_EQ(midiSetUps, 0);
-    EXPECT_EQ(w.MidiSettingsPage().CheckGroupOutputMIDI, nullptr) << "built before the paint";
-    EXPECT_FALSE(w.StartUpCompleted());
+    // Not built yet: findChild, as Find would throw for a missing name.
+    EXPECT_EQ(w.Form().findChild<TCheckGroup *>(QStringLiteral("CheckGroupOutputMIDI")), nullptr)
+        << "built before the paint";
+    EXPECT_FALSE(w.Form().StartUpCompleted());
 
-    QSignalSpy startedUp(&w, &TMainForm::StartedUp);
+    QSignalSpy startedUp(&w.Form(), &TMainForm::StartedUp);
     bool painted = false, builtAtFirstPaint = false;
-    EventWatch paints(&w, QEvent::Paint, [&] {
+    EventWatch paints(&w.Form(), QEvent::Paint, [&] {
         if (!std::exchange(painted, true))
-            builtAtFirstPaint = w.MidiSettingsPage().CheckGroupOutputMIDI != nullptr;
+            builtAtFirstPaint = w.Form().findChild<TCheckGroup *>(
+                                    QStringLiteral("CheckGroupOutputMIDI")) != nullptr;
     });
-    w.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.StartUpCompleted(); }, kStuckMs))
+    w.Form().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Form().StartUpCompleted(); }, kStuckMs))
         << "the start-up did not follow the first paint";
     EXPECT_TRUE(painted);
     EXPECT_FALSE(builtAtFirstPaint);
@@ -619,9 +628,9 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
     EXPECT_TRUE(service->IsOutputOpen(module->OutputIndex()));
     EXPECT_EQ(w.State().FamilyID, "020E");
     EXPECT_EQ(w.State().MidiChannel, 5) << "the channel box's handler took nothing else";
-    EXPECT_EQ(w.RomPage().DBGridROMpatches->RowCount(), 192);
+    EXPECT_EQ(DBGridROMpatches()->RowCount(), 192);
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
-    w.CompleteStartUp();
+    w.Form().CompleteStartUp();
     EXPECT_EQ(startedUp.count(), 1);
     EXPECT_EQ(midiSetUps, 1);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
@@ -660,9 +669,9 @@ TEST_F(WindowTest, ProgramFolderMissingOpensTheFilePageAtHomeAndTheDeviceIsSetUp
     // installed program's does, and without a documents folder that is the home folder. The
     // device is set up all the same (its ROM table is not in the missing folder: the message
     // says so) and nothing stays half-initialised.
-    EXPECT_EQ(window->Settings().FileFolder(), QDir::homePath());
-    EXPECT_EQ(window->FilePage().FolderTree->PathOf(window->State().FileFolderNode),
-              QDir::homePath());
-    EXPECT_EQ(window->State().FamilyID, "0209");
-    EXPECT_EQ(TreeTexts(*window), EmptyTreeTexts());
+    const TWindowProbe w(*window);
+    EXPECT_EQ(w.Settings().FileFolder(), QDir::homePath());
+    EXPECT_EQ(FolderTree()->PathOf(w.State().FileFolderNode), QDir::homePath());
+    EXPECT_EQ(w.State().FamilyID, "0209");
+    EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
 }

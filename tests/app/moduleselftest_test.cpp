@@ -22,28 +22,31 @@
 #include "synth/patchname.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
 class ModuleSelfTestTest : public WindowTest {
   protected:
+    QAction *Menu_Help_SelfTest() const { return Find<QAction>("Menu_Help_SelfTest"); }
+
     TMainForm &OpenOn(tw::ModuleFault fault = tw::ModuleFault::None) {
         tw::VirtualModuleOptions options;
         options.fault = fault;
         module = std::make_unique<tw::AttachedVirtualModule>(service, options);
-        TMainForm &w = Open();
+        TWindowProbe w(Open());
         WaitForDetection();
         EXPECT_GE(w.State().DetectedOutPort, 0);
-        return w;
+        return w.Form();
     }
     // The test's window, opened from the Help menu.
-    TSelfTestDialog &OpenTest(TMainForm &w) {
-        w.MenuBar().Menu_Help_SelfTest->trigger();
+    TSelfTestDialog &OpenTest(const TWindowProbe &w) {
+        Menu_Help_SelfTest()->trigger();
         TSelfTestDialog *dialog = w.ModuleSelfTest().Dialog();
         EXPECT_TRUE(dialog && dialog->isVisible());
         return *dialog;
     }
-    bool WaitForEnd(TMainForm &w) {
+    bool WaitForEnd(const TWindowProbe &w) {
         return Pump([&] { return !w.ModuleSelfTest().Running(); });
     }
     void TearDown() override {
@@ -67,14 +70,14 @@ class ModuleSelfTestTest : public WindowTest {
 // The read steps pass; the window is locked while they run, and the transfer has the module's
 // messages again afterwards (a fetch works).
 TEST_F(ModuleSelfTestTest, TheReadStepsPassAgainstTheModuleWithTheWindowLocked) {
-    TMainForm &w = OpenOn();
+    TWindowProbe w(OpenOn());
     TSelfTestDialog &d = OpenTest(w);
     EXPECT_TRUE(d.LabelIntro->text().contains(QStringLiteral("Tonewright Virtual Module")));
     QTest::mouseClick(d.ButtonStart, Qt::LeftButton);
     EXPECT_TRUE(dialogs.Questions.isEmpty()); // reading asks nothing
     EXPECT_TRUE(w.ModuleSelfTest().Running());
-    EXPECT_FALSE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-    EXPECT_FALSE(w.MenuBar().Menu_Help_SelfTest->isEnabled());
+    EXPECT_FALSE(ButtonLoadAllPatches()->isEnabled());
+    EXPECT_FALSE(Menu_Help_SelfTest()->isEnabled());
     EXPECT_TRUE(w.Transfer().TransferRunning());
     EXPECT_FALSE(d.ButtonStart->isEnabled());
     EXPECT_FALSE(d.ButtonClose->isEnabled());
@@ -91,10 +94,10 @@ TEST_F(ModuleSelfTestTest, TheReadStepsPassAgainstTheModuleWithTheWindowLocked) 
     EXPECT_TRUE(d.ButtonSaveReport->isEnabled());
     EXPECT_TRUE(d.ButtonClose->isEnabled());
     EXPECT_FALSE(w.Transfer().TransferRunning());
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
-    EXPECT_TRUE(w.MenuBar().Menu_Help_SelfTest->isEnabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
+    EXPECT_TRUE(Menu_Help_SelfTest()->isEnabled());
 
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     ASSERT_TRUE(Pump([&] { return w.Transfer().SysExExpected() == tw::SYSEX_msg_NONE; }));
     EXPECT_EQ(w.State().SXMem->Slot(63), module->Module().PatchDump(63));
 }
@@ -102,7 +105,7 @@ TEST_F(ModuleSelfTestTest, TheReadStepsPassAgainstTheModuleWithTheWindowLocked) 
 // A module that keeps nothing written: the write step is reported as differing, the question
 // came first, and the preset holds what it held (kept in the history as well).
 TEST_F(ModuleSelfTestTest, WithAPresetGivenUpAFaultIsReportedAndThePresetRestored) {
-    TMainForm &w = OpenOn(tw::ModuleFault::ForgetfulPreset);
+    TWindowProbe w(OpenOn(tw::ModuleFault::ForgetfulPreset));
     const auto before = module->Module().PatchDump(12);
     TSelfTestDialog &d = OpenTest(w);
     d.CheckBoxWritePreset->setChecked(true);
@@ -127,7 +130,7 @@ TEST_F(ModuleSelfTestTest, WithAPresetGivenUpAFaultIsReportedAndThePresetRestore
     const QString report = d.MemoReport->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("Write test patch: "))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("1 step did not pass")));
-    EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->text().contains(QStringLiteral("did not pass")));
+    EXPECT_TRUE(EditMidiMonIn()->text().contains(QStringLiteral("did not pass")));
     EXPECT_EQ(QDir(HistoryFolder()).entryList(QDir::Files).size(), 1);
 }
 
@@ -135,7 +138,7 @@ TEST_F(ModuleSelfTestTest, WithAPresetGivenUpAFaultIsReportedAndThePresetRestore
 // the write by dropping the read-back request that follows the test patch, so that the test
 // waits there until Cancel is pressed.
 TEST_F(ModuleSelfTestTest, CancelEndsTheTestAndPutsThePresetBackFirst) {
-    TMainForm &w = OpenOn();
+    TWindowProbe w(OpenOn());
     const auto before = module->Module().PatchDump(40);
     service->SetOutputPeer(module->OutputIndex(), [this](const std::vector<uint8_t> &m) {
         {
@@ -176,7 +179,7 @@ TEST_F(ModuleSelfTestTest, CancelEndsTheTestAndPutsThePresetBackFirst) {
 }
 
 TEST_F(ModuleSelfTestTest, SaveReportWritesTheReportAsText) {
-    TMainForm &w = OpenOn();
+    TWindowProbe w(OpenOn());
     TSelfTestDialog &d = OpenTest(w);
     QTest::mouseClick(d.ButtonStart, Qt::LeftButton);
     ASSERT_TRUE(WaitForEnd(w));
@@ -195,9 +198,9 @@ TEST_F(ModuleSelfTestTest, SaveReportWritesTheReportAsText) {
 // Without a module found there is nothing to test: it says what to do, and names the command
 // line's test, which finds a module whose answers the window does not take and says how it
 // answered.
-void ExpectNoModuleToTest(TMainForm &w, const TRecordingDialogs &dialogs) {
+void ExpectNoModuleToTest(const TWindowProbe &w, const TRecordingDialogs &dialogs) {
     EXPECT_LT(w.State().DetectedOutPort, 0);
-    w.MenuBar().Menu_Help_SelfTest->trigger();
+    w.Find<QAction>("Menu_Help_SelfTest")->trigger();
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith(QStringLiteral("No module has answered")));
     EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("tonewright-cli selftest")));
@@ -205,7 +208,7 @@ void ExpectNoModuleToTest(TMainForm &w, const TRecordingDialogs &dialogs) {
 }
 
 TEST_F(ModuleSelfTestTest, WithoutADetectedModuleItSaysSo) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     ExpectNoModuleToTest(w, dialogs);
 }
@@ -214,7 +217,7 @@ TEST_F(ModuleSelfTestTest, AModuleOfAnotherFamilyIsNotFoundAndItSaysSo) {
     tw::VirtualModuleOptions options;
     options.fault = tw::ModuleFault::WrongFamily;
     module = std::make_unique<tw::AttachedVirtualModule>(service, options);
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     EXPECT_EQ(tw::MidiOutput().Count(), 1);
     ExpectNoModuleToTest(w, dialogs);

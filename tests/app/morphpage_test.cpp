@@ -18,16 +18,19 @@
 #include "explorefixture.h"
 #include "synth/blend.h"
 #include "synth/parametersender.h"
+#include "windowprobe.h"
 
 namespace {
 
 class MorphPageTest : public ExploreTest {
   protected:
+    QWidget *TabSheet_General() const { return Find<QWidget>("TabSheet_General"); }
+
     // The editor shows patch 3; the corners are the editor's patch, RAM presets 10 and 20 and
     // a patch of the collection. The sender runs on the test's clock.
     TMainForm &OpenWithCorners() {
-        TMainForm &w = OpenOnModule();
-        Select(w, 3);
+        TWindowProbe w(OpenOnModule());
+        Select(3);
         const QString file = folder.filePath(QStringLiteral("corner.syx"));
         const Bytes stored = tw::GeneratedPatch(0, 77);
         std::ofstream(file.toStdString(), std::ios::binary)
@@ -49,7 +52,7 @@ class MorphPageTest : public ExploreTest {
 
         TMorphPage &morph = w.MorphPage();
         const TMorphPageWidgets &ui = morph.Widgets();
-        ShowPage(w, ui.TabSheet_Morph);
+        ShowPage(ui.TabSheet_Morph);
         for (auto [corner, preset] : {std::pair{1, 10}, std::pair{2, 20}}) {
             QComboBox *box = ui.ComboBoxMorphCorner[static_cast<size_t>(corner)];
             box->setCurrentIndex(box->findData(preset));
@@ -64,11 +67,11 @@ class MorphPageTest : public ExploreTest {
         ui.PadMorph->MovePoint(0, 0);
         Finish(w);
         EXPECT_TRUE(SameSound(ModuleSound(), w.SoundDesign().EditedSound()));
-        return w;
+        return w.Form();
     }
     // The cable's time goes on, a message's time at each look at the clock, until everything
     // waiting has been sent.
-    void Finish(TMainForm &w) {
+    void Finish(const TWindowProbe &w) {
         flowing = true;
         QElapsedTimer stuck;
         stuck.start();
@@ -78,7 +81,7 @@ class MorphPageTest : public ExploreTest {
         flowing = false;
         Deliver();
     }
-    Bytes Expected(TMainForm &w, double x, double y) {
+    Bytes Expected(const TWindowProbe &w, double x, double y) {
         const auto weights = tw::PadWeights(x, y);
         std::vector<tw::TBlendCorner> corners;
         for (int c = 0; c < 4; ++c)
@@ -92,7 +95,7 @@ class MorphPageTest : public ExploreTest {
 };
 
 TEST_F(MorphPageTest, ThePointBlendsTheCornersInsideTheLocksAndRanges) {
-    TMainForm &w = OpenWithCorners();
+    TWindowProbe w(OpenWithCorners());
     w.ParameterLocking().KeepTuningAndVolume();
     const Bytes editor = w.SoundDesign().EditedSound();
     TMorphPad *pad = w.MorphPage().Widgets().PadMorph;
@@ -112,7 +115,7 @@ TEST_F(MorphPageTest, ThePointBlendsTheCornersInsideTheLocksAndRanges) {
 // values still waiting, and the module ends at the last position with each parameter sent
 // once after it.
 TEST_F(MorphPageTest, MovesArePacedToTheCableAndTheLatestValueWins) {
-    TMainForm &w = OpenWithCorners();
+    TWindowProbe w(OpenWithCorners());
     TMorphPad *pad = w.MorphPage().Widgets().PadMorph;
     TEditBufferSender &sender = w.EditBufferSender();
     Record();
@@ -141,7 +144,7 @@ TEST_F(MorphPageTest, MovesArePacedToTheCableAndTheLatestValueWins) {
 }
 
 TEST_F(MorphPageTest, KeepPutsTheBlendIntoTheEditorAsOneUndoStep) {
-    TMainForm &w = OpenWithCorners();
+    TWindowProbe w(OpenWithCorners());
     const Bytes editor = w.SoundDesign().EditedSound();
     const TMorphPageWidgets &ui = w.MorphPage().Widgets();
     EXPECT_FALSE(ui.ButtonMorphKeep->isEnabled()) << "the blend is the editor's sound";
@@ -154,26 +157,26 @@ TEST_F(MorphPageTest, KeepPutsTheBlendIntoTheEditorAsOneUndoStep) {
     ui.ButtonMorphKeep->click();
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), blend));
     EXPECT_EQ(w.SoundDesign().History().UndoCount(), steps + 1);
-    EXPECT_EQ(w.SoundDesignControls().ActionUndo->text(), QStringLiteral("Undo Morph"));
+    EXPECT_EQ(ActionUndo()->text(), QStringLiteral("Undo Morph"));
     EXPECT_TRUE(SentNumbers().empty()) << "the module has the blend already";
 
     // Leaving the page leaves the kept blend playing; the undo brings the editor's sound back.
-    ShowPage(w, w.Notebook().TabSheet_General);
+    ShowPage(TabSheet_General());
     Finish(w);
     EXPECT_TRUE(SameSound(ModuleSound(), blend));
-    w.SoundDesignControls().ActionUndo->trigger();
+    ActionUndo()->trigger();
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), editor));
     EXPECT_TRUE(SameSound(ModuleSound(), editor));
 }
 
 // Leaving without Keep, the module plays the editor's sound again.
 TEST_F(MorphPageTest, LeavingWithoutKeepBringsTheEditorsSoundBack) {
-    TMainForm &w = OpenWithCorners();
+    TWindowProbe w(OpenWithCorners());
     const Bytes editor = w.SoundDesign().EditedSound();
     w.MorphPage().Widgets().PadMorph->MovePoint(1, 1);
     Finish(w);
     ASSERT_FALSE(SameSound(ModuleSound(), editor));
-    ShowPage(w, w.Notebook().TabSheet_General);
+    ShowPage(TabSheet_General());
     Finish(w);
     EXPECT_TRUE(SameSound(ModuleSound(), editor));
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), editor));

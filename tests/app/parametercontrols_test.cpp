@@ -16,6 +16,7 @@
 #include "params/parameterlayout.h"
 #include "params/parameters.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ QColor TextColour(const QWidget *w) {
 }
 
 TEST_F(WindowTest, EveryRowIsBuiltOnItsContainerAndNamedForScreenReaders) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     ASSERT_EQ(w.LiveEditing().ControlDensity(), 96);
     for (int row = 0; row < tw::ParameterCount; ++row) {
         SCOPED_TRACE(row);
@@ -311,9 +312,9 @@ TEST_F(WindowTest, EveryRowIsBuiltOnItsContainerAndNamedForScreenReaders) {
 }
 
 TEST_F(WindowTest, Row1IsPlacedAsDesignedAt96Dpi) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     const TParameterControlSet &set = w.LiveEditing().ParameterControls()[1];
-    EXPECT_EQ(set.NameLabel->parentWidget(), w.ParameterPages().TabSheet_OSC12);
+    EXPECT_EQ(set.NameLabel->parentWidget(), w.Find<QWidget>("TabSheet_OSC12"));
     EXPECT_EQ(set.NameLabel->pos(), QPoint(8, 53));
     EXPECT_EQ(set.NameLabel->text(), QStringLiteral("Osc 1 coarse tuning"));
     EXPECT_TRUE(set.NameLabel->font().bold());
@@ -328,7 +329,7 @@ TEST_F(WindowTest, Row1IsPlacedAsDesignedAt96Dpi) {
 }
 
 TEST_F(WindowTest, ReservedRowsAreGreyWithAnEditAndNoSlider) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     const int reserved[] = {3,   7,   20,  24,  47,  55,  73,  81,  94,  102, 115,
                             142, 154, 162, 182, 186, 199, 203, 230, 238, 252, 260};
     std::set<int> reservedRows(std::begin(reserved), std::end(reserved));

@@ -11,6 +11,7 @@
 #include "explorefixture.h"
 #include "params/locks.h"
 #include "params/sections.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ QMenu *SubMenu(QMenu *menu, const QString &title) {
 using ParameterLockingTest = ExploreTest;
 
 TEST_F(ParameterLockingTest, LocksFromRowsSectionsAndThePresetAreKeptByMutateAndRemembered) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     TParameterLocking &locking = w.ParameterLocking();
-    Select(w, 3);
+    Select(3);
     // A padlock at every row but the reserved ones, Mod Source 2 included.
     ASSERT_NE(locking.ToggleOf(1), nullptr);
     ASSERT_NE(locking.ToggleOf(330), nullptr);
@@ -72,9 +73,9 @@ TEST_F(ParameterLockingTest, LocksFromRowsSectionsAndThePresetAreKeptByMutateAnd
 
     // Mutate at 100 % moves nearly everything, never a locked parameter.
     const Bytes before = w.SoundDesign().EditedSound();
-    w.SoundDesignControls().SpinEdit_MutateAmount->setValue(100);
+    SpinEdit_MutateAmount()->setValue(100);
     for (int i = 0; i < 3; ++i)
-        w.SoundDesignControls().ButtonMutate->click();
+        ButtonMutate()->click();
     const Bytes mutated = w.SoundDesign().EditedSound();
     EXPECT_GT(tw::CompareSounds(before, mutated, 0).size(), 100u);
     ExpectLockedKept(mutated, before, expected);
@@ -88,7 +89,7 @@ TEST_F(ParameterLockingTest, LocksFromRowsSectionsAndThePresetAreKeptByMutateAnd
     module.reset();
     tw::ResetMidiForTests();
     service = std::make_shared<tw::InMemoryMidiService>();
-    TMainForm &again = OpenOnModule();
+    TWindowProbe again(OpenOnModule());
     EXPECT_EQ(again.ParameterLocking().Locks(), expected);
     EXPECT_TRUE(
         again.ParameterLocking().ToggleOf(tw::TuningAndVolumeNumbers().back())->isChecked());
@@ -101,7 +102,7 @@ TEST_F(ParameterLockingTest, LocksFromRowsSectionsAndThePresetAreKeptByMutateAnd
 
 // The lock commands are out of reach while a transfer runs, as the padlocks on the pages are.
 TEST_F(ParameterLockingTest, TheLockCommandsWaitForATransfer) {
-    TMainForm &w = OpenOnModule();
+    TWindowProbe w(OpenOnModule());
     ASSERT_TRUE(w.ParameterLocking().LocksMenu()->isEnabled());
     w.Transfer().BeginTransfer(0);
     EXPECT_FALSE(w.ParameterLocking().LocksMenu()->isEnabled());

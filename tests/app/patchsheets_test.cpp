@@ -29,6 +29,7 @@
 #include "synth/patchname.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -63,13 +64,21 @@ std::vector<uint8_t> NamedPatch(int patch, const std::string &name) {
 
 class PatchSheetsTest : public WindowTest {
   protected:
+    QAction *Menu_File_ExportPatchSheet() const {
+        return Find<QAction>("Menu_File_ExportPatchSheet");
+    }
+    QAction *Menu_File_PrintPatchSheet() const {
+        return Find<QAction>("Menu_File_PrintPatchSheet");
+    }
+    QAction *Menu_File_ExportBankList() const { return Find<QAction>("Menu_File_ExportBankList"); }
+
     TMainForm &OpenWithPatch() {
-        TMainForm &w = Open();
+        TWindowProbe w(Open());
         WaitForDetection();
         EXPECT_TRUE(w.State().SXMem->FillSlot(3, NamedPatch(3, "Glass Pad")));
         w.State().CurrentPatchNr = 3;
         w.LiveEditing().ShowPatchInControls(3);
-        return w;
+        return w.Form();
     }
     QString Out(const QString &name) const { return folder.filePath(name); }
     // The export chosen in the dialog: the file typed and the filter picked.
@@ -84,10 +93,10 @@ class PatchSheetsTest : public WindowTest {
 // Every parameter once, with the value box's value and the value label's text as the window's
 // row shows them, and a move of a slider in the sheet at once.
 TEST_F(PatchSheetsTest, TheCsvSheetHoldsEveryParameterOnceAsTheRowsShowIt) {
-    TMainForm &w = OpenWithPatch();
+    TWindowProbe w(OpenWithPatch());
     w.LiveEditing().MoveSlider(2, 5, false);
     Choose(Out(QStringLiteral("sheet")), 2); // no extension: the filter's is added
-    w.MenuBar().Menu_File_ExportPatchSheet->trigger();
+    Menu_File_ExportPatchSheet()->trigger();
     ASSERT_TRUE(dialogs.Messages.isEmpty())
         << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(dialogs.SaveFilters, TPatchSheets::SheetFilters());
@@ -124,7 +133,7 @@ TEST_F(PatchSheetsTest, TheCsvSheetHoldsEveryParameterOnceAsTheRowsShowIt) {
 
 // The filter chooses the format; the name of the patch and where it comes from on top.
 TEST_F(PatchSheetsTest, EachFilterWritesItsFormat) {
-    TMainForm &w = OpenWithPatch();
+    OpenWithPatch();
     struct Case {
         int filter;
         const char *file;
@@ -134,7 +143,7 @@ TEST_F(PatchSheetsTest, EachFilterWritesItsFormat) {
                           Case{3, "sheet.md", "#"}}) {
         SCOPED_TRACE(c.file);
         Choose(Out(QString::fromLatin1(c.file)), c.filter);
-        w.MenuBar().Menu_File_ExportPatchSheet->trigger();
+        Menu_File_ExportPatchSheet()->trigger();
         EXPECT_TRUE(dialogs.Messages.isEmpty());
         const std::string bytes = ReadFile(Out(QString::fromLatin1(c.file)));
         EXPECT_EQ(bytes.rfind(c.begins, 0), 0u) << bytes.substr(0, 40);
@@ -142,19 +151,19 @@ TEST_F(PatchSheetsTest, EachFilterWritesItsFormat) {
         EXPECT_NE(text.find("Glass Pad"), std::string::npos);
         EXPECT_NE(text.find("RAM preset 3"), std::string::npos);
         EXPECT_NE(text.find("Spectrum Synth"), std::string::npos);
-        EXPECT_TRUE(w.BottomStrip().EditMidiMonIn->text().contains(QStringLiteral("saved as")));
+        EXPECT_TRUE(EditMidiMonIn()->text().contains(QStringLiteral("saved as")));
     }
 }
 
 TEST_F(PatchSheetsTest, PrintingDrawsTheSheetOnThePrinterChosen) {
-    TMainForm &w = OpenWithPatch();
+    OpenWithPatch();
     dialogs.PrintAnswer = false;
-    w.MenuBar().Menu_File_PrintPatchSheet->trigger();
+    Menu_File_PrintPatchSheet()->trigger();
     EXPECT_EQ(dialogs.PrintDialogs, 1);
 
     dialogs.PrintAnswer = true;
     dialogs.PrintFile = Out(QStringLiteral("printed.pdf"));
-    w.MenuBar().Menu_File_PrintPatchSheet->trigger();
+    Menu_File_PrintPatchSheet()->trigger();
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     const std::string text = PdfText(dialogs.PrintFile);
     EXPECT_NE(text.find("Glass Pad"), std::string::npos);
@@ -164,18 +173,17 @@ TEST_F(PatchSheetsTest, PrintingDrawsTheSheetOnThePrinterChosen) {
 
 // Nothing in the rows: nothing to ask a file for. An empty store: no bank list.
 TEST_F(PatchSheetsTest, WithNothingToExportItSaysSo) {
-    TMainForm &w = Open();
+    Open();
     WaitForDetection();
     const QStringList before = FolderEntries();
     for (QAction *a :
-         {w.MenuBar().Menu_File_ExportPatchSheet, w.MenuBar().Menu_File_PrintPatchSheet,
-          w.MenuBar().Menu_File_ExportBankList}) {
+         {Menu_File_ExportPatchSheet(), Menu_File_PrintPatchSheet(), Menu_File_ExportBankList()}) {
         SCOPED_TRACE(a->text().toStdString());
         dialogs.Clear();
         Choose(Out(QStringLiteral("sheet.csv")), 2);
         a->trigger();
         ASSERT_EQ(dialogs.Messages.size(), 1);
-        EXPECT_TRUE(dialogs.Messages[0].contains(a == w.MenuBar().Menu_File_ExportBankList
+        EXPECT_TRUE(dialogs.Messages[0].contains(a == Menu_File_ExportBankList()
                                                      ? QStringLiteral("no RAM patches")
                                                      : QStringLiteral("No patch is shown")));
         EXPECT_TRUE(dialogs.SaveCaptions.isEmpty());
@@ -187,23 +195,23 @@ TEST_F(PatchSheetsTest, WithNothingToExportItSaysSo) {
 // The place taken by a folder of that name: the message says why, and no half-written file is
 // left beside it.
 TEST_F(PatchSheetsTest, AFailedWriteIsSaidAndLeavesNoFile) {
-    TMainForm &w = OpenWithPatch();
+    OpenWithPatch();
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sheet.csv")));
     const QStringList before = FolderEntries();
     Choose(Out(QStringLiteral("sheet.csv")), 2);
-    w.MenuBar().Menu_File_ExportPatchSheet->trigger();
+    Menu_File_ExportPatchSheet()->trigger();
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(
         dialogs.Messages[0].startsWith(QStringLiteral("The patch sheet could not be written to")))
         << dialogs.Messages[0].toStdString();
     EXPECT_EQ(FolderEntries(), before);
     EXPECT_TRUE(QFileInfo(Out(QStringLiteral("sheet.csv"))).isDir());
-    EXPECT_FALSE(w.BottomStrip().EditMidiMonIn->text().contains(QStringLiteral("saved as")));
+    EXPECT_FALSE(EditMidiMonIn()->text().contains(QStringLiteral("saved as")));
 }
 
 // The store's 64 places, filled or not, with the kinds the collection files the sounds under.
 TEST_F(PatchSheetsTest, TheBankListHoldsTheStoresPresetsWithTheirKinds) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     const auto pad = NamedPatch(5, "Warm Strings");
     ASSERT_TRUE(w.State().SXMem->FillSlot(0, NamedPatch(0, "Solo Lead")));
@@ -217,7 +225,7 @@ TEST_F(PatchSheetsTest, TheBankListHoldsTheStoresPresetsWithTheirKinds) {
     ASSERT_TRUE(collection->AddTag(keys.value, "pad").ok());
 
     Choose(Out(QStringLiteral("bank.csv")), 2);
-    w.MenuBar().Menu_File_ExportBankList->trigger();
+    Menu_File_ExportBankList()->trigger();
     ASSERT_TRUE(dialogs.Messages.isEmpty())
         << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
     const auto records = twtest::ReadCsv(ReadFile(Out(QStringLiteral("bank.csv"))));
@@ -229,21 +237,21 @@ TEST_F(PatchSheetsTest, TheBankListHoldsTheStoresPresetsWithTheirKinds) {
     EXPECT_NE(records[6][2].find("strings"), std::string::npos) << records[6][2]; // by its name
 
     Choose(Out(QStringLiteral("bank.pdf")), 0);
-    w.MenuBar().Menu_File_ExportBankList->trigger();
+    Menu_File_ExportBankList()->trigger();
     const std::string text = PdfText(Out(QStringLiteral("bank.pdf")));
     EXPECT_NE(text.find("Warm Strings"), std::string::npos);
 }
 
 // A download locks the sheet commands with the other controls.
 TEST_F(PatchSheetsTest, TheCommandsAreLockedWhileATransferRuns) {
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     WaitForDetection();
     w.Transfer().BeginTransfer(0);
-    for (QAction *a : {w.MenuBar().Menu_File_ExportPatchSheet,
-                       w.MenuBar().Menu_File_PrintPatchSheet, w.MenuBar().Menu_File_ExportBankList})
+    for (QAction *a :
+         {Menu_File_ExportPatchSheet(), Menu_File_PrintPatchSheet(), Menu_File_ExportBankList()})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     w.Transfer().EndTransfer();
-    EXPECT_TRUE(w.MenuBar().Menu_File_ExportBankList->isEnabled());
+    EXPECT_TRUE(Menu_File_ExportBankList()->isEnabled());
 }
 
 } // namespace

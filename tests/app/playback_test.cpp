@@ -7,6 +7,7 @@
 
 #include "app/widgets/eventtimer.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -15,15 +16,21 @@ using Messages = std::vector<Bytes>;
 
 class PlaybackTest : public WindowTest {
   protected:
+    QPushButton *ButtonPlayMIDImelody() const { return Find<QPushButton>("ButtonPlayMIDImelody"); }
+    TEventTimer *TimerMIDImelody() const { return Find<TEventTimer>("TimerMIDImelody"); }
+    QPushButton *ButtonPlayMIDIchords() const { return Find<QPushButton>("ButtonPlayMIDIchords"); }
+    TEventTimer *TimerMIDIchords() const { return Find<TEventTimer>("TimerMIDIchords"); }
+    QPushButton *ButtonSendMIDINote() const { return Find<QPushButton>("ButtonSendMIDINote"); }
+
     // Two plain outputs, both open, and nothing else: what the window sends is all they get.
     TMainForm &OpenWithTwoOutputs(int deviceIndex) {
         service->AddOutputPort("Out A");
         service->AddOutputPort("Out B");
         TMainForm &w = Open();
-        EndDetection(w);
-        w.TopStrip().ComboBoxDevice->setCurrentIndex(deviceIndex);
-        emit w.TopStrip().ComboBoxDevice->activated(deviceIndex);
-        EndDetection(w);
+        EndDetection();
+        ComboBoxDevice()->setCurrentIndex(deviceIndex);
+        emit ComboBoxDevice()->activated(deviceIndex);
+        EndDetection();
         for (int port = 0; port < 2; ++port)
             tw::MidiOutput().OpenPort(port);
         service->SetRecording(true);
@@ -34,9 +41,9 @@ class PlaybackTest : public WindowTest {
 
     // No module answers the port detection of the start-up and the device switch: its timeout
     // ends it, as it would after a moment.
-    static void EndDetection(TMainForm &w) {
-        if (w.Timers().TimerTimeout->Enabled())
-            emit w.Timers().TimerTimeout->Timer();
+    void EndDetection() {
+        if (TimerTimeout()->Enabled())
+            emit TimerTimeout()->Timer();
     }
 
     static Messages StopCleanUp(uint8_t channel) {
@@ -63,18 +70,18 @@ Messages Concat(std::initializer_list<Messages> parts) {
 }
 
 TEST_F(PlaybackTest, MelodyOnTheBassIIPlaysAnOctaveDownAndStopsWithItsCleanUp) {
-    TMainForm &w = OpenWithTwoOutputs(1);
-    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
-    EXPECT_TRUE(w.Timers().TimerMIDImelody->Enabled());
-    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDImelody->text(), QStringLiteral("stop Melody"));
+    TWindowProbe w(OpenWithTwoOutputs(1));
+    QTest::mouseClick(ButtonPlayMIDImelody(), Qt::LeftButton);
+    EXPECT_TRUE(TimerMIDImelody()->Enabled());
+    EXPECT_EQ(ButtonPlayMIDImelody()->text(), QStringLiteral("stop Melody"));
 
     // The counter is 0 after start-up: the very first tick sends nothing.
-    emit w.Timers().TimerMIDImelody->Timer();
+    emit TimerMIDImelody()->Timer();
     ExpectOnBothPorts({}, "first tick after start-up");
-    emit w.Timers().TimerMIDImelody->Timer();
+    emit TimerMIDImelody()->Timer();
     ExpectOnBothPorts({{0x90, 54, 127}}, "step 1");
     for (int step = 2; step <= 8; ++step)
-        emit w.Timers().TimerMIDImelody->Timer();
+        emit TimerMIDImelody()->Timer();
     ExpectOnBothPorts(Concat({{{0x80, 54, 127}, {0x90, 54, 127}},
                               {{0x80, 54, 127}, {0x90, 56, 127}},
                               {{0x80, 56, 127}, {0x90, 58, 127}},
@@ -84,15 +91,15 @@ TEST_F(PlaybackTest, MelodyOnTheBassIIPlaysAnOctaveDownAndStopsWithItsCleanUp) {
                               {{0x80, 66, 127}, {0x90, 63, 27}}}),
                       "steps 2-8");
     for (int step = 9; step <= 16; ++step)
-        emit w.Timers().TimerMIDImelody->Timer();
+        emit TimerMIDImelody()->Timer();
     service->ClearSent();
-    emit w.Timers().TimerMIDImelody->Timer();
+    emit TimerMIDImelody()->Timer();
     ExpectOnBothPorts({{0x90, 54, 127}}, "after step 16 the melody starts over");
 
-    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
-    EXPECT_FALSE(w.Timers().TimerMIDImelody->Enabled());
-    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDImelody->text(), QStringLiteral("start Melody"));
-    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDIchords->text(), QStringLiteral("play Chords"));
+    QTest::mouseClick(ButtonPlayMIDImelody(), Qt::LeftButton);
+    EXPECT_FALSE(TimerMIDImelody()->Enabled());
+    EXPECT_EQ(ButtonPlayMIDImelody()->text(), QStringLiteral("start Melody"));
+    EXPECT_EQ(ButtonPlayMIDIchords()->text(), QStringLiteral("play Chords"));
     ExpectOnBothPorts(StopCleanUp(0), "stop");
     EXPECT_EQ(pauses, (std::vector<std::pair<tw::PauseKind, int>>{{tw::PauseKind::Sleep, 100},
                                                                   {tw::PauseKind::Sleep, 100}}));
@@ -100,21 +107,21 @@ TEST_F(PlaybackTest, MelodyOnTheBassIIPlaysAnOctaveDownAndStopsWithItsCleanUp) {
 }
 
 TEST_F(PlaybackTest, ChordsStartedDuringTheMelodyStopItFirstAndAreNotTransposed) {
-    TMainForm &w = OpenWithTwoOutputs(1);
+    TWindowProbe w(OpenWithTwoOutputs(1));
     w.State().MidiChannel = 2;
-    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+    QTest::mouseClick(ButtonPlayMIDImelody(), Qt::LeftButton);
     for (int i = 0; i < 5; ++i)
-        emit w.Timers().TimerMIDImelody->Timer();
+        emit TimerMIDImelody()->Timer();
     service->ClearSent();
 
-    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDIchords, Qt::LeftButton);
-    EXPECT_FALSE(w.Timers().TimerMIDImelody->Enabled());
-    EXPECT_TRUE(w.Timers().TimerMIDIchords->Enabled());
-    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDImelody->text(), QStringLiteral("start Melody"));
-    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDIchords->text(), QStringLiteral("stop Chords"));
+    QTest::mouseClick(ButtonPlayMIDIchords(), Qt::LeftButton);
+    EXPECT_FALSE(TimerMIDImelody()->Enabled());
+    EXPECT_TRUE(TimerMIDIchords()->Enabled());
+    EXPECT_EQ(ButtonPlayMIDImelody()->text(), QStringLiteral("start Melody"));
+    EXPECT_EQ(ButtonPlayMIDIchords()->text(), QStringLiteral("stop Chords"));
     ExpectOnBothPorts(StopCleanUp(2), "the melody's clean-up");
 
-    emit w.Timers().TimerMIDIchords->Timer();
+    emit TimerMIDIchords()->Timer();
     ExpectOnBothPorts({{0x82, 61, 127},
                        {0x82, 65, 127},
                        {0x82, 68, 127},
@@ -123,21 +130,21 @@ TEST_F(PlaybackTest, ChordsStartedDuringTheMelodyStopItFirstAndAreNotTransposed)
                        {0x92, 73, 127}},
                       "chord step 1");
     for (int step = 2; step <= 32; ++step)
-        emit w.Timers().TimerMIDIchords->Timer();
+        emit TimerMIDIchords()->Timer();
     service->ClearSent();
-    emit w.Timers().TimerMIDIchords->Timer();
+    emit TimerMIDIchords()->Timer();
     EXPECT_EQ(service->Sent(0).size(), 6u) << "after step 32 the chords start over";
 
-    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDIchords, Qt::LeftButton);
-    EXPECT_FALSE(w.Timers().TimerMIDIchords->Enabled());
-    EXPECT_EQ(w.BottomStrip().ButtonPlayMIDIchords->text(), QStringLiteral("start Chords"));
+    QTest::mouseClick(ButtonPlayMIDIchords(), Qt::LeftButton);
+    EXPECT_FALSE(TimerMIDIchords()->Enabled());
+    EXPECT_EQ(ButtonPlayMIDIchords()->text(), QStringLiteral("start Chords"));
 }
 
 TEST_F(PlaybackTest, TestNoteOnChannel3ReachesBothPortsAndItsNoteOffFollows) {
-    TMainForm &w = OpenWithTwoOutputs(1);
+    TWindowProbe w(OpenWithTwoOutputs(1));
     w.State().MidiChannel = 3;
-    w.BottomStrip().EditMidiMonOut->clear();
-    QTest::mouseClick(w.BottomStrip().ButtonSendMIDINote, Qt::LeftButton);
+    EditMidiMonOut()->clear();
+    QTest::mouseClick(ButtonSendMIDINote(), Qt::LeftButton);
 
     ASSERT_EQ(service->Sent(0).size(), 1u);
     const Bytes on = service->Sent(0)[0];
@@ -148,9 +155,8 @@ TEST_F(PlaybackTest, TestNoteOnChannel3ReachesBothPortsAndItsNoteOffFollows) {
     EXPECT_LE(on[1], 64);
     EXPECT_EQ(on[2], 127);
     const QString note = QStringLiteral("%1").arg(on[1], 2, 16, QLatin1Char('0')).toUpper();
-    EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), QStringLiteral("0093") + note +
-                                                          QStringLiteral("7F 0193") + note +
-                                                          QStringLiteral("7F"));
+    EXPECT_EQ(EditMidiMonOut()->text(), QStringLiteral("0093") + note + QStringLiteral("7F 0193") +
+                                            note + QStringLiteral("7F"));
 
     service->ClearSent();
     QCoreApplication::processEvents(); // the posted note-off
@@ -159,22 +165,22 @@ TEST_F(PlaybackTest, TestNoteOnChannel3ReachesBothPortsAndItsNoteOffFollows) {
 }
 
 TEST_F(PlaybackTest, WithoutAnOpenOutputNothingIsSentButTheSequenceStillAdvances) {
-    TMainForm &w = OpenWithTwoOutputs(0);
+    TWindowProbe w(OpenWithTwoOutputs(0));
     for (int port = 0; port < 2; ++port)
         tw::MidiOutput().ClosePort(port);
-    const QString monitor = w.BottomStrip().EditMidiMonOut->text();
+    const QString monitor = EditMidiMonOut()->text();
 
-    QTest::mouseClick(w.BottomStrip().ButtonSendMIDINote, Qt::LeftButton);
+    QTest::mouseClick(ButtonSendMIDINote(), Qt::LeftButton);
     QCoreApplication::processEvents();
-    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+    QTest::mouseClick(ButtonPlayMIDImelody(), Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
-        emit w.Timers().TimerMIDImelody->Timer();
+        emit TimerMIDImelody()->Timer();
     EXPECT_EQ(w.Playback().PlayStep(), 3);
-    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+    QTest::mouseClick(ButtonPlayMIDImelody(), Qt::LeftButton);
 
     EXPECT_TRUE(service->Sent(0).empty());
     EXPECT_TRUE(service->Sent(1).empty());
-    EXPECT_EQ(w.BottomStrip().EditMidiMonOut->text(), monitor);
+    EXPECT_EQ(EditMidiMonOut()->text(), monitor);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "app/widgets/eventtimer.h"
 #include "app/window/mainform.h"
 #include "app/window/midisetup.h"
+#include "windowprobe.h"
 
 namespace {
 void Settle() {
@@ -27,7 +28,7 @@ void Settle() {
         QCoreApplication::processEvents();
 }
 
-bool Save(TMainForm &window, const QDir &dir, const QString &name) {
+bool Save(QWidget &window, const QDir &dir, const QString &name) {
     Settle();
     const QString file = dir.filePath(name + QStringLiteral(".png"));
     if (!window.grab().save(file)) {
@@ -73,32 +74,34 @@ int main(int argc, char **argv) {
     options.Settings = &settings;
     // The Library and Banks pages show a collection of the run's own, never the user's.
     options.CollectionFile = scratch.filePath(QStringLiteral("collection.sqlite"));
-    TMainForm window(options);
-    window.show();
-    window.CompleteStartUp();
+    TMainForm form(options);
+    form.show();
+    form.CompleteStartUp();
+    const TWindowProbe window(form);
     // The pictures show the window after its first detection, with the controls enabled.
     QElapsedTimer clock;
     clock.start();
-    while ((window.Transfer().DetectingConnection() || window.Timers().TimerTimeout->Enabled()) &&
+    while ((window.Transfer().DetectingConnection() ||
+            window.Find<TEventTimer>("TimerTimeout")->Enabled()) &&
            clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     Settle();
 
     bool ok = true;
-    QTabWidget *main = window.Notebook().ExtendedNotebookMain;
+    QTabWidget *main = window.Find<QTabWidget>("ExtendedNotebookMain");
     for (int page = 0; page < main->count(); ++page) {
         QWidget *sheet = main->widget(page);
-        window.ShowPage(sheet);
+        main->setCurrentWidget(sheet);
         const QString name =
             QStringLiteral("%1_%2").arg(page, 2, 10, QLatin1Char('0')).arg(sheet->objectName());
         auto *sub = sheet->findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
         if (!sub) {
-            ok = Save(window, dir, name) && ok;
+            ok = Save(form, dir, name) && ok;
             continue;
         }
         for (int subPage = 0; subPage < sub->count(); ++subPage) {
             sub->setCurrentIndex(subPage);
-            ok = Save(window, dir,
+            ok = Save(form, dir,
                       QStringLiteral("%1_%2_%3")
                           .arg(name)
                           .arg(subPage)
@@ -109,14 +112,14 @@ int main(int argc, char **argv) {
     }
     // A patch of the module in the rows, its filter envelope's page with the picture, and the
     // keyboard strip below.
-    window.FilePage().TreeViewPatches->setCurrentItem(
-        window.FilePage().TreeViewPatches->topLevelItem(0));
+    QTreeWidget *tree = window.Find<QTreeWidget>("TreeViewPatches");
+    tree->setCurrentItem(tree->topLevelItem(0));
     window.Keyboard().SetShown(true);
-    window.ShowPage(window.Notebook().TabSheetOSC12);
-    window.ParameterPages().ExtendedNotebookSub1->setCurrentWidget(
-        window.ParameterPages().TabSheet_Filter1ADSR);
-    ok = Save(window, dir, QStringLiteral("11_Keyboard_TabSheet_Filter1ADSR")) && ok;
+    main->setCurrentWidget(window.Find<QWidget>("TabSheetOSC12"));
+    window.Find<QTabWidget>("ExtendedNotebookSub1")
+        ->setCurrentWidget(window.Find<QWidget>("TabSheet_Filter1ADSR"));
+    ok = Save(form, dir, QStringLiteral("11_Keyboard_TabSheet_Filter1ADSR")) && ok;
     window.Keyboard().SetShown(false);
-    window.close();
+    form.close();
     return ok ? 0 : 1;
 }

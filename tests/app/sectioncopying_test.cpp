@@ -9,14 +9,15 @@
 #include "explorefixture.h"
 #include "params/sections.h"
 #include "synth/sectioncopy.h"
+#include "windowprobe.h"
 
 namespace {
 
 using SectionCopyingTest = ExploreTest;
 
 TEST_F(SectionCopyingTest, EachCopyIsOneUndoStepSentAsParameterChanges) {
-    TMainForm &w = OpenOnModule();
-    Select(w, 3);
+    TWindowProbe w(OpenOnModule());
+    Select(3);
     TSectionCopying &copying = w.SectionCopying();
     // Every section with another of its kind, each way: two oscillator pairs, two filters,
     // two envelopes of each of three kinds and two LFOs.
@@ -50,14 +51,14 @@ TEST_F(SectionCopyingTest, EachCopyIsOneUndoStepSentAsParameterChanges) {
         EXPECT_EQ(std::set<int>(sent.begin(), sent.end()), Numbers(expected));
         EXPECT_TRUE(SameSound(ModuleSound(), copied));
         EXPECT_EQ(w.SoundDesign().History().UndoCount(), steps + 1);
-        EXPECT_EQ(w.SoundDesignControls().ActionUndo->text(),
+        EXPECT_EQ(ActionUndo()->text(),
                   QStringLiteral("Undo ") +
                       QString::fromStdString(tw::CopySectionCaption(from, to)));
 
-        w.SoundDesignControls().ActionUndo->trigger();
+        ActionUndo()->trigger();
         EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), before));
         EXPECT_TRUE(SameSound(ModuleSound(), before));
-        w.SoundDesignControls().ActionRedo->trigger();
+        ActionRedo()->trigger();
         EXPECT_TRUE(SameSound(ModuleSound(), copied));
     }
     // A section copied onto one that holds its settings already is no step.

@@ -15,11 +15,15 @@
 #include "app/window/settings.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
 class SettingsTest : public WindowTest {
   protected:
+    QSpinBox *SpinEdit_MIDIchannel() const { return Find<QSpinBox>("SpinEdit_MIDIchannel"); }
+    QPushButton *ButtonClose() const { return Find<QPushButton>("ButtonClose"); }
+
     void SetUp() override {
         WindowTest::SetUp();
         service->SetRecording(true);
@@ -45,7 +49,7 @@ class SettingsTest : public WindowTest {
         return w;
     }
     // The window's frame as placed: its place and size with the frame it was placed with.
-    QRect Frame(const TMainForm &w) const { return {w.pos(), w.size().grownBy(kAssumedFrame)}; }
+    QRect Frame(const QWidget &w) const { return {w.pos(), w.size().grownBy(kAssumedFrame)}; }
 };
 
 TEST_F(SettingsTest, ValuesOutOfRangeOrMissingReadAsTheDefaults) {
@@ -78,20 +82,20 @@ TEST_F(SettingsTest, ANewRunStartsWhereTheLastLeftOffAndAsksOnlyTheModulesOutput
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("leads")));
     const QString leads = folder.filePath(QStringLiteral("leads"));
     {
-        TMainForm &w = Open();
+        TWindowProbe w(Open());
         WaitForDetection();
         EXPECT_LT(w.State().DetectedOutPort, 0) << "a Bass II on channel 5 is no Synth on 1";
-        w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
-        emit w.TopStrip().ComboBoxDevice->activated(1);
+        ComboBoxDevice()->setCurrentIndex(1);
+        emit ComboBoxDevice()->activated(1);
         WaitForDetection();
-        w.TopStrip().SpinEdit_MIDIchannel->setValue(5);
-        w.MidiSettingsPage().ButtonDetectMIDIconnection->click();
+        SpinEdit_MIDIchannel()->setValue(5);
+        w.Find<QPushButton>("ButtonDetectMIDIconnection")->click();
         WaitForDetection();
         ASSERT_EQ(w.State().DetectedOutPort, module->OutputIndex());
-        w.FilePage().FolderTree->setCurrentIndex(w.FilePage().FolderTree->NodeOf(leads));
-        ASSERT_EQ(w.FilePage().SyxFileList->Directory(), leads);
-        w.move(kLargeScreen.topLeft() + QPoint(40, 30));
-        w.close();
+        FolderTree()->setCurrentIndex(FolderTree()->NodeOf(leads));
+        ASSERT_EQ(SyxFileList()->Directory(), leads);
+        w.Form().move(kLargeScreen.topLeft() + QPoint(40, 30));
+        w.Form().close();
     }
 
     // The ports come in another order this time: the output is known by its name.
@@ -99,22 +103,22 @@ TEST_F(SettingsTest, ANewRunStartsWhereTheLastLeftOffAndAsksOnlyTheModulesOutput
     service->AddOutputPort("Other Out");
     service->AddOutputPort("Interface Out");
     AttachBass(4);
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     Deliver();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.TopStrip().ComboBoxDevice->currentIndex(), 1);
+    EXPECT_EQ(ComboBoxDevice()->currentIndex(), 1);
     EXPECT_EQ(w.State().FamilyID, "020E");
-    EXPECT_EQ(w.TopStrip().SpinEdit_MIDIchannel->value(), 5);
+    EXPECT_EQ(SpinEdit_MIDIchannel()->value(), 5);
     EXPECT_EQ(w.State().MidiChannel, 4);
     EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
     EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_TRUE(service->Sent(0).empty());
     EXPECT_TRUE(service->Sent(1).empty());
     EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 1u);
-    EXPECT_EQ(w.Timers().TimerTimeout->Interval(), 75 + 100 + 250) << "one output's timeout";
-    EXPECT_EQ(w.pos(), kLargeScreen.topLeft() + QPoint(40, 30));
-    EXPECT_EQ(w.FilePage().FolderTree->SelectedPath(), leads);
-    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), leads);
+    EXPECT_EQ(TimerTimeout()->Interval(), 75 + 100 + 250) << "one output's timeout";
+    EXPECT_EQ(w.Form().pos(), kLargeScreen.topLeft() + QPoint(40, 30));
+    EXPECT_EQ(FolderTree()->SelectedPath(), leads);
+    EXPECT_EQ(SyxFileList()->Directory(), leads);
     WaitForDetection();
     EXPECT_TRUE(service->Sent(0).empty()) << "the timeout after the answer asks no one else";
 }
@@ -125,7 +129,7 @@ TEST_F(SettingsTest, ARememberedOutputThatDoesNotAnswerIsFollowedByEveryOutput) 
     TSettingsValues stored;
     stored.OutputPort = QStringLiteral("Interface Out");
     WriteSettings(Settings(), stored);
-    TMainForm &w = Open();
+    TWindowProbe w(Open());
     Deliver();
     QCoreApplication::processEvents();
     EXPECT_EQ(service->Sent(0).size(), 1u);
@@ -135,7 +139,7 @@ TEST_F(SettingsTest, ARememberedOutputThatDoesNotAnswerIsFollowedByEveryOutput) 
     EXPECT_EQ(service->Sent(0).size(), 2u);
     EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 1u);
     EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
-    w.close();
+    w.Form().close();
     EXPECT_EQ(ReadSettings(Settings()).OutputPort,
               QString::fromStdString(tw::MidiOutput().DeviceList()[1]));
 }
@@ -167,11 +171,11 @@ TEST_F(SettingsTest, AModuleNotFoundKeepsTheRememberedPortsAndResetForgetsEveryt
     EXPECT_TRUE(Settings().allKeys().isEmpty());
     window->show();
     WaitForDetection();
-    EXPECT_EQ(window->TopStrip().ComboBoxDevice->currentIndex(), 0);
-    EXPECT_EQ(window->State().FamilyID, "0209");
-    EXPECT_EQ(window->State().MidiChannel, 0);
+    EXPECT_EQ(ComboBoxDevice()->currentIndex(), 0);
+    EXPECT_EQ(WindowProbe().State().FamilyID, "0209");
+    EXPECT_EQ(WindowProbe().State().MidiChannel, 0);
     EXPECT_EQ(window->pos(), QPoint(550, 0)) << "the designed place, top edge at 0";
-    EXPECT_EQ(window->Settings().FileFolder(), folder.path());
+    EXPECT_EQ(WindowProbe().Settings().FileFolder(), folder.path());
 }
 
 // A program laid out as `cmake --install` lays it out: bin/ and share/tonewright/ with the ROM
@@ -296,19 +300,19 @@ TEST_F(SettingsTest, AnInstalledWindowKeepsTheUsersFilesInTheDocumentsFolder) {
     window = std::make_unique<TMainForm>(options);
     window->show();
     WaitForDetection();
-    TMainForm &w = *window;
+    TWindowProbe w(*window);
     EXPECT_TRUE(dialogs.Messages.isEmpty())
         << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w.State().FamilyID, "0209") << "the ROM tables found in ../share/tonewright";
     EXPECT_EQ(w.Settings().FileFolder(), own);
-    EXPECT_EQ(w.FilePage().FolderTree->PathOf(w.State().FileFolderNode), own);
-    EXPECT_EQ(w.FilePage().SyxFileList->Directory(), own) << "not the remembered load folder";
+    EXPECT_EQ(FolderTree()->PathOf(w.State().FileFolderNode), own);
+    EXPECT_EQ(SyxFileList()->Directory(), own) << "not the remembered load folder";
 
     w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-    QTest::mouseClick(w.FilePage().ButtonSaveAsSYXfiles, Qt::LeftButton);
+    QTest::mouseClick(ButtonSaveAsSYXfiles(), Qt::LeftButton);
     EXPECT_EQ(QDir(own).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
     EXPECT_TRUE(QDir(bin).isEmpty());
-    w.close();
+    w.Form().close();
     EXPECT_EQ(ReadSettings(Settings()).FileFolder, own);
     EXPECT_EQ(ReadSettings(Settings()).LoadFolder, own);
 }
@@ -351,8 +355,8 @@ TEST_F(SettingsTest, OnASmallScreenTheContentScrollsAndTheWindowFitsOnALargeOneN
             EXPECT_EQ(scroll->widget()->size(), QSize(1024, 792));
             EXPECT_EQ(Frame(w).height(), c.screen.height());
             // Every part of the content can be scrolled into view.
-            scroll->ensureWidgetVisible(w.BottomStrip().ButtonClose);
-            EXPECT_TRUE(w.BottomStrip().ButtonClose->visibleRegion().isEmpty() == false);
+            scroll->ensureWidgetVisible(ButtonClose());
+            EXPECT_TRUE(ButtonClose()->visibleRegion().isEmpty() == false);
         } else {
             EXPECT_EQ(w.centralWidget()->objectName(), QStringLiteral("MainFormClient"));
             EXPECT_EQ(w.size(), designed);

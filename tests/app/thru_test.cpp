@@ -27,6 +27,7 @@
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 #include <gtest/gtest-spi.h>
 #include <iostream>
@@ -69,15 +70,16 @@ struct Played {
 // A click on tree node 9 (its patch is stored: only the program selection goes out), a test
 // note, four steps of the melody and its stop. `settle` lets everything sent so far arrive.
 // Returns what each open output was sent; the test note is read from what the module got.
-Messages PlayTheWindow(TMainForm &w, const std::function<void()> &settle,
+Messages PlayTheWindow(const TWindowProbe &w, const std::function<void()> &settle,
                        const std::function<Messages()> &moduleGot) {
     Played played;
-    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(9));
+    QTreeWidget *tree = w.Find<QTreeWidget>("TreeViewPatches");
+    tree->setCurrentItem(tree->topLevelItem(9));
     for (const Bytes &b : tw::BankAndProgramChangeBytes(0, 9))
         played.messages.push_back(b);
     settle();
 
-    QTest::mouseClick(w.BottomStrip().ButtonSendMIDINote, Qt::LeftButton);
+    QTest::mouseClick(w.Find<QPushButton>("ButtonSendMIDINote"), Qt::LeftButton);
     settle();
     const Messages got = moduleGot();
     const uint8_t note = got.size() > played.messages.size() ? got[played.messages.size()][1] : 0;
@@ -86,15 +88,15 @@ Messages PlayTheWindow(TMainForm &w, const std::function<void()> &settle,
 
     // The timer is stepped by hand: no event is handled between start and stop, so the real
     // one never fires.
-    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+    QTest::mouseClick(w.Find<QPushButton>("ButtonPlayMIDImelody"), Qt::LeftButton);
     int step = w.Playback().PlayStep();
     for (int i = 0; i < 4; ++i) {
         for (const tw::ShortMessage &m : tw::MelodyStepMessages(step, 0, 0))
             played.Add(m);
         step = tw::NextPlayStep(step, tw::kMelodySteps);
-        emit w.Timers().TimerMIDImelody->Timer();
+        emit w.Find<TEventTimer>("TimerMIDImelody")->Timer();
     }
-    QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+    QTest::mouseClick(w.Find<QPushButton>("ButtonPlayMIDImelody"), Qt::LeftButton);
     for (const tw::ShortMessage &m : tw::SequenceStopNoteOffs(0))
         played.Add(m);
     played.Add(Messages{{0xB0, 0x78, 0x00}, {0xFF}});
@@ -106,6 +108,10 @@ const Messages kKeyboard = {{0x90, 0x40, 0x64}, {0x80, 0x40, 0x40}, {0x90, 0x40,
 
 class ThruTest : public WindowTest {
   protected:
+    QPushButton *ButtonPlayMIDImelody() const { return Find<QPushButton>("ButtonPlayMIDImelody"); }
+    TCheckGroup *CheckGroupOutputMIDI() const { return Find<TCheckGroup>("CheckGroupOutputMIDI"); }
+    TCheckGroup *CheckGroupInputMIDI() const { return Find<TCheckGroup>("CheckGroupInputMIDI"); }
+
     // A loopback as the fourth port pair: what the program sends on its output comes back on
     // its input. It stops after a few hundred messages, so that a feedback loop fails the test
     // instead of running for ever.
@@ -124,15 +130,15 @@ class ThruTest : public WindowTest {
         AttachModule(0);
         AttachLoopback(inputName, outputName);
         keyboard = service->AddInputPort("Keyboard");
-        TMainForm &w = Open();
+        TWindowProbe w(Open());
         Settle();
         EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
         EXPECT_EQ(w.State().DetectedOutPort, module->OutputIndex());
-        ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(loopOut));
+        ClickItem(CheckGroupOutputMIDI()->ItemBox(loopOut));
         EXPECT_TRUE(tw::MidiOutput().IsPortOpen(loopOut));
         service->SetRecording(true);
         service->ClearSent();
-        return w;
+        return w.Form();
     }
 
     void Settle() {
@@ -142,8 +148,8 @@ class ThruTest : public WindowTest {
         }
     }
 
-    void DownloadFillsEverySlot(TMainForm &w) {
-        QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    void DownloadFillsEverySlot(const TWindowProbe &w) {
+        QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
         for (int i = 0; i < 100 && w.Transfer().TransferRunning(); ++i)
             Settle();
         for (uint16_t n = 0; n < 64; ++n)
@@ -172,7 +178,7 @@ class ThruTest : public WindowTest {
 
 TEST_F(ThruTest, BesideMidiThroughEverythingArrivesOnceAndNothingComesRound) {
     const std::string name = "Midi Through:Midi Through Port-0 14:0";
-    TMainForm &w = OpenBesideLoopback(name, name);
+    TWindowProbe w(OpenBesideLoopback(name, name));
 
     // Another program playing into "Midi Through" reaches the module, and is not sent back
     // into "Midi Through" (where it would come back as a message from there, again and again).
@@ -198,13 +204,13 @@ TEST_F(ThruTest, BesideMidiThroughEverythingArrivesOnceAndNothingComesRound) {
     EXPECT_EQ(ModuleGot(), kKeyboard) << "the key played twice reaches the module twice";
     EXPECT_EQ(LoopbackGot(), kKeyboard);
 
-    EXPECT_EQ(LinesWith(w.DebugPage().MemoDataInputLog, tw::EchoLogLine(name)), 1);
-    EXPECT_EQ(LinesWith(w.DebugPage().MemoDataInputLog, tw::EchoLogLine("Keyboard")), 0);
+    EXPECT_EQ(LinesWith(MemoDataInputLog(), tw::EchoLogLine(name)), 1);
+    EXPECT_EQ(LinesWith(MemoDataInputLog(), tw::EchoLogLine("Keyboard")), 0);
 }
 
 TEST_F(ThruTest, BesideACableLoopThatTheNamesDoNotShowTheEchoesStopAtOnce) {
     // Interface A's output is cabled to interface B's input.
-    TMainForm &w = OpenBesideLoopback("Interface B In", "Interface A Out");
+    TWindowProbe w(OpenBesideLoopback("Interface B In", "Interface A Out"));
     DownloadFillsEverySlot(w);
 
     const Messages played = PlayTheWindow(
@@ -227,7 +233,7 @@ TEST_F(ThruTest, BesideACableLoopThatTheNamesDoNotShowTheEchoesStopAtOnce) {
     EXPECT_EQ(ModuleGot(), (Messages{{0x90, 0x30, 0x50}}));
     EXPECT_EQ(LoopbackGot(), (Messages{{0x90, 0x30, 0x50}}));
 
-    EXPECT_EQ(LinesWith(w.DebugPage().MemoDataInputLog, tw::EchoLogLine("Interface B In")), 1);
+    EXPECT_EQ(LinesWith(MemoDataInputLog(), tw::EchoLogLine("Interface B In")), 1);
 }
 
 // What a tonewright-module run with --log has received: one message a line, in hex digits.
@@ -334,37 +340,36 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         tw::SetPauseHandler(nullptr);
         TEventTimer::SetClocksHeld(false);
         window = std::make_unique<TMainForm>(options);
-        TMainForm &w = *window;
-        w.show();
-        w.CompleteStartUp();
+        TWindowProbe w(*window);
+        w.Form().show();
+        w.Form().CompleteStartUp();
         // The detection probes every output on the server; the bound only ends a hang.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kJackWaitMs))
             << "the first detection did not end";
 
         // Other programs' ports may be on the server too: only the three here stay open as
         // inputs, and the detection finds the module among all outputs.
-        const QStringList ins = w.MidiSettingsPage().CheckGroupInputMIDI->Items();
-        const QStringList outs = w.MidiSettingsPage().CheckGroupOutputMIDI->Items();
+        const QStringList ins = CheckGroupInputMIDI()->Items();
+        const QStringList outs = CheckGroupOutputMIDI()->Items();
         const int moduleIn = IndexOf(ins, moduleName), loopIn = IndexOf(ins, loopName),
                   keysIn = IndexOf(ins, keysName);
         const int moduleOut = IndexOf(outs, moduleName), loopOut = IndexOf(outs, loopName);
         for (int i = 0; i < ins.size(); ++i) {
-            w.MidiSettingsPage().CheckGroupInputMIDI->SetChecked(i, i == moduleIn || i == loopIn ||
-                                                                        i == keysIn);
+            CheckGroupInputMIDI()->SetChecked(i, i == moduleIn || i == loopIn || i == keysIn);
             w.Connection().CheckGroupInputMIDIItemClick(i);
         }
-        QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
+        QTest::mouseClick(w.Find<QPushButton>("ButtonDetectMIDIconnection"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kJackWaitMs));
         ASSERT_EQ(w.State().DetectedInPort, moduleIn);
         ASSERT_EQ(w.State().DetectedOutPort, moduleOut);
         // The answer's window message closes the other outputs; the user ticks the loopback's
         // after.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !w.MidiSettingsPage().CheckGroupOutputMIDI->Checked(loopOut); }, 5000));
-        ClickItem(w.MidiSettingsPage().CheckGroupOutputMIDI->ItemBox(loopOut));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !CheckGroupOutputMIDI()->Checked(loopOut); }, 5000));
+        ClickItem(CheckGroupOutputMIDI()->ItemBox(loopOut));
         ASSERT_TRUE(tw::MidiOutput().IsPortOpen(loopOut));
 
-        QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+        QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, 20000));
         for (uint16_t n = 0; n < 64; ++n)
             EXPECT_EQ(w.State().SXMem->Slot(n), tw::GeneratedPatch(0, n)) << n;
@@ -376,7 +381,7 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         // module once a marker sent after it has: first round the loopback (it comes back as a
         // SysEx the window does not wait for, with its line in the input log), then to the module.
         auto unexpectedLines = [&] {
-            return static_cast<int>(w.DebugPage().MemoDataInputLog->toPlainText().count(
+            return static_cast<int>(MemoDataInputLog()->toPlainText().count(
                 QStringLiteral("--> <SysEx = SYSEX_msg_UNKNOWN_UNEXPECTED")));
         };
         const Bytes loopMarker{0xF0, 0x7D, 0x01, 0xF7};
@@ -409,9 +414,7 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
         settle();
         EXPECT_EQ(moduleGot.Shorts(), kKeyboard);
         EXPECT_EQ(loopGot.Shorts(), kKeyboard);
-        EXPECT_EQ(
-            LinesWith(w.DebugPage().MemoDataInputLog, tw::EchoLogLine(ins[loopIn].toStdString())),
-            1);
+        EXPECT_EQ(LinesWith(MemoDataInputLog(), tw::EchoLogLine(ins[loopIn].toStdString())), 1);
 
         window.reset();
         tw::ResetMidiForTests();

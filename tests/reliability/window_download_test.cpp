@@ -21,6 +21,7 @@
 #include "synth/sysexmemory.h"
 #include "synth/transfer.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -70,16 +71,16 @@ class WindowDownload : public WindowTest {
     TMainForm &OpenOnGappedModule(std::function<void(Bytes &)> onAnswer = {}) {
         gapped = std::make_unique<GappedModule>(*service, std::move(onAnswer));
         TMainForm &w = Open();
-        EndDetection(w);
+        EndDetection();
         dialogs.Clear();
         return w;
     }
     // Whatever the module sends arrives, then the detection's timeout comes (after an answer
     // as well).
-    void EndDetection(TMainForm &w) {
+    void EndDetection() {
         Settle();
-        if (w.Timers().TimerTimeout->Enabled())
-            emit w.Timers().TimerTimeout->Timer();
+        if (TimerTimeout()->Enabled())
+            emit TimerTimeout()->Timer();
         Settle();
     }
     // Handles events until done() or the run is stuck.
@@ -100,11 +101,10 @@ class WindowDownload : public WindowTest {
         }
     }
     // "Load down all RAM Patches" to its end: every slot but `skipped` holds the module's dump.
-    void DownloadAllBut(TMainForm &w, uint16_t skipped) {
-        QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-        ASSERT_TRUE(Pump([&] {
-            return w.State().SXMem->HasDump(63) && w.FilePage().ButtonLoadAllPatches->isEnabled();
-        }));
+    void DownloadAllBut(const TWindowProbe &w, uint16_t skipped) {
+        QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
+        ASSERT_TRUE(Pump(
+            [&] { return w.State().SXMem->HasDump(63) && ButtonLoadAllPatches()->isEnabled(); }));
         Settle();
         for (uint16_t p = 0; p < 64; ++p) {
             if (p == skipped)
@@ -113,11 +113,9 @@ class WindowDownload : public WindowTest {
             EXPECT_EQ(w.State().SXMem->Slot(p), gapped->Module().PatchDump(p));
         }
     }
-    QString NodeText(TMainForm &w, int node) {
-        return w.FilePage().TreeViewPatches->topLevelItem(node)->text(0);
-    }
-    int LogLines(TMainForm &w) {
-        const QString text = w.DebugPage().MemoDataInputLog->toPlainText();
+    QString NodeText(int node) { return TreeViewPatches()->topLevelItem(node)->text(0); }
+    int LogLines() {
+        const QString text = MemoDataInputLog()->toPlainText();
         return text.isEmpty() ? 0 : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
     }
 
@@ -125,8 +123,8 @@ class WindowDownload : public WindowTest {
 };
 
 TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
-    TMainForm &w = OpenOnGappedModule();
-    const int logBefore = LogLines(w);
+    TWindowProbe w(OpenOnGappedModule());
+    const int logBefore = LogLines();
     twrel::Noise noise(7);
     std::vector<Bytes> flood;
     int floodSysEx = 0;
@@ -147,7 +145,7 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
         flood.push_back(std::move(m));
     }
 
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     std::atomic<bool> flooded{false};
     std::thread flooder([&] {
         for (const Bytes &m : flood) {
@@ -157,8 +155,7 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
         flooded = true;
     });
     const bool done = Pump([&] {
-        return flooded && w.State().SXMem->HasDump(63) &&
-               w.FilePage().ButtonLoadAllPatches->isEnabled();
+        return flooded && w.State().SXMem->HasDump(63) && ButtonLoadAllPatches()->isEnabled();
     });
     flooder.join();
     Settle();
@@ -167,15 +164,15 @@ TEST_F(WindowDownload, ThousandRandomMessagesDuringTheDownload) {
     for (uint16_t p = 0; p < 64; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(w.State().SXMem->Slot(p), gapped->Module().PatchDump(p));
-        EXPECT_EQ(NodeText(w, p), QString::number(p) + QStringLiteral(" - loaded"));
+        EXPECT_EQ(NodeText(p), QString::number(p) + QStringLiteral(" - loaded"));
     }
     EXPECT_TRUE(dialogs.Messages.isEmpty())
         << dialogs.Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogs.Exceptions.isEmpty())
         << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
     // Each message of the flood that came as SysEx left its line in the input log.
-    EXPECT_EQ(LogLines(w) - logBefore, floodSysEx);
-    EXPECT_TRUE(w.FilePage().TreeViewPatches->isEnabled());
+    EXPECT_EQ(LogLines() - logBefore, floodSysEx);
+    EXPECT_TRUE(TreeViewPatches()->isEnabled());
 }
 
 // Bass II is chosen after 21 of the Synth's dumps. The switch empties the store and the tree
@@ -187,55 +184,53 @@ TEST_F(WindowDownload, DeviceSwitchDuringTheDownload) {
         std::shared_ptr<std::atomic<bool>> held;
         ~Release() { *held = false; }
     } release{held};
-    TMainForm &w = OpenOnGappedModule([held](Bytes &m) {
+    TWindowProbe w(OpenOnGappedModule([held](Bytes &m) {
         if (m.size() == 670 && m[8] == 21)
             while (*held)
                 std::this_thread::sleep_for(1ms);
-    });
-    QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+    }));
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     ASSERT_TRUE(Pump([&] { return w.State().SXMem->HasDump(20); }));
     ASSERT_FALSE(w.State().SXMem->HasDump(63));
 
-    w.TopStrip().ComboBoxDevice->setCurrentIndex(1);
-    emit w.TopStrip().ComboBoxDevice->activated(1);
+    ComboBoxDevice()->setCurrentIndex(1);
+    emit ComboBoxDevice()->activated(1);
     *held = false;
     Settle();
-    EndDetection(w);
+    EndDetection();
     Settle();
 
     EXPECT_EQ(w.State().FamilyID, "020E");
     for (uint16_t p = 0; p < 64; ++p) {
         SCOPED_TRACE(p);
         EXPECT_TRUE(w.State().SXMem->Slot(p).empty());
-        EXPECT_EQ(NodeText(w, p), QString::number(p) + QStringLiteral(" - empty"));
+        EXPECT_EQ(NodeText(p), QString::number(p) + QStringLiteral(" - empty"));
     }
     EXPECT_TRUE(dialogs.Exceptions.isEmpty())
         << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
     EXPECT_NE(w.Transfer().SysExExpected(), tw::SYSEX_msg_ALL_RAM_PATCHES);
-    EXPECT_TRUE(w.FilePage().ButtonLoadAllPatches->isEnabled());
+    EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
 }
 
 // The dump of patch 20 arrives cut off after 335 bytes. The others are stored whole; slot 20
 // holds the piece that came. Selecting node 20 then must not read past that piece.
 TEST_F(WindowDownload, DumpCutOffInTheMiddle) {
-    TMainForm &w = OpenOnGappedModule([](Bytes &m) {
+    TWindowProbe w(OpenOnGappedModule([](Bytes &m) {
         if (m.size() == 670 && m[8] == 20)
             m.resize(335);
-    });
+    }));
     ASSERT_NO_FATAL_FAILURE(DownloadAllBut(w, 20));
     // The piece is no patch: slot 20 stays empty, its node says so, the input log has a line.
     EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(20)->text(0),
-              QStringLiteral("20 - empty"));
-    EXPECT_FALSE(w.DebugPage().MemoDataInputLog->toPlainText().isEmpty());
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(20)->text(0), QStringLiteral("20 - empty"));
+    EXPECT_FALSE(MemoDataInputLog()->toPlainText().isEmpty());
 
-    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(20));
+    TreeViewPatches()->setCurrentItem(TreeViewPatches()->topLevelItem(20));
     Settle();
     EXPECT_EQ(w.State().CurrentPatchNr, 20);
     // Fetched again on selection, it comes cut again: the node says the preset is still empty.
     EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
-    EXPECT_EQ(w.FilePage().TreeViewPatches->topLevelItem(20)->text(0),
-              QStringLiteral("20 - still empty"));
+    EXPECT_EQ(TreeViewPatches()->topLevelItem(20)->text(0), QStringLiteral("20 - still empty"));
     EXPECT_TRUE(dialogs.Exceptions.isEmpty())
         << dialogs.Exceptions.join(QLatin1Char('|')).toStdString();
     for (uint16_t p = 0; p < 64; ++p) {
@@ -250,26 +245,26 @@ TEST_F(WindowDownload, DumpCutOffInTheMiddle) {
 // the download goes on to its end, and the input log says why in one line. Fetched on its
 // own when the node is selected, it comes again and is not taken either.
 TEST_F(WindowDownload, ADumpOfTheOtherDeviceIsNotStored) {
-    TMainForm &w = OpenOnGappedModule([](Bytes &m) {
+    TWindowProbe w(OpenOnGappedModule([](Bytes &m) {
         if (m.size() == 670 && m[8] == 20)
             m[5] = 0x0E;
-    });
-    w.DebugPage().MemoDataInputLog->clear();
+    }));
+    MemoDataInputLog()->clear();
     ASSERT_NO_FATAL_FAILURE(DownloadAllBut(w, 20));
     EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
-    EXPECT_EQ(NodeText(w, 20), QStringLiteral("20 - empty"));
+    EXPECT_EQ(NodeText(20), QStringLiteral("20 - empty"));
     const QString line =
         QStringLiteral("--> <SysEx = SYSEX_msg_ALL_RAM_PATCHES - dump of patch 20 is for the Bass "
                        "II (family bytes 02 0E), not for the Synth: not stored)");
-    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog), QStringList{line});
+    EXPECT_EQ(Lines(MemoDataInputLog()), QStringList{line});
 
-    w.DebugPage().MemoDataInputLog->clear();
-    w.FilePage().TreeViewPatches->setCurrentItem(w.FilePage().TreeViewPatches->topLevelItem(20));
+    MemoDataInputLog()->clear();
+    TreeViewPatches()->setCurrentItem(TreeViewPatches()->topLevelItem(20));
     Settle();
     EXPECT_EQ(w.State().CurrentPatchNr, 20);
     EXPECT_TRUE(w.State().SXMem->Slot(20).empty());
-    EXPECT_EQ(NodeText(w, 20), QStringLiteral("20 - still empty"));
-    EXPECT_EQ(Lines(w.DebugPage().MemoDataInputLog),
+    EXPECT_EQ(NodeText(20), QStringLiteral("20 - still empty"));
+    EXPECT_EQ(Lines(MemoDataInputLog()),
               QStringList{QStringLiteral("--> <SysEx = SYSEX_msg_SINGLE_PATCH - dump of patch 20 "
                                          "is for the Bass II (family bytes 02 0E), not for the "
                                          "Synth: not stored)")});

@@ -47,6 +47,7 @@
 #include "reliability.h"
 #include "synth/sysexmemory.h"
 #include "windowfixture.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -134,8 +135,8 @@ class WindowSoak : public WindowTest {
 
     // The transfer's timeout comes, as if its interval had passed.
     void FireTimeout() {
-        if (window->Timers().TimerTimeout->Enabled())
-            emit window->Timers().TimerTimeout->Timer();
+        if (TimerTimeout()->Enabled())
+            emit TimerTimeout()->Timer();
     }
 
     // A burst of up to `most` messages on the noise input: channel messages on any channel
@@ -175,15 +176,12 @@ class WindowSoak : public WindowTest {
         }
     }
 
-    int DeviceIndex() const {
-        return window ? window->TopStrip().ComboBoxDevice->currentIndex() : 0;
-    }
+    int DeviceIndex() const { return window ? ComboBoxDevice()->currentIndex() : 0; }
 
     // Lets everything sent be delivered and every posted event run. A wait the module will
     // not answer (another device or channel is chosen) is let run out: its timeout is
     // fired as if its interval had passed. False when the controls do not come back.
     bool Settle() {
-        TMainForm &w = *window;
         for (int round = 0; round < 100; ++round) {
             DeliverSent();
             QCoreApplication::processEvents();
@@ -193,23 +191,22 @@ class WindowSoak : public WindowTest {
             QCoreApplication::processEvents();
             if (ControlsBack())
                 return true;
-            if (!w.Timers().TimerTimeout->Enabled())
+            if (!TimerTimeout()->Enabled())
                 continue;
-            emit w.Timers().TimerTimeout->Timer();
+            emit TimerTimeout()->Timer();
         }
         return ControlsBack();
     }
 
     bool ControlsBack() const {
-        TMainForm &w = *window;
+        TWindowProbe w(*window);
         return !w.Transfer().TransferRunning() && !w.Transfer().DetectingConnection() &&
-               w.FilePage().ButtonLoadAllPatches->isEnabled() &&
-               w.FilePage().TreeViewPatches->isEnabled();
+               ButtonLoadAllPatches()->isEnabled() && TreeViewPatches()->isEnabled();
     }
 
     // Empty, or one whole dump of the chosen device.
     QString SlotFault(int p) const {
-        const Bytes &slot = window->State().SXMem->Slot(static_cast<uint16_t>(p));
+        const Bytes &slot = WindowProbe().State().SXMem->Slot(static_cast<uint16_t>(p));
         if (slot.empty())
             return {};
         const uint8_t model = DeviceIndex() == 1 ? 0x0E : 0x09;
@@ -226,10 +223,10 @@ class WindowSoak : public WindowTest {
     // The node says what the slot holds, in one of the texts the window gives a node: empty,
     // or loaded (with the slot's name where it shows one). A rename names the node even over
     // an empty slot, as the window does; that text is allowed until the node changes.
-    QString NodeFault(int p) const {
-        const QString text = window->FilePage().TreeViewPatches->topLevelItem(p)->text(0);
+    QString NodeFault(const QTreeWidget &tree, int p) const {
+        const QString text = tree.topLevelItem(p)->text(0);
         const QString number = QString::number(p);
-        if (window->State().SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
+        if (WindowProbe().State().SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
             if (text == number + QStringLiteral(" - empty") ||
                 text == number + QStringLiteral(" - still empty") ||
                 (renamedEmpty.count(p) && text == renamedEmpty.at(p)))
@@ -237,7 +234,7 @@ class WindowSoak : public WindowTest {
             return QStringLiteral("node %1 reads \"%2\" over an empty slot").arg(p).arg(text);
         }
         std::string stored;
-        window->State().SXMem->GetPatchName(static_cast<uint16_t>(p), stored);
+        WindowProbe().State().SXMem->GetPatchName(static_cast<uint16_t>(p), stored);
         const QString name = QString::fromStdString(stored);
         const QStringList texts =
             name.isEmpty()
@@ -256,7 +253,7 @@ class WindowSoak : public WindowTest {
     // What the action just done left wrong; empty when nothing.
     QString Check(const QStringList &mayShow) {
         if (!Settle()) {
-            TMainForm &w = *window;
+            TWindowProbe w(*window);
             return QStringLiteral(
                        "the controls did not come back (holds %1, held by the caller %2, transfer "
                        "active %3, detecting %4, timeout running %5, download button %6, tree %7)")
@@ -264,14 +261,15 @@ class WindowSoak : public WindowTest {
                 .arg(w.Transfer().ControlsHeldByCaller())
                 .arg(w.Transfer().TransferActive())
                 .arg(w.Transfer().DetectingConnection())
-                .arg(w.Timers().TimerTimeout->Enabled())
-                .arg(w.FilePage().ButtonLoadAllPatches->isEnabled())
-                .arg(w.FilePage().TreeViewPatches->isEnabled());
+                .arg(TimerTimeout()->Enabled())
+                .arg(ButtonLoadAllPatches()->isEnabled())
+                .arg(TreeViewPatches()->isEnabled());
         }
+        const QTreeWidget *tree = TreeViewPatches();
         for (int p = 0; p < 64; ++p) {
             QString fault = SlotFault(p);
             if (fault.isEmpty())
-                fault = NodeFault(p);
+                fault = NodeFault(*tree, p);
             if (!fault.isEmpty())
                 return fault;
         }
@@ -314,7 +312,7 @@ class WindowSoak : public WindowTest {
     // One random action on the window; `what` says what was done, `mayShow` the message
     // boxes it may show.
     void Act(std::string &what, QStringList &mayShow) {
-        TMainForm &w = *window;
+        TWindowProbe w(*window);
         twrel::Noise &r = *actions;
         std::ostringstream say;
         const int pick = r.Below(100);
@@ -338,12 +336,12 @@ class WindowSoak : public WindowTest {
         } else if (pick < 56) {
             const int device = r.Below(4) == 0 ? 1 : 0; // mostly back to the module's own
             say << "device " << device;
-            w.TopStrip().ComboBoxDevice->setCurrentIndex(device);
-            emit w.TopStrip().ComboBoxDevice->activated(device);
+            ComboBoxDevice()->setCurrentIndex(device);
+            emit ComboBoxDevice()->activated(device);
         } else if (pick < 59) {
             const int channel = r.Below(3) == 0 ? 1 + r.Below(16) : 1;
             say << "channel " << channel;
-            w.TopStrip().SpinEdit_MIDIchannel->setValue(channel);
+            w.Find<QSpinBox>("SpinEdit_MIDIchannel")->setValue(channel);
         } else if (pick < 64) {
             const int kind = r.Below(4);
             const int device = kind == 1 ? 1 - DeviceIndex() : DeviceIndex();
@@ -357,10 +355,9 @@ class WindowSoak : public WindowTest {
             }
             const QString file = WriteSyx(QStringLiteral("soak%1.syx").arg(kind), bytes);
             say << "load a .syx file of kind " << kind;
-            w.FilePage().SyxFileList->SetDirectory(files.path());
-            w.FilePage().SyxFileList->setCurrentIndex(
-                w.FilePage().SyxFileList->Model()->index(file));
-            QTest::mouseClick(w.FilePage().Button_Load_SYX_file, Qt::LeftButton);
+            SyxFileList()->SetDirectory(files.path());
+            SyxFileList()->setCurrentIndex(SyxFileList()->Model()->index(file));
+            QTest::mouseClick(Button_Load_SYX_file(), Qt::LeftButton);
             // A file of the other device, cut short or holding two patches is refused or
             // split, and says so.
             if (kind != 0)
@@ -370,8 +367,8 @@ class WindowSoak : public WindowTest {
             const int node = r.Below(64);
             const QString name = QStringLiteral("Soak %1").arg(r.Below(1000));
             say << "rename node " << node << " to " << name.toStdString();
-            Click(w.FilePage().TreeViewPatches, node, Qt::RightButton);
-            w.FilePage().PopupMenuTreeView->hide();
+            Click(TreeViewPatches(), node, Qt::RightButton);
+            w.Find<QMenu>("PopupMenuTreeView")->hide();
             QTimer::singleShot(0, [name] {
                 auto *dialog =
                     qobject_cast<TModalFormEditPatchName *>(QApplication::activeModalWidget());
@@ -382,7 +379,7 @@ class WindowSoak : public WindowTest {
                 QTest::mouseClick(dialog->ButtonOK, Qt::LeftButton);
             });
             const bool empty = w.State().SXMem->Slot(static_cast<uint16_t>(node)).empty();
-            w.FilePage().MenuItemRenamePatch->trigger();
+            w.Find<QAction>("MenuItemRenamePatch")->trigger();
             mayShow << kReadBackWarning << kNoAnswer;
             if (empty)
                 renamedEmpty[node] = QString::number(node) + QStringLiteral(" - ") + name;
@@ -394,13 +391,13 @@ class WindowSoak : public WindowTest {
             Ask(kSendCurrent, say, mayShow);
         } else if (pick < 85) {
             say << "melody start/stop";
-            QTest::mouseClick(w.BottomStrip().ButtonPlayMIDImelody, Qt::LeftButton);
+            QTest::mouseClick(w.Find<QPushButton>("ButtonPlayMIDImelody"), Qt::LeftButton);
         } else if (pick < 87) {
             Ask(kDetect, say, mayShow);
         } else if (pick < 89) {
             say << "clear the logs";
-            w.DebugPage().ButtonClearOutputLog->click();
-            w.DebugPage().ButtonClearInputLog->click();
+            w.Find<QPushButton>("ButtonClearMemo1")->click();
+            w.Find<QPushButton>("ButtonClearMemo2")->click();
         } else if (pick < 91) {
             // The user closes the program and starts it again; now and then the window goes
             // without a close event, with the noise still arriving.
@@ -408,7 +405,7 @@ class WindowSoak : public WindowTest {
             say << (closeEvent ? "close and start again"
                                : "window destroyed without closing, start again");
             if (closeEvent)
-                w.MenuBar().ActionMainForm_Close->trigger();
+                w.Find<QAction>("ActionMainForm_Close")->trigger();
             FeedNoise(5);
             window.reset();
             FeedNoise(5);
@@ -456,56 +453,56 @@ class WindowSoak : public WindowTest {
         kAskKinds
     };
     void Ask(int kind, std::ostringstream &say, QStringList &mayShow) {
-        TMainForm &w = *window;
+        TWindowProbe w(*window);
         twrel::Noise &r = *actions;
         switch (kind) {
         case kClickNode: {
             const int node = r.Below(64);
             say << "click node " << node;
-            Click(w.FilePage().TreeViewPatches, node, Qt::LeftButton);
+            Click(TreeViewPatches(), node, Qt::LeftButton);
             break;
         }
         case kDownloadAll:
             say << "download all";
-            QTest::mouseClick(w.FilePage().ButtonLoadAllPatches, Qt::LeftButton);
+            QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
             break;
         case kFetchCurrent:
             say << "fetch the current patch";
-            w.DebugPage().ButtonSysExDumpRequestSinglePatch->click();
+            ButtonSysExDumpRequestSinglePatch()->click();
             break;
         case kFetchEditBuffer:
             say << "fetch the edit buffer";
-            w.DebugPage().ButtonTestSysExDumpRequestEditBuffer->click();
+            w.Find<QPushButton>("ButtonTestSysExDumpRequestEditBuffer")->click();
             break;
         case kCopyRom: {
             const int rom = r.Below(10) == 0 ? r.Below(300) : 64 + r.Below(192);
             const int target = r.Below(64);
             say << "copy ROM " << rom << " to RAM " << target;
-            w.RomPage().Edit_CopyFromROM->setText(QString::number(rom));
-            w.RomPage().SpinEdit_CopyToRAM->setValue(target);
-            QTest::mouseClick(w.RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+            Edit_CopyFromROM()->setText(QString::number(rom));
+            SpinEdit_CopyToRAM()->setValue(target);
+            QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
             mayShow << kNoRomPatch << kNoPatchReceived << kReadBackWarning << kNoAnswer;
             break;
         }
         case kStoreEdited: {
             const int preset = r.Below(64);
             say << "store the edited sound into " << preset;
-            w.TopStrip().SpinEdit_EditBuffer->setValue(preset);
-            QTest::mouseClick(w.TopStrip().ButtonSaveSoundToPresetNr, Qt::LeftButton);
+            w.Find<QSpinBox>("SpinEdit_EditBuffer")->setValue(preset);
+            QTest::mouseClick(ButtonSaveSoundToPresetNr(), Qt::LeftButton);
             mayShow << kReadBackWarning << kNoAnswer;
             break;
         }
         case kSendCurrent: {
             const int target = r.Below(64);
             say << "send the current patch to preset " << target;
-            w.TopStrip().SpinEdit_TargetPatchNumber->setValue(target);
-            QTest::mouseClick(w.TopStrip().ButtonSendRAMpatchToPresetNr, Qt::LeftButton);
+            w.Find<QSpinBox>("SpinEdit_TargetPatchNumber")->setValue(target);
+            QTest::mouseClick(ButtonSendRAMpatchToPresetNr(), Qt::LeftButton);
             mayShow << kNoSourcePatch << kReadBackWarning << kNoAnswer;
             break;
         }
         default:
             say << "detect the connection";
-            QTest::mouseClick(w.MidiSettingsPage().ButtonDetectMIDIconnection, Qt::LeftButton);
+            QTest::mouseClick(w.Find<QPushButton>("ButtonDetectMIDIconnection"), Qt::LeftButton);
             break;
         }
     }
