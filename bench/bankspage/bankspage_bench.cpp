@@ -49,7 +49,7 @@ struct Bench {
             false, folder.filePath(QStringLiteral("collection.sqlite")));
         if (!session->ready)
             return false;
-        tw::Collection &db = *session->window->CollectionFile().Get();
+        tw::Collection &db = *session->Probe().CollectionFile().Get();
         // 5,000 sounds: a ROM patch with a parameter of a wide range set to a value of its own.
         int row = 0;
         while (tw::IsReservedRow(row) ||
@@ -83,12 +83,13 @@ struct Bench {
         if (!made.ok())
             return false;
         bank = made.value;
-        TMainForm &w = *session->window;
-        w.ShowPage(w.Notebook().TabSheet_Banks);
+        const TWindowProbe w = session->Probe();
+        w.Find<QTabWidget>("ExtendedNotebookMain")
+            ->setCurrentWidget(w.Find<QWidget>("TabSheet_Banks"));
         return w.BanksPage().ChooseBank(bank);
     }
 
-    TBankGrid &Grid() { return *session->window->BanksPage().Widgets().GridBankSlots; }
+    TBankGrid &Grid() { return *session->Probe().BanksPage().Widgets().GridBankSlots; }
 
     void Drop(int slot, int64_t key) {
         QMimeData mime;

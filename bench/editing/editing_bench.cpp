@@ -17,13 +17,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
-#include <QSettings>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
 
+#include "../windowsession.h"
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/auxcommands.h"
 #include "app/parts/connection.h"
@@ -49,19 +48,6 @@
 
 namespace {
 
-QApplication &App() {
-    static int argc = 1;
-    static char name[] = "editing_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication *app = new QApplication(argc, argv);
-    // The window keeps its settings in a scratch folder, not the user's.
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    return *app;
-}
-
 // A service whose output port only counts what it is handed; its peer thread is idle.
 class CountingService : public tw::InMemoryMidiService {
   public:
@@ -75,43 +61,29 @@ class CountingService : public tw::InMemoryMidiService {
     std::atomic<size_t> messages{0};
 };
 
+// The window on one output port that counts; the start-up's detection runs until a bench ends
+// it.
 struct Window {
     Window() {
-        App();
+        BenchApplication("editing_bench");
         tw::ResetMidiForTests();
         service = std::make_shared<CountingService>();
         service->AddOutputPort("Bench output");
         tw::SetMidiService(service);
-        TMainFormOptions options;
-        options.Dialogs = &dialogs;
-        options.ProgramFolder = folder.path(); // no ROM tables: the device stays as built
-        form = std::make_unique<TMainForm>(options);
-        form->State().FamilyID = "0209";
-        form->show();
-        form->CompleteStartUp();
-        QCoreApplication::processEvents();
-        tw::MidiOutput().OpenPort(0);
+        window = std::make_unique<TBenchWindow>(0, false);
     }
-    // The start-up's detection finds no module: its timeout ends it, and the commands that
-    // keep out of a transfer work.
-    bool EndDetection() {
-        if (form->Timers().TimerTimeout->Enabled())
-            emit form->Timers().TimerTimeout->Timer();
-        QCoreApplication::processEvents();
-        return !form->Transfer().TransferRunning();
-    }
+    TWindowProbe Probe() const { return window->Probe(); }
+    bool EndDetection() { return window->EndDetection(); }
     void ResetCounts() {
         service->bytes = 0;
         service->messages = 0;
     }
     ~Window() {
-        form.reset();
+        window.reset();
         tw::ResetMidiForTests();
     }
-    QTemporaryDir folder;
-    TRecordingDialogs dialogs;
     std::shared_ptr<CountingService> service;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TBenchWindow> window;
 };
 
 // Fills every row of a dump with a value of its range that differs between the two variants.
@@ -127,11 +99,11 @@ std::vector<uint8_t> PatchVariant(int variant) {
 
 void BM_ShowPatchInControls(benchmark::State &state) {
     Window w;
-    w.form->State().SXMem->FillSlot(0, PatchVariant(0));
-    w.form->State().SXMem->FillSlot(1, PatchVariant(1));
+    w.Probe().State().SXMem->FillSlot(0, PatchVariant(0));
+    w.Probe().State().SXMem->FillSlot(1, PatchVariant(1));
     int patch = 0;
     for (auto _ : state) {
-        w.form->LiveEditing().ShowPatchInControls(patch);
+        w.Probe().LiveEditing().ShowPatchInControls(patch);
         patch ^= 1;
     }
     if (w.service->messages.load() != 0)
@@ -145,7 +117,7 @@ BENCHMARK(BM_ShowPatchInControls)
 
 void BM_SliderChangeToPort(benchmark::State &state) {
     Window w;
-    TMyECSlider *slider = w.form->LiveEditing().ParameterControls()[1].Slider;
+    TMyECSlider *slider = w.Probe().LiveEditing().ParameterControls()[1].Slider;
     int value = -24;
     for (auto _ : state) {
         slider->SetPosition(value);
@@ -168,14 +140,15 @@ void BM_UndoToPort(benchmark::State &state) {
         state.SkipWithError("the start-up transfer did not end");
         return;
     }
-    w.form->LiveEditing().ParameterControls()[1].Slider->SetPosition(24);
-    TSoundDesignControls &controls = w.form->SoundDesignControls();
+    w.Probe().LiveEditing().ParameterControls()[1].Slider->SetPosition(24);
+    QAction *undo = w.Probe().Find<QAction>("ActionUndo");
+    QAction *redo = w.Probe().Find<QAction>("ActionRedo");
     w.ResetCounts();
     for (auto _ : state) {
-        if (controls.ActionUndo->isEnabled())
-            controls.ActionUndo->trigger();
+        if (undo->isEnabled())
+            undo->trigger();
         else
-            controls.ActionRedo->trigger();
+            redo->trigger();
     }
     const auto sent = static_cast<int64_t>(w.service->messages.load());
     if (sent != state.iterations())
@@ -192,20 +165,20 @@ void BM_CompareTwentyDifferences(benchmark::State &state) {
         state.SkipWithError("the start-up transfer did not end");
         return;
     }
-    w.form->State().SXMem->FillSlot(0, PatchVariant(0));
-    w.form->State().CurrentPatchNr = 0;
-    w.form->LiveEditing().ShowPatchInControls(0);
+    w.Probe().State().SXMem->FillSlot(0, PatchVariant(0));
+    w.Probe().State().CurrentPatchNr = 0;
+    w.Probe().LiveEditing().ShowPatchInControls(0);
     // 20 rows moved by hand, spread over the pages.
     int moved = 0;
     for (int row = 1; row < tw::ParameterCount && moved < 20; row += 11) {
         if (tw::IsReservedRow(row))
             continue;
-        TMyECSlider *slider = w.form->LiveEditing().ParameterControls()[row].Slider;
+        TMyECSlider *slider = w.Probe().LiveEditing().ParameterControls()[row].Slider;
         slider->SetPosition(slider->Value() + 1 <= slider->Max() ? slider->Value() + 1
                                                                  : slider->Value() - 1);
         ++moved;
     }
-    QPushButton *compare = w.form->SoundDesignControls().ButtonCompare;
+    QPushButton *compare = w.Probe().Find<QPushButton>("ButtonCompare");
     if (moved != 20 || !compare->isEnabled()) {
         state.SkipWithError("no 20 differences to compare");
         return;
@@ -229,16 +202,18 @@ BENCHMARK(BM_CompareTwentyDifferences)
 // The attack of filter envelope 1 moves while its page, with the envelope's picture, is shown.
 void BM_EnvelopeSliderChangeToPort(benchmark::State &state) {
     Window w;
-    TParameterPages &pages = w.form->ParameterPages();
-    w.form->ShowPage(w.form->Notebook().TabSheetOSC12);
-    pages.ExtendedNotebookSub1->setCurrentWidget(pages.TabSheet_Filter1ADSR);
+    const TWindowProbe probe = w.Probe();
+    probe.Find<QTabWidget>("ExtendedNotebookMain")
+        ->setCurrentWidget(probe.Find<QWidget>("TabSheetOSC12"));
+    probe.Find<QTabWidget>("ExtendedNotebookSub1")
+        ->setCurrentWidget(probe.Find<QWidget>("TabSheet_Filter1ADSR"));
     QCoreApplication::processEvents();
-    TEnvelopePicture *picture = pages.EnvelopePictures[0];
+    TEnvelopePicture *picture = probe.Find<TEnvelopePicture>("EnvelopePicture0");
     if (!picture || !picture->isVisible()) {
         state.SkipWithError("the envelope picture is not shown");
         return;
     }
-    TMyECSlider *attack = w.form->LiveEditing().ParameterControls()[49].Slider;
+    TMyECSlider *attack = w.Probe().LiveEditing().ParameterControls()[49].Slider;
     int value = 20;
     for (auto _ : state) {
         attack->SetPosition(value);
@@ -256,7 +231,7 @@ BENCHMARK(BM_EnvelopeSliderChangeToPort)
 
 void BM_EnvelopePictureRedraw(benchmark::State &state) {
     Window w;
-    TEnvelopePicture *picture = w.form->ParameterPages().EnvelopePictures[0];
+    TEnvelopePicture *picture = w.Probe().Find<TEnvelopePicture>("EnvelopePicture0");
     picture->SetValues({10, 30, 5, 50, 90, 40});
     QImage image(picture->size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);

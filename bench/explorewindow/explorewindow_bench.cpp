@@ -29,10 +29,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
@@ -42,6 +40,7 @@
 #include <thread>
 
 #include "../cable.h"
+#include "../windowsession.h"
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/editbuffersender.h"
 #include "app/parts/hillclimbpage.h"
@@ -65,18 +64,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
-QApplication &App() {
-    static int argc = 1;
-    static char name[] = "explorewindow_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication *app = new QApplication(argc, argv);
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    return *app;
-}
-
 // Handles the window's events until `done`, at most 10 s. The thread sleeps between events
 // as the window's event loop does (a loop that spins would lose the processor under load);
 // a poll every millisecond looks at `done`.
@@ -94,7 +81,7 @@ template <class F> bool RunUntil(F &&done) {
 struct Window {
     // cable: the port's peer is the cable into the module; else it only counts.
     explicit Window(bool cable) : module({}, [](const std::vector<uint8_t> &) {}) {
-        App();
+        BenchApplication("explorewindow_bench");
         tw::ResetMidiForTests();
         service = std::make_shared<tw::InMemoryMidiService>();
         port = service->AddOutputPort("Module on a cable");
@@ -109,18 +96,7 @@ struct Window {
             }
         });
         tw::SetMidiService(service);
-        TMainFormOptions options;
-        options.Dialogs = &dialogs;
-        options.ProgramFolder = folder.path(); // no ROM tables: the device stays as built
-        options.CollectionFile = folder.filePath(QStringLiteral("collection.sqlite"));
-        form = std::make_unique<TMainForm>(options);
-        form->State().FamilyID = "0209";
-        form->show();
-        form->CompleteStartUp();
-        if (form->Timers().TimerTimeout->Enabled())
-            emit form->Timers().TimerTimeout->Timer();
-        QCoreApplication::processEvents();
-        tw::MidiOutput().OpenPort(port);
+        window = std::make_unique<TBenchWindow>(port, true);
 
         // Presets 0-3 hold four unrelated patches; the editor shows preset 0, which the
         // module's edit buffer holds as well.
@@ -128,7 +104,7 @@ struct Window {
         for (int n = 0; n < 4; ++n) {
             std::vector<uint8_t> dump = tw::GeneratedPatch(0, patches[n]);
             dump[tw::PatchNumberOffset] = static_cast<uint8_t>(n);
-            form->State().SXMem->FillSlot(static_cast<uint16_t>(n), dump);
+            Probe().State().SXMem->FillSlot(static_cast<uint16_t>(n), dump);
             if (n == 0) {
                 module.Process(dump);
                 module.Process({0xB0, 0x00, 0x00});
@@ -136,11 +112,11 @@ struct Window {
                 module.Process({0xC0, 0x00});
             }
         }
-        form->State().CurrentPatchNr = 0;
-        form->LiveEditing().ShowPatchInControls(0);
+        Probe().State().CurrentPatchNr = 0;
+        Probe().LiveEditing().ShowPatchInControls(0);
     }
     ~Window() {
-        form.reset();
+        window.reset();
         service->SetOutputPeer(port, nullptr);
         cable_.reset();
         tw::ResetMidiForTests();
@@ -159,9 +135,12 @@ struct Window {
         if (cable_)
             cable_->Send(m);
     }
+    TWindowProbe Probe() const { return window->Probe(); }
     void ShowMorph() {
-        TMorphPage &morph = form->MorphPage();
-        form->Notebook().ExtendedNotebookMain->setCurrentWidget(morph.Widgets().TabSheet_Morph);
+        TMorphPage &morph = Probe().MorphPage();
+        Probe()
+            .Find<QTabWidget>("ExtendedNotebookMain")
+            ->setCurrentWidget(morph.Widgets().TabSheet_Morph);
         for (int c = 1; c < 4; ++c) {
             QComboBox *box = morph.Widgets().ComboBoxMorphCorner[static_cast<size_t>(c)];
             box->setCurrentIndex(box->findData(c));
@@ -169,19 +148,17 @@ struct Window {
         }
     }
     bool Drained() {
-        if (!form->EditBufferSender().Idle())
+        if (!Probe().EditBufferSender().Idle())
             return false;
         std::lock_guard<std::mutex> g(lock);
         return Clock::now() > wireFree;
     }
 
-    QTemporaryDir folder;
-    TRecordingDialogs dialogs;
     std::shared_ptr<tw::InMemoryMidiService> service;
     int port = -1;
     tw::VirtualModule module;
     std::unique_ptr<Cable> cable_;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TBenchWindow> window;
     std::mutex lock;
     Clock::time_point wireFree{};
     Clock::duration mostWaiting{};
@@ -199,7 +176,7 @@ struct Window {
 void BM_WindowMorphMove(benchmark::State &state) {
     Window w(false);
     w.ShowMorph();
-    TMorphPad *pad = w.form->MorphPage().Widgets().PadMorph;
+    TMorphPad *pad = w.Probe().MorphPage().Widgets().PadMorph;
     double slowest = 0;
     int move = 0;
     for (auto _ : state) {
@@ -212,7 +189,7 @@ void BM_WindowMorphMove(benchmark::State &state) {
         // The module is taken to hold the blend, and the cable to have carried the first
         // messages, before the next move.
         state.PauseTiming();
-        w.form->EditBufferSender().Reset(w.form->MorphPage().Blend());
+        w.Probe().EditBufferSender().Reset(w.Probe().MorphPage().Blend());
         std::this_thread::sleep_for(2 * tw::TParameterSender::MessageTime);
         state.ResumeTiming();
     }
@@ -224,7 +201,7 @@ void BM_WindowPadSweep(benchmark::State &state) {
     for (auto _ : state) {
         Window w(true);
         w.ShowMorph();
-        TMorphPad *pad = w.form->MorphPage().Widgets().PadMorph;
+        TMorphPad *pad = w.Probe().MorphPage().Widgets().PadMorph;
         {
             std::lock_guard<std::mutex> g(w.lock);
             w.mostWaiting = {};
@@ -246,10 +223,10 @@ void BM_WindowPadSweep(benchmark::State &state) {
         });
         hand.start(4);
         RunUntil([&] { return stop != Clock::time_point{}; });
-        const std::vector<uint8_t> last = w.form->MorphPage().Blend();
+        const std::vector<uint8_t> last = w.Probe().MorphPage().Blend();
         RunUntil([&] {
             std::lock_guard<std::mutex> g(w.lock);
-            return w.form->EditBufferSender().Idle() && w.changesTaken >= w.handed;
+            return w.Probe().EditBufferSender().Idle() && w.changesTaken >= w.handed;
         });
         w.module.WaitIdle();
         if (!tw::CompareSounds(w.module.EditBufferDump(), last, 0).empty())
@@ -264,13 +241,15 @@ BENCHMARK(BM_WindowPadSweep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WindowAudition(benchmark::State &state) {
     Window w(true);
-    THillClimbPage &page = w.form->HillClimbPage();
+    THillClimbPage &page = w.Probe().HillClimbPage();
     page.Widgets().SpinEdit_HillClimbAmount->setValue(static_cast<int>(state.range(0)));
-    w.form->Notebook().ExtendedNotebookMain->setCurrentWidget(page.Widgets().TabSheet_HillClimb);
+    w.Probe()
+        .Find<QTabWidget>("ExtendedNotebookMain")
+        ->setCurrentWidget(page.Widgets().TabSheet_HillClimb);
     double over = 0, handedOver = 0, changes = 0;
     size_t extra = 0;
     int presses = 0;
-    std::vector<uint8_t> held = w.form->SoundDesign().EditedSound();
+    std::vector<uint8_t> held = w.Probe().SoundDesign().EditedSound();
     for (auto _ : state) {
         const int i = presses % tw::GenerationSize;
         const std::vector<uint8_t> &candidate =

@@ -28,9 +28,9 @@
 
 #include "app/application.h"
 #include "app/parts/librarypage.h"
-#include "app/parts/librarypagewidgets.h"
 #include "app/window/mainform.h"
 #include "app/window/midisetup.h"
+#include "windowprobe.h"
 
 namespace {
 
@@ -89,45 +89,48 @@ int main(int argc, char **argv) {
         window->CompleteStartUp();
         for (int k = 0; k < 5; ++k)
             QCoreApplication::processEvents();
-        QTreeView *list = window->LibraryPageWidgets().TreeViewLibrary;
+        const TWindowProbe w(*window);
+        QTreeView *list = w.Find<QTreeView>("TreeViewLibrary");
+        QTabWidget *notebook = w.Find<QTabWidget>("ExtendedNotebookMain");
+        QWidget *tab = w.Find<QWidget>("TabSheet_Library");
         const double ms = TimeMs([&] {
-            window->ShowPage(window->Notebook().TabSheet_Library);
+            notebook->setCurrentWidget(tab);
             list->viewport()->repaint();
         });
         std::printf("run %d: %zu rows, the first drawn in %.1f ms\n", i + 1,
-                    window->LibraryPage().Keys().size(), ms);
+                    w.LibraryPage().Keys().size(), ms);
         opened.push_back(ms);
     }
     std::printf("page opened to its first rows: median %.1f ms, longest %.1f ms\n", Median(opened),
                 *std::max_element(opened.begin(), opened.end()));
 
-    TLibraryPageWidgets &page = window->LibraryPageWidgets();
+    const TWindowProbe w(*window);
+    TLibraryPage &page = w.LibraryPage();
+    QLineEdit *filter = w.Find<QLineEdit>("EditLibraryFilter");
+    QTreeView *list = w.Find<QTreeView>("TreeViewLibrary");
     const QString typed = QStringLiteral("glass");
     for (qsizetype n = 1; n <= typed.size(); ++n) {
         const double ms = TimeMs([&] {
-            page.EditLibraryFilter->setText(typed.left(n));
-            page.TreeViewLibrary->viewport()->repaint();
+            filter->setText(typed.left(n));
+            list->viewport()->repaint();
         });
         std::printf("filter \"%s\": %zu rows drawn in %.1f ms\n", qPrintable(typed.left(n)),
-                    window->LibraryPage().Keys().size(), ms);
+                    page.Keys().size(), ms);
     }
     const double cleared = TimeMs([&] {
-        page.EditLibraryFilter->clear();
-        page.TreeViewLibrary->viewport()->repaint();
+        filter->clear();
+        list->viewport()->repaint();
     });
-    std::printf("filter cleared: %zu rows drawn in %.1f ms\n", window->LibraryPage().Keys().size(),
-                cleared);
+    std::printf("filter cleared: %zu rows drawn in %.1f ms\n", page.Keys().size(), cleared);
     int added = 0;
-    while (added < page.TreeViewLibrary->model()->columnCount() &&
-           page.TreeViewLibrary->model()->headerData(added, Qt::Horizontal) !=
-               QStringLiteral("Added"))
+    while (added < list->model()->columnCount() &&
+           list->model()->headerData(added, Qt::Horizontal) != QStringLiteral("Added"))
         ++added;
     const double sorted = TimeMs([&] {
-        page.TreeViewLibrary->header()->setSortIndicator(added, Qt::DescendingOrder);
-        page.TreeViewLibrary->viewport()->repaint();
+        list->header()->setSortIndicator(added, Qt::DescendingOrder);
+        list->viewport()->repaint();
     });
-    std::printf("sorted by date added: %zu rows drawn in %.1f ms\n",
-                window->LibraryPage().Keys().size(), sorted);
+    std::printf("sorted by date added: %zu rows drawn in %.1f ms\n", page.Keys().size(), sorted);
 
     window.reset();
     std::error_code ec;

@@ -49,10 +49,12 @@ struct Session : TWindowSession {
 
     // Milliseconds from the click to the enabled controls; -1 when they did not come back.
     double Download() {
-        window->State().SXMem->ClearAll();
+        tw::TSysExMemory &store = *Probe().State().SXMem;
+        QPushButton *loadAll = Probe().Find<QPushButton>("ButtonLoadAllPatches");
+        store.ClearAll();
         const auto start = clock_type::now();
-        QTest::mouseClick(window->FilePage().ButtonLoadAllPatches, Qt::LeftButton);
-        while (!window->FilePage().ButtonLoadAllPatches->isEnabled()) {
+        QTest::mouseClick(loadAll, Qt::LeftButton);
+        while (!loadAll->isEnabled()) {
             // As the window's own event loop does: sleep until the next event.
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (clock_type::now() - start > std::chrono::seconds(30))
@@ -61,7 +63,7 @@ struct Session : TWindowSession {
         const double ms =
             std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
         for (uint16_t n = 0; n < 64; ++n)
-            if (!window->State().SXMem->HasDump(n))
+            if (!store.HasDump(n))
                 return -1;
         return ms;
     }

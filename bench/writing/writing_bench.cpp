@@ -69,25 +69,29 @@ struct Session : TWindowSession {
 
     // Milliseconds of one ROM copy into preset 7; -1 when it did not end with the named patch.
     double RomCopy() {
-        window->State().SXMem->ClearSlot(7);
+        const TWindowProbe w = Probe();
+        w.State().SXMem->ClearSlot(7);
         WireMs(0);
-        window->RomPage().Edit_CopyFromROM->setText(QStringLiteral("100"));
-        window->RomPage().SpinEdit_CopyToRAM->setValue(7);
+        w.Find<QLineEdit>("Edit_CopyFromROM")->setText(QStringLiteral("100"));
+        w.Find<QSpinBox>("SpinEdit_CopyToRAM")->setValue(7);
+        QPushButton *copy = w.Find<QPushButton>("ButtonCopyFromROMtoRAM");
         const auto start = clock_type::now();
-        QTest::mouseClick(window->RomPage().ButtonCopyFromROMtoRAM, Qt::LeftButton);
+        QTest::mouseClick(copy, Qt::LeftButton);
         const double ms = MsSince(start);
-        return window->State().SXMem->HasDump(7) && dialogs.Messages.isEmpty() ? ms : -1;
+        return w.State().SXMem->HasDump(7) && dialogs.Messages.isEmpty() ? ms : -1;
     }
 
     // Milliseconds from OK to the end of one rename of preset 3.
     double Rename(int run) {
-        tw::TSysExMemory &store = *window->State().SXMem;
+        const TWindowProbe w = Probe();
+        tw::TSysExMemory &store = *w.State().SXMem;
         if (!store.HasDump(3))
             store.FillSlot(3, tw::GeneratedPatch(0, 3));
-        QTreeWidget *tree = window->FilePage().TreeViewPatches;
-        window->PatchNaming().TreeViewPatchesRightMouseDown(
+        QTreeWidget *tree = w.Find<QTreeWidget>("TreeViewPatches");
+        w.PatchNaming().TreeViewPatchesRightMouseDown(
             tree->visualItemRect(tree->topLevelItem(3)).center());
-        window->FilePage().PopupMenuTreeView->hide();
+        w.Find<QMenu>("PopupMenuTreeView")->hide();
+        QAction *rename = w.Find<QAction>("MenuItemRenamePatch");
         clock_type::time_point ok{};
         const QString name = QStringLiteral("Bench %1").arg(run);
         QTimer::singleShot(0, [&] {
@@ -100,7 +104,7 @@ struct Session : TWindowSession {
             ok = clock_type::now();
             QTest::mouseClick(dialog->ButtonOK, Qt::LeftButton);
         });
-        window->FilePage().MenuItemRenamePatch->trigger();
+        rename->trigger();
         if (ok == clock_type::time_point{})
             return -1;
         return MsSince(ok);

@@ -50,19 +50,16 @@ class BanksPageTest : public WindowTest {
         module = std::make_unique<tw::AttachedVirtualModule>(service, options);
         Open();
         WaitForDetection();
-        ShowPage("TabSheet_Banks");
+        ShowPage(Find<QWidget>("TabSheet_Banks"));
         service->SetRecording(true);
         service->ClearSent();
         dialogs.Clear();
         return *window;
     }
 
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    void ShowPage(const char *tab) { WindowTest::ShowPage(Probe().Find<QWidget>(tab)); }
-    QProgressBar *Progress() const { return Probe().Find<QProgressBar>("ProgressTransfer"); }
-    tw::Collection &Db() { return *Probe().CollectionFile().Get(); }
-    TBanksPage &Page() { return Probe().BanksPage(); }
+    QProgressBar *Progress() const { return Find<QProgressBar>("ProgressTransfer"); }
+    tw::Collection &Db() { return *WindowProbe().CollectionFile().Get(); }
+    TBanksPage &Page() { return WindowProbe().BanksPage(); }
     TBanksPageWidgets &W() { return Page().Widgets(); }
     TBankGrid &Grid() { return *W().GridBankSlots; }
 
@@ -253,13 +250,13 @@ TEST_F(BanksPageTest, DropMoveAndDeleteChangeTheBankAndCtrlZUndoesEachInTurn) {
 TEST_F(BanksPageTest, PatchesDraggedFromTheLibrarysListFillTheSlotsFromTheOneDroppedOn) {
     TWindowProbe w(OpenOnModule());
     const std::vector<Bytes> rom = StoreRomPatches(3);
-    ShowPage("TabSheet_Library");
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     QTreeView *list = w.Find<QTreeView>("TreeViewLibrary");
     ASSERT_EQ(list->model()->rowCount(), 3);
     list->selectAll();
     std::unique_ptr<QMimeData> drag(
         list->model()->mimeData(list->selectionModel()->selectedRows()));
-    ShowPage("TabSheet_Banks");
+    ShowPage(Find<QWidget>("TabSheet_Banks"));
     const int64_t live = ShowNewBank();
 
     Drop(10, drag.get());
@@ -320,7 +317,7 @@ TEST_F(BanksPageTest, ASendWritesOnlyTheSlotsThatDifferEachGuardedAndEndsWithOne
     EXPECT_EQ(QDir(HistoryFolder()).entryList(QDir::Files).size(), 3);
     for (const TBankGridSlot &cell : Grid().Slots())
         EXPECT_FALSE(cell.differs);
-    EXPECT_FALSE(Probe().Transfer().TransferRunning());
+    EXPECT_FALSE(WindowProbe().Transfer().TransferRunning());
 
     // A history that cannot be written is said once, and the writes go on.
     ASSERT_TRUE(QDir(HistoryFolder()).removeRecursively());
@@ -361,7 +358,7 @@ TEST_F(BanksPageTest, CancelStopsTheSendBeforeTheNextWriteAndSaysWhatWasNotWritt
     service->ClearSent();
     WatchProgress([this](const QString &text) {
         if (text.startsWith(QStringLiteral("Preset 12,")))
-            Probe().Find<QPushButton>("ButtonCancelTransfer")->click();
+            Find<QPushButton>("ButtonCancelTransfer")->click();
     });
 
     W().ButtonSendBankToModule->click();
@@ -376,7 +373,7 @@ TEST_F(BanksPageTest, CancelStopsTheSendBeforeTheNextWriteAndSaysWhatWasNotWritt
     EXPECT_EQ(tw::SoundFingerprint(module->Module().PatchDump(12)),
               tw::SoundFingerprint(tw::GeneratedPatch(0, 12)));
     EXPECT_FALSE(Progress()->isVisible());
-    EXPECT_FALSE(Probe().Transfer().TransferRunning());
+    EXPECT_FALSE(WindowProbe().Transfer().TransferRunning());
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
 }
 
@@ -476,7 +473,7 @@ TEST_F(BanksPageTest, AWriteOfAnotherPageMakesItsPresetNotKnownInTheRecord) {
     };
     write(9);
     EXPECT_EQ(Db().ModuleBank(tw::DeviceSynth).value.slots, record);
-    ShowPage("TabSheet_Banks");
+    ShowPage(Find<QWidget>("TabSheet_Banks"));
     EXPECT_EQ(Db().ModuleBank(tw::DeviceSynth).value.slots, With(record, {{9, kEmptySlot}}));
     write(10);
     EXPECT_EQ(Db().ModuleBank(tw::DeviceSynth).value.slots,
@@ -530,7 +527,7 @@ TEST_F(BanksPageTest, LoadIntoTheStorePutsTheBankIntoThePatchTreeAndSendsNothing
     EXPECT_EQ(tw::SoundFingerprint(slot), tw::SoundFingerprint(rom[0]));
     EXPECT_EQ(slot[tw::PatchNumberOffset], 2);
     const std::string name = Db().Patches({KeyOf(rom[0])}).value.at(0).name;
-    QTreeWidget *tree = w.Find<QTreeWidget>("TreeViewPatches");
+    QTreeWidget *tree = TreeViewPatches();
     EXPECT_TRUE(tree->topLevelItem(2)->text(0).contains(QString::fromStdString(name)));
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("0 - empty"));
     EXPECT_TRUE(SentToModule().empty());

@@ -32,21 +32,8 @@ Bytes Probe(uint8_t port) {
 
 class ConnectionTest : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe WindowProbe() const { return TWindowProbe(*window); }
-    TEventTimer *TimerTimeout() const { return WindowProbe().Find<TEventTimer>("TimerTimeout"); }
-    TCheckGroup *CheckGroupOutputMIDI() const {
-        return WindowProbe().Find<TCheckGroup>("CheckGroupOutputMIDI");
-    }
-    QPushButton *ButtonLoadAllPatches() const {
-        return WindowProbe().Find<QPushButton>("ButtonLoadAllPatches");
-    }
-    QPlainTextEdit *MemoDataInputLog() const {
-        return WindowProbe().Find<QPlainTextEdit>("MemoDataInputLog");
-    }
-    TCheckGroup *CheckGroupInputMIDI() const {
-        return WindowProbe().Find<TCheckGroup>("CheckGroupInputMIDI");
-    }
+    TCheckGroup *CheckGroupOutputMIDI() const { return Find<TCheckGroup>("CheckGroupOutputMIDI"); }
+    TCheckGroup *CheckGroupInputMIDI() const { return Find<TCheckGroup>("CheckGroupInputMIDI"); }
 
     void SetUp() override {
         WindowTest::SetUp();
@@ -98,9 +85,8 @@ TEST_F(ConnectionTest, ThreeOutputsWithTheModuleOnTheSecondKeepOnlyThatOne) {
     EXPECT_EQ(w.State().DetectedInPort, module->InputIndex());
     EXPECT_FALSE(w.Transfer().DetectingConnection());
     EXPECT_FALSE(w.Transfer().SysExReceived());
-    EXPECT_TRUE(w.Find<QLineEdit>("EditMidiMonIn")
-                    ->text()
-                    .startsWith(QStringLiteral("WM_MIDI_IO_DETECTED received at ")));
+    EXPECT_TRUE(
+        EditMidiMonIn()->text().startsWith(QStringLiteral("WM_MIDI_IO_DETECTED received at ")));
     EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
     for (uint16_t n = 0; n < 64; ++n)
         EXPECT_TRUE(w.State().SXMem->Slot(n).empty()) << "the answer is not stored";
@@ -426,7 +412,7 @@ TEST_F(ConnectionTest, TheDriversLinesGoToTheLogsOfTheirSide) {
     tw::AddMidiLogLine(tw::MidiLogSide::Output, "ALSA lib seq_hw.c:466:(snd_seq_hw_open) failed");
     emit w.Connection().PortScanTimer().Timer();
     const QString in = MemoDataInputLog()->toPlainText();
-    const QString out = w.Find<QPlainTextEdit>("MemoDataOutputLog")->toPlainText();
+    const QString out = MemoDataOutputLog()->toPlainText();
     EXPECT_TRUE(in.contains(QStringLiteral("before the window")));
     EXPECT_TRUE(in.contains(QStringLiteral("JACK server not running?")));
     EXPECT_FALSE(in.contains(QStringLiteral("ALSA lib")));

@@ -38,40 +38,13 @@ using Messages = std::vector<Bytes>;
 // for each request the program sends and returns the dump to feed back, or nothing.
 class GuardedTransferTest : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    TEventTimer *TimerTimeout() const { return Probe().Find<TEventTimer>("TimerTimeout"); }
     QPushButton *ButtonLoadMissingPatches() const {
-        return Probe().Find<QPushButton>("ButtonLoadMissingPatches");
+        return Find<QPushButton>("ButtonLoadMissingPatches");
     }
-    QPushButton *ButtonLoadAllPatches() const {
-        return Probe().Find<QPushButton>("ButtonLoadAllPatches");
-    }
-    QPushButton *ButtonCancelTransfer() const {
-        return Probe().Find<QPushButton>("ButtonCancelTransfer");
-    }
-    QTreeWidget *TreeViewPatches() const { return Probe().Find<QTreeWidget>("TreeViewPatches"); }
-    QLineEdit *EditMidiMonIn() const { return Probe().Find<QLineEdit>("EditMidiMonIn"); }
     QSpinBox *SpinEdit_TargetPatchNumber() const {
-        return Probe().Find<QSpinBox>("SpinEdit_TargetPatchNumber");
+        return Find<QSpinBox>("SpinEdit_TargetPatchNumber");
     }
-    QPushButton *ButtonSendRAMpatchToPresetNr() const {
-        return Probe().Find<QPushButton>("ButtonSendRAMpatchToPresetNr");
-    }
-    QPlainTextEdit *MemoDataOutputLog() const {
-        return Probe().Find<QPlainTextEdit>("MemoDataOutputLog");
-    }
-    QPushButton *ButtonSaveSoundToPresetNr() const {
-        return Probe().Find<QPushButton>("ButtonSaveSoundToPresetNr");
-    }
-    QLineEdit *Edit_CopyFromROM() const { return Probe().Find<QLineEdit>("Edit_CopyFromROM"); }
-    QSpinBox *SpinEdit_CopyToRAM() const { return Probe().Find<QSpinBox>("SpinEdit_CopyToRAM"); }
-    QPushButton *ButtonCopyFromROMtoRAM() const {
-        return Probe().Find<QPushButton>("ButtonCopyFromROMtoRAM");
-    }
-    QAction *Menu_Edit_UndoLastWrite() const {
-        return Probe().Find<QAction>("Menu_Edit_UndoLastWrite");
-    }
+    QAction *Menu_Edit_UndoLastWrite() const { return Find<QAction>("Menu_Edit_UndoLastWrite"); }
 
     using Responder = std::function<std::optional<Bytes>(const Bytes &sent)>;
 
@@ -127,7 +100,7 @@ class GuardedTransferTest : public WindowTest {
         return w;
     }
 
-    QProgressBar *Bar() const { return Probe().Find<QProgressBar>("ProgressTransfer"); }
+    QProgressBar *Bar() const { return Find<QProgressBar>("ProgressTransfer"); }
     QStringList Backups() const {
         return QDir(HistoryFolder()).entryList(QStringList{QStringLiteral("*.syx")}, QDir::Files);
     }
@@ -191,7 +164,7 @@ TEST_F(GuardedTransferTest, ADownloadShowsItsProgressAndCancelKeepsWhatHasCome) 
     EXPECT_EQ(w.State().SXMem->Slot(10), Patch(10, 10));
     EXPECT_EQ(TreeViewPatches()->topLevelItem(10)->text(0), QStringLiteral("10 - loaded"));
     EXPECT_EQ(w.State().SXMem->Slot(5), Patch(5, 5));
-    EXPECT_EQ(Lines(w.Find<QPlainTextEdit>("MemoDataInputLog")).mid(1),
+    EXPECT_EQ(Lines(MemoDataInputLog()).mid(1),
               (QStringList{QString::fromStdString(tw::LateBankDumpLogLine(10)),
                            QString::fromStdString(tw::UnexpectedSysExLogLine(0))}));
     // The highlight stays, so nothing is selected on the module in the middle of its bank.
@@ -413,7 +386,7 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         EXPECT_EQ(status->palette().color(QPalette::Text) == TMidiMonitor::WarningColour(),
                   c.shownAsWarning);
         if (c.shownAsWarning && c.readBack) {
-            w.Find<QPushButton>("ButtonSysExDumpRequestSinglePatch")->click();
+            ButtonSysExDumpRequestSinglePatch()->click();
             Settle();
             EXPECT_NE(status->text(), c.status);
             EXPECT_NE(status->palette().color(QPalette::Text), TMidiMonitor::WarningColour());

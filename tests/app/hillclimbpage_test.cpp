@@ -28,13 +28,13 @@ int NoteOns(const std::vector<std::vector<uint8_t>> &sent) {
 
 TEST_F(HillClimbPageTest, CandidatesKeepLocksAndRangesAndAnAuditionSendsOnlyWhatDiffers) {
     TWindowProbe w(OpenOnModule());
-    Select(w.Form(), 3);
+    Select(3);
     w.ParameterLocking().KeepTuningAndVolume();
     w.ParameterLocking().SetSectionLocked(tw::SectionByName("Filter 1"), true);
     const Bytes editor = w.SoundDesign().EditedSound();
     THillClimbPage &page = w.HillClimbPage();
     page.Widgets().SpinEdit_HillClimbAmount->setValue(100);
-    ShowPage(w.Form(), page.Widgets().TabSheet_HillClimb);
+    ShowPage(page.Widgets().TabSheet_HillClimb);
     ASSERT_NE(page.Climb(), nullptr);
     ASSERT_EQ(page.Climb()->Candidates().size(), 8u);
 
@@ -55,7 +55,7 @@ TEST_F(HillClimbPageTest, CandidatesKeepLocksAndRangesAndAnAuditionSendsOnlyWhat
         const Bytes &candidate = page.Climb()->Candidates()[static_cast<size_t>(i)].dump;
         Record();
         page.Widgets().ButtonCandidate[static_cast<size_t>(i)]->click();
-        WaitUntilSent(w.Form());
+        WaitUntilSent();
         const std::vector<int> sent = SentNumbers();
         EXPECT_EQ(std::set<int>(sent.begin(), sent.end()),
                   Numbers(tw::CompareSounds(held, candidate, 0)));
@@ -79,12 +79,12 @@ TEST_F(HillClimbPageTest, CandidatesKeepLocksAndRangesAndAnAuditionSendsOnlyWhat
 
 TEST_F(HillClimbPageTest, TicksGenerationsAndKeepAsOneUndoStep) {
     TWindowProbe w(OpenOnModule());
-    Select(w.Form(), 3);
+    Select(3);
     const Bytes editor = w.SoundDesign().EditedSound();
     THillClimbPage &page = w.HillClimbPage();
     const THillClimbPageWidgets &ui = page.Widgets();
-    ShowPage(w.Form(), w.Find<QWidget>("TabSheetOSC12"));
-    ShowPage(w.Form(), ui.TabSheet_HillClimb);
+    ShowPage(TabSheetOSC12());
+    ShowPage(ui.TabSheet_HillClimb);
     EXPECT_FALSE(ui.ButtonNextGeneration->isEnabled());
     EXPECT_FALSE(ui.ButtonHillClimbBack->isEnabled());
     EXPECT_FALSE(ui.ButtonHillClimbKeep->isEnabled());
@@ -131,23 +131,22 @@ TEST_F(HillClimbPageTest, TicksGenerationsAndKeepAsOneUndoStep) {
     // comes back into view.
     ui.ButtonCandidate[3]->click();
     const Bytes kept = page.Climb()->Candidates()[3].dump;
-    WaitUntilSent(w.Form());
+    WaitUntilSent();
     const size_t steps = w.SoundDesign().History().UndoCount();
     ASSERT_TRUE(ui.ButtonHillClimbKeep->isEnabled());
     ui.ButtonHillClimbKeep->click();
-    EXPECT_EQ(w.Find<QTabWidget>("ExtendedNotebookMain")->currentWidget(),
-              w.Find<QWidget>("TabSheetOSC12"));
+    EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), TabSheetOSC12());
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), kept));
     EXPECT_EQ(w.SoundDesign().History().UndoCount(), steps + 1);
-    EXPECT_EQ(w.Find<QAction>("ActionUndo")->text(), QStringLiteral("Undo Hill climb"));
+    EXPECT_EQ(ActionUndo()->text(), QStringLiteral("Undo Hill climb"));
     EXPECT_TRUE(w.State().PatchEdited);
-    WaitUntilSent(w.Form());
+    WaitUntilSent();
     EXPECT_TRUE(SameSound(ModuleSound(), kept));
 
-    w.Find<QAction>("ActionUndo")->trigger();
+    ActionUndo()->trigger();
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), editor));
     EXPECT_TRUE(SameSound(ModuleSound(), editor));
-    w.Find<QAction>("ActionRedo")->trigger();
+    ActionRedo()->trigger();
     EXPECT_TRUE(SameSound(ModuleSound(), kept));
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
@@ -156,26 +155,26 @@ TEST_F(HillClimbPageTest, TicksGenerationsAndKeepAsOneUndoStep) {
 // still there on the next visit while the editor's patch is the same.
 TEST_F(HillClimbPageTest, LeavingWithoutKeepBringsTheEditorsSoundBack) {
     TWindowProbe w(OpenOnModule());
-    Select(w.Form(), 3);
+    Select(3);
     const Bytes editor = w.SoundDesign().EditedSound();
     THillClimbPage &page = w.HillClimbPage();
-    ShowPage(w.Form(), page.Widgets().TabSheet_HillClimb);
+    ShowPage(page.Widgets().TabSheet_HillClimb);
     page.Widgets().ButtonCandidate[6]->click();
-    WaitUntilSent(w.Form());
+    WaitUntilSent();
     ASSERT_FALSE(SameSound(ModuleSound(), editor));
     const std::vector<tw::TCandidate> shown = page.Climb()->Candidates();
 
-    ShowPage(w.Form(), w.Find<QWidget>("TabSheet_General"));
-    WaitUntilSent(w.Form());
+    ShowPage(w.Find<QWidget>("TabSheet_General"));
+    WaitUntilSent();
     EXPECT_TRUE(SameSound(ModuleSound(), editor));
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), editor));
-    ShowPage(w.Form(), page.Widgets().TabSheet_HillClimb);
+    ShowPage(page.Widgets().TabSheet_HillClimb);
     EXPECT_EQ(page.Climb()->Candidates()[6].dump, shown[6].dump);
 
     // Another patch in the editor: a new climb from it.
-    ShowPage(w.Form(), w.Find<QWidget>("TabSheet_FileManagement"));
-    Select(w.Form(), 8);
-    ShowPage(w.Form(), page.Widgets().TabSheet_HillClimb);
+    ShowPage(TabSheet_FileManagement());
+    Select(8);
+    ShowPage(page.Widgets().TabSheet_HillClimb);
     EXPECT_TRUE(SameSound(page.Climb()->Current(), w.State().SXMem->Slot(8)));
 }
 
@@ -187,9 +186,9 @@ namespace {
 // the edit buffer the transfer works with.
 TEST_F(HillClimbPageTest, ThePagesWaitForATransfer) {
     TWindowProbe w(OpenOnModule());
-    Select(w.Form(), 3);
+    Select(3);
     const THillClimbPageWidgets &climb = w.HillClimbPage().Widgets();
-    ShowPage(w.Form(), climb.TabSheet_HillClimb);
+    ShowPage(climb.TabSheet_HillClimb);
     w.Transfer().BeginTransfer(0);
     EXPECT_FALSE(climb.ButtonCandidate[0]->isEnabled());
     EXPECT_FALSE(climb.ButtonHillClimbKeep->isEnabled());

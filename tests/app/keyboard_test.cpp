@@ -21,14 +21,8 @@ using Messages = std::vector<Bytes>;
 
 class KeyboardTest : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    QComboBox *ComboBoxDevice() const { return Probe().Find<QComboBox>("ComboBoxDevice"); }
-    QAction *Menu_View_Keyboard() const { return Probe().Find<QAction>("Menu_View_Keyboard"); }
-    TEventTimer *TimerTimeout() const { return Probe().Find<TEventTimer>("TimerTimeout"); }
-    QSpinBox *SpinEdit_MIDIchannel() const {
-        return Probe().Find<QSpinBox>("SpinEdit_MIDIchannel");
-    }
+    QAction *Menu_View_Keyboard() const { return Find<QAction>("Menu_View_Keyboard"); }
+    QSpinBox *SpinEdit_MIDIchannel() const { return Find<QSpinBox>("SpinEdit_MIDIchannel"); }
 
     // Two plain outputs, both open, the strip shown and the window active, so that the keys
     // can have the focus.

@@ -61,79 +61,50 @@ Bytes Joined(const std::vector<Bytes> &dumps) {
 
 class LibraryPageTest : public FilePageTest {
   protected:
-    QTabWidget *ExtendedNotebookMain() const {
-        return Probe().Find<QTabWidget>("ExtendedNotebookMain");
-    }
-    QWidget *TabSheet_Library() const { return Probe().Find<QWidget>("TabSheet_Library"); }
-    QWidget *TabSheet_FileManagement() const {
-        return Probe().Find<QWidget>("TabSheet_FileManagement");
-    }
-    QTreeWidget *TreeViewPatches() const { return Probe().Find<QTreeWidget>("TreeViewPatches"); }
-    TFileListBox *FileListBox1() const { return Probe().Find<TFileListBox>("FileListBox1"); }
+    QWidget *TabSheet_Library() const { return Find<QWidget>("TabSheet_Library"); }
 
     void TearDown() override {
         TLibraryPage::SetImportStepForTests(nullptr);
         FilePageTest::TearDown();
     }
 
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    void ShowPage(const char *tab) { WindowTest::ShowPage(Probe().Find<QWidget>(tab)); }
-    QPushButton *ButtonImportFolder() const {
-        return Probe().Find<QPushButton>("ButtonImportFolder");
-    }
-    QTreeView *TreeViewLibrary() const { return Probe().Find<QTreeView>("TreeViewLibrary"); }
-    QLabel *LabelLibraryCount() const { return Probe().Find<QLabel>("LabelLibraryCount"); }
-    QProgressBar *ProgressBarLibrary() const {
-        return Probe().Find<QProgressBar>("ProgressBarLibrary");
-    }
-    QPushButton *ButtonCancelImport() const {
-        return Probe().Find<QPushButton>("ButtonCancelImport");
-    }
-    QPushButton *ButtonImportFile() const { return Probe().Find<QPushButton>("ButtonImportFile"); }
-    QPushButton *ButtonFavourite() const { return Probe().Find<QPushButton>("ButtonFavourite"); }
-    QComboBox *ComboBoxTag() const { return Probe().Find<QComboBox>("ComboBoxTag"); }
-    QPushButton *ButtonAddTag() const { return Probe().Find<QPushButton>("ButtonAddTag"); }
-    QLineEdit *EditComment() const { return Probe().Find<QLineEdit>("EditComment"); }
-    QPushButton *ButtonSetComment() const { return Probe().Find<QPushButton>("ButtonSetComment"); }
-    QPushButton *ButtonReviewed() const { return Probe().Find<QPushButton>("ButtonReviewed"); }
-    QPushButton *ButtonRemoveTag() const { return Probe().Find<QPushButton>("ButtonRemoveTag"); }
-    QPushButton *ButtonHide() const { return Probe().Find<QPushButton>("ButtonHide"); }
-    QLineEdit *EditLibraryFilter() const { return Probe().Find<QLineEdit>("EditLibraryFilter"); }
-    QComboBox *ComboBoxLibraryDevice() const {
-        return Probe().Find<QComboBox>("ComboBoxLibraryDevice");
-    }
-    QComboBox *ComboBoxLibraryKind() const {
-        return Probe().Find<QComboBox>("ComboBoxLibraryKind");
-    }
-    QCheckBox *CheckBoxFavouritesOnly() const {
-        return Probe().Find<QCheckBox>("CheckBoxFavouritesOnly");
-    }
-    QComboBox *ComboBoxLibraryHidden() const {
-        return Probe().Find<QComboBox>("ComboBoxLibraryHidden");
-    }
+    QPushButton *ButtonImportFolder() const { return Find<QPushButton>("ButtonImportFolder"); }
+    QTreeView *TreeViewLibrary() const { return Find<QTreeView>("TreeViewLibrary"); }
+    QLabel *LabelLibraryCount() const { return Find<QLabel>("LabelLibraryCount"); }
+    QProgressBar *ProgressBarLibrary() const { return Find<QProgressBar>("ProgressBarLibrary"); }
+    QPushButton *ButtonCancelImport() const { return Find<QPushButton>("ButtonCancelImport"); }
+    QPushButton *ButtonImportFile() const { return Find<QPushButton>("ButtonImportFile"); }
+    QPushButton *ButtonFavourite() const { return Find<QPushButton>("ButtonFavourite"); }
+    QComboBox *ComboBoxTag() const { return Find<QComboBox>("ComboBoxTag"); }
+    QPushButton *ButtonAddTag() const { return Find<QPushButton>("ButtonAddTag"); }
+    QLineEdit *EditComment() const { return Find<QLineEdit>("EditComment"); }
+    QPushButton *ButtonSetComment() const { return Find<QPushButton>("ButtonSetComment"); }
+    QPushButton *ButtonReviewed() const { return Find<QPushButton>("ButtonReviewed"); }
+    QPushButton *ButtonRemoveTag() const { return Find<QPushButton>("ButtonRemoveTag"); }
+    QPushButton *ButtonHide() const { return Find<QPushButton>("ButtonHide"); }
+    QLineEdit *EditLibraryFilter() const { return Find<QLineEdit>("EditLibraryFilter"); }
+    QComboBox *ComboBoxLibraryDevice() const { return Find<QComboBox>("ComboBoxLibraryDevice"); }
+    QComboBox *ComboBoxLibraryKind() const { return Find<QComboBox>("ComboBoxLibraryKind"); }
+    QCheckBox *CheckBoxFavouritesOnly() const { return Find<QCheckBox>("CheckBoxFavouritesOnly"); }
+    QComboBox *ComboBoxLibraryHidden() const { return Find<QComboBox>("ComboBoxLibraryHidden"); }
     QPushButton *ButtonAddModulePatches() const {
-        return Probe().Find<QPushButton>("ButtonAddModulePatches");
+        return Find<QPushButton>("ButtonAddModulePatches");
     }
-    QPushButton *ButtonLibraryLoad() const {
-        return Probe().Find<QPushButton>("ButtonLibraryLoad");
-    }
+    QPushButton *ButtonLibraryLoad() const { return Find<QPushButton>("ButtonLibraryLoad"); }
     QSpinBox *SpinEdit_LibraryTargetPreset() const {
-        return Probe().Find<QSpinBox>("SpinEdit_LibraryTargetPreset");
+        return Find<QSpinBox>("SpinEdit_LibraryTargetPreset");
     }
     QPushButton *ButtonLibrarySendToPreset() const {
-        return Probe().Find<QPushButton>("ButtonLibrarySendToPreset");
+        return Find<QPushButton>("ButtonLibrarySendToPreset");
     }
     QPushButton *ButtonLibraryShowInFiles() const {
-        return Probe().Find<QPushButton>("ButtonLibraryShowInFiles");
+        return Find<QPushButton>("ButtonLibraryShowInFiles");
     }
-    QPushButton *ButtonExportSyx() const { return Probe().Find<QPushButton>("ButtonExportSyx"); }
-    QComboBox *ComboBoxLibraryView() const {
-        return Probe().Find<QComboBox>("ComboBoxLibraryView");
-    }
-    QLabel *LabelLibraryProblem() const { return Probe().Find<QLabel>("LabelLibraryProblem"); }
-    TLibraryPage &Library() { return Probe().LibraryPage(); }
-    tw::Collection &Collection() { return *Probe().CollectionFile().Get(); }
+    QPushButton *ButtonExportSyx() const { return Find<QPushButton>("ButtonExportSyx"); }
+    QComboBox *ComboBoxLibraryView() const { return Find<QComboBox>("ComboBoxLibraryView"); }
+    QLabel *LabelLibraryProblem() const { return Find<QLabel>("LabelLibraryProblem"); }
+    TLibraryPage &Library() { return WindowProbe().LibraryPage(); }
+    tw::Collection &Collection() { return *WindowProbe().CollectionFile().Get(); }
 
     QString Make(const QString &name, const Bytes &bytes) {
         QDir().mkpath(QFileInfo(files.path() + QLatin1Char('/') + name).absolutePath());
@@ -143,7 +114,7 @@ class LibraryPageTest : public FilePageTest {
     // The folder imported through "Import folder ...", the page shown first; waits for the
     // import to end.
     void ImportFolder(const QString &folder) {
-        ShowPage("TabSheet_Library");
+        ShowPage(Find<QWidget>("TabSheet_Library"));
         dialogs.Folders.push_back(folder);
         QTest::mouseClick(ButtonImportFolder(), Qt::LeftButton);
         WaitForImport();
@@ -224,7 +195,7 @@ TEST_F(LibraryPageTest, AnImportKeepsEachSoundOnceWithItsNamesAndListsEachBadFil
                static_cast<std::streamsize>(latin.size()));
 
     // Nothing before the first import: the collection is empty, and nothing was scanned.
-    ShowPage("TabSheet_Library");
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     EXPECT_EQ(RowCount(), 0);
     EXPECT_EQ(LabelLibraryCount()->text(), QStringLiteral("0 patches"));
 
@@ -384,19 +355,19 @@ TEST_F(LibraryPageTest, MarksTagsAndCommentsGoOnEveryChosenPatchAndTheFilterFind
 
 TEST_F(LibraryPageTest, AddTheModulesPatchesTakesTheDownloadedOnesWithTheirPresets) {
     TWindowProbe w(OpenOnModule());
-    ShowPage("TabSheet_Library");
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     QTest::mouseClick(ButtonAddModulePatches(), Qt::LeftButton);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith(QStringLiteral("No patch has been downloaded")));
     EXPECT_EQ(RowCount(), 0);
     dialogs.Clear();
 
-    ShowPage("TabSheet_FileManagement");
-    QTest::mouseClick(w.Find<QPushButton>("ButtonLoadAllPatches"), Qt::LeftButton);
+    ShowPage(TabSheet_FileManagement());
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Transfer().TransferRunning(); }, kStuckMs));
     ASSERT_TRUE(w.State().SXMem->HasDump(63));
-    ShowPage("TabSheet_Library");
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     QTest::mouseClick(ButtonAddModulePatches(), Qt::LeftButton);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     std::set<std::string> sounds;
@@ -440,8 +411,7 @@ TEST_F(LibraryPageTest, LoadAndSendAreTheFilePagesGuardedLoadOfTheChosenPatch) {
     EXPECT_EQ(w.State().SXMem->Slot(5), expected);
     EXPECT_EQ(module->Module().PatchDump(5), expected);
     EXPECT_EQ(TreeViewPatches()->topLevelItem(5)->text(0), QStringLiteral("Warm Pad loaded"));
-    EXPECT_EQ(w.Find<QLineEdit>("EditMidiMonIn")->text(),
-              QStringLiteral("Preset 5 written and verified"));
+    EXPECT_EQ(EditMidiMonIn()->text(), QStringLiteral("Preset 5 written and verified"));
     EXPECT_FALSE(w.State().PatchEdited);
 
     // The second dump of a bank by a double click: that dump alone, nothing split.
@@ -491,7 +461,7 @@ TEST_F(LibraryPageTest, LoadAndSendAreTheFilePagesGuardedLoadOfTheChosenPatch) {
 }
 
 TEST_F(LibraryPageTest, ShowInFileManagementChoosesThePatchsFileOnTheFilePage) {
-    TWindowProbe w(OpenOnModule());
+    OpenOnModule();
     const QString path =
         Make(QStringLiteral("sub/folder/pad.syx"), Named(tw::GeneratedPatch(0, 150), "Shown Pad"));
     Make(QStringLiteral("sub/folder/other.syx"), Named(tw::GeneratedPatch(0, 151), "Other"));
@@ -502,11 +472,10 @@ TEST_F(LibraryPageTest, ShowInFileManagementChoosesThePatchsFileOnTheFilePage) {
     QTest::mouseClick(ButtonLibraryShowInFiles(), Qt::LeftButton);
     settle();
     EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), TabSheet_FileManagement());
-    EXPECT_EQ(FileListBox1()->Directory(), QFileInfo(path).absolutePath());
-    EXPECT_EQ(FileListBox1()->FileName(), path);
-    EXPECT_EQ(w.Find<TShellTreeView>("ShellTreeView1")->SelectedPath(),
-              QFileInfo(path).absolutePath());
-    EXPECT_TRUE(w.Find<QPushButton>("Button_Load_SYX_file")->isEnabled());
+    EXPECT_EQ(SyxFileList()->Directory(), QFileInfo(path).absolutePath());
+    EXPECT_EQ(SyxFileList()->FileName(), path);
+    EXPECT_EQ(FolderTree()->SelectedPath(), QFileInfo(path).absolutePath());
+    EXPECT_TRUE(Button_Load_SYX_file()->isEnabled());
 }
 
 TEST_F(LibraryPageTest, ExportWritesEachChosenPatchAsASyxFileAndADragCarriesTheirKeys) {
@@ -604,12 +573,12 @@ TEST_F(LibraryPageTest, TheFilterSortAndColumnsAreKeptAndTheNextRunListsAtOnce) 
     EXPECT_EQ(header->sortIndicatorSection(), Name);
     EXPECT_EQ(Column(Name), (QStringList{"Beta Lead", "Alpha Lead"}));
     TreeViewLibrary()->setColumnHidden(Comment, true);
-    ShowPage("TabSheet_FileManagement");
+    ShowPage(TabSheet_FileManagement());
 
     Reopen();
     EXPECT_EQ(ReadSettings(Settings()).LibraryFolder, files.path());
     EXPECT_EQ(RowCount(), 0);
-    ShowPage("TabSheet_Library");
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     EXPECT_FALSE(Library().Importing());
     EXPECT_EQ(EditLibraryFilter()->text(), QStringLiteral("lead"));
     EXPECT_EQ(Column(Name), (QStringList{"Beta Lead", "Alpha Lead"}));
@@ -626,7 +595,7 @@ TEST_F(LibraryPageTest, ADatabaseFileThatIsRefusedIsLeftAsItIsAndThePageSaysWhy)
         file.write(notADatabase);
     }
     TWindowProbe w(OpenOnModule());
-    ShowPage("TabSheet_Library");
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     EXPECT_TRUE(LabelLibraryProblem()->isVisible());
     EXPECT_FALSE(TreeViewLibrary()->isVisible());
     EXPECT_TRUE(LabelLibraryProblem()->text().contains(CollectionFile()))
@@ -658,7 +627,7 @@ TEST_F(LibraryPageTest, CancelStopsAnImportAndKeepsTheFilesStoredWhileTheListAns
         while (!cancel)
             std::this_thread::yield();
     });
-    ShowPage("TabSheet_Library");
+    ShowPage(Find<QWidget>("TabSheet_Library"));
     dialogs.Folders.push_back(files.path());
     QTest::mouseClick(ButtonImportFolder(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, kStuckMs));

@@ -130,15 +130,14 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
     // FormCreate's adjustments of the designed window.
     TWindowProbe w(Create());
     EXPECT_EQ(w.Form().y(), 0);
-    EXPECT_EQ(w.Find<QTabWidget>("ExtendedNotebookMain")->currentWidget(),
-              w.Find<QWidget>("TabSheetInfo"));
+    EXPECT_EQ(ExtendedNotebookMain()->currentWidget(), w.Find<QWidget>("TabSheetInfo"));
     EXPECT_FALSE(IsTabVisible(w.Find<QWidget>("TabSheet_DEBUG")));
     EXPECT_TRUE(IsTabVisible(w.Find<QWidget>("TabSheet1")));
     EXPECT_TRUE(w.Find<QPlainTextEdit>("MemoSYSEXDataBlock")->isHidden());
-    EXPECT_TRUE(w.Find<QPlainTextEdit>("MemoDataInputLog")->isHidden());
-    EXPECT_TRUE(w.Find<QPlainTextEdit>("MemoDataOutputLog")->isHidden());
+    EXPECT_TRUE(MemoDataInputLog()->isHidden());
+    EXPECT_TRUE(MemoDataOutputLog()->isHidden());
     EXPECT_EQ(w.Find<TPanel>("Panel_FileManagement")->width(), 848);
-    EXPECT_FALSE(w.Find<QPushButton>("ButtonSaveSoundToPresetNr")->isEnabled());
+    EXPECT_FALSE(ButtonSaveSoundToPresetNr()->isEnabled());
     EXPECT_EQ(w.Find<QSpinBox>("SpinEdit_MIDIchannel")->value(), 1);
     EXPECT_EQ(w.Find<QSpinBox>("SpinEdit_EditBuffer")->value(), 63);
     EXPECT_EQ(w.State().FamilyID, "");
@@ -151,7 +150,7 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
               w.Find<QWidget>("TabSheet_OSC12_Main"));
     EXPECT_EQ(w.Find<QTabWidget>("ExtendedNotebookSub2")->currentWidget(),
               w.Find<QWidget>("TabSheet_OSC34_Main"));
-    EXPECT_EQ(w.Find<QLineEdit>("Edit_CopyFromROM")->text(), QStringLiteral("64"));
+    EXPECT_EQ(Edit_CopyFromROM()->text(), QStringLiteral("64"));
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
 
     // The Synth is set up: family, offset, its heading and picture, its ROM table in the grid.
@@ -161,8 +160,8 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
               QStringLiteral("Peavey Spectrum Synth  architecture"));
     EXPECT_EQ(w.Find<TPicture>("ImageSynthFrontpanel")->Resource(),
               QStringLiteral(":/pictures/synth_frontpanel.svg"));
-    EXPECT_EQ(w.Find<TRomGrid>("DBGridROMpatches")->RowCount(), 192);
-    EXPECT_EQ(w.Find<TRomGrid>("DBGridROMpatches")->columnWidth(1), 130);
+    EXPECT_EQ(DBGridROMpatches()->RowCount(), 192);
+    EXPECT_EQ(DBGridROMpatches()->columnWidth(1), 130);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_EQ(w.State().FileFolderNode.data().toString(), QDir(folder.path()).dirName());
 
@@ -185,7 +184,7 @@ TEST_F(WindowTest, StartUpLeavesTheWindowAsTheUserFirstSeesIt) {
         EXPECT_EQ(c.timer->Interval(), c.interval) << c.timer->objectName().toStdString();
         EXPECT_EQ(c.timer->Enabled(), c.enabled) << c.timer->objectName().toStdString();
     }
-    EXPECT_FALSE(w.Find<TEventTimer>("TimerTimeout")->Enabled());
+    EXPECT_FALSE(TimerTimeout()->Enabled());
 }
 
 TEST_F(WindowTest, WindowHasAFixedSizeAndNoMaximizeBox) {
@@ -363,9 +362,7 @@ TEST_F(WindowTest, DeviceSwitchSetsUpTheOtherModuleAndForgetsThePatches) {
     ASSERT_NE(osc1Wave, nullptr);
     osc1Wave->SetPosition(100);
     w.State().SXMem->FillSlot(5, SomeDump(5));
-    w.Find<QTreeWidget>("TreeViewPatches")
-        ->topLevelItem(5)
-        ->setText(0, QStringLiteral("5 - Fat Bass"));
+    TreeViewPatches()->topLevelItem(5)->setText(0, QStringLiteral("5 - Fat Bass"));
 
     // A running melody is stopped before the family changes.
     TEventTimer *melody = w.Find<TEventTimer>("TimerMIDImelody");
@@ -412,7 +409,7 @@ TEST_F(WindowTest, ChoosingTheDeviceAlreadyChosenKeepsThePatches) {
     AttachModule();
     TWindowProbe w(Open());
     WaitForDetection();
-    QTest::mouseClick(w.Find<QPushButton>("ButtonLoadAllPatches"), Qt::LeftButton);
+    QTest::mouseClick(ButtonLoadAllPatches(), Qt::LeftButton);
     for (int i = 0; i < 4 && w.Transfer().SysExExpected() != tw::SYSEX_msg_NONE; ++i) {
         Deliver();
         QCoreApplication::processEvents();
@@ -477,7 +474,7 @@ TEST_F(WindowTest, MissingOrUnreadableSynthTableAtFirstShowIsReportedWithItsReas
         EXPECT_EQ(dialogs.Messages.value(0).toStdString(), c.message.toStdString());
         EXPECT_TRUE(dialogs.Exceptions.isEmpty());
         EXPECT_EQ(w.State().FamilyID, "0209");
-        EXPECT_EQ(w.Find<TRomGrid>("DBGridROMpatches")->RowCount(), 0);
+        EXPECT_EQ(DBGridROMpatches()->RowCount(), 0);
         for (int b = 0; b < TDBNavigator::ButtonCount; ++b) {
             const bool browses =
                 b <= TDBNavigator::Last || b == TDBNavigator::Cancel || b == TDBNavigator::Refresh;
@@ -495,7 +492,7 @@ TEST_F(WindowTest, MissingTableOnDeviceSwitchStillForgetsTheOtherModulesPatches)
     TWindowProbe w(Open());
     WaitForDetection();
     w.State().SXMem->FillSlot(7, SomeDump(7));
-    w.Find<QTreeWidget>("TreeViewPatches")->topLevelItem(7)->setText(0, QStringLiteral("7 - Lead"));
+    TreeViewPatches()->topLevelItem(7)->setText(0, QStringLiteral("7 - Lead"));
 
     ChooseDevice(w, 1);
     WaitForDetection();
@@ -513,8 +510,8 @@ TEST_F(WindowTest, TestErrorReachesTheExceptionDisplayAndTheWindowGoesOn) {
     TWindowProbe w(Open());
     WaitForDetection();
     ShowPage(w.Find<QWidget>("TabSheet_DEBUG"));
-    QPlainTextEdit *outputLog = w.Find<QPlainTextEdit>("MemoDataOutputLog");
-    QPlainTextEdit *inputLog = w.Find<QPlainTextEdit>("MemoDataInputLog");
+    QPlainTextEdit *outputLog = MemoDataOutputLog();
+    QPlainTextEdit *inputLog = MemoDataInputLog();
     outputLog->show();
     inputLog->show();
     outputLog->setPlainText(QStringLiteral("90 3C 7F"));
@@ -601,18 +598,18 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
               QStringLiteral("Peavey Spectrum Bass II  architecture"));
     EXPECT_EQ(w.Find<TPicture>("ImageSynthFrontpanel")->Resource(),
               QStringLiteral(":/pictures/bass2_frontpanel.svg"));
-    EXPECT_EQ(w.Find<QComboBox>("ComboBoxDevice")->currentIndex(), 1);
+    EXPECT_EQ(ComboBoxDevice()->currentIndex(), 1);
     EXPECT_EQ(w.Find<QSpinBox>("SpinEdit_MIDIchannel")->value(), 6);
     EXPECT_EQ(w.State().MidiChannel, 5);
-    EXPECT_FALSE(w.Find<QPushButton>("ButtonSaveSoundToPresetNr")->isEnabled());
-    EXPECT_NE(w.Find<QPushButton>("ButtonCompare"), nullptr);
+    EXPECT_FALSE(ButtonSaveSoundToPresetNr()->isEnabled());
+    EXPECT_NE(ButtonCompare(), nullptr);
     EXPECT_FALSE(IsTabVisible(w.Find<QWidget>("TabSheet_DEBUG")));
     EXPECT_EQ(w.Form().y(), 0);
     EXPECT_EQ(midiSetUps, 0);
     // Not built yet: findChild, as Find would throw for a missing name.
     EXPECT_EQ(w.Form().findChild<TCheckGroup *>(QStringLiteral("CheckGroupOutputMIDI")), nullptr)
         << "built before the paint";
-    EXPECT_FALSE(w.StartUpCompleted());
+    EXPECT_FALSE(w.Form().StartUpCompleted());
 
     QSignalSpy startedUp(&w.Form(), &TMainForm::StartedUp);
     bool painted = false, builtAtFirstPaint = false;
@@ -622,7 +619,7 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
                                     QStringLiteral("CheckGroupOutputMIDI")) != nullptr;
     });
     w.Form().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.StartUpCompleted(); }, kStuckMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Form().StartUpCompleted(); }, kStuckMs))
         << "the start-up did not follow the first paint";
     EXPECT_TRUE(painted);
     EXPECT_FALSE(builtAtFirstPaint);
@@ -631,7 +628,7 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
     EXPECT_TRUE(service->IsOutputOpen(module->OutputIndex()));
     EXPECT_EQ(w.State().FamilyID, "020E");
     EXPECT_EQ(w.State().MidiChannel, 5) << "the channel box's handler took nothing else";
-    EXPECT_EQ(w.Find<TRomGrid>("DBGridROMpatches")->RowCount(), 192);
+    EXPECT_EQ(DBGridROMpatches()->RowCount(), 192);
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
     w.Form().CompleteStartUp();
     EXPECT_EQ(startedUp.count(), 1);
@@ -674,8 +671,7 @@ TEST_F(WindowTest, ProgramFolderMissingOpensTheFilePageAtHomeAndTheDeviceIsSetUp
     // says so) and nothing stays half-initialised.
     const TWindowProbe w(*window);
     EXPECT_EQ(w.Settings().FileFolder(), QDir::homePath());
-    EXPECT_EQ(w.Find<TShellTreeView>("ShellTreeView1")->PathOf(w.State().FileFolderNode),
-              QDir::homePath());
+    EXPECT_EQ(FolderTree()->PathOf(w.State().FileFolderNode), QDir::homePath());
     EXPECT_EQ(w.State().FamilyID, "0209");
     EXPECT_EQ(TreeTexts(w), EmptyTreeTexts());
 }

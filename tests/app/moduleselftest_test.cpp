@@ -28,12 +28,7 @@ namespace {
 
 class ModuleSelfTestTest : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    QAction *Menu_Help_SelfTest() const { return Probe().Find<QAction>("Menu_Help_SelfTest"); }
-    QPushButton *ButtonLoadAllPatches() const {
-        return Probe().Find<QPushButton>("ButtonLoadAllPatches");
-    }
+    QAction *Menu_Help_SelfTest() const { return Find<QAction>("Menu_Help_SelfTest"); }
 
     TMainForm &OpenOn(tw::ModuleFault fault = tw::ModuleFault::None) {
         tw::VirtualModuleOptions options;
@@ -135,8 +130,7 @@ TEST_F(ModuleSelfTestTest, WithAPresetGivenUpAFaultIsReportedAndThePresetRestore
     const QString report = d.MemoReport->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("Write test patch: "))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("1 step did not pass")));
-    EXPECT_TRUE(
-        w.Find<QLineEdit>("EditMidiMonIn")->text().contains(QStringLiteral("did not pass")));
+    EXPECT_TRUE(EditMidiMonIn()->text().contains(QStringLiteral("did not pass")));
     EXPECT_EQ(QDir(HistoryFolder()).entryList(QDir::Files).size(), 1);
 }
 

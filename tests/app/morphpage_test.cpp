@@ -24,16 +24,13 @@ namespace {
 
 class MorphPageTest : public ExploreTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    QAction *ActionUndo() const { return Probe().Find<QAction>("ActionUndo"); }
-    QWidget *TabSheet_General() const { return Probe().Find<QWidget>("TabSheet_General"); }
+    QWidget *TabSheet_General() const { return Find<QWidget>("TabSheet_General"); }
 
     // The editor shows patch 3; the corners are the editor's patch, RAM presets 10 and 20 and
     // a patch of the collection. The sender runs on the test's clock.
     TMainForm &OpenWithCorners() {
         TWindowProbe w(OpenOnModule());
-        Select(w.Form(), 3);
+        Select(3);
         const QString file = folder.filePath(QStringLiteral("corner.syx"));
         const Bytes stored = tw::GeneratedPatch(0, 77);
         std::ofstream(file.toStdString(), std::ios::binary)
@@ -55,7 +52,7 @@ class MorphPageTest : public ExploreTest {
 
         TMorphPage &morph = w.MorphPage();
         const TMorphPageWidgets &ui = morph.Widgets();
-        ShowPage(w.Form(), ui.TabSheet_Morph);
+        ShowPage(ui.TabSheet_Morph);
         for (auto [corner, preset] : {std::pair{1, 10}, std::pair{2, 20}}) {
             QComboBox *box = ui.ComboBoxMorphCorner[static_cast<size_t>(corner)];
             box->setCurrentIndex(box->findData(preset));
@@ -164,7 +161,7 @@ TEST_F(MorphPageTest, KeepPutsTheBlendIntoTheEditorAsOneUndoStep) {
     EXPECT_TRUE(SentNumbers().empty()) << "the module has the blend already";
 
     // Leaving the page leaves the kept blend playing; the undo brings the editor's sound back.
-    ShowPage(w.Form(), TabSheet_General());
+    ShowPage(TabSheet_General());
     Finish(w);
     EXPECT_TRUE(SameSound(ModuleSound(), blend));
     ActionUndo()->trigger();
@@ -179,7 +176,7 @@ TEST_F(MorphPageTest, LeavingWithoutKeepBringsTheEditorsSoundBack) {
     w.MorphPage().Widgets().PadMorph->MovePoint(1, 1);
     Finish(w);
     ASSERT_FALSE(SameSound(ModuleSound(), editor));
-    ShowPage(w.Form(), TabSheet_General());
+    ShowPage(TabSheet_General());
     Finish(w);
     EXPECT_TRUE(SameSound(ModuleSound(), editor));
     EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), editor));

@@ -38,7 +38,7 @@ using ParameterLockingTest = ExploreTest;
 TEST_F(ParameterLockingTest, LocksFromRowsSectionsAndThePresetAreKeptByMutateAndRemembered) {
     TWindowProbe w(OpenOnModule());
     TParameterLocking &locking = w.ParameterLocking();
-    Select(w.Form(), 3);
+    Select(3);
     // A padlock at every row but the reserved ones, Mod Source 2 included.
     ASSERT_NE(locking.ToggleOf(1), nullptr);
     ASSERT_NE(locking.ToggleOf(330), nullptr);
@@ -73,9 +73,9 @@ TEST_F(ParameterLockingTest, LocksFromRowsSectionsAndThePresetAreKeptByMutateAnd
 
     // Mutate at 100 % moves nearly everything, never a locked parameter.
     const Bytes before = w.SoundDesign().EditedSound();
-    w.Find<QSpinBox>("SpinEdit_MutateAmount")->setValue(100);
+    SpinEdit_MutateAmount()->setValue(100);
     for (int i = 0; i < 3; ++i)
-        w.Find<QPushButton>("ButtonMutate")->click();
+        ButtonMutate()->click();
     const Bytes mutated = w.SoundDesign().EditedSound();
     EXPECT_GT(tw::CompareSounds(before, mutated, 0).size(), 100u);
     ExpectLockedKept(mutated, before, expected);

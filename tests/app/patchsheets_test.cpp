@@ -64,18 +64,13 @@ std::vector<uint8_t> NamedPatch(int patch, const std::string &name) {
 
 class PatchSheetsTest : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
     QAction *Menu_File_ExportPatchSheet() const {
-        return Probe().Find<QAction>("Menu_File_ExportPatchSheet");
+        return Find<QAction>("Menu_File_ExportPatchSheet");
     }
-    QLineEdit *EditMidiMonIn() const { return Probe().Find<QLineEdit>("EditMidiMonIn"); }
     QAction *Menu_File_PrintPatchSheet() const {
-        return Probe().Find<QAction>("Menu_File_PrintPatchSheet");
+        return Find<QAction>("Menu_File_PrintPatchSheet");
     }
-    QAction *Menu_File_ExportBankList() const {
-        return Probe().Find<QAction>("Menu_File_ExportBankList");
-    }
+    QAction *Menu_File_ExportBankList() const { return Find<QAction>("Menu_File_ExportBankList"); }
 
     TMainForm &OpenWithPatch() {
         TWindowProbe w(Open());

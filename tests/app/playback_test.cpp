@@ -16,22 +16,11 @@ using Messages = std::vector<Bytes>;
 
 class PlaybackTest : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    QComboBox *ComboBoxDevice() const { return Probe().Find<QComboBox>("ComboBoxDevice"); }
-    TEventTimer *TimerTimeout() const { return Probe().Find<TEventTimer>("TimerTimeout"); }
-    QPushButton *ButtonPlayMIDImelody() const {
-        return Probe().Find<QPushButton>("ButtonPlayMIDImelody");
-    }
-    TEventTimer *TimerMIDImelody() const { return Probe().Find<TEventTimer>("TimerMIDImelody"); }
-    QPushButton *ButtonPlayMIDIchords() const {
-        return Probe().Find<QPushButton>("ButtonPlayMIDIchords");
-    }
-    TEventTimer *TimerMIDIchords() const { return Probe().Find<TEventTimer>("TimerMIDIchords"); }
-    QLineEdit *EditMidiMonOut() const { return Probe().Find<QLineEdit>("EditMidiMonOut"); }
-    QPushButton *ButtonSendMIDINote() const {
-        return Probe().Find<QPushButton>("ButtonSendMIDINote");
-    }
+    QPushButton *ButtonPlayMIDImelody() const { return Find<QPushButton>("ButtonPlayMIDImelody"); }
+    TEventTimer *TimerMIDImelody() const { return Find<TEventTimer>("TimerMIDImelody"); }
+    QPushButton *ButtonPlayMIDIchords() const { return Find<QPushButton>("ButtonPlayMIDIchords"); }
+    TEventTimer *TimerMIDIchords() const { return Find<TEventTimer>("TimerMIDIchords"); }
+    QPushButton *ButtonSendMIDINote() const { return Find<QPushButton>("ButtonSendMIDINote"); }
 
     // Two plain outputs, both open, and nothing else: what the window sends is all they get.
     TMainForm &OpenWithTwoOutputs(int deviceIndex) {

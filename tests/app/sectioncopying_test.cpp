@@ -17,7 +17,7 @@ using SectionCopyingTest = ExploreTest;
 
 TEST_F(SectionCopyingTest, EachCopyIsOneUndoStepSentAsParameterChanges) {
     TWindowProbe w(OpenOnModule());
-    Select(w.Form(), 3);
+    Select(3);
     TSectionCopying &copying = w.SectionCopying();
     // Every section with another of its kind, each way: two oscillator pairs, two filters,
     // two envelopes of each of three kinds and two LFOs.
@@ -51,14 +51,14 @@ TEST_F(SectionCopyingTest, EachCopyIsOneUndoStepSentAsParameterChanges) {
         EXPECT_EQ(std::set<int>(sent.begin(), sent.end()), Numbers(expected));
         EXPECT_TRUE(SameSound(ModuleSound(), copied));
         EXPECT_EQ(w.SoundDesign().History().UndoCount(), steps + 1);
-        EXPECT_EQ(w.Find<QAction>("ActionUndo")->text(),
+        EXPECT_EQ(ActionUndo()->text(),
                   QStringLiteral("Undo ") +
                       QString::fromStdString(tw::CopySectionCaption(from, to)));
 
-        w.Find<QAction>("ActionUndo")->trigger();
+        ActionUndo()->trigger();
         EXPECT_TRUE(SameSound(w.SoundDesign().EditedSound(), before));
         EXPECT_TRUE(SameSound(ModuleSound(), before));
-        w.Find<QAction>("ActionRedo")->trigger();
+        ActionRedo()->trigger();
         EXPECT_TRUE(SameSound(ModuleSound(), copied));
     }
     // A section copied onto one that holds its settings already is no step.

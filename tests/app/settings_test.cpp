@@ -21,17 +21,8 @@ namespace {
 
 class SettingsTest : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    QComboBox *ComboBoxDevice() const { return Probe().Find<QComboBox>("ComboBoxDevice"); }
-    QSpinBox *SpinEdit_MIDIchannel() const {
-        return Probe().Find<QSpinBox>("SpinEdit_MIDIchannel");
-    }
-    TShellTreeView *ShellTreeView1() const {
-        return Probe().Find<TShellTreeView>("ShellTreeView1");
-    }
-    TFileListBox *FileListBox1() const { return Probe().Find<TFileListBox>("FileListBox1"); }
-    QPushButton *ButtonClose() const { return Probe().Find<QPushButton>("ButtonClose"); }
+    QSpinBox *SpinEdit_MIDIchannel() const { return Find<QSpinBox>("SpinEdit_MIDIchannel"); }
+    QPushButton *ButtonClose() const { return Find<QPushButton>("ButtonClose"); }
 
     void SetUp() override {
         WindowTest::SetUp();
@@ -58,9 +49,7 @@ class SettingsTest : public WindowTest {
         return w;
     }
     // The window's frame as placed: its place and size with the frame it was placed with.
-    QRect Frame(const TWindowProbe &w) const {
-        return {w.Form().pos(), w.Form().size().grownBy(kAssumedFrame)};
-    }
+    QRect Frame(const QWidget &w) const { return {w.pos(), w.size().grownBy(kAssumedFrame)}; }
 };
 
 TEST_F(SettingsTest, ValuesOutOfRangeOrMissingReadAsTheDefaults) {
@@ -103,8 +92,8 @@ TEST_F(SettingsTest, ANewRunStartsWhereTheLastLeftOffAndAsksOnlyTheModulesOutput
         w.Find<QPushButton>("ButtonDetectMIDIconnection")->click();
         WaitForDetection();
         ASSERT_EQ(w.State().DetectedOutPort, module->OutputIndex());
-        ShellTreeView1()->setCurrentIndex(ShellTreeView1()->NodeOf(leads));
-        ASSERT_EQ(FileListBox1()->Directory(), leads);
+        FolderTree()->setCurrentIndex(FolderTree()->NodeOf(leads));
+        ASSERT_EQ(SyxFileList()->Directory(), leads);
         w.Form().move(kLargeScreen.topLeft() + QPoint(40, 30));
         w.Form().close();
     }
@@ -126,11 +115,10 @@ TEST_F(SettingsTest, ANewRunStartsWhereTheLastLeftOffAndAsksOnlyTheModulesOutput
     EXPECT_TRUE(service->Sent(0).empty());
     EXPECT_TRUE(service->Sent(1).empty());
     EXPECT_EQ(service->Sent(module->OutputIndex()).size(), 1u);
-    EXPECT_EQ(w.Find<TEventTimer>("TimerTimeout")->Interval(), 75 + 100 + 250)
-        << "one output's timeout";
+    EXPECT_EQ(TimerTimeout()->Interval(), 75 + 100 + 250) << "one output's timeout";
     EXPECT_EQ(w.Form().pos(), kLargeScreen.topLeft() + QPoint(40, 30));
-    EXPECT_EQ(ShellTreeView1()->SelectedPath(), leads);
-    EXPECT_EQ(FileListBox1()->Directory(), leads);
+    EXPECT_EQ(FolderTree()->SelectedPath(), leads);
+    EXPECT_EQ(SyxFileList()->Directory(), leads);
     WaitForDetection();
     EXPECT_TRUE(service->Sent(0).empty()) << "the timeout after the answer asks no one else";
 }
@@ -317,11 +305,11 @@ TEST_F(SettingsTest, AnInstalledWindowKeepsTheUsersFilesInTheDocumentsFolder) {
         << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w.State().FamilyID, "0209") << "the ROM tables found in ../share/tonewright";
     EXPECT_EQ(w.Settings().FileFolder(), own);
-    EXPECT_EQ(ShellTreeView1()->PathOf(w.State().FileFolderNode), own);
-    EXPECT_EQ(FileListBox1()->Directory(), own) << "not the remembered load folder";
+    EXPECT_EQ(FolderTree()->PathOf(w.State().FileFolderNode), own);
+    EXPECT_EQ(SyxFileList()->Directory(), own) << "not the remembered load folder";
 
     w.State().SXMem->FillSlot(0, tw::GeneratedPatch(0, 0));
-    QTest::mouseClick(w.Find<QPushButton>("ButtonSaveAsSYXfiles"), Qt::LeftButton);
+    QTest::mouseClick(ButtonSaveAsSYXfiles(), Qt::LeftButton);
     EXPECT_EQ(QDir(own).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
     EXPECT_TRUE(QDir(bin).isEmpty());
     w.Form().close();
@@ -357,10 +345,10 @@ TEST_F(SettingsTest, OnASmallScreenTheContentScrollsAndTheWindowFitsOnALargeOneN
         Restart();
         TSettingsValues stored;
         stored.WindowPos = c.screen.topLeft() + QPoint(550, 0);
-        TWindowProbe w(OpenWith(stored));
-        const QSize designed(1024, 792 + w.Form().menuBar()->height());
+        TMainForm &w = OpenWith(stored);
+        const QSize designed(1024, 792 + w.menuBar()->height());
         EXPECT_TRUE(c.screen.contains(Frame(w))) << c.screen.width();
-        auto *scroll = qobject_cast<QScrollArea *>(w.Form().centralWidget());
+        auto *scroll = qobject_cast<QScrollArea *>(w.centralWidget());
         EXPECT_EQ(scroll != nullptr, c.scrolls) << c.screen.width();
         if (scroll) {
             EXPECT_EQ(scroll->widget()->objectName(), QStringLiteral("MainFormClient"));
@@ -370,8 +358,8 @@ TEST_F(SettingsTest, OnASmallScreenTheContentScrollsAndTheWindowFitsOnALargeOneN
             scroll->ensureWidgetVisible(ButtonClose());
             EXPECT_TRUE(ButtonClose()->visibleRegion().isEmpty() == false);
         } else {
-            EXPECT_EQ(w.Form().centralWidget()->objectName(), QStringLiteral("MainFormClient"));
-            EXPECT_EQ(w.Form().size(), designed);
+            EXPECT_EQ(w.centralWidget()->objectName(), QStringLiteral("MainFormClient"));
+            EXPECT_EQ(w.size(), designed);
         }
     }
 }

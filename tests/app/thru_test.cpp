@@ -73,8 +73,8 @@ struct Played {
 Messages PlayTheWindow(const TWindowProbe &w, const std::function<void()> &settle,
                        const std::function<Messages()> &moduleGot) {
     Played played;
-    w.Find<QTreeWidget>("TreeViewPatches")
-        ->setCurrentItem(w.Find<QTreeWidget>("TreeViewPatches")->topLevelItem(9));
+    QTreeWidget *tree = w.Find<QTreeWidget>("TreeViewPatches");
+    tree->setCurrentItem(tree->topLevelItem(9));
     for (const Bytes &b : tw::BankAndProgramChangeBytes(0, 9))
         played.messages.push_back(b);
     settle();
@@ -108,24 +108,9 @@ const Messages kKeyboard = {{0x90, 0x40, 0x64}, {0x80, 0x40, 0x40}, {0x90, 0x40,
 
 class ThruTest : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    QTreeWidget *TreeViewPatches() const { return Probe().Find<QTreeWidget>("TreeViewPatches"); }
-    QPushButton *ButtonPlayMIDImelody() const {
-        return Probe().Find<QPushButton>("ButtonPlayMIDImelody");
-    }
-    TCheckGroup *CheckGroupOutputMIDI() const {
-        return Probe().Find<TCheckGroup>("CheckGroupOutputMIDI");
-    }
-    QPushButton *ButtonLoadAllPatches() const {
-        return Probe().Find<QPushButton>("ButtonLoadAllPatches");
-    }
-    QPlainTextEdit *MemoDataInputLog() const {
-        return Probe().Find<QPlainTextEdit>("MemoDataInputLog");
-    }
-    TCheckGroup *CheckGroupInputMIDI() const {
-        return Probe().Find<TCheckGroup>("CheckGroupInputMIDI");
-    }
+    QPushButton *ButtonPlayMIDImelody() const { return Find<QPushButton>("ButtonPlayMIDImelody"); }
+    TCheckGroup *CheckGroupOutputMIDI() const { return Find<TCheckGroup>("CheckGroupOutputMIDI"); }
+    TCheckGroup *CheckGroupInputMIDI() const { return Find<TCheckGroup>("CheckGroupInputMIDI"); }
 
     // A loopback as the fourth port pair: what the program sends on its output comes back on
     // its input. It stops after a few hundred messages, so that a feedback loop fails the test

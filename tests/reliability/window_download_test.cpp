@@ -63,18 +63,6 @@ class GappedModule {
 
 class WindowDownload : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    TEventTimer *TimerTimeout() const { return Probe().Find<TEventTimer>("TimerTimeout"); }
-    QPushButton *ButtonLoadAllPatches() const {
-        return Probe().Find<QPushButton>("ButtonLoadAllPatches");
-    }
-    QTreeWidget *TreeViewPatches() const { return Probe().Find<QTreeWidget>("TreeViewPatches"); }
-    QPlainTextEdit *MemoDataInputLog() const {
-        return Probe().Find<QPlainTextEdit>("MemoDataInputLog");
-    }
-    QComboBox *ComboBoxDevice() const { return Probe().Find<QComboBox>("ComboBoxDevice"); }
-
     void TearDown() override {
         window.reset();
         gapped.reset();

@@ -82,16 +82,6 @@ const QString kNoAnswer = QStringLiteral("No answer from the module");
 
 class WindowSoak : public WindowTest {
   protected:
-    // The window's parts, and its widgets by objectName.
-    TWindowProbe Probe() const { return TWindowProbe(*window); }
-    TEventTimer *TimerTimeout() const { return Probe().Find<TEventTimer>("TimerTimeout"); }
-    QComboBox *ComboBoxDevice() const { return Probe().Find<QComboBox>("ComboBoxDevice"); }
-    QPushButton *ButtonLoadAllPatches() const {
-        return Probe().Find<QPushButton>("ButtonLoadAllPatches");
-    }
-    QTreeWidget *TreeViewPatches() const { return Probe().Find<QTreeWidget>("TreeViewPatches"); }
-    TFileListBox *FileListBox1() const { return Probe().Find<TFileListBox>("FileListBox1"); }
-
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(files.isValid());
@@ -216,7 +206,7 @@ class WindowSoak : public WindowTest {
 
     // Empty, or one whole dump of the chosen device.
     QString SlotFault(int p) const {
-        const Bytes &slot = TWindowProbe(*window).State().SXMem->Slot(static_cast<uint16_t>(p));
+        const Bytes &slot = WindowProbe().State().SXMem->Slot(static_cast<uint16_t>(p));
         if (slot.empty())
             return {};
         const uint8_t model = DeviceIndex() == 1 ? 0x0E : 0x09;
@@ -236,7 +226,7 @@ class WindowSoak : public WindowTest {
     QString NodeFault(const QTreeWidget &tree, int p) const {
         const QString text = tree.topLevelItem(p)->text(0);
         const QString number = QString::number(p);
-        if (TWindowProbe(*window).State().SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
+        if (WindowProbe().State().SXMem->Slot(static_cast<uint16_t>(p)).empty()) {
             if (text == number + QStringLiteral(" - empty") ||
                 text == number + QStringLiteral(" - still empty") ||
                 (renamedEmpty.count(p) && text == renamedEmpty.at(p)))
@@ -244,7 +234,7 @@ class WindowSoak : public WindowTest {
             return QStringLiteral("node %1 reads \"%2\" over an empty slot").arg(p).arg(text);
         }
         std::string stored;
-        TWindowProbe(*window).State().SXMem->GetPatchName(static_cast<uint16_t>(p), stored);
+        WindowProbe().State().SXMem->GetPatchName(static_cast<uint16_t>(p), stored);
         const QString name = QString::fromStdString(stored);
         const QStringList texts =
             name.isEmpty()
@@ -365,9 +355,9 @@ class WindowSoak : public WindowTest {
             }
             const QString file = WriteSyx(QStringLiteral("soak%1.syx").arg(kind), bytes);
             say << "load a .syx file of kind " << kind;
-            FileListBox1()->SetDirectory(files.path());
-            FileListBox1()->setCurrentIndex(FileListBox1()->Model()->index(file));
-            QTest::mouseClick(w.Find<QPushButton>("Button_Load_SYX_file"), Qt::LeftButton);
+            SyxFileList()->SetDirectory(files.path());
+            SyxFileList()->setCurrentIndex(SyxFileList()->Model()->index(file));
+            QTest::mouseClick(Button_Load_SYX_file(), Qt::LeftButton);
             // A file of the other device, cut short or holding two patches is refused or
             // split, and says so.
             if (kind != 0)
@@ -478,7 +468,7 @@ class WindowSoak : public WindowTest {
             break;
         case kFetchCurrent:
             say << "fetch the current patch";
-            w.Find<QPushButton>("ButtonSysExDumpRequestSinglePatch")->click();
+            ButtonSysExDumpRequestSinglePatch()->click();
             break;
         case kFetchEditBuffer:
             say << "fetch the edit buffer";
@@ -488,9 +478,9 @@ class WindowSoak : public WindowTest {
             const int rom = r.Below(10) == 0 ? r.Below(300) : 64 + r.Below(192);
             const int target = r.Below(64);
             say << "copy ROM " << rom << " to RAM " << target;
-            w.Find<QLineEdit>("Edit_CopyFromROM")->setText(QString::number(rom));
-            w.Find<QSpinBox>("SpinEdit_CopyToRAM")->setValue(target);
-            QTest::mouseClick(w.Find<QPushButton>("ButtonCopyFromROMtoRAM"), Qt::LeftButton);
+            Edit_CopyFromROM()->setText(QString::number(rom));
+            SpinEdit_CopyToRAM()->setValue(target);
+            QTest::mouseClick(ButtonCopyFromROMtoRAM(), Qt::LeftButton);
             mayShow << kNoRomPatch << kNoPatchReceived << kReadBackWarning << kNoAnswer;
             break;
         }
@@ -498,7 +488,7 @@ class WindowSoak : public WindowTest {
             const int preset = r.Below(64);
             say << "store the edited sound into " << preset;
             w.Find<QSpinBox>("SpinEdit_EditBuffer")->setValue(preset);
-            QTest::mouseClick(w.Find<QPushButton>("ButtonSaveSoundToPresetNr"), Qt::LeftButton);
+            QTest::mouseClick(ButtonSaveSoundToPresetNr(), Qt::LeftButton);
             mayShow << kReadBackWarning << kNoAnswer;
             break;
         }
@@ -506,7 +496,7 @@ class WindowSoak : public WindowTest {
             const int target = r.Below(64);
             say << "send the current patch to preset " << target;
             w.Find<QSpinBox>("SpinEdit_TargetPatchNumber")->setValue(target);
-            QTest::mouseClick(w.Find<QPushButton>("ButtonSendRAMpatchToPresetNr"), Qt::LeftButton);
+            QTest::mouseClick(ButtonSendRAMpatchToPresetNr(), Qt::LeftButton);
             mayShow << kNoSourcePatch << kReadBackWarning << kNoAnswer;
             break;
         }
