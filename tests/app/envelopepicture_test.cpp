@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <string>
+
 #include "app/parts/sounddesign.h"
 #include "app/widgets/envelopepicture.h"
 #include "app/widgets/myecslider.h"
@@ -22,7 +24,8 @@ using namespace std::chrono_literals;
 class EnvelopePictureTest : public WindowTest {
   protected:
     TEnvelopePicture *Picture(const TWindowProbe &w, int envelope) {
-        return w.Form().ParameterPages().EnvelopePictures[static_cast<size_t>(envelope)];
+        const std::string name = "EnvelopePicture" + std::to_string(envelope);
+        return w.Find<TEnvelopePicture>(name.c_str());
     }
     // What the rows of each envelope's stages show, against what its picture draws.
     void ExpectEveryPictureFollowsItsRows(const TWindowProbe &w, const char *after) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/parts/midimonitor.h"
 #include "app/parts/transferprogressview.h"
 #include "app/parts/writeguard.h"
 #include "files/history.h"
@@ -382,13 +383,13 @@ TEST_F(GuardedTransferTest, AWriteIsReadBackAndEachAnswerIsSaid) {
         EXPECT_EQ(status->text(), c.status);
         EXPECT_TRUE(status->isVisible());
         EXPECT_EQ(status->toolTip(), c.said);
-        EXPECT_EQ(status->palette().color(QPalette::Text) == TTransfer::WarningColour(),
+        EXPECT_EQ(status->palette().color(QPalette::Text) == TMidiMonitor::WarningColour(),
                   c.shownAsWarning);
         if (c.shownAsWarning && c.readBack) {
             ButtonSysExDumpRequestSinglePatch()->click();
             Settle();
             EXPECT_NE(status->text(), c.status);
-            EXPECT_NE(status->palette().color(QPalette::Text), TTransfer::WarningColour());
+            EXPECT_NE(status->palette().color(QPalette::Text), TMidiMonitor::WarningColour());
             EXPECT_TRUE(status->toolTip().isEmpty());
         }
         dialogs.Clear();
@@ -475,7 +476,7 @@ TEST_F(GuardedTransferTest, AWriteThatNoModuleAnswersIsNotSentAndSaysSoAtOnce) {
         EXPECT_TRUE(ButtonLoadAllPatches()->isEnabled());
         EXPECT_EQ(EditMidiMonIn()->text(),
                   QStringLiteral("Preset %1 not written: no answer").arg(c.preset));
-        EXPECT_EQ(EditMidiMonIn()->palette().color(QPalette::Text), TTransfer::WarningColour());
+        EXPECT_EQ(EditMidiMonIn()->palette().color(QPalette::Text), TMidiMonitor::WarningColour());
     }
 }
 
@@ -498,7 +499,7 @@ TEST_F(GuardedTransferTest, AStoreWhoseEditedSoundDidNotComeIsNotVerified) {
     const QString said = QString::fromStdString(tw::ReadBackText(tw::NothingToCompare(63)));
     EXPECT_EQ(EditMidiMonIn()->text(),
               QStringLiteral("Preset 63 written, not verified: no edited sound"));
-    EXPECT_EQ(EditMidiMonIn()->palette().color(QPalette::Text), TTransfer::WarningColour());
+    EXPECT_EQ(EditMidiMonIn()->palette().color(QPalette::Text), TMidiMonitor::WarningColour());
     EXPECT_EQ(dialogs.Messages, QStringList{said});
     EXPECT_EQ(Lines(MemoDataOutputLog()).back(), said);
     EXPECT_FALSE(w.Transfer().TransferRunning());

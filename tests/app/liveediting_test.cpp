@@ -299,7 +299,7 @@ TEST_F(LiveEditingTest, ValueLabelsNameTheValueForEachKindOfRow) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         SCOPED_TRACE(c.text);
-        ComboBoxDevice()->setCurrentIndex(c.device);
+        w.Shell().ChooseDevice(c.device);
         const bool ms2 = c.number >= 330;
         const TParameterControlSet &set =
             ms2 ? w.LiveEditing().ModSource2Controls()[static_cast<size_t>(c.number - 330)]

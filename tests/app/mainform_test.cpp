@@ -609,7 +609,7 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
     // Not built yet: findChild, as Find would throw for a missing name.
     EXPECT_EQ(w.Form().findChild<TCheckGroup *>(QStringLiteral("CheckGroupOutputMIDI")), nullptr)
         << "built before the paint";
-    EXPECT_FALSE(w.Form().StartUpCompleted());
+    EXPECT_FALSE(w.StartUpCompleted());
 
     QSignalSpy startedUp(&w.Form(), &TMainForm::StartedUp);
     bool painted = false, builtAtFirstPaint = false;
@@ -619,7 +619,7 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
                                     QStringLiteral("CheckGroupOutputMIDI")) != nullptr;
     });
     w.Form().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Form().StartUpCompleted(); }, kStuckMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.StartUpCompleted(); }, kStuckMs))
         << "the start-up did not follow the first paint";
     EXPECT_TRUE(painted);
     EXPECT_FALSE(builtAtFirstPaint);

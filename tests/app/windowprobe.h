@@ -47,6 +47,7 @@ class TWindowProbe {
     TSectionCopying &SectionCopying() const { return *form_.sectionCopying_; }
     TUserDialogs &Dialogs() const { return *form_.dialogs_; }
     TEditorState &State() const { return form_.state_; }
+    bool StartUpCompleted() const { return form_.startUpCompleted_; }
 
     // The one widget, action or timer of the window with this objectName; a name that
     // finds none or several is the test's fault and throws, naming it.

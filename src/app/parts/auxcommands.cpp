@@ -10,6 +10,7 @@
 #include "app/parts/auxcommands.h"
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/midimonitor.h"
 #include "app/widgets/picture.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
@@ -22,8 +23,9 @@
 #define TONEWRIGHT_DONATION_URL "https://tonewright.example/donate"
 #endif
 
-TAuxCommands::TAuxCommands(TDebugPage &debug, TAboutPage &about, TUserDialogs &dialogs)
-    : debug_(debug), about_(about), dialogs_(dialogs) {}
+TAuxCommands::TAuxCommands(TDebugPage &debug, TMidiMonitor &monitor, TAboutPage &about,
+                           TUserDialogs &dialogs)
+    : debug_(debug), monitor_(monitor), about_(about), dialogs_(dialogs) {}
 
 void TAuxCommands::ConnectHandlers(QAction &help) {
     ConnectGuarded(dialogs_, &help, &QAction::triggered, this, &TAuxCommands::ActionHelpExecute);
@@ -55,11 +57,11 @@ void TAuxCommands::ButtonPaypalClick() {
 }
 
 void TAuxCommands::ButtonClearMemo1Click() {
-    debug_.MemoDataOutputLog->clear();
+    monitor_.ClearOutputLog();
 }
 
 void TAuxCommands::ButtonClearMemo2Click() {
-    debug_.MemoDataInputLog->clear();
+    monitor_.ClearInputLog();
 }
 
 void TAuxCommands::ButtonRaiseTestExceptionClick() {

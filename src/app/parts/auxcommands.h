@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class TMidiMonitor;
 class TUserDialogs;
 class QAction;
 struct TAboutPage;
@@ -11,7 +12,8 @@ struct TDebugPage;
 
 class TAuxCommands : public QObject {
   public:
-    TAuxCommands(TDebugPage &debug, TAboutPage &about, TUserDialogs &dialogs);
+    TAuxCommands(TDebugPage &debug, TMidiMonitor &monitor, TAboutPage &about,
+                 TUserDialogs &dialogs);
 
     // Binds the debug page's buttons and the donation picture; `help` is the menu's About.
     void ConnectHandlers(QAction &help);
@@ -26,6 +28,7 @@ class TAuxCommands : public QObject {
 
   private:
     TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     TAboutPage &about_;
     TUserDialogs &dialogs_;
 };

@@ -2,6 +2,7 @@
 // module.
 
 #include "app/parts/bankspage.h"
+#include "app/parts/pagetabs.h"
 #include "app/window/ports.h"
 
 #include <QComboBox>
@@ -94,16 +95,15 @@ QString SlotsText(const std::vector<uint8_t> &numbers) {
 } // namespace
 
 TBanksPage::TBanksPage(const TBanksPageParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), store_(parts.Store),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
-      writeGuard_(parts.WriteGuard), collectionFile_(parts.CollectionFile),
-      fileFolder_(parts.FileFolder), ports_(parts.Ports),
+    : state_(parts.State), tabs_(parts.Tabs), store_(parts.Store), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), liveEditing_(parts.LiveEditing), writeGuard_(parts.WriteGuard),
+      collectionFile_(parts.CollectionFile), fileFolder_(parts.FileFolder), ports_(parts.Ports),
       startedAt_(tw::CollectionDateText(tw::CurrentLocalDateTime())) {}
 
 TBanksPage::~TBanksPage() = default;
 
 void TBanksPage::BuildPage() {
-    QWidget *page = notebook_.TabSheet_Banks;
+    QWidget *page = tabs_.Sheet(TPage::Banks);
     w_.LabelBanks = MakeLabel(page, "LabelBanks", 10, 6, 220, 20, QStringLiteral("Banks"));
     w_.ListBanks = Make<QListWidget>(page, "ListBanks", 10, 28, 220, 436);
     w_.ListBanks->setToolTip(QStringLiteral(
@@ -174,23 +174,13 @@ void TBanksPage::ConnectHandlers() {
     ConnectGuarded(dialogs_, grid, &TBankGrid::EmptyRequested, this, &TBanksPage::EmptySlot);
     ConnectGuarded(dialogs_, grid, &TBankGrid::UndoRequested, this, &TBanksPage::UndoBankChange);
     // The page reads the collection when it is shown, so that the start-up opens nothing.
-    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
-                   [this](int index) {
-                       if (notebook_.ExtendedNotebookMain->widget(index) ==
-                           notebook_.TabSheet_Banks)
-                           Refresh();
-                   });
-    // Another device has another module: its record and its banks come first.
-    ConnectGuarded(dialogs_, top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this, [this] {
-        if (opened_ &&
-            notebook_.ExtendedNotebookMain->currentWidget() == notebook_.TabSheet_Banks) {
-            shown_.reset();
+    ConnectGuarded(dialogs_, &tabs_, &TPageTabs::PageShown, this, [this](QWidget *page, QWidget *) {
+        if (page == tabs_.Sheet(TPage::Banks))
             Refresh();
-        }
     });
     // The page is locked while a transfer runs (its own send as well).
     connect(&transfer_, &TTransfer::BusyChanged, this,
-            [this](bool busy) { notebook_.TabSheet_Banks->setEnabled(!busy); });
+            [this](bool busy) { tabs_.Sheet(TPage::Banks)->setEnabled(!busy); });
     ConnectGuarded(dialogs_, &writeGuard_, &TWriteGuard::PresetOverwritten, this,
                    &TBanksPage::PresetOverwritten);
 }
@@ -214,8 +204,15 @@ tw::Collection *TBanksPage::Collection() {
     return collection;
 }
 
+void TBanksPage::DeviceSwitched() {
+    if (opened_ && tabs_.IsShown(TPage::Banks)) {
+        shown_.reset();
+        Refresh();
+    }
+}
+
 int TBanksPage::WindowDevice() const {
-    const int index = top_.ComboBoxDevice->currentIndex();
+    const int index = state_.DeviceIndex;
     return tw::DeviceByIndex(index) ? index : -1;
 }
 
@@ -401,7 +398,7 @@ void TBanksPage::SayStatus(const QString &text, bool warning) {
     w_.LabelBankStatus->setText(text);
     QPalette palette = statusPalette_;
     if (warning)
-        palette.setColor(QPalette::WindowText, TTransfer::WarningColour());
+        palette.setColor(QPalette::WindowText, TMidiMonitor::WarningColour());
     w_.LabelBankStatus->setPalette(palette);
 }
 

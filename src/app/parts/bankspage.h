@@ -24,6 +24,7 @@
 
 #include "app/parts/bankspagewidgets.h"
 
+class TPageTabs;
 class QListWidgetItem;
 class TCollectionFile;
 class TLiveEditing;
@@ -32,8 +33,6 @@ class TTransfer;
 class TUserDialogs;
 class TWriteGuard;
 struct TEditorState;
-struct TNotebook;
-struct TTopStrip;
 
 // The collection's banks have a member named like a keyword of Qt's: its header is included
 // only where that keyword is not used (bankspage.cpp).
@@ -47,8 +46,8 @@ class TPorts;
 
 struct TBanksPageParts {
     TEditorState &State;
-    TTopStrip &Top;
-    TNotebook &Notebook; // its TabSheet_Banks is the page
+    // The window's pages, its own among them.
+    TPageTabs &Tabs; // its TabSheet_Banks is the page
     TPatchStore &Store;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
@@ -75,6 +74,8 @@ class TBanksPage : public QObject {
     // Reads the list of banks again and shows the chosen one (the collection is opened at the
     // first call; a refused one is said on the page).
     void Refresh();
+    // Another device has another module: its record and its banks come first.
+    void DeviceSwitched();
     // Chooses the bank of that id in the list (the module's record: its id, or 0 before it is
     // made); false when the list has none of that id.
     bool ChooseBank(int64_t id);
@@ -136,8 +137,7 @@ class TBanksPage : public QObject {
     void ForgetOverwritten(tw::Collection &collection, int preset);
 
     TEditorState &state_;
-    TTopStrip &top_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TPatchStore &store_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

@@ -16,6 +16,7 @@
 
 #include "app/parts/connection.h"
 
+#include "app/parts/midimonitor.h"
 #include "app/parts/midithru.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
@@ -36,6 +37,9 @@
 #include "synth/transfer.h"
 
 namespace {
+// The output that Windows puts in every list: a software synthesizer, never the module.
+const char *const kSoftwareSynthPort = "Microsoft GS Wavetable Synth";
+
 // DetectedInPort is read by MIDI thru on the MIDI thread while the GUI thread writes it.
 static_assert(std::atomic_ref<int8_t>::is_always_lock_free);
 std::atomic_ref<int8_t> AtomicInPort(int8_t &field) {
@@ -66,10 +70,9 @@ void Show(TCheckGroup &group, const tw::TPortList &list) {
 } // namespace
 
 TConnection::TConnection(const TConnectionParts &parts)
-    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), midi_(parts.Midi),
-      debug_(parts.Debug), timers_(parts.Timers), ports_(parts.Ports), dialogs_(parts.Dialogs),
-      store_(parts.Store), transfer_(parts.Transfer), playback_(parts.Playback),
-      portScan_(new TEventTimer(this)) {
+    : state_(parts.State), midi_(parts.Midi), monitor_(parts.Monitor), ports_(parts.Ports),
+      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+      playback_(parts.Playback), portScan_(new TEventTimer(this)) {
     portScan_->setObjectName(QStringLiteral("TimerPortScan"));
     portScan_->SetInterval(kPortScanIntervalMs);
 }
@@ -86,6 +89,25 @@ void TConnection::CheckGroupOutputMIDIItemClick(int index) {
         ports_.Out().OpenPort(index);
     else
         ports_.Out().ClosePort(index);
+}
+
+void TConnection::ListPorts() {
+    QStringList inputs, outputs;
+    for (const std::string &name : ports_.In().DeviceList())
+        inputs << QString::fromStdString(name);
+    midi_.CheckGroupInputMIDI->SetItems(inputs);
+    for (const std::string &name : ports_.Out().DeviceList())
+        outputs << QString::fromStdString(name);
+    midi_.CheckGroupOutputMIDI->SetItems(outputs);
+}
+
+void TConnection::OpenOutputsAtStart() {
+    for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
+        if (midi_.CheckGroupOutputMIDI->Items()[i] == QLatin1String(kSoftwareSynthPort))
+            continue;
+        midi_.CheckGroupOutputMIDI->SetChecked(i, true);
+        CheckGroupOutputMIDIItemClick(i);
+    }
 }
 
 void TConnection::OpenInputsAtStart() {
@@ -141,7 +163,7 @@ void TConnection::DetectMidiConnection() {
     // a slow machine it could run out while the ports are opened and events handled, before
     // the detection waits for its answer, and leave it waiting for good. A timeout left from
     // an earlier transfer is not this one's.
-    timers_.TimerTimeout->SetEnabled(false);
+    transfer_.StopTimeout();
     transfer_.LockControls();
     // A download still running is given up before any event is handled below: a dump it still
     // brings must not land in the store that a device switch has just emptied.
@@ -175,7 +197,7 @@ void TConnection::DetectMidiConnection() {
             break;
         tw::WaitAndProcessEvents(0);
     }
-    debug_.MemoDataOutputLog->appendPlainText(QString());
+    monitor_.LogOutput(QString());
     tw::PauseMs(tw::ProbeSettleMs(outputs));
 }
 
@@ -183,9 +205,8 @@ void TConnection::WMMidiIODetected() {
     secondRoundOwed_ = false;
     // The module has answered on the remembered input: the keyboards may come in now.
     OpenHeldBackInputs();
-    bottom_.EditMidiMonIn->setText(
-        QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
-        QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+    monitor_.ShowInput(QStringLiteral("WM_MIDI_IO_DETECTED received at ") +
+                       QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
     for (int port :
          tw::OutputsToClose(midi_.CheckGroupOutputMIDI->Count(), state_.DetectedOutPort)) {
         midi_.CheckGroupOutputMIDI->SetChecked(port, false);
@@ -200,8 +221,7 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
     if (d.FirstEcho) {
         const QString line = QString::fromStdString(tw::EchoLogLine(ports_.In().PortName(port)));
         QMetaObject::invokeMethod(
-            this, [this, line] { debug_.MemoDataInputLog->appendPlainText(line); },
-            Qt::QueuedConnection);
+            this, [this, line] { monitor_.LogInput(line); }, Qt::QueuedConnection);
     }
     if (!d.Forward)
         return;
@@ -217,8 +237,13 @@ void TConnection::MidiInDataReceived(int port, uint8_t status, uint8_t data1, ui
     }
 }
 
+void TConnection::ChooseChannel(int channel) {
+    midi_.SpinEdit_MIDIchannel->setValue(channel + 1);
+}
+
 void TConnection::SpinEdit_MIDIchannelChange() {
-    state_.MidiChannel = static_cast<uint8_t>(top_.SpinEdit_MIDIchannel->value() - 1);
+    state_.MidiChannel = static_cast<uint8_t>(midi_.SpinEdit_MIDIchannel->value() - 1);
+    emit ChannelChanged();
     store_.SetChannel(state_.MidiChannel);
 }
 
@@ -251,16 +276,18 @@ void TConnection::RescanPorts() {
 
 void TConnection::ShowMidiLog() {
     for (const tw::TMidiLogLine &line : tw::TakeMidiLogLines()) {
-        QPlainTextEdit *log = line.Side == tw::MidiLogSide::Input ? debug_.MemoDataInputLog
-                                                                  : debug_.MemoDataOutputLog;
-        log->appendPlainText(QString::fromStdString(line.Text));
+        const QString text = QString::fromStdString(line.Text);
+        if (line.Side == tw::MidiLogSide::Input)
+            monitor_.LogInput(text);
+        else
+            monitor_.LogOutput(text);
     }
 }
 
 void TConnection::ConnectHandlers() {
     // Thru starts afresh on the ports listed now; nothing is passed on before the detection.
     tw::MidiThru().SetPorts(ports_.In().DeviceList(), ports_.Out().DeviceList());
-    ConnectGuarded(dialogs_, top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
+    ConnectGuarded(dialogs_, midi_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
                    &TConnection::SpinEdit_MIDIchannelChange);
     ConnectGuarded(dialogs_, midi_.CheckGroupInputMIDI, &TCheckGroup::ItemClick, this,
                    &TConnection::CheckGroupInputMIDIItemClick);
@@ -274,7 +301,7 @@ void TConnection::ConnectHandlers() {
     // transfer's own timeout handler has ended it (hence queued), unless something else has
     // started meanwhile.
     ConnectGuarded(
-        dialogs_, timers_.TimerTimeout, &TEventTimer::Timer, this,
+        dialogs_, &transfer_, &TTransfer::TimeoutCame, this,
         [this] {
             if (std::exchange(secondRoundOwed_, false) && state_.DetectedOutPort < 0 &&
                 !transfer_.TransferRunning())
@@ -294,4 +321,12 @@ void TConnection::ConnectHandlers() {
     });
     portScan_->SetEnabled(true);
     ShowMidiLog();
+}
+
+std::vector<int> TConnection::TickedOutputs() const {
+    std::vector<int> ticked;
+    for (int port = 0; port < midi_.CheckGroupOutputMIDI->Count(); ++port)
+        if (midi_.CheckGroupOutputMIDI->Checked(port))
+            ticked.push_back(port);
+    return ticked;
 }

@@ -15,27 +15,21 @@
 #include <string>
 #include <vector>
 
+class TMidiMonitor;
 class TEventTimer;
 class TPlayback;
 class TTransfer;
 class TPatchStore;
 class TPorts;
 class TUserDialogs;
-struct TBottomStrip;
-struct TDebugPage;
 struct TEditorState;
-struct TMidiSettingsPage;
-struct TTimers;
-struct TTopStrip;
+struct TConnectionWidgets;
 
 // The pages and parts the connection works on.
 struct TConnectionParts {
     TEditorState &State;
-    TTopStrip &Top;
-    TBottomStrip &Bottom;
-    TMidiSettingsPage &Midi;
-    TDebugPage &Debug;
-    TTimers &Timers;
+    TConnectionWidgets &Midi;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -47,6 +41,8 @@ struct TConnectionParts {
 };
 
 class TConnection : public QObject {
+    Q_OBJECT
+
   public:
     explicit TConnection(const TConnectionParts &parts);
 
@@ -63,6 +59,8 @@ class TConnection : public QObject {
     // The input's short messages; runs on the MIDI thread.
     void MidiInDataReceived(int port, uint8_t status, uint8_t data1, uint8_t data2);
     void SpinEdit_MIDIchannelChange();
+    // Shows the channel (0-based) remembered from the last run in the channel box.
+    void ChooseChannel(int channel);
     // The next detection asks the output of this name alone first (the one the module was
     // found on in the last run); an empty name or one no longer listed asks every output.
     void ProbeFirstAt(const std::string &outputName) { probeFirst_ = outputName; }
@@ -74,6 +72,13 @@ class TConnection : public QObject {
     // one alone at first when there is one. The others follow once the first detection is
     // over (its answer, or its first round's timeout), and before any other detection.
     void OpenInputsAtStart();
+    // The port lists as the ports name them; the inputs are listed first (the first uses of both
+    // port objects).
+    void ListPorts();
+    // Opens every output at the start, but the software synthesizer that Windows lists.
+    void OpenOutputsAtStart();
+    // The outputs ticked in the port list, ascending.
+    std::vector<int> TickedOutputs() const;
     // The start-up is over: inputs still held back for a first detection that did not run (no
     // device could be set up) are opened now.
     void EndStartUp();
@@ -86,16 +91,17 @@ class TConnection : public QObject {
     // Runs ShowMidiLog and RescanPorts every 2 s.
     TEventTimer &PortScanTimer() { return *portScan_; }
 
+  signals:
+    // The module's channel has changed in the editor state; nothing has been sent on it yet.
+    void ChannelChanged();
+
   private:
     // Ticks and opens the inputs the start-up held back, those that are still listed.
     void OpenHeldBackInputs();
 
     TEditorState &state_;
-    TTopStrip &top_;
-    TBottomStrip &bottom_;
-    TMidiSettingsPage &midi_;
-    TDebugPage &debug_;
-    TTimers &timers_;
+    TConnectionWidgets &midi_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;

@@ -11,10 +11,9 @@
 #include "app/window/ports.h"
 #include "midi/mididevices.h"
 
-TEditBufferSender::TEditBufferSender(TEditorState &state, TTopStrip &top, const TPorts &ports,
+TEditBufferSender::TEditBufferSender(TEditorState &state, const TPorts &ports,
                                      TUserDialogs &dialogs)
-    : state_(state), top_(top), ports_(ports), dialogs_(dialogs),
-      clock_(std::chrono::steady_clock::now),
+    : state_(state), ports_(ports), dialogs_(dialogs), clock_(std::chrono::steady_clock::now),
       sender_([this](const std::string &text) { SendText(text); }, clock_) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -76,5 +75,5 @@ void TEditBufferSender::Schedule() {
 }
 
 int TEditBufferSender::DeviceIndex() const {
-    return top_.ComboBoxDevice->currentIndex();
+    return state_.DeviceIndex;
 }

@@ -20,12 +20,10 @@
 class TPorts;
 class TUserDialogs;
 struct TEditorState;
-struct TTopStrip;
 
 class TEditBufferSender : public QObject {
   public:
-    TEditBufferSender(TEditorState &state, TTopStrip &top, const TPorts &ports,
-                      TUserDialogs &dialogs);
+    TEditBufferSender(TEditorState &state, const TPorts &ports, TUserDialogs &dialogs);
 
     // The edit buffer holds this sound now (the editor's): nothing waits any more.
     void Reset(const std::vector<uint8_t> &editBuffer);
@@ -50,7 +48,6 @@ class TEditBufferSender : public QObject {
     int DeviceIndex() const;
 
     TEditorState &state_;
-    TTopStrip &top_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     tw::TParameterSender::Clock clock_;

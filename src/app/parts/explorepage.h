@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class TPageTabs;
 class QLabel;
 class TCollectionFile;
 class TEditBufferSender;
@@ -19,13 +20,11 @@ class TSoundDesign;
 class TTransfer;
 class TUserDialogs;
 struct TEditorState;
-struct TNotebook;
-struct TTopStrip;
 
 struct TExplorePageParts {
     TEditorState &State;
-    TTopStrip &Top;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TPlayback &Playback; // the test note after a candidate (Hill climb)
@@ -41,12 +40,11 @@ class TExplorePage : public QObject {
   protected:
     explicit TExplorePage(const TExplorePageParts &parts);
 
-    // The device of the window (the top strip's).
+    // The device of the window, as the last device switch set it up.
     int DeviceIndex() const;
 
     TEditorState &state_;
-    TTopStrip &top_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TSoundDesign &soundDesign_;
@@ -61,11 +59,11 @@ template <class W> W *PlaceOnPage(W *widget, const char *name, int x, int y, int
 }
 
 // The page `name` with its tab `caption` and its help text, `helpHeight` pixels high.
-QWidget *AddExplorePage(TNotebook &notebook, const char *name, const QString &caption,
+QWidget *AddExplorePage(TPageTabs &tabs, const char *name, const QString &caption,
                         const char *helpName, const QString &help, int helpHeight,
                         QLabel *&helpLabel);
 
 // Calls `changed(true, before)` when `page` becomes the notebook's current page (`before`
 // the page shown until then) and `changed(false, nullptr)` when another page takes its place.
-void WatchPage(TNotebook &notebook, QWidget *page, QObject *context,
+void WatchPage(TPageTabs &tabs, QWidget *page, QObject *context,
                std::function<void(bool shown, QWidget *before)> changed);

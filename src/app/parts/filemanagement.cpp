@@ -3,6 +3,7 @@
 // patch tree that moves between this page and the ROM page.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -14,7 +15,10 @@
 
 #include "app/parts/filemanagement.h"
 
+#include "app/parts/pagetabs.h"
 #include "app/parts/patchnaming.h"
+#include "app/parts/patchtree.h"
+#include "app/parts/romlist.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/panel.h"
 #include "app/widgets/romgrid.h"
@@ -22,27 +26,20 @@
 #include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
+#include "app/window/pause.h"
 
 namespace {
+// How long a split waits for the folder tree to list the new subfolder.
+constexpr qint64 kSubfolderListingWaitMs = 2000;
 
 constexpr int kPatchTreeWidth = 128;
 
 } // namespace
 
 TFileManagement::TFileManagement(const TFileManagementParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), rom_(parts.Rom),
+    : state_(parts.State), tabs_(parts.Tabs), file_(parts.File), romList_(parts.RomList),
       dialogs_(parts.Dialogs), transfer_(parts.Transfer), patchNaming_(parts.PatchNaming),
-      fileFolder_(parts.FileFolder) {}
-
-bool TFileManagement::eventFilter(QObject *, QEvent *event) {
-    if (event->type() != QEvent::MouseButtonPress)
-        return false;
-    const auto *press = static_cast<QMouseEvent *>(event);
-    const QPoint at = press->position().toPoint();
-    Guard(dialogs_,
-          [&] { TreeViewPatchesMouseDown(press->button(), press->modifiers(), at.x(), at.y()); });
-    return press->button() == Qt::RightButton;
-}
+      fileFolder_(parts.FileFolder), tree_(parts.Tree) {}
 
 void TFileManagement::ShellTreeView1Change(const QString &folder) {
     if (folder.isEmpty())
@@ -68,7 +65,7 @@ void TFileManagement::OpenSyxFileClick() {
 
 void TFileManagement::ShowFileInFilePage(const QString &path) {
     const QString folder = QFileInfo(path).absolutePath();
-    notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
+    tabs_.Show(TPage::FileManagement);
     const QModelIndex node = file_.FolderTree->NodeOf(folder);
     if (node.isValid()) {
         // The tree's change shows the folder in the file list.
@@ -85,8 +82,7 @@ void TFileManagement::ShowFileInFilePage(const QString &path) {
 }
 
 void TFileManagement::FileListBox1Change() {
-    file_.Button_Load_SYX_file->setEnabled(
-        !QFileInfo(file_.SyxFileList->FileName()).fileName().isEmpty());
+    emit ChosenFileChanged(!QFileInfo(file_.SyxFileList->FileName()).fileName().isEmpty());
 }
 
 QPersistentModelIndex TFileManagement::OpenShellTreeAt(const QString &folder, bool *rootFound) {
@@ -129,25 +125,17 @@ QPersistentModelIndex TFileManagement::OpenShellTreeAt(const QString &folder, bo
 }
 
 void TFileManagement::TreeView_SetParentToFileManagement() {
-    file_.TreeViewPatches->setParent(notebook_.TabSheet_FileManagement);
-    file_.TreeViewPatches->setGeometry(
-        file_.MemoSYSEXDataBlock->x() + file_.MemoSYSEXDataBlock->width() + 4,
-        file_.Panel_FileManagement->y(), kPatchTreeWidth, file_.TreeViewPatches->height());
-    file_.TreeViewPatches->setToolTip(
-        QStringLiteral("Click on a patch to load it from Your Synth !"));
-    file_.TreeViewPatches->show();
-    file_.TreeViewPatches->clearSelection();
+    tree_.PlaceOn(tabs_.Sheet(TPage::FileManagement),
+                  QPoint(file_.MemoSYSEXDataBlock->x() + file_.MemoSYSEXDataBlock->width() + 4,
+                         file_.Panel_FileManagement->y()),
+                  kPatchTreeWidth, QStringLiteral("Click on a patch to load it from Your Synth !"));
+    tree_.ClearSelection();
 }
 
 void TFileManagement::TreeView_SetParentToCopyROMtoRAM() {
-    file_.TreeViewPatches->setParent(notebook_.TabSheet_CopyFromROM);
-    const int left = rom_.DBGridROMpatches->x() + rom_.DBGridROMpatches->width() + 5;
-    file_.TreeViewPatches->setGeometry(left, rom_.DBGridROMpatches->y(),
-                                       rom_.RomHelpText->x() - left - 5,
-                                       file_.TreeViewPatches->height());
-    file_.TreeViewPatches->setToolTip(
-        QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
-    file_.TreeViewPatches->show();
+    const QRect area = romList_.PatchTreeArea();
+    tree_.PlaceOn(tabs_.Sheet(TPage::CopyFromROM), area.topLeft(), area.width(),
+                  QStringLiteral("Select a patch number to copy a ROM patch to RAM !"));
 }
 
 void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x,
@@ -156,21 +144,18 @@ void TFileManagement::TreeViewPatchesMouseDown(Qt::MouseButton button, Qt::Keybo
         patchNaming_.TreeViewPatchesRightMouseDown(QPoint(x, y));
         return;
     }
-    if (button != Qt::LeftButton || !file_.TreeViewPatches->isEnabled())
+    if (button != Qt::LeftButton || !tree_.IsEnabled())
         return;
-    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
-    if (selected.isEmpty())
-        return;
-    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
-    if (index != state_.CurrentPatchNr)
+    const int index = tree_.ChosenNode();
+    if (index < 0 || index != state_.CurrentPatchNr)
         return;
     // A press on another node moves the selection, and the selection change selects that
     // patch; this one is for a press on the current patch, which changes no selection.
-    const QTreeWidgetItem *pressed = file_.TreeViewPatches->itemAt(x, y);
-    if (pressed && pressed != selected.front())
+    const QModelIndex pressed = tree_.IndexAt(QPoint(x, y));
+    if (pressed.isValid() && pressed.row() != index)
         return;
     transfer_.SendProgramChange(state_.MidiChannel, state_.CurrentPatchNr);
-    rom_.StaticTextPatchNumber->setText(QString::number(state_.CurrentPatchNr));
+    romList_.ShowPatchNumber(state_.CurrentPatchNr);
 }
 
 void TFileManagement::MemoSYSEXDataBlockDblClick() {}
@@ -180,23 +165,86 @@ void TFileManagement::ConnectHandlers() {
                    &TFileManagement::ShellTreeView1Change);
     ConnectGuarded(dialogs_, file_.SyxFileList, &TFileListBox::Change, this,
                    &TFileManagement::FileListBox1Change);
+    connect(file_.SyxFileList, &TFileListBox::DblClick, this, &TFileManagement::FileDoubleClicked);
     // The file list starts at the file folder.
     file_.SyxFileList->SetDirectory(fileFolder_);
 
-    // The rename menu opens from the press itself, at its own place, with its own caption.
-    file_.TreeViewPatches->setContextMenuPolicy(Qt::PreventContextMenu);
-    file_.TreeViewPatches->viewport()->installEventFilter(this);
+    // Every press in the patch tree, before the tree sees it; a right press opens the rename
+    // menu and leaves the tree's selection as it is, so that it starts no transfer.
+    ConnectGuarded(
+        dialogs_, &tree_, &TPatchTree::Pressed, this,
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &at) {
+            TreeViewPatchesMouseDown(button, modifiers, at.x(), at.y());
+        });
 
-    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
-                   [this](int index) {
-                       QWidget *page = notebook_.ExtendedNotebookMain->widget(index);
-                       if (page == notebook_.TabSheet_FileManagement)
-                           TreeView_SetParentToFileManagement();
-                       if (page == notebook_.TabSheet_CopyFromROM)
-                           TreeView_SetParentToCopyROMtoRAM();
-                   });
+    ConnectGuarded(dialogs_, &tabs_, &TPageTabs::PageShown, this, [this](QWidget *page, QWidget *) {
+        if (page == tabs_.Sheet(TPage::FileManagement))
+            TreeView_SetParentToFileManagement();
+        if (page == tabs_.Sheet(TPage::CopyFromROM))
+            TreeView_SetParentToCopyROMtoRAM();
+    });
 }
 
 void TFileManagement::LockForTransfer(bool busy) {
     file_.FolderTree->setEnabled(!busy);
+}
+
+void TFileManagement::ShowFolder(const QPersistentModelIndex &node) {
+    file_.FolderTree->setCurrentIndex(node);
+    file_.FolderTree->scrollTo(node);
+}
+
+QString TFileManagement::ListedFolder() const {
+    return file_.SyxFileList->Directory();
+}
+
+void TFileManagement::FitPage() {
+    file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
+    file_.MemoSYSEXDataBlock->hide();
+}
+
+QString TFileManagement::ChosenFile() const {
+    return file_.SyxFileList->FileName();
+}
+
+void TFileManagement::FocusFolderTree() {
+    file_.FolderTree->setFocus();
+}
+
+void TFileManagement::ClearDataBlock() {
+    file_.MemoSYSEXDataBlock->clear();
+}
+
+void TFileManagement::ShowSubfolder(const QPersistentModelIndex &folder,
+                                    const QString &subfolderName) {
+    if (!folder.isValid())
+        return;
+    QFileSystemModel *model = file_.FolderTree->Model();
+    file_.FolderTree->setCurrentIndex(folder);
+    file_.FolderTree->collapse(folder);
+    file_.FolderTree->expand(folder);
+    // The folder model lists a new folder only once its background reader has seen it; an
+    // index asked for by path before that points at another row when the listing arrives,
+    // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
+    auto listedChild = [&]() -> QModelIndex {
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+            const QModelIndex child = model->index(row, 0, folder);
+            if (model->fileName(child) == subfolderName)
+                return child;
+        }
+        return {};
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QModelIndex child = listedChild();
+    while (!child.isValid() &&
+           QFileInfo(model->filePath(folder) + QLatin1Char('/') + subfolderName).isDir() &&
+           waited.elapsed() < kSubfolderListingWaitMs) {
+        tw::WaitAndProcessEvents(10);
+        child = listedChild();
+    }
+    if (child.isValid()) {
+        file_.FolderTree->setCurrentIndex(child);
+        file_.FolderTree->scrollTo(child);
+    }
 }

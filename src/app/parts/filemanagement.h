@@ -12,28 +12,35 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
+class TPageTabs;
+class TPatchTree;
 class TPatchNaming;
+class TRomList;
 class TTransfer;
 class TUserDialogs;
 struct TEditorState;
 struct TFilePage;
-struct TNotebook;
-struct TRomPage;
 
 // The pages and parts the file-management page works on.
 struct TFileManagementParts {
     TEditorState &State;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TFilePage &File;
-    TRomPage &Rom;
+    // The ROM page's list: where the patch tree goes there, and its patch number.
+    TRomList &RomList;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TPatchNaming &PatchNaming;
     // The folder the page opens down to (settings.h: TSettings::FileFolder).
     QString FileFolder;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
 };
 
 class TFileManagement : public QObject {
+    Q_OBJECT
+
   public:
     explicit TFileManagement(const TFileManagementParts &parts);
 
@@ -42,6 +49,15 @@ class TFileManagement : public QObject {
     void ConnectHandlers();
     // Locks its controls while a transfer runs (busy) and gives them back at its end.
     void LockForTransfer(bool busy);
+    // The page's panel at its width and the data block hidden, once the page is built.
+    void FitPage();
+    // The file chosen in the file list (empty: none).
+    QString ChosenFile() const;
+    void FocusFolderTree();
+    void ClearDataBlock();
+    // Chooses the subfolder of that name in `folder`'s node, once the folder tree lists it (a
+    // split has just made it), and shows it; waits a bounded time for the listing.
+    void ShowSubfolder(const QPersistentModelIndex &folder, const QString &subfolderName);
 
     void ShellTreeView1Change(const QString &folder);
     void FileListBox1Change();
@@ -62,23 +78,28 @@ class TFileManagement : public QObject {
     // name, and returns the node reached (invalid when not even the root is there). Selects
     // nothing.
     QPersistentModelIndex OpenShellTreeAt(const QString &folder, bool *rootFound = nullptr);
+    // Chooses a folder's node in the folder tree and scrolls to it, which lists its files.
+    void ShowFolder(const QPersistentModelIndex &node);
+    // The folder whose files the file list shows.
+    QString ListedFolder() const;
     QPersistentModelIndex OpenShellTreeAtFileFolder(bool *rootFound = nullptr) {
         return OpenShellTreeAt(fileFolder_, rootFound);
     }
 
-  protected:
-    // Hands every mouse press in the patch tree to TreeViewPatchesMouseDown before the tree
-    // sees it. A right press is the page's alone: it opens the rename menu and leaves the
-    // tree's selection as it is, so that it starts no transfer.
-    bool eventFilter(QObject *watched, QEvent *event) override;
+  signals:
+    // A file of the file list was double-clicked.
+    void FileDoubleClicked();
+    // The file list's choice has changed: a file is chosen (true) or none.
+    void ChosenFileChanged(bool chosen);
 
   private:
     TEditorState &state_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TFilePage &file_;
-    TRomPage &rom_;
+    TRomList &romList_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TPatchNaming &patchNaming_;
     const QString fileFolder_;
+    TPatchTree &tree_;
 };

@@ -11,6 +11,7 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/editbuffersender.h"
 #include "app/parts/explorepage.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/parameterlocking.h"
 #include "app/parts/playback.h"
 #include "app/parts/sounddesign.h"
@@ -58,7 +59,7 @@ THillClimbPage::~THillClimbPage() = default;
 void THillClimbPage::ConnectHandlers() {
     THillClimbPageWidgets &w = widgets_;
     QWidget *page = AddExplorePage(
-        notebook_, "TabSheet_HillClimb", QStringLiteral("Hill climb"), "LabelHillClimbHelp",
+        tabs_, "TabSheet_HillClimb", QStringLiteral("Hill climb"), "LabelHillClimbHelp",
         QStringLiteral(
             "Eight variations of the patch in the editor. Press a candidate to hear it on the "
             "module. Tick up to three you like, the best first, and press \"Next generation\" to "
@@ -124,7 +125,7 @@ void THillClimbPage::ConnectHandlers() {
                    &THillClimbPage::ButtonKeepClick);
     ConnectGuarded(dialogs_, w.ButtonHillClimbRestart, &QPushButton::clicked, this,
                    &THillClimbPage::ButtonRestartClick);
-    WatchPage(notebook_, page, this, [this](bool shown, QWidget *before) {
+    WatchPage(tabs_, page, this, [this](bool shown, QWidget *before) {
         Guard(dialogs_, [&] {
             if (shown) {
                 pageBefore_ = before;
@@ -265,10 +266,7 @@ void THillClimbPage::ButtonKeepClick() {
         return;
     // The next visit breeds from the kept sound.
     climb_.reset();
-    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    notebook->setCurrentWidget(pageBefore_ && notebook->indexOf(pageBefore_) >= 0
-                                   ? pageBefore_
-                                   : notebook_.TabSheet_General);
+    tabs_.Show(pageBefore_ && tabs_.Holds(pageBefore_) ? pageBefore_ : tabs_.Sheet(TPage::General));
 }
 
 void THillClimbPage::UpdateControls() {

@@ -25,7 +25,7 @@ constexpr int kMouseSource = -1;
 } // namespace
 
 TKeyboard::TKeyboard(const TKeyboardParts &parts)
-    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), dialogs_(parts.Dialogs),
+    : state_(parts.State), actions_(parts.Actions), dialogs_(parts.Dialogs),
       playback_(parts.Playback), window_(parts.Window), settings_(parts.Settings) {
     dock_ = new QDockWidget(&window_);
     dock_->setObjectName(QStringLiteral("KeyboardDock"));
@@ -36,7 +36,6 @@ TKeyboard::TKeyboard(const TKeyboardParts &parts)
     dock_->setWidget(strip_);
     window_.addDockWidget(Qt::BottomDockWidgetArea, dock_);
     dock_->hide();
-    parts.Bottom.KeyboardStrip = strip_;
     ShowHeldAndRange();
 }
 
@@ -49,8 +48,8 @@ bool TKeyboard::Shown() const {
 }
 
 void TKeyboard::SetShown(bool shown) {
-    if (menu_.Menu_View_Keyboard->isChecked() != shown)
-        menu_.Menu_View_Keyboard->setChecked(shown);
+    if (actions_.Menu_View_Keyboard->isChecked() != shown)
+        actions_.Menu_View_Keyboard->setChecked(shown);
     if (shown == Shown())
         return;
     settings_.setValue(kShownKey, shown);
@@ -66,7 +65,7 @@ void TKeyboard::SetShown(bool shown) {
 }
 
 void TKeyboard::ConnectHandlers() {
-    ConnectGuarded(dialogs_, menu_.Menu_View_Keyboard, &QAction::toggled, this,
+    ConnectGuarded(dialogs_, actions_.Menu_View_Keyboard, &QAction::toggled, this,
                    [this](bool shown) { SetShown(shown); });
     TPianoKeys *keys = strip_->Keys;
     ConnectGuarded(dialogs_, keys, &TPianoKeys::MousePressed, this,
@@ -84,12 +83,6 @@ void TKeyboard::ConnectHandlers() {
                    [this] { ShiftOctave(-1); });
     ConnectGuarded(dialogs_, strip_->ButtonOctaveUp, &QPushButton::clicked, this,
                    [this] { ShiftOctave(1); });
-    // The notes went on on the channel and the device of their note-on: they go off before
-    // the module is told anything else.
-    ConnectGuarded(dialogs_, top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-                   &TKeyboard::EndAllNotes);
-    ConnectGuarded(dialogs_, top_.ComboBoxDevice, &QComboBox::currentIndexChanged, this,
-                   &TKeyboard::EndAllNotes);
 }
 
 void TKeyboard::Press(int source, int semitone, int velocityFromHeight) {

@@ -19,16 +19,12 @@ class QSettings;
 class TKeyboardStrip;
 class TPlayback;
 class TUserDialogs;
-struct TBottomStrip;
 struct TEditorState;
-struct TMenuBar;
-struct TTopStrip;
+struct TKeyboardActions;
 
 struct TKeyboardParts {
     const TEditorState &State;
-    TMenuBar &Menu;
-    TTopStrip &Top;
-    TBottomStrip &Bottom;
+    TKeyboardActions &Actions;
     TUserDialogs &Dialogs;
     TPlayback &Playback;
     QMainWindow &Window;
@@ -51,6 +47,8 @@ class TKeyboard : public QObject {
     void SetShown(bool shown);
     bool Shown() const;
     // Every note sounding goes off.
+    // Also when the channel or the device changes: the notes went on on the channel and the
+    // device of their note-on, and go off before the module is told anything else.
     void EndAllNotes();
 
     TKeyboardStrip &Strip() { return *strip_; }
@@ -64,8 +62,7 @@ class TKeyboard : public QObject {
     void ShowHeldAndRange();
 
     const TEditorState &state_;
-    TMenuBar &menu_;
-    TTopStrip &top_;
+    TKeyboardActions &actions_;
     TUserDialogs &dialogs_;
     TPlayback &playback_;
     QMainWindow &window_;

@@ -7,6 +7,7 @@
 #include "collection/kinds.h"
 
 #include "app/parts/librarypage.h"
+#include "app/parts/pagetabs.h"
 #include "app/widgets/bankgrid.h"
 
 #include <QAbstractTableModel>
@@ -280,8 +281,8 @@ struct TLibraryPage::ImportShared {
 };
 
 TLibraryPage::TLibraryPage(const TLibraryPageParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), library_(parts.Library), file_(parts.File),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), syxLoading_(parts.SyxLoading),
+    : state_(parts.State), tabs_(parts.Tabs), library_(parts.Library), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), syxLoading_(parts.SyxLoading),
       fileManagement_(parts.FileManagement), collectionFile_(parts.CollectionFile),
       model_(new TCollectionModel(this)) {}
 
@@ -961,12 +962,10 @@ void TLibraryPage::ConnectHandlers() {
 
     // The page shown lists the collection as it is now (another page may have changed it, and
     // "Similar sounds" follows the patch in the editor).
-    ConnectGuarded(dialogs_, notebook_.ExtendedNotebookMain, &QTabWidget::currentChanged, this,
-                   [this](int index) {
-                       if (notebook_.ExtendedNotebookMain->widget(index) ==
-                           notebook_.TabSheet_Library)
-                           ShowCollection();
-                   });
+    ConnectGuarded(dialogs_, &tabs_, &TPageTabs::PageShown, this, [this](QWidget *page, QWidget *) {
+        if (page == tabs_.Sheet(TPage::Library))
+            ShowCollection();
+    });
     FilterChange();
     ChosenRowChanged();
 }

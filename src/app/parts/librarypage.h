@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+class TPageTabs;
 class TCollectionFile;
 class TCollectionModel;
 class TFileManagement;
@@ -39,9 +40,7 @@ class TSyxLoading;
 class TTransfer;
 class TUserDialogs;
 struct TEditorState;
-struct TFilePage;
 struct TLibraryPageWidgets;
-struct TNotebook;
 
 namespace tw {
 class Collection;
@@ -52,9 +51,9 @@ struct ImportReport;
 // The pages and parts the Library page works on.
 struct TLibraryPageParts {
     TEditorState &State;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TLibraryPageWidgets &Library;
-    TFilePage &File;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TSyxLoading &SyxLoading;
@@ -159,9 +158,8 @@ class TLibraryPage : public QObject {
     void SetImportControls(bool importing);
 
     TEditorState &state_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TLibraryPageWidgets &library_;
-    TFilePage &file_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TSyxLoading &syxLoading_;

@@ -11,6 +11,8 @@
 #include "app/parts/liveediting.h"
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/midimonitor.h"
+#include "app/parts/pagetabs.h"
 #include "app/widgets/myecslider.h"
 #include "app/window/editorstate.h"
 #include "app/window/pages.h"
@@ -43,15 +45,12 @@ void TLiveEditing::ShowOscillatorPages(int programType) {
 }
 
 void TLiveEditing::ShowOscillatorPages(const tw::TOscillatorPages &pages) {
-    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    notebook->setTabVisible(notebook->indexOf(notebook_.TabSheetOSC12), pages.pair1);
-    notebook->setTabVisible(notebook->indexOf(notebook_.TabSheetOSC34), pages.pair2);
+    tabs_.SetTabVisible(TPage::OSC12, pages.pair1);
+    tabs_.SetTabVisible(TPage::OSC34, pages.pair2);
 }
 
 tw::TOscillatorPages TLiveEditing::OscillatorPagesShown() const {
-    const QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    return {notebook->isTabVisible(notebook->indexOf(notebook_.TabSheetOSC12)),
-            notebook->isTabVisible(notebook->indexOf(notebook_.TabSheetOSC34))};
+    return {tabs_.IsTabVisible(TPage::OSC12), tabs_.IsTabVisible(TPage::OSC34)};
 }
 
 void TLiveEditing::ParameterSliderChange(TMyECSlider *slider) {
@@ -86,8 +85,7 @@ void TLiveEditing::ModSource2SliderChange(TMyECSlider *slider) {
     if (sendEnabled_)
         TrackBar_SendSysEx(state_.MidiChannel, number, static_cast<uint8_t>(v));
     UpdateValueLabel(number);
-    debug_.MemoDataInputLog->appendPlainText(QStringLiteral("TTrackBarExtChange value = ") +
-                                             QString::number(v));
+    monitor_.LogInput(QStringLiteral("TTrackBarExtChange value = ") + QString::number(v));
     if (listener_)
         listener_->SliderMoved(number, slider->Value());
 }
@@ -125,8 +123,8 @@ void TLiveEditing::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber,
                 return;
             ports_.Out().SendSysExText(port, tw::SYSEXstr_ParameterChange(state_.FamilyID, channel,
                                                                           parameterNumber, value));
-            bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx $") +
-                                            QString::fromStdString(tw::ShortintToNibbleStr(value)));
+            monitor_.ShowOutput(QStringLiteral("SysEx $") +
+                                QString::fromStdString(tw::ShortintToNibbleStr(value)));
         });
     } catch (...) {
         // The rest of this one change is dropped; the control keeps its new value and the next
@@ -136,7 +134,7 @@ void TLiveEditing::TrackBar_SendSysEx(uint8_t channel, uint16_t parameterNumber,
 }
 
 void TLiveEditing::UpdateValueLabel(int parameterNumber) {
-    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited);
+    emit EditedStateChanged();
     TParameterControlSet *set = nullptr;
     if (parameterNumber >= 0 && parameterNumber < tw::ParameterCount)
         set = &parameterControls_[static_cast<size_t>(parameterNumber)];
@@ -146,8 +144,8 @@ void TLiveEditing::UpdateValueLabel(int parameterNumber) {
             &modSource2Controls_[static_cast<size_t>(parameterNumber - tw::ModSource2FirstNumber)];
     if (!set || !set->Slider || !set->ValueLabel)
         return;
-    const std::optional<std::string> text = tw::UpdatedValueLabelText(
-        parameterNumber, set->Slider->Value(), top_.ComboBoxDevice->currentIndex());
+    const std::optional<std::string> text =
+        tw::UpdatedValueLabelText(parameterNumber, set->Slider->Value(), state_.DeviceIndex);
     if (!text)
         return;
     const QString caption = QString::fromStdString(*text);
@@ -208,8 +206,13 @@ void TLiveEditing::ShowPatchInControls(int patchNr, bool selectedOnModule) {
     // edited nothing, so the edited-sound state and its button start afresh.
     state_.PatchEdited = false;
     state_.ShownPatchNr = patchNr;
-    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
+    emit EditedStateChanged();
     params_.ExtendedNotebookSub1->setCurrentWidget(params_.TabSheet_OSC12_Main);
     if (listener_)
         listener_->PatchShown(patchNr, selectedOnModule);
+}
+
+void TLiveEditing::ShowFirstSubPages() {
+    params_.ExtendedNotebookSub1->setCurrentIndex(0);
+    params_.ExtendedNotebookSub2->setCurrentIndex(0);
 }

@@ -18,6 +18,8 @@ namespace tw {
 struct TOscillatorPages;
 } // namespace tw
 
+class TPageTabs;
+class TMidiMonitor;
 class QLabel;
 class QWidget;
 class TMyECSlider;
@@ -25,12 +27,8 @@ class TMyEdit;
 class TMyLabel;
 class TPorts;
 class TUserDialogs;
-struct TBottomStrip;
-struct TDebugPage;
 struct TEditorState;
-struct TNotebook;
 struct TParameterPages;
-struct TTopStrip;
 
 // The name label, value label, value edit and slider of one parameter row.
 struct TParameterControlSet {
@@ -43,11 +41,10 @@ struct TParameterControlSet {
 // The pages and parts live editing works on.
 struct TLiveEditingParts {
     TEditorState &State;
-    TTopStrip &Top;
-    TBottomStrip &Bottom;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TParameterPages &Params;
-    TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // The window: its density places the rows, its updates wait while a patch is shown.
     QWidget &Window;
@@ -73,6 +70,8 @@ class TLiveEditingListener {
 };
 
 class TLiveEditing : public QObject {
+    Q_OBJECT
+
   public:
     explicit TLiveEditing(const TLiveEditingParts &parts);
 
@@ -113,11 +112,17 @@ class TLiveEditing : public QObject {
     // Ends the edits of the sound in the rows (a download, a device switch); showing a patch
     // tells the listener of its own.
     void RestartEditing();
+    // Both oscillator pairs' pages show their first sub-page.
+    void ShowFirstSubPages();
     // The slider of a parameter number (0-273, or 330-343); nullptr for a number that has none.
     TMyECSlider *SliderOf(int parameterNumber) const;
     // Moves a slider as a move by hand does: its change handler runs, and sends the value when
     // `send` is true.
     void MoveSlider(int parameterNumber, int value, bool send);
+
+  signals:
+    // PatchEdited may have changed (an edit, a patch shown): the store button follows it.
+    void EditedStateChanged();
 
   private:
     // Builds rows first..last of the parameter table on one container, run base line `top`.
@@ -128,11 +133,9 @@ class TLiveEditing : public QObject {
                              QWidget *container);
 
     TEditorState &state_;
-    TTopStrip &top_;
-    TBottomStrip &bottom_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TParameterPages &params_;
-    TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     QWidget &window_;

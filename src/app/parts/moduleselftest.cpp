@@ -49,9 +49,9 @@ QString PortName(const tw::TMidiDevices &ports, int index) {
 } // namespace
 
 TModuleSelfTest::TModuleSelfTest(const TModuleSelfTestParts &parts)
-    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), ports_(parts.Ports),
-      dialogs_(parts.Dialogs), transfer_(parts.Transfer), writeGuard_(parts.WriteGuard),
-      window_(parts.Window), fileFolder_(parts.FileFolder) {}
+    : state_(parts.State), actions_(parts.Actions), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), writeGuard_(parts.WriteGuard), window_(parts.Window),
+      fileFolder_(parts.FileFolder) {}
 
 TModuleSelfTest::~TModuleSelfTest() {
     // A window closed in the middle of a test (only the program's end does that): the test
@@ -62,7 +62,7 @@ TModuleSelfTest::~TModuleSelfTest() {
 }
 
 void TModuleSelfTest::ConnectHandlers() {
-    ConnectGuarded(dialogs_, menu_.Menu_Help_SelfTest, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_Help_SelfTest, &QAction::triggered, this,
                    &TModuleSelfTest::MenuHelpSelfTestClick);
 }
 
@@ -98,7 +98,7 @@ void TModuleSelfTest::MenuHelpSelfTestClick() {
     }
     const tw::TMidiInput &in = ports_.In();
     const tw::TMidiOutput &out = ports_.Out();
-    const tw::DeviceInfo *device = tw::DeviceByIndex(top_.ComboBoxDevice->currentIndex());
+    const tw::DeviceInfo *device = tw::DeviceByIndex(state_.DeviceIndex);
     dialog_->LabelIntro->setText(
         QStringLiteral("The test asks the %1 on MIDI channel %2 (output %3, input %4) for one "
                        "patch, the edit buffer and all 64 RAM patches, and checks each answer "
@@ -148,7 +148,7 @@ void TModuleSelfTest::Run(int writePreset) {
         [inbox](int port, tw::MemoryStream &stream) { inbox->Received(port, stream.Bytes()); });
 
     tw::SelfTestOptions o;
-    o.device = tw::DeviceByIndex(top_.ComboBoxDevice->currentIndex());
+    o.device = tw::DeviceByIndex(state_.DeviceIndex);
     o.channel = state_.MidiChannel;
     o.inPort = state_.DetectedInPort;
     o.outPort = state_.DetectedOutPort;
@@ -260,5 +260,5 @@ void TModuleSelfTest::ButtonSaveReportClick() {
 }
 
 void TModuleSelfTest::LockForTransfer(bool busy) {
-    menu_.Menu_Help_SelfTest->setEnabled(!busy);
+    actions_.Menu_Help_SelfTest->setEnabled(!busy);
 }

@@ -29,14 +29,12 @@ class TPorts;
 class TUserDialogs;
 class TWriteGuard;
 struct TEditorState;
-struct TMenuBar;
-struct TTopStrip;
+struct TModuleSelfTestActions;
 
 // The pages and parts the self-test works on.
 struct TModuleSelfTestParts {
     TEditorState &State;
-    TMenuBar &Menu;
-    TTopStrip &Top;
+    TModuleSelfTestActions &Actions;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     // Its history folder keeps what a preset held before the test writes into it.
@@ -84,8 +82,7 @@ class TModuleSelfTest : public QObject {
     void Finished(const tw::SelfTestReport &report);
 
     TEditorState &state_;
-    TMenuBar &menu_;
-    TTopStrip &top_;
+    TModuleSelfTestActions &actions_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

@@ -15,6 +15,7 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/editbuffersender.h"
 #include "app/parts/explorepage.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/parameterlocking.h"
 #include "app/parts/sounddesign.h"
 #include "app/parts/transfer.h"
@@ -52,7 +53,7 @@ TMorphPage::~TMorphPage() = default;
 void TMorphPage::ConnectHandlers() {
     TMorphPageWidgets &w = widgets_;
     QWidget *page = AddExplorePage(
-        notebook_, "TabSheet_Morph", QStringLiteral("Morph"), "LabelMorphHelp",
+        tabs_, "TabSheet_Morph", QStringLiteral("Morph"), "LabelMorphHelp",
         QStringLiteral(
             "Put up to four patches at the corners and drag the point: the module plays the blend "
             "as you move. \"Keep\" puts the blend into the editor. Locked parameters stay as they "
@@ -112,7 +113,7 @@ void TMorphPage::ConnectHandlers() {
                    &TMorphPage::ListCollection);
     connect(w.ListMorphCollection, &QListWidget::currentRowChanged, this,
             [this] { UpdateControls(); });
-    WatchPage(notebook_, page, this, [this](bool shown, QWidget *) {
+    WatchPage(tabs_, page, this, [this](bool shown, QWidget *) {
         Guard(dialogs_, [&] { shown ? PageShown() : PageLeft(); });
     });
     FillCornerChoices();

@@ -12,6 +12,7 @@
 
 #include "app/parts/liveediting.h"
 
+#include "app/parts/pagetabs.h"
 #include "app/widgets/envelopepicture.h"
 #include "app/widgets/imagelist.h"
 #include "app/widgets/myecslider.h"
@@ -83,9 +84,8 @@ void SetUpSlider(TMyECSlider *slider, const tw::RowRect &r, int dpi) {
 } // namespace
 
 TLiveEditing::TLiveEditing(const TLiveEditingParts &parts)
-    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
-      params_(parts.Params), debug_(parts.Debug), ports_(parts.Ports), dialogs_(parts.Dialogs),
-      window_(parts.Window) {}
+    : state_(parts.State), tabs_(parts.Tabs), params_(parts.Params), monitor_(parts.Monitor),
+      ports_(parts.Ports), dialogs_(parts.Dialogs), window_(parts.Window) {}
 
 int TLiveEditing::ControlDensity() const {
     // Qt places widgets in device-independent pixels and draws the whole window at the
@@ -129,7 +129,7 @@ QWidget *TLiveEditing::ParameterRowContainer(int container) const {
     case C::Panel_General:
         return params_.Panel_General;
     case C::TabSheet_General:
-        return notebook_.TabSheet_General;
+        return tabs_.Sheet(TPage::General);
     case C::TabSheet_OSC34:
         return params_.TabSheet_OSC34;
     case C::Panel_OSC34:
@@ -147,7 +147,7 @@ QWidget *TLiveEditing::ParameterRowContainer(int container) const {
     case C::Panel_Amp2Env:
         return params_.Panel_Amp2Env;
     case C::TabSheet_Reserved:
-        return notebook_.TabSheet_Reserved;
+        return tabs_.Sheet(TPage::Reserved);
     case C::Panel_Reserved:
         return params_.Panel_Reserved;
     }

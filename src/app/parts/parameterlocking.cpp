@@ -11,6 +11,7 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/pagetabs.h"
 #include "app/widgets/locktoggle.h"
 #include "app/widgets/myecslider.h"
 #include "app/window/guard.h"
@@ -39,12 +40,12 @@ const char *TParameterLocking::SettingsKey() {
 }
 
 TParameterLocking::TParameterLocking(const TParameterLockingParts &parts)
-    : menu_(parts.Menu), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
-      liveEditing_(parts.LiveEditing), settings_(parts.Settings) {}
+    : tabs_(parts.Tabs), dialogs_(parts.Dialogs), liveEditing_(parts.LiveEditing),
+      settings_(parts.Settings) {}
 
 TParameterLocking::~TParameterLocking() = default;
 
-void TParameterLocking::ConnectHandlers() {
+void TParameterLocking::ConnectHandlers(QMenu &editMenu) {
     const QStringList kept =
         settings_.value(QString::fromLatin1(SettingsKey())).toString().split(QLatin1Char(','));
     for (const QString &number : kept) {
@@ -59,8 +60,8 @@ void TParameterLocking::ConnectHandlers() {
     for (int row = 0; row < tw::ModSource2Count; ++row)
         AddToggle(tw::ModSource2ParameterNumber(row));
 
-    menu_.Menu_Edit->addSeparator();
-    locksMenu_ = menu_.Menu_Edit->addMenu(QStringLiteral("Locked parameters"));
+    editMenu.addSeparator();
+    locksMenu_ = editMenu.addMenu(QStringLiteral("Locked parameters"));
     locksMenu_->setObjectName(QStringLiteral("MenuLockedParameters"));
     actionKeepTuningAndVolume_ =
         locksMenu_->addAction(QString::fromLatin1(tw::KeepTuningAndVolumeCaption));
@@ -78,15 +79,9 @@ void TParameterLocking::ConnectHandlers() {
                            [this, s, lock] { SetSectionLocked(s, lock); });
     }
     // A transfer disables the notebook, and with it the padlocks: the commands follow.
-    notebook_.ExtendedNotebookMain->installEventFilter(this);
-    locksMenu_->setEnabled(notebook_.ExtendedNotebookMain->isEnabled());
+    connect(&tabs_, &TPageTabs::EnabledChanged, locksMenu_, &QMenu::setEnabled);
+    locksMenu_->setEnabled(tabs_.IsEnabled());
     LocksChanged();
-}
-
-bool TParameterLocking::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == notebook_.ExtendedNotebookMain && event->type() == QEvent::EnabledChange)
-        locksMenu_->setEnabled(notebook_.ExtendedNotebookMain->isEnabled());
-    return false;
 }
 
 void TParameterLocking::AddToggle(int parameterNumber) {

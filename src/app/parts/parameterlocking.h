@@ -16,18 +16,17 @@
 
 #include "params/locks.h"
 
+class TPageTabs;
 class QAction;
 class QMenu;
 class QSettings;
 class TLiveEditing;
 class TLockToggle;
 class TUserDialogs;
-struct TMenuBar;
-struct TNotebook;
 
 struct TParameterLockingParts {
-    TMenuBar &Menu;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TUserDialogs &Dialogs;
     TLiveEditing &LiveEditing;
     QSettings &Settings;
@@ -40,7 +39,8 @@ class TParameterLocking : public QObject {
 
     // Reads the remembered locks, puts a padlock at every row and builds the menu commands.
     // The parameter rows must exist.
-    void ConnectHandlers();
+    // Its submenu goes into menu Edit.
+    void ConnectHandlers(QMenu &editMenu);
 
     const tw::TParameterLocks &Locks() const { return locks_; }
     void SetLocked(int parameterNumber, bool locked);
@@ -59,14 +59,12 @@ class TParameterLocking : public QObject {
     static const char *SettingsKey();
 
   private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void AddToggle(int parameterNumber);
     void ShowSectionMenu(int parameterNumber, const QPoint &at);
     // The padlocks show the locks; the locks are written into the settings.
     void LocksChanged();
 
-    TMenuBar &menu_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TUserDialogs &dialogs_;
     TLiveEditing &liveEditing_;
     QSettings &settings_;

@@ -10,7 +10,9 @@
 #include "app/parts/patchnaming.h"
 
 #include "app/dialogs/modalformeditpatchname.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/patchstore.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/parts/writeguard.h"
@@ -24,31 +26,29 @@
 #include "synth/sysexmemory.h"
 
 TPatchNaming::TPatchNaming(const TPatchNamingParts &parts)
-    : state_(parts.State), notebook_(parts.Notebook), file_(parts.File), debug_(parts.Debug),
-      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
-      window_(parts.Window), writeGuard_(parts.WriteGuard) {}
+    : state_(parts.State), tabs_(parts.Tabs), w_(parts.Widgets), ports_(parts.Ports),
+      dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
+      window_(parts.Window), writeGuard_(parts.WriteGuard), tree_(parts.Tree) {}
 
 QPoint TPatchNaming::RenameMenuPoint(int y) const {
     // Just below and right of the press, on whichever page the tree is shown.
-    const QPoint page =
-        notebook_.TabSheet_FileManagement->mapTo(notebook_.ExtendedNotebookMain, QPoint(0, 0));
-    const QPoint notebook = notebook_.ExtendedNotebookMain->mapTo(&window_, QPoint(0, 0));
-    const QPoint client(file_.TreeViewPatches->x() + 22,
-                        notebook.y() + page.y() + file_.TreeViewPatches->y() + y + 29);
+    const QPoint page = tabs_.SheetOrigin(TPage::FileManagement, window_);
+    const QPoint tree = tree_.Position();
+    const QPoint client(tree.x() + 22, page.y() + tree.y() + y + 29);
     return window_.mapToGlobal(client);
 }
 
 void TPatchNaming::TreeViewPatchesRightMouseDown(const QPoint &at) {
-    const QModelIndex node = file_.TreeViewPatches->indexAt(at);
+    const QModelIndex node = tree_.IndexAt(at);
     rightClickedNode_ = QPersistentModelIndex(node);
     if (!node.isValid()) {
         rightClickedNodeText_.clear();
         return;
     }
     rightClickedNodeText_ = node.data().toString();
-    file_.MenuItemRenamePatch->setText(QStringLiteral("rename Patch \"") + rightClickedNodeText_ +
-                                       QStringLiteral("\""));
-    file_.PopupMenuTreeView->popup(RenameMenuPoint(at.y()));
+    w_.MenuItemRenamePatch->setText(QStringLiteral("rename Patch \"") + rightClickedNodeText_ +
+                                    QStringLiteral("\""));
+    w_.PopupMenuTreeView->popup(RenameMenuPoint(at.y()));
 }
 
 void TPatchNaming::PopupMenuItemRenamePatchClick() {
@@ -97,12 +97,12 @@ void TPatchNaming::ButtonTestWritePatchNameClick() {
     store_.SetPatchName(n, "azAZ\xc3\xa4\xc3\xb6\xc3\xbc", TNodeText::Kept);
     std::string readBack;
     state_.SXMem->GetPatchName(n, readBack);
-    notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheet_FileManagement);
+    tabs_.Show(TPage::FileManagement);
 }
 
 void TPatchNaming::ConnectHandlers() {
-    ConnectGuarded(dialogs_, file_.MenuItemRenamePatch, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, w_.MenuItemRenamePatch, &QAction::triggered, this,
                    &TPatchNaming::PopupMenuItemRenamePatchClick);
-    ConnectGuarded(dialogs_, debug_.ButtonTestWritePatchName, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonTestWritePatchName, &QPushButton::clicked, this,
                    &TPatchNaming::ButtonTestWritePatchNameClick);
 }

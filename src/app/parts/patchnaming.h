@@ -11,23 +11,23 @@
 #include <QPoint>
 #include <QString>
 
+class TPageTabs;
+class TPatchTree;
 class QWidget;
 class TTransfer;
 class TPatchStore;
 class TPorts;
 class TUserDialogs;
 class TWriteGuard;
-struct TDebugPage;
 struct TEditorState;
-struct TFilePage;
-struct TNotebook;
+struct TPatchNamingWidgets;
 
 // The pages and parts patch naming works on.
 struct TPatchNamingParts {
     TEditorState &State;
-    TNotebook &Notebook;
-    TFilePage &File;
-    TDebugPage &Debug;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
+    TPatchNamingWidgets &Widgets;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -38,6 +38,8 @@ struct TPatchNamingParts {
     TWriteGuard &WriteGuard;
     // The MIDI ports it sends to and listens on.
     const TPorts &Ports;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
 };
 
 class TPatchNaming : public QObject {
@@ -59,9 +61,8 @@ class TPatchNaming : public QObject {
 
   private:
     TEditorState &state_;
-    TNotebook &notebook_;
-    TFilePage &file_;
-    TDebugPage &debug_;
+    TPageTabs &tabs_;
+    TPatchNamingWidgets &w_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
@@ -71,4 +72,5 @@ class TPatchNaming : public QObject {
 
     QPersistentModelIndex rightClickedNode_;
     QString rightClickedNodeText_;
+    TPatchTree &tree_;
 };

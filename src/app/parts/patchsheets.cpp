@@ -60,16 +60,16 @@ std::vector<uint8_t> Bytes(const tw::BankList &list, tw::SheetFormat format) {
 } // namespace
 
 TPatchSheets::TPatchSheets(const TPatchSheetsParts &parts)
-    : state_(parts.State), menu_(parts.Menu), top_(parts.Top), dialogs_(parts.Dialogs),
+    : state_(parts.State), actions_(parts.Actions), dialogs_(parts.Dialogs),
       transfer_(parts.Transfer), soundDesign_(parts.SoundDesign),
       collectionFile_(parts.CollectionFile), fileFolder_(parts.FileFolder) {}
 
 void TPatchSheets::ConnectHandlers() {
-    ConnectGuarded(dialogs_, menu_.Menu_File_PrintPatchSheet, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_File_PrintPatchSheet, &QAction::triggered, this,
                    &TPatchSheets::PrintPatchSheetClick);
-    ConnectGuarded(dialogs_, menu_.Menu_File_ExportPatchSheet, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_File_ExportPatchSheet, &QAction::triggered, this,
                    &TPatchSheets::ExportPatchSheetClick);
-    ConnectGuarded(dialogs_, menu_.Menu_File_ExportBankList, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_File_ExportBankList, &QAction::triggered, this,
                    &TPatchSheets::ExportBankListClick);
 }
 
@@ -89,7 +89,7 @@ bool TPatchSheets::MakeSheet(tw::PatchSheet &sheet) {
     }
     // The stored dump with the rows' edits in it; a value outside its range that no edit
     // touched stays as the dump holds it, as the row's value box shows it.
-    const int device = top_.ComboBoxDevice->currentIndex();
+    const int device = state_.DeviceIndex;
     std::vector<uint8_t> sound = state_.SXMem->Slot(static_cast<uint16_t>(shown));
     if (state_.PatchEdited)
         tw::ApplyChanges(sound, tw::CompareSounds(sound, soundDesign_.EditedSound(), device),
@@ -148,8 +148,8 @@ void TPatchSheets::ExportBankListClick() {
     else
         note = QStringLiteral(" (kinds left out: %1)")
                    .arg(QString::fromStdString(collectionFile_.Error()));
-    const tw::BankList list = tw::MakeBankList(dumps, top_.ComboBoxDevice->currentIndex(),
-                                               "RAM presets of the module", Today(), kinds);
+    const tw::BankList list =
+        tw::MakeBankList(dumps, state_.DeviceIndex, "RAM presets of the module", Today(), kinds);
     Export(list, QStringLiteral("Export bank list"),
            QStringLiteral("Bank list ") + QString::fromStdString(list.date),
            QStringLiteral("bank list"), note);
@@ -191,7 +191,7 @@ void TPatchSheets::Export(const Document &document, const QString &caption,
 }
 
 void TPatchSheets::LockForTransfer(bool busy) {
-    for (QAction *a : {menu_.Menu_File_PrintPatchSheet, menu_.Menu_File_ExportPatchSheet,
-                       menu_.Menu_File_ExportBankList})
+    for (QAction *a : {actions_.Menu_File_PrintPatchSheet, actions_.Menu_File_ExportPatchSheet,
+                       actions_.Menu_File_ExportBankList})
         a->setEnabled(!busy);
 }

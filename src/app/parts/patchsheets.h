@@ -21,14 +21,12 @@ class TSoundDesign;
 class TTransfer;
 class TUserDialogs;
 struct TEditorState;
-struct TMenuBar;
-struct TTopStrip;
+struct TPatchSheetsActions;
 
 // The pages and parts the sheets work on.
 struct TPatchSheetsParts {
     TEditorState &State;
-    TMenuBar &Menu;
-    TTopStrip &Top;
+    TPatchSheetsActions &Actions;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TSoundDesign &SoundDesign;
@@ -62,8 +60,7 @@ class TPatchSheets : public QObject {
                 const QString &what, const QString &note);
 
     TEditorState &state_;
-    TMenuBar &menu_;
-    TTopStrip &top_;
+    TPatchSheetsActions &actions_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
     TSoundDesign &soundDesign_;

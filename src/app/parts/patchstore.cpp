@@ -18,21 +18,21 @@ namespace {
 constexpr int kRamPatches = 64;
 } // namespace
 
-TPatchStore::TPatchStore(TEditorState &state, TFilePage &file) : state_(state), file_(file) {}
+TPatchStore::TPatchStore(TEditorState &state, TPatchTree &tree) : state_(state), tree_(tree) {}
 
 void TPatchStore::Create() {
     state_.SXMem = std::make_unique<tw::TSysExMemory>(kRamPatches);
 }
 
 void TPatchStore::CreateNodes() {
-    file_.TreeViewPatches->clear();
+    QStringList texts;
     for (int patch = 0; patch < kRamPatches; ++patch)
-        file_.TreeViewPatches->addTopLevelItem(
-            new QTreeWidgetItem(QStringList{NodeText(patch, TNodeText::Empty)}));
+        texts << NodeText(patch, TNodeText::Empty);
+    tree_.CreateNodes(texts);
 }
 
 void TPatchStore::ClearAll() {
-    for (int patch = 0; patch < file_.TreeViewPatches->topLevelItemCount(); ++patch)
+    for (int patch = 0; patch < tree_.NodeCount(); ++patch)
         ShowNode(patch, TNodeText::Empty);
     state_.SXMem->ClearAll();
 }
@@ -59,15 +59,13 @@ void TPatchStore::SetPatchName(uint16_t n, const std::string &name, TNodeText te
         ShowNode(n, text);
         return;
     }
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
-        node->setText(0, QString::number(n) + QStringLiteral(" - ") + QString::fromStdString(name));
+    tree_.SetNodeText(n, QString::number(n) + QStringLiteral(" - ") + QString::fromStdString(name));
 }
 
 void TPatchStore::ShowNode(int n, TNodeText text) {
     if (text == TNodeText::Kept)
         return;
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n))
-        node->setText(0, NodeText(n, text));
+    tree_.SetNodeText(n, NodeText(n, text));
 }
 
 void TPatchStore::SetChannel(uint8_t channel) {

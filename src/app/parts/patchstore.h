@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-class QTreeWidget;
 struct TEditorState;
-struct TFilePage;
+class TPatchTree;
 
 namespace tw {
 class TRomCopyHost;
@@ -36,7 +35,7 @@ enum class TNodeText {
 
 class TPatchStore {
   public:
-    TPatchStore(TEditorState &state, TFilePage &file);
+    TPatchStore(TEditorState &state, TPatchTree &tree);
 
     // The store of the module's 64 RAM patches, empty.
     void Create();
@@ -66,5 +65,5 @@ class TPatchStore {
     QString NodeText(int n, TNodeText text) const;
 
     TEditorState &state_;
-    TFilePage &file_;
+    TPatchTree &tree_;
 };

@@ -5,6 +5,7 @@
 
 #include "app/parts/playback.h"
 
+#include "app/parts/midimonitor.h"
 #include "app/parts/midithru.h"
 #include "app/widgets/eventtimer.h"
 #include "app/window/editorstate.h"
@@ -31,9 +32,9 @@ void SendAll(const TPorts &ports, int port, const std::vector<tw::ShortMessage> 
 
 } // namespace
 
-TPlayback::TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers,
+TPlayback::TPlayback(const TEditorState &state, TPlaybackWidgets &widgets, TMidiMonitor &monitor,
                      const TPorts &ports, TUserDialogs &dialogs)
-    : state_(state), bottom_(bottom), timers_(timers), ports_(ports), dialogs_(dialogs) {}
+    : state_(state), w_(widgets), monitor_(monitor), ports_(ports), dialogs_(dialogs) {}
 
 void TPlayback::ButtonSendMIDINoteClick() {
     const uint8_t note = TestNotes().NextNote(state_.NoteOffset);
@@ -56,44 +57,44 @@ void TPlayback::WMMidiNoteOff(uint8_t note) {
 }
 
 void TPlayback::LogMidiOut(int port, uint8_t status, uint8_t data1, uint8_t data2) {
-    bottom_.EditMidiMonOut->setText(QString::fromStdString(tw::AppendMidiOutLog(
-        bottom_.EditMidiMonOut->text().toStdString(), port, status, data1, data2)));
+    monitor_.ShowOutput(QString::fromStdString(
+        tw::AppendMidiOutLog(monitor_.OutputLine().toStdString(), port, status, data1, data2)));
 }
 
 void TPlayback::ButtonPlayMIDImelodyClick() {
-    if (timers_.TimerMIDIchords->Enabled())
-        timers_.TimerMIDIchords->SetEnabled(false);
-    timers_.TimerMIDImelody->SetEnabled(!timers_.TimerMIDImelody->Enabled());
+    if (w_.TimerMIDIchords->Enabled())
+        w_.TimerMIDIchords->SetEnabled(false);
+    w_.TimerMIDImelody->SetEnabled(!w_.TimerMIDImelody->Enabled());
 }
 
 void TPlayback::ButtonPlayMIDIchordsClick() {
-    if (timers_.TimerMIDImelody->Enabled())
-        timers_.TimerMIDImelody->SetEnabled(false);
-    timers_.TimerMIDIchords->SetEnabled(!timers_.TimerMIDIchords->Enabled());
+    if (w_.TimerMIDImelody->Enabled())
+        w_.TimerMIDImelody->SetEnabled(false);
+    w_.TimerMIDIchords->SetEnabled(!w_.TimerMIDIchords->Enabled());
 }
 
 void TPlayback::StopSequences() {
-    if (timers_.TimerMIDImelody->Enabled())
+    if (w_.TimerMIDImelody->Enabled())
         ButtonPlayMIDImelodyClick();
-    if (timers_.TimerMIDIchords->Enabled())
+    if (w_.TimerMIDIchords->Enabled())
         ButtonPlayMIDIchordsClick();
 }
 
 void TPlayback::TimerMIDImelodyStartTimer() {
-    bottom_.ButtonPlayMIDImelody->setText(QStringLiteral("stop Melody"));
+    w_.ButtonPlayMIDImelody->setText(QStringLiteral("stop Melody"));
 }
 
 void TPlayback::TimerMIDImelodyStopTimer() {
-    bottom_.ButtonPlayMIDImelody->setText(QStringLiteral("start Melody"));
+    w_.ButtonPlayMIDImelody->setText(QStringLiteral("start Melody"));
     SilenceTestSequence();
 }
 
 void TPlayback::TimerMIDIchordsStartTimer() {
-    bottom_.ButtonPlayMIDIchords->setText(QStringLiteral("stop Chords"));
+    w_.ButtonPlayMIDIchords->setText(QStringLiteral("stop Chords"));
 }
 
 void TPlayback::TimerMIDIchordsStopTimer() {
-    bottom_.ButtonPlayMIDIchords->setText(QStringLiteral("start Chords"));
+    w_.ButtonPlayMIDIchords->setText(QStringLiteral("start Chords"));
     SilenceTestSequence();
 }
 
@@ -142,37 +143,37 @@ void TPlayback::TimerMIDIchordsTimer() {
 }
 
 void TPlayback::ConnectHandlers() {
-    ConnectGuarded(dialogs_, bottom_.ButtonPlayMIDImelody, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonPlayMIDImelody, &QPushButton::clicked, this,
                    &TPlayback::ButtonPlayMIDImelodyClick);
-    ConnectGuarded(dialogs_, bottom_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonPlayMIDIchords, &QPushButton::clicked, this,
                    &TPlayback::ButtonPlayMIDIchordsClick);
-    ConnectGuarded(dialogs_, bottom_.ButtonSendMIDINote, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonSendMIDINote, &QPushButton::clicked, this,
                    &TPlayback::ButtonSendMIDINoteClick);
-    ConnectGuarded(dialogs_, timers_.TimerMIDImelody, &TEventTimer::StartTimer, this,
+    ConnectGuarded(dialogs_, w_.TimerMIDImelody, &TEventTimer::StartTimer, this,
                    &TPlayback::TimerMIDImelodyStartTimer);
-    ConnectGuarded(dialogs_, timers_.TimerMIDImelody, &TEventTimer::StopTimer, this,
+    ConnectGuarded(dialogs_, w_.TimerMIDImelody, &TEventTimer::StopTimer, this,
                    &TPlayback::TimerMIDImelodyStopTimer);
-    ConnectGuarded(dialogs_, timers_.TimerMIDImelody, &TEventTimer::Timer, this,
+    ConnectGuarded(dialogs_, w_.TimerMIDImelody, &TEventTimer::Timer, this,
                    &TPlayback::TimerMIDImelodyTimer);
-    ConnectGuarded(dialogs_, timers_.TimerMIDIchords, &TEventTimer::StartTimer, this,
+    ConnectGuarded(dialogs_, w_.TimerMIDIchords, &TEventTimer::StartTimer, this,
                    &TPlayback::TimerMIDIchordsStartTimer);
-    ConnectGuarded(dialogs_, timers_.TimerMIDIchords, &TEventTimer::StopTimer, this,
+    ConnectGuarded(dialogs_, w_.TimerMIDIchords, &TEventTimer::StopTimer, this,
                    &TPlayback::TimerMIDIchordsStopTimer);
-    ConnectGuarded(dialogs_, timers_.TimerMIDIchords, &TEventTimer::Timer, this,
+    ConnectGuarded(dialogs_, w_.TimerMIDIchords, &TEventTimer::Timer, this,
                    &TPlayback::TimerMIDIchordsTimer);
 }
 
 void TPlayback::LockForTransfer(bool busy) {
-    for (QWidget *w : {static_cast<QWidget *>(bottom_.ButtonSendMIDINote),
-                       static_cast<QWidget *>(bottom_.ButtonPlayMIDImelody),
-                       static_cast<QWidget *>(bottom_.ButtonPlayMIDIchords)})
+    for (QWidget *w : {static_cast<QWidget *>(w_.ButtonSendMIDINote),
+                       static_cast<QWidget *>(w_.ButtonPlayMIDImelody),
+                       static_cast<QWidget *>(w_.ButtonPlayMIDIchords)})
         w->setEnabled(!busy);
 }
 
 void TPlayback::StopMelody() {
-    timers_.TimerMIDImelody->SetEnabled(false);
+    w_.TimerMIDImelody->SetEnabled(false);
 }
 
 bool TPlayback::MelodyPlaying() const {
-    return timers_.TimerMIDImelody->Enabled();
+    return w_.TimerMIDImelody->Enabled();
 }

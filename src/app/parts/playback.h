@@ -11,16 +11,16 @@
 
 #include "synth/playback.h"
 
-struct TBottomStrip;
+struct TPlaybackWidgets;
 struct TEditorState;
-struct TTimers;
+class TMidiMonitor;
 class TPorts;
 class TUserDialogs;
 
 class TPlayback : public QObject {
   public:
-    TPlayback(const TEditorState &state, TBottomStrip &bottom, TTimers &timers, const TPorts &ports,
-              TUserDialogs &dialogs);
+    TPlayback(const TEditorState &state, TPlaybackWidgets &widgets, TMidiMonitor &monitor,
+              const TPorts &ports, TUserDialogs &dialogs);
 
     // Binds the test buttons and the timers' events to their handlers.
     void ConnectHandlers();
@@ -59,8 +59,8 @@ class TPlayback : public QObject {
 
   private:
     const TEditorState &state_;
-    TBottomStrip &bottom_;
-    TTimers &timers_;
+    TPlaybackWidgets &w_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     int32_t playStep_ = 0;

@@ -15,8 +15,11 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/midimonitor.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
+#include "app/parts/romlist.h"
 #include "app/parts/transfer.h"
 #include "app/parts/transferprogressview.h"
 #include "app/parts/writeguard.h"
@@ -128,7 +131,7 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
             return; // no program was selected there: nothing to go back to
         f_.Transfer.SendBankAndProgramChange(port, f_.State.MidiChannel,
                                              static_cast<uint16_t>(program));
-        f_.Debug.MemoDataOutputLog->appendPlainText(
+        f_.Monitor.LogOutput(
             QStringLiteral("ROM copy into preset %1 failed on %2: the module is back on program %3")
                 .arg(target_)
                 .arg(QString::fromStdString(f_.Ports.Out().PortName(port)))
@@ -152,17 +155,18 @@ class TWindowRomCopyHost final : public tw::TRomCopyHost {
 } // namespace
 
 TPresetWriting::TPresetWriting(const TPresetWritingParts &parts)
-    : parts_(parts), state_(parts.State), top_(parts.Top), notebook_(parts.Notebook),
-      rom_(parts.Rom), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+    : parts_(parts), state_(parts.State), w_(parts.Widgets), tabs_(parts.Tabs),
+      romList_(parts.RomList), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
       transfer_(parts.Transfer), playback_(parts.Playback), writeGuard_(parts.WriteGuard) {}
 
 void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
+    emit StoreAboutToRun();
     // The store command would end the state a running transfer waits in.
     if (transfer_.TransferRunning())
         return;
     playback_.StopMelody();
     THandlerTransfer handlerTransfer(transfer_);
-    const uint8_t target = static_cast<uint8_t>(top_.SpinEdit_EditBuffer->value());
+    const uint8_t target = static_cast<uint8_t>(w_.SpinEdit_EditBuffer->value());
     if (!writeGuard_.KeepBeforeWrite(target))
         return;
     // What the preset is to hold: the edited sound, as the module's edit buffer has it now.
@@ -181,7 +185,7 @@ void TPresetWriting::ButtonSaveSoundToPresetNrClick() {
 void TPresetWriting::ButtonSendRAMpatchToPresetNrClick() {
     if (transfer_.TransferRunning())
         return;
-    const int target = top_.SpinEdit_TargetPatchNumber->value();
+    const int target = w_.SpinEdit_TargetPatchNumber->value();
     if (!state_.SXMem->HasDump(state_.CurrentPatchNr)) {
         dialogs_.ShowMessage(kNoSourcePatchText);
         return;
@@ -212,13 +216,13 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
     if (transfer_.TransferRunning())
         return;
     if (ports_.In().Count() == 0) {
-        notebook_.ExtendedNotebookMain->setCurrentWidget(notebook_.TabSheetSettings);
+        tabs_.Show(TPage::Settings);
         QApplication::beep();
         dialogs_.ShowMessage(kNoInputPortText);
         return;
     }
     bool isNumber = false;
-    const int rom = rom_.Edit_CopyFromROM->text().trimmed().toInt(&isNumber);
+    const int rom = romList_.CopySourceText().trimmed().toInt(&isNumber);
     if (!isNumber || rom < tw::kFirstRomPatch || rom > tw::kLastRomPatch) {
         dialogs_.ShowMessage(kNoRomPatchText);
         return;
@@ -235,8 +239,8 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
 
     tw::RomCopyRequest request;
     request.romPatch = rom;
-    request.target = static_cast<uint8_t>(rom_.SpinEdit_CopyToRAM->value());
-    request.name = tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), rom);
+    request.target = static_cast<uint8_t>(w_.SpinEdit_CopyToRAM->value());
+    request.name = tw::RomPatchName(state_.DeviceIndex, rom);
     // The bar, and Cancel with it, from the backup's fetch on.
     const std::vector<int> ports = ports_.OpenOutputs();
     transfer_.ProgressView().Begin(static_cast<int>(ports.size()));
@@ -258,21 +262,40 @@ void TPresetWriting::ButtonCopyFromROMtoRAMClick() {
 }
 
 void TPresetWriting::ConnectHandlers() {
-    ConnectGuarded(dialogs_, top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this,
                    &TPresetWriting::ButtonSaveSoundToPresetNrClick);
-    ConnectGuarded(dialogs_, top_.ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonSendRAMpatchToPresetNr, &QPushButton::clicked, this,
                    &TPresetWriting::ButtonSendRAMpatchToPresetNrClick);
-    ConnectGuarded(dialogs_, rom_.ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonCopyFromROMtoRAM, &QPushButton::clicked, this,
                    &TPresetWriting::ButtonCopyFromROMtoRAMClick);
+    w_.ButtonSaveSoundToPresetNr->installEventFilter(this);
 }
 
 void TPresetWriting::LockForTransfer(bool busy) {
-    top_.SpinEdit_TargetPatchNumber->setEnabled(!busy);
-    rom_.ButtonCopyFromROMtoRAM->setEnabled(!busy);
+    w_.SpinEdit_TargetPatchNumber->setEnabled(!busy);
+    w_.ButtonCopyFromROMtoRAM->setEnabled(!busy);
     const bool currentHoldsData = state_.CurrentPatchNr < state_.SXMem->PatchCount() &&
                                   !state_.SXMem->Slot(state_.CurrentPatchNr).empty();
-    top_.ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && !busy);
+    w_.ButtonSendRAMpatchToPresetNr->setEnabled(currentHoldsData && !busy);
     // Storing the edit buffer follows the edit: with nothing edited it would write a preset
     // over with the sound the module last selected.
-    top_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && !busy);
+    w_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited && !busy);
+}
+
+void TPresetWriting::ShowEditedState() {
+    w_.ButtonSaveSoundToPresetNr->setEnabled(state_.PatchEdited);
+}
+
+bool TPresetWriting::StoreEnabled() const {
+    return w_.ButtonSaveSoundToPresetNr->isEnabled();
+}
+
+void TPresetWriting::SetCopyTarget(int patch) {
+    w_.SpinEdit_CopyToRAM->setValue(patch);
+}
+
+bool TPresetWriting::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == w_.ButtonSaveSoundToPresetNr && event->type() == QEvent::EnabledChange)
+        emit StoreEnabledChanged();
+    return false;
 }

@@ -12,27 +12,29 @@
 
 #include <QObject>
 
+class TPageTabs;
+class TMidiMonitor;
 class TLiveEditing;
 class TPlayback;
 class TTransfer;
 class TPatchStore;
 class TPorts;
+class TRomList;
 class TUserDialogs;
 class TWriteGuard;
-struct TDebugPage;
 struct TEditorState;
-struct TNotebook;
-struct TRomPage;
-struct TTopStrip;
+struct TPresetWritingWidgets;
 
 // The pages and parts preset writing works on.
 struct TPresetWritingParts {
     TEditorState &State;
-    TTopStrip &Top;
+    TPresetWritingWidgets &Widgets;
     // Its output log says when a failed ROM copy has sent the module back to its program.
-    TDebugPage &Debug;
-    TNotebook &Notebook;
-    TRomPage &Rom;
+    TMidiMonitor &Monitor;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
+    // The ROM list names the ROM patch to copy.
+    TRomList &RomList;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -46,6 +48,8 @@ struct TPresetWritingParts {
 };
 
 class TPresetWriting : public QObject {
+    Q_OBJECT
+
   public:
     explicit TPresetWriting(const TPresetWritingParts &parts);
 
@@ -58,12 +62,28 @@ class TPresetWriting : public QObject {
     void ButtonSendRAMpatchToPresetNrClick();
     void ButtonCopyFromROMtoRAMClick();
 
+    // The store button follows the edited state of the rows (PatchEdited).
+    void ShowEditedState();
+    // Whether there is an edited sound to store now (the store button is enabled).
+    bool StoreEnabled() const;
+    // The ROM copy's target follows the patch chosen.
+    void SetCopyTarget(int patch);
+
+  signals:
+    // The edited sound is about to be stored (Compare gives the edited sound back first).
+    void StoreAboutToRun();
+    // StoreEnabled() has changed.
+    void StoreEnabledChanged();
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
     const TPresetWritingParts parts_;
     TEditorState &state_;
-    TTopStrip &top_;
-    TNotebook &notebook_;
-    TRomPage &rom_;
+    TPresetWritingWidgets &w_;
+    TPageTabs &tabs_;
+    TRomList &romList_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTabWidget>
 
@@ -14,6 +15,8 @@
 
 #include "app/parts/romlist.h"
 
+#include "app/parts/midimonitor.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/eventtimer.h"
 #include "app/widgets/infobackground.h"
@@ -31,8 +34,8 @@ constexpr int kRomRecordCount = 192;
 } // namespace
 
 TRomList::TRomList(const TRomListParts &parts)
-    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
-      rom_(parts.Rom), timers_(parts.Timers), dialogs_(parts.Dialogs), transfer_(parts.Transfer) {}
+    : state_(parts.State), monitor_(parts.Monitor), tabs_(parts.Tabs), rom_(parts.Rom),
+      dialogs_(parts.Dialogs), transfer_(parts.Transfer) {}
 
 TRomList::~TRomList() = default;
 
@@ -100,15 +103,15 @@ void TRomList::DBGridROMpatchesCellClick(int) {
     const int patch = record + kFirstRomPatch - 1;
     transfer_.SendProgramChange(state_.MidiChannel, static_cast<uint8_t>(patch));
     rom_.EditROMpatchName->setText(
-        QString::fromStdString(tw::RomPatchName(top_.ComboBoxDevice->currentIndex(), patch)));
+        QString::fromStdString(tw::RomPatchName(state_.DeviceIndex, patch)));
     const QString number = QString::number(patch);
     rom_.Edit_CopyFromROM->setText(number);
-    bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + number);
+    monitor_.ShowOutput(QStringLiteral("Program-Change ") + number);
     rom_.StaticTextPatchNumber->setText(number);
 }
 
 void TRomList::TimerDBFTimer() {
-    if (notebook_.ExtendedNotebookMain->currentWidget() != notebook_.TabSheet_CopyFromROM)
+    if (!tabs_.IsShown(TPage::CopyFromROM))
         return;
     if (RomCurrentRecordNo() != romRecordNo_)
         DBGridROMpatchesCellClick();
@@ -130,7 +133,7 @@ void TRomList::DBNavigator1Click(int button) {
 void TRomList::ConnectHandlers() {
     ConnectGuarded(dialogs_, rom_.DBGridROMpatches, &TRomGrid::CellClick, this,
                    [this](int, int column) { DBGridROMpatchesCellClick(column); });
-    ConnectGuarded(dialogs_, timers_.TimerDBF, &TEventTimer::Timer, this, &TRomList::TimerDBFTimer);
+    ConnectGuarded(dialogs_, rom_.TimerDBF, &TEventTimer::Timer, this, &TRomList::TimerDBFTimer);
     ConnectGuarded(dialogs_, rom_.RomNavigator, &TDBNavigator::Clicked, this,
                    &TRomList::DBNavigator1Click);
 }
@@ -139,4 +142,22 @@ void TRomList::LockForTransfer(bool busy) {
     rom_.DBGridROMpatches->setEnabled(!busy);
     rom_.RomNavigator->setEnabled(!busy);
     ShowInfoColour(*rom_.DBGridROMpatches, busy);
+}
+
+QString TRomList::CopySourceText() const {
+    return rom_.Edit_CopyFromROM->text();
+}
+
+void TRomList::SetCopySource(int patch) {
+    rom_.Edit_CopyFromROM->setText(QString::number(patch));
+}
+
+void TRomList::ShowPatchNumber(int patch) {
+    rom_.StaticTextPatchNumber->setText(QString::number(patch));
+}
+
+QRect TRomList::PatchTreeArea() const {
+    const int left = rom_.DBGridROMpatches->x() + rom_.DBGridROMpatches->width() + 5;
+    return QRect(left, rom_.DBGridROMpatches->y(), rom_.RomHelpText->x() - left - 5,
+                 rom_.DBGridROMpatches->height());
 }

@@ -8,18 +8,17 @@
 // poll timer; auditions through the transfer's program change (TTransfer).
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <memory>
 
+class TPageTabs;
+class TMidiMonitor;
 class TTransfer;
 class TUserDialogs;
-struct TBottomStrip;
 struct TEditorState;
-struct TNotebook;
 struct TRomPage;
-struct TTimers;
-struct TTopStrip;
 
 namespace tw {
 class TRomTable;
@@ -28,11 +27,10 @@ class TRomTable;
 // The pages and parts the ROM list works on.
 struct TRomListParts {
     TEditorState &State;
-    TTopStrip &Top;
-    TBottomStrip &Bottom;
-    TNotebook &Notebook;
+    TMidiMonitor &Monitor;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TRomPage &Rom;
-    TTimers &Timers;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
 };
@@ -65,13 +63,20 @@ class TRomList : public QObject {
     // The record the row action last handled.
     int RomRecordNo() const { return romRecordNo_; }
 
+    // The ROM patch to copy, as its field says (the row chosen, or what the user typed).
+    QString CopySourceText() const;
+    void SetCopySource(int patch);
+    // The ROM page names the current patch.
+    void ShowPatchNumber(int patch);
+    // Where the patch tree goes on the ROM page: right of the grid, left of the help text, as
+    // high as the grid.
+    QRect PatchTreeArea() const;
+
   private:
     TEditorState &state_;
-    TTopStrip &top_;
-    TBottomStrip &bottom_;
-    TNotebook &notebook_;
+    TMidiMonitor &monitor_;
+    TPageTabs &tabs_;
     TRomPage &rom_;
-    TTimers &timers_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;
 

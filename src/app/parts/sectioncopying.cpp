@@ -10,19 +10,21 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/sounddesign.h"
 #include "app/widgets/myecslider.h"
+#include "app/window/editorstate.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
 #include "params/sections.h"
 #include "synth/sectioncopy.h"
 
 TSectionCopying::TSectionCopying(const TSectionCopyingParts &parts)
-    : menu_(parts.Menu), top_(parts.Top), notebook_(parts.Notebook), dialogs_(parts.Dialogs),
+    : state_(parts.State), tabs_(parts.Tabs), dialogs_(parts.Dialogs),
       liveEditing_(parts.LiveEditing), soundDesign_(parts.SoundDesign) {}
 
-void TSectionCopying::ConnectHandlers() {
-    copyMenu_ = menu_.Menu_Edit->addMenu(QStringLiteral("Copy section to ..."));
+void TSectionCopying::ConnectHandlers(QMenu &editMenu) {
+    copyMenu_ = editMenu.addMenu(QStringLiteral("Copy section to ..."));
     copyMenu_->setObjectName(QStringLiteral("MenuCopySection"));
     for (int from = 0; from < tw::SectionCount; ++from) {
         for (int to : tw::CopyTargets(from)) {
@@ -36,14 +38,8 @@ void TSectionCopying::ConnectHandlers() {
         }
     }
     // A transfer disables the notebook and with it the rows: the copy waits as well.
-    notebook_.ExtendedNotebookMain->installEventFilter(this);
-    copyMenu_->setEnabled(notebook_.ExtendedNotebookMain->isEnabled());
-}
-
-bool TSectionCopying::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == notebook_.ExtendedNotebookMain && event->type() == QEvent::EnabledChange)
-        copyMenu_->setEnabled(notebook_.ExtendedNotebookMain->isEnabled());
-    return false;
+    connect(&tabs_, &TPageTabs::EnabledChanged, copyMenu_, &QMenu::setEnabled);
+    copyMenu_->setEnabled(tabs_.IsEnabled());
 }
 
 QAction *TSectionCopying::ActionOf(int from, int to) const {
@@ -60,7 +56,7 @@ bool TSectionCopying::CopySection(int from, int to) {
         return std::nullopt;
     };
     const std::vector<tw::TParameterChange> changes =
-        tw::CopySectionChanges(from, to, rows, top_.ComboBoxDevice->currentIndex());
+        tw::CopySectionChanges(from, to, rows, state_.DeviceIndex);
     if (changes.empty())
         return false;
     return soundDesign_.ApplyToolStep(changes, tw::CopySectionCaption(from, to), true);

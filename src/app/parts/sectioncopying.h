@@ -12,19 +12,18 @@
 #include <utility>
 #include <vector>
 
+class TPageTabs;
 class QAction;
 class QMenu;
 class TLiveEditing;
 class TSoundDesign;
 class TUserDialogs;
-struct TMenuBar;
-struct TNotebook;
-struct TTopStrip;
+struct TEditorState;
 
 struct TSectionCopyingParts {
-    TMenuBar &Menu;
-    TTopStrip &Top;
-    TNotebook &Notebook;
+    const TEditorState &State;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TUserDialogs &Dialogs;
     TLiveEditing &LiveEditing;
     TSoundDesign &SoundDesign;
@@ -35,7 +34,8 @@ class TSectionCopying : public QObject {
     explicit TSectionCopying(const TSectionCopyingParts &parts);
 
     // Builds the menu's commands, one per section and target.
-    void ConnectHandlers();
+    // Its submenu goes into menu Edit.
+    void ConnectHandlers(QMenu &editMenu);
 
     // Copies section `from` onto `to` (indices into the parameter table's sections) in the
     // rows; returns whether anything changed.
@@ -46,11 +46,8 @@ class TSectionCopying : public QObject {
     QAction *ActionOf(int from, int to) const;
 
   private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-    TMenuBar &menu_;
-    TTopStrip &top_;
-    TNotebook &notebook_;
+    const TEditorState &state_;
+    TPageTabs &tabs_;
     TUserDialogs &dialogs_;
     TLiveEditing &liveEditing_;
     TSoundDesign &soundDesign_;

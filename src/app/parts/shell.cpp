@@ -17,6 +17,8 @@
 #include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/midimonitor.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/playback.h"
 #include "app/parts/romlist.h"
@@ -35,9 +37,6 @@
 #include "synth/sysexmemory.h"
 
 namespace {
-// The output that Windows puts in every list: a software synthesizer, never the module.
-const char *const kSoftwareSynthPort = "Microsoft GS Wavetable Synth";
-
 QString FrontPanelResource(const char *pictureResource) {
     const QString name = QString::fromLatin1(pictureResource);
     if (name == QLatin1String("SYNTH"))
@@ -49,9 +48,8 @@ QString FrontPanelResource(const char *pictureResource) {
 } // namespace
 
 TShell::TShell(const TShellParts &parts)
-    : state_(parts.State), top_(parts.Top), notebook_(parts.Notebook), info_(parts.Info),
-      file_(parts.File), rom_(parts.Rom), params_(parts.Params), midi_(parts.Midi),
-      debug_(parts.Debug), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
+    : state_(parts.State), top_(parts.Top), tabs_(parts.Tabs), info_(parts.Info),
+      monitor_(parts.Monitor), ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
       window_(parts.Window), programFolder_(parts.ProgramFolder), liveEditing_(parts.LiveEditing),
       connection_(parts.Connection), transfer_(parts.Transfer), romList_(parts.RomList),
       fileManagement_(parts.FileManagement), playback_(parts.Playback) {}
@@ -60,9 +58,7 @@ void TShell::FormCreate() {
     window_.move(window_.x(), 0);
     TApplication::SetExceptionHandler(
         [this](const QString &message) { ApplicationException(message); });
-    top_.ButtonSaveSoundToPresetNr->setEnabled(false);
-    notebook_.ExtendedNotebookMain->setTabVisible(
-        notebook_.ExtendedNotebookMain->indexOf(notebook_.TabSheet_DEBUG), false);
+    tabs_.SetTabVisible(TPage::Debug, false);
 }
 
 void TShell::FormCreateControls() {
@@ -70,7 +66,7 @@ void TShell::FormCreateControls() {
     // again for them.
     liveEditing_.CreateParameterControls();
     liveEditing_.CreateModSource2Controls();
-    notebook_.ExtendedNotebookMain->setCurrentIndex(0);
+    tabs_.Show(TPage::Info);
 
     for (int row = 0; row < 274; ++row) {
         liveEditing_.UpdateValueLabel(row);
@@ -79,38 +75,23 @@ void TShell::FormCreateControls() {
 
     store_.Create();
 
-    // The inputs are enumerated before the outputs: these are the first uses of both objects.
-    QStringList inputs, outputs;
-    for (const std::string &name : ports_.In().DeviceList())
-        inputs << QString::fromStdString(name);
-    midi_.CheckGroupInputMIDI->SetItems(inputs);
-    for (const std::string &name : ports_.Out().DeviceList())
-        outputs << QString::fromStdString(name);
-    midi_.CheckGroupOutputMIDI->SetItems(outputs);
+    connection_.ListPorts();
 
     ports_.In().SetOnShortMessage([this](int port, uint8_t status, uint8_t data1, uint8_t data2) {
         connection_.MidiInDataReceived(port, status, data1, data2);
     });
     transfer_.ReceiveFromMidiInput();
 
-    for (int i = 0; i < midi_.CheckGroupOutputMIDI->Count(); ++i) {
-        if (midi_.CheckGroupOutputMIDI->Items()[i] == QLatin1String(kSoftwareSynthPort))
-            continue;
-        midi_.CheckGroupOutputMIDI->SetChecked(i, true);
-        connection_.CheckGroupOutputMIDIItemClick(i);
-    }
+    connection_.OpenOutputsAtStart();
     connection_.OpenInputsAtStart(); // the remembered input first
 
-    file_.Panel_FileManagement->resize(848, file_.Panel_FileManagement->height());
-    file_.MemoSYSEXDataBlock->hide();
-    debug_.MemoDataInputLog->hide();
-    debug_.MemoDataOutputLog->hide();
+    fileManagement_.FitPage();
+    monitor_.HideLogs();
 }
 
 void TShell::FormShow() {
-    params_.ExtendedNotebookSub1->setCurrentIndex(0);
-    params_.ExtendedNotebookSub2->setCurrentIndex(0);
-    rom_.Edit_CopyFromROM->setText(QStringLiteral("64"));
+    liveEditing_.ShowFirstSubPages();
+    romList_.SetCopySource(64);
 
     store_.CreateNodes();
 
@@ -123,8 +104,7 @@ void TShell::FormShow() {
         return;
     // The file folder is the chosen folder, so the file list shows its files.
     if (state_.FileFolderNode.isValid()) {
-        file_.FolderTree->setCurrentIndex(state_.FileFolderNode);
-        file_.FolderTree->scrollTo(state_.FileFolderNode);
+        fileManagement_.ShowFolder(state_.FileFolderNode);
     }
 
     // The device box shows the device remembered from the last run, else the first.
@@ -139,7 +119,9 @@ void TShell::FormShow() {
 
 void TShell::ComboBoxDeviceChange() {
     const int index = top_.ComboBoxDevice->currentIndex();
+    state_.DeviceIndex = index;
     setUpDeviceIndex_ = -1;
+    emit DeviceSwitched(index);
     liveEditing_.SetWaveshapeLimits(index);
     // Edits of one device are nothing to undo on the other (the clamps above included), and
     // the rows show no patch of it.
@@ -184,6 +166,11 @@ void TShell::ShowDevice(int deviceIndex) {
     info_.ArchitectureCaption->setText(QString::fromLatin1(device->architectureCaption));
     info_.ArchitectureCaption->adjustSize();
     info_.ImageSynthFrontpanel->Load(FrontPanelResource(device->pictureResource));
+}
+
+void TShell::ChooseDevice(int deviceIndex) {
+    top_.ComboBoxDevice->setCurrentIndex(deviceIndex);
+    state_.DeviceIndex = top_.ComboBoxDevice->currentIndex();
 }
 
 void TShell::ActionMainForm_CloseExecute() {

@@ -14,6 +14,8 @@
 
 #include <exception>
 
+class TPageTabs;
+class TMidiMonitor;
 class QMainWindow;
 class TConnection;
 class TFileManagement;
@@ -24,27 +26,18 @@ class TTransfer;
 class TPatchStore;
 class TPorts;
 class TUserDialogs;
-struct TDebugPage;
 struct TEditorState;
-struct TFilePage;
 struct TInfoPage;
-struct TMidiSettingsPage;
-struct TNotebook;
-struct TParameterPages;
-struct TRomPage;
 struct TTopStrip;
 
 // The pages and parts the shell works on.
 struct TShellParts {
     TEditorState &State;
     TTopStrip &Top;
-    TNotebook &Notebook;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TInfoPage &Info;
-    TFilePage &File;
-    TRomPage &Rom;
-    TParameterPages &Params;
-    TMidiSettingsPage &Midi;
-    TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -62,6 +55,8 @@ struct TShellParts {
 };
 
 class TShell : public QObject {
+    Q_OBJECT
+
   public:
     explicit TShell(const TShellParts &parts);
 
@@ -87,17 +82,19 @@ class TShell : public QObject {
 
     // The device index the last device switch set up; -1 before it and after a failed one.
     int SetUpDeviceIndex() const { return setUpDeviceIndex_; }
+    // Shows the device remembered from the last run in the device box, before the first switch.
+    void ChooseDevice(int deviceIndex);
+
+  signals:
+    // A device switch begins: the editor state names the new device, nothing has been sent.
+    void DeviceSwitched(int deviceIndex);
 
   private:
     TEditorState &state_;
     TTopStrip &top_;
-    TNotebook &notebook_;
+    TPageTabs &tabs_;
     TInfoPage &info_;
-    TFilePage &file_;
-    TRomPage &rom_;
-    TParameterPages &params_;
-    TMidiSettingsPage &midi_;
-    TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;

@@ -14,6 +14,8 @@
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/keyboard.h"
+#include "app/parts/pagetabs.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/playback.h"
 #include "app/window/guard.h"
 #include "app/window/pages.h"
@@ -25,10 +27,9 @@ constexpr int kPageShortcuts = 9;
 } // namespace
 
 TShortcuts::TShortcuts(const TShortcutsParts &parts)
-    : menu_(parts.Menu), top_(parts.Top), bottom_(parts.Bottom), notebook_(parts.Notebook),
-      file_(parts.File), debug_(parts.Debug), soundDesign_(parts.SoundDesign),
-      dialogs_(parts.Dialogs), playback_(parts.Playback), keyboard_(parts.Keyboard),
-      fileManagement_(parts.FileManagement), window_(parts.Window) {}
+    : t_(parts.Targets), tabs_(parts.Tabs), dialogs_(parts.Dialogs), playback_(parts.Playback),
+      keyboard_(parts.Keyboard), fileManagement_(parts.FileManagement), window_(parts.Window),
+      tree_(parts.Tree) {}
 
 QAction *TShortcuts::Add(QMenu *menu, const char *objectName, const QString &text,
                          const QKeySequence &key) {
@@ -54,37 +55,37 @@ void TShortcuts::ConnectHandlers() {
         ConnectGuarded(dialogs_, action, &QAction::triggered, this,
                        [this, button] { button->click(); });
     };
-    QAction *open = Add(menu_.Menu_File, "ActionOpenSyxFile", QStringLiteral("Open .syx file ..."),
+    QAction *open = Add(t_.FileMenu, "ActionOpenSyxFile", QStringLiteral("Open .syx file ..."),
                         QKeySequence(Qt::CTRL | Qt::Key_O));
     // Opening comes first in the File menu, as in every program.
-    menu_.Menu_File->removeAction(open);
-    menu_.Menu_File->insertAction(menu_.Menu_File->actions().value(0), open);
+    t_.FileMenu->removeAction(open);
+    t_.FileMenu->insertAction(t_.FileMenu->actions().value(0), open);
     ConnectGuarded(dialogs_, open, &QAction::triggered, this,
                    [this] { fileManagement_.OpenSyxFileClick(); });
 
-    QMenu *patch = menu_.Menu_Patch;
+    QMenu *patch = t_.PatchMenu;
     clicks(Add(patch, "ActionDownloadAll", QStringLiteral("Download all patches"),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)),
-           file_.ButtonLoadAllPatches);
+           t_.DownloadAll);
     clicks(Add(patch, "ActionFetchPatch", QStringLiteral("Fetch the chosen patch"),
                QKeySequence(Qt::Key_F5)),
-           debug_.ButtonSysExDumpRequestSinglePatch);
+           t_.FetchPatch);
     clicks(Add(patch, "ActionStoreSound", QStringLiteral("Store the edited sound"),
                QKeySequence(Qt::CTRL | Qt::Key_S)),
-           top_.ButtonSaveSoundToPresetNr);
+           t_.StoreSound);
     clicks(Add(patch, "ActionSendToPreset", QStringLiteral("Send to preset"),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
-           top_.ButtonSendRAMpatchToPresetNr);
+           t_.SendToPreset);
     compare_ =
         Add(patch, "ActionCompare", QStringLiteral("Compare (hold)"), QKeySequence(kCompareKey));
     // From the menu the action switches Compare as the button does; the key itself is
     // watched as it goes down and up (eventFilter).
     ConnectGuarded(dialogs_, compare_, &QAction::triggered, this, [this] {
-        if (soundDesign_.ButtonCompare->isEnabled())
-            soundDesign_.ButtonCompare->toggle();
+        if (t_.Compare->isEnabled())
+            t_.Compare->toggle();
     });
     clicks(Add(patch, "ActionMutate", QStringLiteral("Mutate"), QKeySequence(Qt::CTRL | Qt::Key_M)),
-           soundDesign_.ButtonMutate);
+           t_.Mutate);
     patch->addSeparator();
     ConnectGuarded(dialogs_,
                    Add(patch, "ActionNextPatch", QStringLiteral("Next patch"),
@@ -97,7 +98,7 @@ void TShortcuts::ConnectHandlers() {
     patch->addSeparator();
     clicks(Add(patch, "ActionTestNote", QStringLiteral("Play the test note"),
                QKeySequence(Qt::CTRL | Qt::Key_T)),
-           bottom_.ButtonSendMIDINote);
+           t_.TestNote);
     ConnectGuarded(dialogs_,
                    Add(patch, "ActionStopAllSound", QStringLiteral("Stop all sound"),
                        QKeySequence(Qt::CTRL | Qt::Key_Period)),
@@ -108,16 +109,15 @@ void TShortcuts::ConnectHandlers() {
     patch->menuAction()->setVisible(true);
 
     // The view: the keyboard strip (its own action), then the pages by their tabs.
-    menu_.Menu_View_Keyboard->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
-    actions_.push_back(menu_.Menu_View_Keyboard);
-    QMenu *pages = menu_.Menu_View->addMenu(QStringLiteral("Pages"));
+    t_.ViewKeyboard->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    actions_.push_back(t_.ViewKeyboard);
+    QMenu *pages = t_.ViewMenu->addMenu(QStringLiteral("Pages"));
     pages->setObjectName(QStringLiteral("Menu_View_Pages"));
     const std::vector<QWidget *> tabs = Pages();
     for (int n = 1; n <= kPageShortcuts && n <= static_cast<int>(tabs.size()); ++n) {
-        const int index = notebook_.ExtendedNotebookMain->indexOf(tabs[static_cast<size_t>(n - 1)]);
         const QByteArray name = "ActionPage" + QByteArray::number(n);
         QAction *action =
-            Add(pages, name.constData(), notebook_.ExtendedNotebookMain->tabText(index),
+            Add(pages, name.constData(), tabs_.Caption(tabs[static_cast<size_t>(n - 1)]),
                 QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n)));
         ConnectGuarded(dialogs_, action, &QAction::triggered, this, [this, n] { ShowPage(n); });
     }
@@ -127,11 +127,10 @@ void TShortcuts::ConnectHandlers() {
         const std::vector<QWidget *> tabs = Pages();
         const QList<QAction *> entries = pages->actions();
         for (int i = 0; i < entries.size() && i < static_cast<int>(tabs.size()); ++i)
-            entries[i]->setEnabled(notebook_.ExtendedNotebookMain->isTabVisible(
-                notebook_.ExtendedNotebookMain->indexOf(tabs[static_cast<size_t>(i)])));
+            entries[i]->setEnabled(tabs_.IsTabVisible(tabs[static_cast<size_t>(i)]));
     });
 
-    QAction *list = menu_.Menu_Help->addAction(QStringLiteral("Keyboard shortcuts"));
+    QAction *list = t_.HelpMenu->addAction(QStringLiteral("Keyboard shortcuts"));
     list->setObjectName(QStringLiteral("Menu_Help_KeyboardShortcuts"));
     ConnectGuarded(dialogs_, list, &QAction::triggered, this, &TShortcuts::ShowShortcutList);
 
@@ -139,36 +138,20 @@ void TShortcuts::ConnectHandlers() {
 }
 
 std::vector<QWidget *> TShortcuts::Pages() const {
-    std::vector<QWidget *> pages;
-    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    for (int i = 0; i < notebook->count(); ++i)
-        if (notebook->widget(i) != notebook_.TabSheet_DEBUG)
-            pages.push_back(notebook->widget(i));
-    return pages;
+    return tabs_.PagesInTabOrder();
 }
 
 void TShortcuts::ShowPage(int n) {
     const std::vector<QWidget *> pages = Pages();
     if (n < 1 || n > static_cast<int>(pages.size()))
         return;
-    QTabWidget *notebook = notebook_.ExtendedNotebookMain;
-    const int index = notebook->indexOf(pages[static_cast<size_t>(n - 1)]);
-    if (notebook->isEnabled() && notebook->isTabVisible(index))
-        notebook->setCurrentIndex(index);
+    QWidget *page = pages[static_cast<size_t>(n - 1)];
+    if (tabs_.IsEnabled() && tabs_.IsTabVisible(page))
+        tabs_.Show(page);
 }
 
 void TShortcuts::StepPatch(int step) {
-    QTreeWidget *tree = file_.TreeViewPatches;
-    if (!tree->isEnabled() || tree->topLevelItemCount() == 0)
-        return;
-    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
-    const int from = selected.isEmpty() ? (step > 0 ? -1 : tree->topLevelItemCount())
-                                        : tree->indexOfTopLevelItem(selected.front());
-    QTreeWidgetItem *next = tree->topLevelItem(from + step);
-    if (!next)
-        return;
-    tree->setCurrentItem(next);
-    tree->scrollToItem(next);
+    tree_.Step(step);
 }
 
 QString TShortcuts::ShortcutList() const {
@@ -181,9 +164,8 @@ QString TShortcuts::ShortcutList() const {
     }
     // Undo and redo of menu Edit are the common editing keys, which a text field with the focus
     // keeps for itself.
-    lines << soundDesign_.ActionUndo->shortcut().toString(QKeySequence::NativeText) +
-                 QStringLiteral("\tUndo");
-    for (const QKeySequence &key : soundDesign_.ActionRedo->shortcuts())
+    lines << t_.Undo->shortcut().toString(QKeySequence::NativeText) + QStringLiteral("\tUndo");
+    for (const QKeySequence &key : t_.Redo->shortcuts())
         lines << key.toString(QKeySequence::NativeText) + QStringLiteral("\tRedo");
     lines << QStringLiteral("A W S E D F T G Y H U J K\tPlay the keyboard strip (while it has "
                             "the focus)");
@@ -210,7 +192,7 @@ bool TShortcuts::eventFilter(QObject *watched, QEvent *event) {
     }
     if (!key->isAutoRepeat())
         Guard(dialogs_, [this, type] {
-            QPushButton *compare = soundDesign_.ButtonCompare;
+            QPushButton *compare = t_.Compare;
             if (compare->isEnabled())
                 compare->setChecked(type == QEvent::KeyPress);
         });

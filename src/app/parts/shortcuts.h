@@ -15,34 +15,47 @@
 
 #include <vector>
 
+class TPageTabs;
+class TPatchTree;
 class QAction;
 class QMainWindow;
 class QMenu;
+class QPushButton;
 class TFileManagement;
 class TKeyboard;
 class TPlayback;
 class TUserDialogs;
-struct TBottomStrip;
-struct TDebugPage;
-struct TFilePage;
-struct TMenuBar;
-struct TNotebook;
-struct TSoundDesignControls;
-struct TTopStrip;
+
+// The menus the commands go into, and the other parts' buttons and actions they press: a
+// command locked there is locked for its key as well.
+struct TShortcutTargets {
+    QMenu *FileMenu = nullptr;
+    QMenu *PatchMenu = nullptr;
+    QMenu *ViewMenu = nullptr;
+    QMenu *HelpMenu = nullptr;
+    QAction *ViewKeyboard = nullptr;
+    QPushButton *DownloadAll = nullptr;
+    QPushButton *FetchPatch = nullptr;
+    QPushButton *StoreSound = nullptr;
+    QPushButton *SendToPreset = nullptr;
+    QPushButton *Compare = nullptr;
+    QPushButton *Mutate = nullptr;
+    QPushButton *TestNote = nullptr;
+    QAction *Undo = nullptr;
+    QAction *Redo = nullptr;
+};
 
 struct TShortcutsParts {
-    TMenuBar &Menu;
-    TTopStrip &Top;
-    TBottomStrip &Bottom;
-    TNotebook &Notebook;
-    TFilePage &File;
-    TDebugPage &Debug;
-    TSoundDesignControls &SoundDesign;
+    TShortcutTargets Targets;
+    // The window's pages, its own among them.
+    TPageTabs &Tabs;
     TUserDialogs &Dialogs;
     TPlayback &Playback;
     TKeyboard &Keyboard;
     TFileManagement &FileManagement;
     QMainWindow &Window;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
 };
 
 class TShortcuts : public QObject {
@@ -73,13 +86,8 @@ class TShortcuts : public QObject {
     QAction *Add(QMenu *menu, const char *objectName, const QString &text, const QKeySequence &key);
     std::vector<QWidget *> Pages() const;
 
-    TMenuBar &menu_;
-    TTopStrip &top_;
-    TBottomStrip &bottom_;
-    TNotebook &notebook_;
-    TFilePage &file_;
-    TDebugPage &debug_;
-    TSoundDesignControls &soundDesign_;
+    const TShortcutTargets t_;
+    TPageTabs &tabs_;
     TUserDialogs &dialogs_;
     TPlayback &playback_;
     TKeyboard &keyboard_;
@@ -87,4 +95,5 @@ class TShortcuts : public QObject {
     QMainWindow &window_;
     std::vector<QAction *> actions_;
     QAction *compare_ = nullptr;
+    TPatchTree &tree_;
 };

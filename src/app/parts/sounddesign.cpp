@@ -12,6 +12,8 @@
 #include "app/parts/sounddesign.h"
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/midimonitor.h"
+#include "app/parts/presetwriting.h"
 #include "app/parts/transfer.h"
 #include "app/widgets/myecslider.h"
 #include "app/window/editorstate.h"
@@ -53,9 +55,9 @@ int SideValue(const tw::TParameterChange &change, tw::ChangeSide side) {
 } // namespace
 
 TSoundDesign::TSoundDesign(const TSoundDesignParts &parts)
-    : state_(parts.State), top_(parts.Top), controls_(parts.Controls), debug_(parts.Debug),
-      ports_(parts.Ports), dialogs_(parts.Dialogs), transfer_(parts.Transfer),
-      liveEditing_(parts.LiveEditing) {}
+    : state_(parts.State), presetWriting_(parts.PresetWriting), controls_(parts.Controls),
+      monitor_(parts.Monitor), ports_(parts.Ports), dialogs_(parts.Dialogs),
+      transfer_(parts.Transfer), liveEditing_(parts.LiveEditing) {}
 
 TSoundDesign::~TSoundDesign() {
     liveEditing_.SetListener(nullptr);
@@ -75,29 +77,21 @@ void TSoundDesign::ConnectHandlers() {
                    &TSoundDesign::ButtonCompareToggled);
     ConnectGuarded(dialogs_, controls_.ButtonMutate, &QPushButton::clicked, this,
                    &TSoundDesign::ButtonMutateClick);
-    // Bound before the store itself: storing while comparing stores the edited sound, so it
-    // comes back to the module first.
-    connect(top_.ButtonSaveSoundToPresetNr, &QPushButton::clicked, this, [this] {
+    // Before the store itself: storing while comparing stores the edited sound, so it comes
+    // back to the module first.
+    connect(&presetWriting_, &TPresetWriting::StoreAboutToRun, this, [this] {
         if (comparing_)
             controls_.ButtonCompare->setChecked(false);
     });
-    // Undone values would go to a module on the old channel.
-    connect(top_.SpinEdit_MIDIchannel, &QSpinBox::valueChanged, this,
-            [this] { EditingRestarted(); });
     // Compare follows the save button, which shows whether there is an edit to store.
-    top_.ButtonSaveSoundToPresetNr->installEventFilter(this);
+    connect(&presetWriting_, &TPresetWriting::StoreEnabledChanged, this,
+            &TSoundDesign::UpdateControls);
     UpdateControls();
 }
 
 void TSoundDesign::SetClock(tw::TEditHistory::Clock clock) {
     history_ = tw::TEditHistory(std::move(clock));
     UpdateControls();
-}
-
-bool TSoundDesign::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == top_.ButtonSaveSoundToPresetNr && event->type() == QEvent::EnabledChange)
-        UpdateControls();
-    return false;
 }
 
 void TSoundDesign::SliderMoved(uint16_t parameterNumber, int value) {
@@ -256,11 +250,10 @@ void TSoundDesign::ButtonMutateClick() {
                         locks_ ? *locks_ : tw::TParameterLocks{});
     ApplyStep({mutation.changes, tw::MutateCaption, std::nullopt}, tw::ChangeSide::New);
     history_.RecordStep(mutation.changes, tw::MutateCaption);
-    debug_.MemoDataOutputLog->appendPlainText(
-        QStringLiteral("Mutate %1 %: %2 parameters moved, seed %3")
-            .arg(amount)
-            .arg(mutation.changes.size())
-            .arg(mutation.seed));
+    monitor_.LogOutput(QStringLiteral("Mutate %1 %: %2 parameters moved, seed %3")
+                           .arg(amount)
+                           .arg(mutation.changes.size())
+                           .arg(mutation.seed));
     UpdateControls();
 }
 
@@ -304,7 +297,7 @@ bool TSoundDesign::StoredSoundShown() const {
 }
 
 int TSoundDesign::DeviceIndex() const {
-    return top_.ComboBoxDevice->currentIndex();
+    return state_.DeviceIndex;
 }
 
 void TSoundDesign::UpdateControls() {
@@ -314,6 +307,5 @@ void TSoundDesign::UpdateControls() {
     controls_.ActionRedo->setEnabled(!comparing_ && history_.CanRedo());
     controls_.ButtonMutate->setEnabled(!comparing_ && state_.ShownPatchNr >= 0);
     controls_.ButtonCompare->setEnabled(
-        comparing_ ||
-        (state_.PatchEdited && top_.ButtonSaveSoundToPresetNr->isEnabled() && StoredSoundShown()));
+        comparing_ || (state_.PatchEdited && presetWriting_.StoreEnabled() && StoredSoundShown()));
 }

@@ -23,20 +23,21 @@
 #include "app/parts/liveediting.h"
 #include "synth/sounddesign.h"
 
+class TPresetWriting;
+class TMidiMonitor;
 class TTransfer;
 class TPorts;
 class TUserDialogs;
-struct TDebugPage;
 struct TEditorState;
 struct TSoundDesignControls;
-struct TTopStrip;
 
 // The pages and parts the sound design tools work on.
 struct TSoundDesignParts {
     TEditorState &State;
-    TTopStrip &Top;
+    // Storing the edited sound, which Compare follows.
+    TPresetWriting &PresetWriting;
     TSoundDesignControls &Controls;
-    TDebugPage &Debug;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     TTransfer &Transfer;
     TLiveEditing &LiveEditing;
@@ -79,7 +80,6 @@ class TSoundDesign : public QObject, private TLiveEditingListener {
     void EditingRestarted() override;
     void PatchToBeShown(int patchNr) override;
     void PatchShown(int patchNr, bool selectedOnModule) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Sets the sliders of a step's changes to one side's values, sending them as moves by hand
     // do, without recording them; a step that showed another patch makes that side's patch the
@@ -102,9 +102,9 @@ class TSoundDesign : public QObject, private TLiveEditingListener {
     int DeviceIndex() const;
 
     TEditorState &state_;
-    TTopStrip &top_;
+    TPresetWriting &presetWriting_;
     TSoundDesignControls &controls_;
-    TDebugPage &debug_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TTransfer &transfer_;

@@ -13,8 +13,10 @@
 #include "app/parts/syxloading.h"
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/filemanagement.h"
 #include "app/parts/liveediting.h"
 #include "app/parts/patchstore.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/transfer.h"
 #include "app/parts/writeguard.h"
 #include "app/widgets/shellviews.h"
@@ -42,29 +44,28 @@ std::filesystem::path PathOf(const QString &text) {
 }
 
 constexpr int kAfterSaveMs = 500;
-// How long a split waits for the folder tree to list the new subfolder.
-constexpr qint64 kSubfolderListingWaitMs = 2000;
 
 } // namespace
 
 TSyxLoading::TSyxLoading(const TSyxLoadingParts &parts)
-    : state_(parts.State), file_(parts.File), ports_(parts.Ports), dialogs_(parts.Dialogs),
+    : state_(parts.State), w_(parts.Widgets), ports_(parts.Ports), dialogs_(parts.Dialogs),
       store_(parts.Store), transfer_(parts.Transfer), liveEditing_(parts.LiveEditing),
-      writeGuard_(parts.WriteGuard), fileFolder_(parts.FileFolder) {}
+      writeGuard_(parts.WriteGuard), fileFolder_(parts.FileFolder), tree_(parts.Tree),
+      fileManagement_(parts.FileManagement) {}
 
 void TSyxLoading::ShowFileMessage(const std::string &text) {
     dialogs_.ShowMessage(ShownText(text));
 }
 
 void TSyxLoading::FileListBox1DblClick() {
-    if (file_.SyxFileList->FileName().isEmpty())
+    if (fileManagement_.ChosenFile().isEmpty())
         return;
     state_.PatchEdited = false;
     Button_Load_SYX_fileClick();
 }
 
 void TSyxLoading::Button_Load_SYX_fileClick() {
-    LoadSyxFile(file_.SyxFileList->FileName());
+    LoadSyxFile(fileManagement_.ChosenFile());
 }
 
 void TSyxLoading::LoadSyxFile(const QString &path) {
@@ -121,12 +122,13 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
         if (!split.message.empty())
             ShowFileMessage(split.message);
         if (split.code == 0 || !split.files.empty())
-            SelectSplitSubfolder(QString::fromStdString(split.subfolderName));
+            fileManagement_.ShowSubfolder(state_.FileFolderNode,
+                                          QString::fromStdString(split.subfolderName));
         transfer_.EndTransfer();
         locked = false;
         // Focus goes to the folder tree once it is enabled again.
         if (state_.FileFolderNode.isValid())
-            file_.FolderTree->setFocus();
+            fileManagement_.FocusFolderTree();
         return;
     }
     case tw::SyxLoadKind::Patch:
@@ -142,8 +144,8 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
     if (transfer_.CancelRequested())
         return;
     store_.Store(n, load.bytes, TNodeText::FileLoaded);
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(n); node && current)
-        file_.TreeViewPatches->setCurrentItem(node);
+    if (current)
+        tree_.Choose(n);
     if (write) {
         ports_.SendSysExStreamToOpenOutputs(state_.SXMem->Slot(n));
         writeGuard_.ReadBackAfterWrite(n, load.bytes);
@@ -152,52 +154,18 @@ void TSyxLoading::LoadSyx(const QString &file, uint8_t preset,
         return;
     liveEditing_.ShowPatchInControls(n);
     state_.PatchEdited = false;
-    file_.MemoSYSEXDataBlock->clear();
-}
-
-void TSyxLoading::SelectSplitSubfolder(const QString &subfolderName) {
-    if (!state_.FileFolderNode.isValid())
-        return;
-    QFileSystemModel *model = file_.FolderTree->Model();
-    const QPersistentModelIndex folder = state_.FileFolderNode;
-    file_.FolderTree->setCurrentIndex(folder);
-    file_.FolderTree->collapse(folder);
-    file_.FolderTree->expand(folder);
-    // The folder model lists a new folder only once its background reader has seen it; an
-    // index asked for by path before that points at another row when the listing arrives,
-    // and the choice would jump to a neighbouring folder. Wait (bounded) for the listing.
-    auto listedChild = [&]() -> QModelIndex {
-        for (int row = 0; row < model->rowCount(folder); ++row) {
-            const QModelIndex child = model->index(row, 0, folder);
-            if (model->fileName(child) == subfolderName)
-                return child;
-        }
-        return {};
-    };
-    QElapsedTimer waited;
-    waited.start();
-    QModelIndex child = listedChild();
-    while (!child.isValid() &&
-           QFileInfo(model->filePath(folder) + QLatin1Char('/') + subfolderName).isDir() &&
-           waited.elapsed() < kSubfolderListingWaitMs) {
-        tw::WaitAndProcessEvents(10);
-        child = listedChild();
-    }
-    if (child.isValid()) {
-        file_.FolderTree->setCurrentIndex(child);
-        file_.FolderTree->scrollTo(child);
-    }
+    fileManagement_.ClearDataBlock();
 }
 
 void TSyxLoading::ButtonSaveAsSYXfilesClick() {
-    file_.ButtonSaveAsSYXfiles->setEnabled(false);
+    w_.ButtonSaveAsSYXfiles->setEnabled(false);
     struct Done {
-        TFilePage &file;
+        TSyxLoadingWidgets &w;
         ~Done() {
             tw::PauseMs(kAfterSaveMs);
-            file.ButtonSaveAsSYXfiles->setEnabled(true);
+            w.ButtonSaveAsSYXfiles->setEnabled(true);
         }
-    } done{file_};
+    } done{w_};
     const tw::SaveAllResult result = tw::SaveAllRamPatchesAsSyx(
         PathOf(fileFolder_), state_.FamilyID, state_.SXMem.get(), tw::CurrentLocalDateTime());
     for (const std::string &message : result.messages)
@@ -205,18 +173,21 @@ void TSyxLoading::ButtonSaveAsSYXfilesClick() {
 }
 
 void TSyxLoading::ConnectHandlers() {
-    ConnectGuarded(dialogs_, file_.Button_Load_SYX_file, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.Button_Load_SYX_file, &QPushButton::clicked, this,
                    &TSyxLoading::Button_Load_SYX_fileClick);
-    ConnectGuarded(dialogs_, file_.SyxFileList, &TFileListBox::DblClick, this,
+    ConnectGuarded(dialogs_, &fileManagement_, &TFileManagement::FileDoubleClicked, this,
                    &TSyxLoading::FileListBox1DblClick);
-    ConnectGuarded(dialogs_, file_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
+    // A file to load is a file chosen in the list.
+    connect(&fileManagement_, &TFileManagement::ChosenFileChanged, w_.Button_Load_SYX_file,
+            &QWidget::setEnabled);
+    ConnectGuarded(dialogs_, w_.ButtonSaveAsSYXfiles, &QPushButton::clicked, this,
                    &TSyxLoading::ButtonSaveAsSYXfilesClick);
-    ConnectGuarded(dialogs_, file_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonSaveAsMIDIfile, &QPushButton::clicked, this,
                    &TSyxLoading::ButtonSaveAsMIDIfileClick);
 }
 
 void TSyxLoading::LockForTransfer(bool busy) {
     for (QWidget *w : std::initializer_list<QWidget *>{
-             file_.Button_Load_SYX_file, file_.ButtonSaveAsMIDIfile, file_.ButtonSaveAsSYXfiles})
+             w_.Button_Load_SYX_file, w_.ButtonSaveAsMIDIfile, w_.ButtonSaveAsSYXfiles})
         w->setEnabled(!busy);
 }

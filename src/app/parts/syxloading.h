@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class TPatchTree;
+class TFileManagement;
 class TLiveEditing;
 class TTransfer;
 class TWriteGuard;
@@ -24,12 +26,12 @@ class TPatchStore;
 class TPorts;
 class TUserDialogs;
 struct TEditorState;
-struct TFilePage;
+struct TSyxLoadingWidgets;
 
 // The pages and parts the file loading and saving works on.
 struct TSyxLoadingParts {
     TEditorState &State;
-    TFilePage &File;
+    TSyxLoadingWidgets &Widgets;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -41,6 +43,10 @@ struct TSyxLoadingParts {
     TWriteGuard &WriteGuard;
     // The MIDI ports it sends to and listens on.
     const TPorts &Ports;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
+    // The file page: the file chosen in its list, its folder tree.
+    TFileManagement &FileManagement;
 };
 
 class TSyxLoading : public QObject {
@@ -66,9 +72,6 @@ class TSyxLoading : public QObject {
     void ButtonSaveAsMIDIfileClick();
     // A message of the file layer, whose line break is "\r", in a message box.
     void ShowFileMessage(const std::string &text);
-    // After a split: re-reads the file folder's node and selects its new subfolder (the
-    // caller gives the folder tree the focus once the controls are enabled again).
-    void SelectSplitSubfolder(const QString &subfolderName);
 
     // A .syx load is under way; a second one is not started.
     bool LoadingSyx() const { return loadingSyx_; }
@@ -80,7 +83,7 @@ class TSyxLoading : public QObject {
     void LoadSyx(const QString &path, uint8_t preset, std::optional<std::vector<uint8_t>> dump);
 
     TEditorState &state_;
-    TFilePage &file_;
+    TSyxLoadingWidgets &w_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
@@ -90,4 +93,6 @@ class TSyxLoading : public QObject {
     const QString fileFolder_;
 
     bool loadingSyx_ = false;
+    TPatchTree &tree_;
+    TFileManagement &fileManagement_;
 };

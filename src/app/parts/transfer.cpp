@@ -24,8 +24,10 @@
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/midimonitor.h"
 #include "app/parts/midithru.h"
 #include "app/parts/patchstore.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/playback.h"
 #include "app/parts/transferprogressview.h"
 #include "app/widgets/checkgroup.h"
@@ -60,12 +62,12 @@ QString Text(const std::string &s) {
 } // namespace
 
 TTransfer::TTransfer(const TTransferParts &parts)
-    : state_(parts.State), top_(parts.Top), bottom_(parts.Bottom), file_(parts.File),
-      rom_(parts.Rom), midi_(parts.Midi), debug_(parts.Debug), timers_(parts.Timers),
-      ports_(parts.Ports), dialogs_(parts.Dialogs), store_(parts.Store),
-      liveEditing_(parts.LiveEditing), playback_(parts.Playback), window_(parts.Window),
+    : state_(parts.State), w_(parts.Widgets), monitor_(parts.Monitor), ports_(parts.Ports),
+      dialogs_(parts.Dialogs), store_(parts.Store), liveEditing_(parts.LiveEditing),
+      playback_(parts.Playback), window_(parts.Window),
       singlePatchMem_(std::make_unique<tw::MemoryStream>()),
-      bufferMem_(std::make_unique<tw::MemoryStream>()) {}
+      bufferMem_(std::make_unique<tw::MemoryStream>()), tree_(parts.Tree),
+      tickedOutputs_(parts.TickedOutputs) {}
 
 TTransfer::~TTransfer() = default;
 
@@ -139,12 +141,9 @@ void TTransfer::ButtonLoadAllPatchesClick() {
 }
 
 void TTransfer::TreeViewPatchesSelectionChanged() {
-    if (!file_.TreeViewPatches->isEnabled() || TransferRunning())
+    if (!tree_.IsEnabled() || TransferRunning())
         return;
-    const QList<QTreeWidgetItem *> selected = file_.TreeViewPatches->selectedItems();
-    if (selected.isEmpty())
-        return;
-    const int index = file_.TreeViewPatches->indexOfTopLevelItem(selected.front());
+    const int index = tree_.ChosenNode();
     if (index < 0)
         return;
 
@@ -163,23 +162,22 @@ void TTransfer::TreeViewPatchesSelectionChanged() {
         return;
     }
     store_.ShowNode(n, TNodeText::StillEmpty);
-    top_.EditRAMnumber->setText(QString::number(n));
+    w_.EditRAMnumber->setText(QString::number(n));
     state_.PatchEdited = false;
 }
 
 void TTransfer::ShowCurrentPatch(int n, bool selectedOnModule) {
-    rom_.StaticTextPatchNumber->setText(QString::number(n));
+    emit PatchNumberShown(n);
     store_.ShowNode(n, TNodeText::Loaded);
     liveEditing_.ShowPatchInControls(n, selectedOnModule);
-    bottom_.EditMidiMonOut->setText(QStringLiteral("Program-Change ") + QString::number(n));
-    top_.EditRAMnumber->setText(QString::number(n));
+    monitor_.ShowOutput(QStringLiteral("Program-Change ") + QString::number(n));
+    w_.EditRAMnumber->setText(QString::number(n));
     state_.PatchEdited = false;
 }
 
 void TTransfer::ShowCopiedPatch(uint8_t patchNr) {
     // The tree's own selection handler stays out of a running transfer.
-    if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(patchNr))
-        file_.TreeViewPatches->setCurrentItem(node);
+    tree_.Choose(patchNr);
     SelectPatch(patchNr);
     ShowCurrentPatch(patchNr, false);
 }
@@ -209,7 +207,7 @@ void TTransfer::TimerCountdownOnEventDo() {
     // A detection or a download that runs out stops waiting, so a late answer is not stored.
     sysExExpected_ = tw::ExpectedAfterTimeout(detectingConnection_, sysExExpected_);
     detectingConnection_ = false;
-    timers_.TimerTimeout->SetEnabled(false);
+    w_.TimerTimeout->SetEnabled(false);
     transferActive_ = false;
     EndTransferStep();
 }
@@ -278,7 +276,7 @@ bool TTransfer::WaitForModuleSilence() {
 void TTransfer::UpdateMissingAfterDownload() {
     missingAfterDownload_ = !tw::MissingPatches(*state_.SXMem).empty();
     if (!TransferRunning())
-        file_.ButtonLoadMissingPatches->setEnabled(missingAfterDownload_);
+        w_.ButtonLoadMissingPatches->setEnabled(missingAfterDownload_);
 }
 
 void TTransfer::CancelTransfer() {
@@ -297,10 +295,10 @@ void TTransfer::CancelTransfer() {
     sysExExpected_ = tw::SYSEX_msg_NONE;
     requestedPatchNr_ = -1;
     detectingConnection_ = false;
-    timers_.TimerTimeout->SetEnabled(false);
+    w_.TimerTimeout->SetEnabled(false);
     transferActive_ = false;
     progressView_->End();
-    debug_.MemoDataInputLog->appendPlainText(QStringLiteral("--> transfer cancelled"));
+    monitor_.LogInput(QStringLiteral("--> transfer cancelled"));
     EndTransferStep();
 }
 
@@ -438,49 +436,33 @@ void TTransfer::SelectPatch(int patchNr) {
     // The editor's patch and the copy target follow the selection even without any output,
     // so that a file load or a rename lands in the slot the tree shows.
     state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
-    rom_.SpinEdit_CopyToRAM->setValue(patchNr);
-    if (midi_.CheckGroupOutputMIDI->Count() == 0)
-        return;
-    for (int port = midi_.CheckGroupOutputMIDI->Count() - 1; port >= 0; --port)
-        if (midi_.CheckGroupOutputMIDI->Checked(port))
-            SendBankAndProgramChange(port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
+    emit CopyTargetChosen(patchNr);
+    const std::vector<int> outputs = tickedOutputs_();
+    for (auto port = outputs.rbegin(); port != outputs.rend(); ++port)
+        SendBankAndProgramChange(*port, state_.MidiChannel, static_cast<uint16_t>(patchNr));
 }
 
 void TTransfer::MakePatchCurrent(int patchNr) {
     // The tree's selection handler stays out: it would select the patch on the module and
     // show its stored dump.
     TTransferHold hold(*this);
-    QTreeWidgetItem *node = patchNr >= 0 ? file_.TreeViewPatches->topLevelItem(patchNr) : nullptr;
-    if (!node) {
-        file_.TreeViewPatches->clearSelection();
-        file_.TreeViewPatches->setCurrentItem(nullptr);
+    if (patchNr < 0 || patchNr >= tree_.NodeCount()) {
+        tree_.ChooseOrClear(-1);
         return;
     }
     state_.CurrentPatchNr = static_cast<uint8_t>(patchNr);
-    rom_.SpinEdit_CopyToRAM->setValue(patchNr);
-    file_.TreeViewPatches->setCurrentItem(node);
-    rom_.StaticTextPatchNumber->setText(QString::number(patchNr));
-    top_.EditRAMnumber->setText(QString::number(patchNr));
-}
-
-QColor TTransfer::WarningColour() {
-    return QColor(200, 0, 0);
+    emit CopyTargetChosen(patchNr);
+    tree_.Choose(patchNr);
+    emit PatchNumberShown(patchNr);
+    w_.EditRAMnumber->setText(QString::number(patchNr));
 }
 
 void TTransfer::ShowStatus(const QString &text, bool warning, const QString &detail) {
-    QLineEdit *field = bottom_.EditMidiMonIn;
-    statusText_ = text;
-    QPalette palette = QApplication::palette(field);
-    if (warning)
-        palette.setColor(QPalette::Text, WarningColour());
-    field->setPalette(palette);
-    field->setToolTip(detail);
-    field->setText(text);
-    field->setCursorPosition(0);
+    monitor_.ShowStatus(text, warning, detail);
 }
 
 void TTransfer::LogSysExOut(const QString &text) {
-    bottom_.EditMidiMonOut->setText(QStringLiteral("SysEx ") + text);
+    monitor_.ShowOutput(QStringLiteral("SysEx ") + text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -492,7 +474,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     // while a backup or a read-back waits, no dump of such an input is the module's answer.
     const bool echo = echoingInputs_.Check(port, message);
     if (fetchOnly_ && !echo && echoingInputs_.Echoes(port) && tw::IsPatchDumpMessage(message)) {
-        debug_.MemoDataInputLog->appendPlainText(
+        monitor_.LogInput(
             QStringLiteral("--> dump on input %1 dropped: that input sends back what it is sent")
                 .arg(port));
         return;
@@ -520,23 +502,21 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     owedAnswers_.Received(message);
     // The download's timeout counts from its last dump.
-    if (d.RestartTimeoutMs > 0 && transferActive_ && timers_.TimerTimeout->Enabled())
-        timers_.TimerTimeout->SetInterval(d.RestartTimeoutMs);
+    if (d.RestartTimeoutMs > 0 && transferActive_ && w_.TimerTimeout->Enabled())
+        w_.TimerTimeout->SetInterval(d.RestartTimeoutMs);
 
     if (d.LogLine) {
         if (d.Action == tw::SysExAction::DropBankDump)
-            debug_.MemoDataInputLog->appendPlainText(
-                Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
+            monitor_.LogInput(Text(tw::DroppedBankDumpLogLine(d.PatchNr, message.size())));
         else if (d.Action == tw::SysExAction::LateSinglePatch)
-            debug_.MemoDataInputLog->appendPlainText(Text(tw::LateAnswerLogLine(d.PatchNr)));
+            monitor_.LogInput(Text(tw::LateAnswerLogLine(d.PatchNr)));
         else if (d.Action == tw::SysExAction::StoreLateBankDump)
-            debug_.MemoDataInputLog->appendPlainText(Text(tw::LateBankDumpLogLine(d.PatchNr)));
+            monitor_.LogInput(Text(tw::LateBankDumpLogLine(d.PatchNr)));
         else if (d.Action == tw::SysExAction::OtherDeviceDump)
-            debug_.MemoDataInputLog->appendPlainText(
+            monitor_.LogInput(
                 Text(tw::OtherDeviceDumpLogLine(d.NextExpected, message, state_.FamilyID)));
         else
-            debug_.MemoDataInputLog->appendPlainText(
-                Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));
+            monitor_.LogInput(Text(tw::UnexpectedSysExLogLine(bufferMem_->Size())));
     }
 
     switch (d.Action) {
@@ -552,8 +532,7 @@ void TTransfer::MidiInSysExReceived(int port, const std::vector<uint8_t> &messag
     }
     case tw::SysExAction::StoreBankDump: {
         store_.StoreBankDump(message);
-        if (QTreeWidgetItem *node = file_.TreeViewPatches->topLevelItem(d.SelectNode))
-            file_.TreeViewPatches->setCurrentItem(node);
+        tree_.Choose(d.SelectNode);
         progressView_->PatchStored(d.PatchNr);
         break;
     }
@@ -601,7 +580,7 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
     // single patch received, of whatever device, into a slot, and end the new wait.
     if (tw::CompletionIsStale(kind, sysExExpected_))
         return;
-    bottom_.EditMidiMonIn->setText(QStringLiteral("SYSEX received at ") + LongTimeText());
+    monitor_.ShowInput(QStringLiteral("SYSEX received at ") + LongTimeText());
     if (fetchOnly_ && (sysExExpected_ == tw::SYSEX_msg_SINGLE_PATCH ||
                        sysExExpected_ == tw::SYSEX_msg_EDIT_BUFFER)) {
         fetched_ = singlePatchMem_->Bytes();
@@ -609,9 +588,8 @@ void TTransfer::WMSysExReceived(int kind, int patchNr) {
                patchNr < state_.SXMem->PatchCount()) {
         store_.Store(static_cast<uint16_t>(patchNr), singlePatchMem_->Bytes(),
                      TNodeText::SinglePatch);
-        bottom_.EditMidiMonIn->setText(
-            QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
-            QString::number(patchNr));
+        monitor_.ShowInput(QStringLiteral("SYSEX_msg_SINGLE_PATCH received - ProgramNr: ") +
+                           QString::number(patchNr));
     }
     sysExExpected_ = tw::SYSEX_msg_NONE;
     requestedPatchNr_ = -1;
@@ -629,8 +607,8 @@ void TTransfer::BeginTransfer(unsigned timeoutMs) {
     requestedPatchNr_ = -1;
     cancelRequested_ = false;
     if (timeoutMs > 0) {
-        timers_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
-        timers_.TimerTimeout->SetEnabled(true);
+        w_.TimerTimeout->SetInterval(static_cast<int>(timeoutMs));
+        w_.TimerTimeout->SetEnabled(true);
         transferActive_ = true;
     } else {
         controlsHeldByCaller_ = true;
@@ -675,7 +653,7 @@ void TTransfer::EndTransferStep() {
 }
 
 void TTransfer::ShowInfoBackground(bool info) {
-    ShowInfoColour(*file_.TreeViewPatches, info);
+    tree_.ShowInfoBackground(info);
 }
 
 void TTransfer::SetBusy(bool busy) {
@@ -684,15 +662,13 @@ void TTransfer::SetBusy(bool busy) {
     // agree again. The tree is still disabled here, so its handler selects and shows nothing.
     if (enable && downloading_ && !TransferRunning()) {
         const int node = tw::NodeAfterDownload(state_.CurrentPatchNr, state_.ShownPatchNr);
-        QTreeWidgetItem *item = node >= 0 ? file_.TreeViewPatches->topLevelItem(node) : nullptr;
-        if (!item)
-            file_.TreeViewPatches->clearSelection();
-        file_.TreeViewPatches->setCurrentItem(item);
+        tree_.ChooseOrClear(node);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             debug_.ButtonSysExDumpRequestSinglePatch, debug_.ButtonTestSysExDumpRequestEditBuffer,
-             file_.ButtonLoadAllPatches, top_.EditRAMnumber, file_.TreeViewPatches})
+    for (QWidget *w : std::initializer_list<QWidget *>{w_.ButtonSysExDumpRequestSinglePatch,
+                                                       w_.ButtonTestSysExDumpRequestEditBuffer,
+                                                       w_.ButtonLoadAllPatches, w_.EditRAMnumber})
         w->setEnabled(enable);
+    tree_.SetEnabled(enable);
     if (enable && !TransferRunning()) {
         if (downloading_) {
             downloading_ = false;
@@ -701,7 +677,7 @@ void TTransfer::SetBusy(bool busy) {
         if (progressView_)
             progressView_->End();
     }
-    file_.ButtonLoadMissingPatches->setEnabled(enable && missingAfterDownload_);
+    w_.ButtonLoadMissingPatches->setEnabled(enable && missingAfterDownload_);
     ShowInfoBackground(busy);
     emit BusyChanged(busy);
 }
@@ -716,27 +692,25 @@ bool TTransfer::WaitForSysExCompletion(int ms) {
 }
 
 void TTransfer::ConnectHandlers() {
-    progressView_ = std::make_unique<TTransferProgressView>(bottom_, window_);
+    progressView_ = std::make_unique<TTransferProgressView>(w_, monitor_, window_);
     ConnectGuarded(dialogs_, progressView_.get(), &TTransferProgressView::CancelRequested, this,
                    &TTransfer::CancelTransfer);
-    ConnectGuarded(dialogs_, file_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonLoadMissingPatches, &QPushButton::clicked, this,
                    &TTransfer::ButtonLoadMissingPatchesClick);
-    ConnectGuarded(dialogs_, file_.ButtonLoadAllPatches, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonLoadAllPatches, &QPushButton::clicked, this,
                    &TTransfer::ButtonLoadAllPatchesClick);
-    ConnectGuarded(dialogs_, file_.TreeViewPatches, &QTreeWidget::itemSelectionChanged, this,
+    ConnectGuarded(dialogs_, &tree_, &TPatchTree::SelectionChanged, this,
                    &TTransfer::TreeViewPatchesSelectionChanged);
-    ConnectGuarded(dialogs_, debug_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
+    ConnectGuarded(dialogs_, w_.ButtonSysExDumpRequestSinglePatch, &QPushButton::clicked, this,
                    &TTransfer::ButtonSysExDumpRequestSinglePatchClick);
-    ConnectGuarded(dialogs_, debug_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked,
-                   this, &TTransfer::ButtonTestSysExDumpRequestEditBufferClick);
-    ConnectGuarded(dialogs_, timers_.TimerTimeout, &TEventTimer::Timer, this,
+    ConnectGuarded(dialogs_, w_.ButtonTestSysExDumpRequestEditBuffer, &QPushButton::clicked, this,
+                   &TTransfer::ButtonTestSysExDumpRequestEditBufferClick);
+    // The others hear of a timeout before the transfer's own handler has ended the wait.
+    connect(w_.TimerTimeout, &TEventTimer::Timer, this, &TTransfer::TimeoutCame);
+    ConnectGuarded(dialogs_, w_.TimerTimeout, &TEventTimer::Timer, this,
                    &TTransfer::TimerCountdownOnEventDo);
-    // A status ends with the next text in its field.
-    connect(bottom_.EditMidiMonIn, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text == statusText_)
-            return;
-        statusText_.clear();
-        bottom_.EditMidiMonIn->setPalette(QApplication::palette(bottom_.EditMidiMonIn));
-        bottom_.EditMidiMonIn->setToolTip(QString());
-    });
+}
+
+void TTransfer::StopTimeout() {
+    w_.TimerTimeout->SetEnabled(false);
 }

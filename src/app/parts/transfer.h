@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,8 @@
 #include "synth/readback.h"
 #include "synth/transfer.h"
 
+class TPatchTree;
+class TMidiMonitor;
 class QWidget;
 class TLiveEditing;
 class TPatchStore;
@@ -36,14 +39,8 @@ class TPlayback;
 class TTransferProgressView;
 class TPorts;
 class TUserDialogs;
-struct TBottomStrip;
-struct TDebugPage;
 struct TEditorState;
-struct TFilePage;
-struct TMidiSettingsPage;
-struct TRomPage;
-struct TTimers;
-struct TTopStrip;
+struct TTransferWidgets;
 
 namespace tw {
 class MemoryStream;
@@ -52,13 +49,8 @@ class MemoryStream;
 // The pages and parts a transfer works on.
 struct TTransferParts {
     TEditorState &State;
-    TTopStrip &Top;
-    TBottomStrip &Bottom;
-    TFilePage &File;
-    TRomPage &Rom;
-    TMidiSettingsPage &Midi;
-    TDebugPage &Debug;
-    TTimers &Timers;
+    TTransferWidgets &Widgets;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     TPatchStore &Store;
     TLiveEditing &LiveEditing;
@@ -68,6 +60,11 @@ struct TTransferParts {
     QWidget &Window;
     // The MIDI ports it sends to and listens on.
     const TPorts &Ports;
+    // The patch tree, whose choice it follows and moves.
+    TPatchTree &Tree;
+    // The outputs ticked in the port list (the connection's), ascending: a patch chosen is
+    // selected on each.
+    std::function<std::vector<int>()> TickedOutputs;
 };
 
 class TTransfer : public QObject {
@@ -119,7 +116,6 @@ class TTransfer : public QObject {
     // colour when `warning`, with `detail` as its tool tip. The next text written into the
     // field, by whichever part, is shown in the usual colour again.
     void ShowStatus(const QString &text, bool warning, const QString &detail = QString());
-    static QColor WarningColour();
     // The senders go to every open output, or to output `port` alone when it is given.
     void SendSYSEXdumpRequestSingle(uint8_t channel, uint8_t patchNr, int port = kEveryOutput);
     void SendSYSEXdumpRequestEditBuffer(uint8_t channel);
@@ -171,6 +167,8 @@ class TTransfer : public QObject {
     void StopAwaiting();
     // The detection's probes go out from now on (SendProbe), until one is answered.
     void BeginDetection();
+    // A timeout left from an earlier wait is not the next one's.
+    void StopTimeout();
     // The probe on output `port`: a request for the RAM patch of that number.
     void SendProbe(int port);
 
@@ -208,6 +206,12 @@ class TTransfer : public QObject {
     // each part locks and unlocks its own. Said every time they are given back, also when
     // they were not locked, so that a control that depends on the store follows it.
     void BusyChanged(bool busy);
+    // The wait of a transfer or a detection has run out (before the transfer's own handler).
+    void TimeoutCame();
+    // Patch n is chosen: the ROM copy targets it from now on.
+    void CopyTargetChosen(int n);
+    // Patch n is shown as the current patch: the ROM page names it.
+    void PatchNumberShown(int n);
 
   private:
     friend class TTransferTestAccess;
@@ -233,13 +237,8 @@ class TTransfer : public QObject {
     void UpdateMissingAfterDownload();
 
     TEditorState &state_;
-    TTopStrip &top_;
-    TBottomStrip &bottom_;
-    TFilePage &file_;
-    TRomPage &rom_;
-    TMidiSettingsPage &midi_;
-    TDebugPage &debug_;
-    TTimers &timers_;
+    TTransferWidgets &w_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;
@@ -271,8 +270,6 @@ class TTransfer : public QObject {
     uint64_t sysExAnswers_ = 0;
     // SysEx messages received since start-up: the silence of the module is that this stays.
     uint64_t sysExMessages_ = 0;
-    // The text ShowStatus wrote into the status field last.
-    QString statusText_;
     bool transferActive_ = false;
     bool controlsHeldByCaller_ = false;
     int transferHolds_ = 0;
@@ -280,6 +277,8 @@ class TTransfer : public QObject {
     // SysEx messages (with their input port) handed over by the MIDI thread, oldest first.
     std::mutex sysExInboxLock_;
     std::deque<std::pair<int, std::vector<uint8_t>>> sysExInbox_;
+    TPatchTree &tree_;
+    const std::function<std::vector<int>()> tickedOutputs_;
 };
 
 // A transfer that a handler runs itself (BeginTransfer(0)): the controls come back however it

@@ -8,6 +8,7 @@
 
 #include "app/parts/transferprogressview.h"
 
+#include "app/parts/midimonitor.h"
 #include "app/window/pages.h"
 
 namespace {
@@ -18,9 +19,10 @@ QString BarText(QString text) {
 }
 } // namespace
 
-TTransferProgressView::TTransferProgressView(TBottomStrip &bottom, QWidget &window)
-    : bottom_(bottom) {
-    connect(bottom_.ButtonCancelTransfer, &QPushButton::clicked, this, [this] {
+TTransferProgressView::TTransferProgressView(TTransferWidgets &widgets, TMidiMonitor &monitor,
+                                             QWidget &window)
+    : w_(widgets), monitor_(monitor) {
+    connect(w_.ButtonCancelTransfer, &QPushButton::clicked, this, [this] {
         if (Shown())
             emit CancelRequested();
     });
@@ -37,12 +39,12 @@ TTransferProgressView::~TTransferProgressView() = default;
 void TTransferProgressView::Begin(int total, tw::TProgressKind kind) {
     progress_ =
         std::make_unique<tw::TTransferProgress>(total, tw::TTransferProgress::Clock{}, kind);
-    bottom_.ProgressTransfer->setRange(0, total);
+    w_.ProgressTransfer->setRange(0, total);
     Show();
     // The bar takes the place of the input monitor line while it is shown.
-    bottom_.EditMidiMonIn->hide();
-    bottom_.ProgressTransfer->show();
-    bottom_.ButtonCancelTransfer->show();
+    monitor_.SetInputLineShown(false);
+    w_.ProgressTransfer->show();
+    w_.ButtonCancelTransfer->show();
 }
 
 void TTransferProgressView::Step() {
@@ -62,24 +64,24 @@ void TTransferProgressView::PatchStored(int patchNr) {
 void TTransferProgressView::ShowStep(int done, const std::string &text) {
     if (!progress_)
         return;
-    bottom_.ProgressTransfer->setValue(std::min(done, progress_->Total()));
-    bottom_.ProgressTransfer->setFormat(BarText(QString::fromStdString(text)));
+    w_.ProgressTransfer->setValue(std::min(done, progress_->Total()));
+    w_.ProgressTransfer->setFormat(BarText(QString::fromStdString(text)));
 }
 
 void TTransferProgressView::End() {
     if (!progress_)
         return;
     progress_.reset();
-    bottom_.ProgressTransfer->hide();
-    bottom_.ButtonCancelTransfer->hide();
-    bottom_.EditMidiMonIn->show();
+    w_.ProgressTransfer->hide();
+    w_.ButtonCancelTransfer->hide();
+    monitor_.SetInputLineShown(true);
 }
 
 void TTransferProgressView::Show() {
-    bottom_.ProgressTransfer->setValue(std::min(progress_->Received(), progress_->Total()));
+    w_.ProgressTransfer->setValue(std::min(progress_->Received(), progress_->Total()));
     QString text = QString::fromStdString(progress_->PatchText());
     const std::string left = progress_->TimeLeftText();
     if (!left.empty())
         text += QStringLiteral(", ") + QString::fromStdString(left);
-    bottom_.ProgressTransfer->setFormat(BarText(text));
+    w_.ProgressTransfer->setFormat(BarText(text));
 }

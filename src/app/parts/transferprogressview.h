@@ -5,7 +5,7 @@
 // ROM copy, the rename's sends or the detection runs; the transfer hides it when it ends, by
 // whatever way.
 //
-// Works on the bar and the Cancel button of the bottom strip; Escape in the window presses
+// Works on the transfer's bar and Cancel button in the bottom strip; Escape in the window presses
 // Cancel while the bar is shown.
 
 #include <QObject>
@@ -16,13 +16,14 @@
 #include "synth/transferprogress.h"
 
 class QWidget;
-struct TBottomStrip;
+class TMidiMonitor;
+struct TTransferWidgets;
 
 class TTransferProgressView : public QObject {
     Q_OBJECT
 
   public:
-    TTransferProgressView(TBottomStrip &bottom, QWidget &window);
+    TTransferProgressView(TTransferWidgets &widgets, TMidiMonitor &monitor, QWidget &window);
     ~TTransferProgressView() override;
 
     // A transfer of `total` steps begins: the bar shows at 0.
@@ -45,6 +46,7 @@ class TTransferProgressView : public QObject {
   private:
     void Show();
 
-    TBottomStrip &bottom_;
+    TTransferWidgets &w_;
+    TMidiMonitor &monitor_;
     std::unique_ptr<tw::TTransferProgress> progress_;
 };

@@ -11,6 +11,7 @@
 #include "app/parts/writeguard.h"
 
 #include "app/dialogs/userdialogs.h"
+#include "app/parts/midimonitor.h"
 #include "app/parts/patchstore.h"
 #include "app/parts/transfer.h"
 #include "app/window/editorstate.h"
@@ -38,7 +39,7 @@ std::filesystem::path PathOf(const QString &text) {
 } // namespace
 
 TWriteGuard::TWriteGuard(const TWriteGuardParts &parts)
-    : state_(parts.State), menu_(parts.Menu), debug_(parts.Debug), ports_(parts.Ports),
+    : state_(parts.State), actions_(parts.Actions), monitor_(parts.Monitor), ports_(parts.Ports),
       dialogs_(parts.Dialogs), store_(parts.Store), transfer_(parts.Transfer),
       historyFolder_(parts.HistoryFolder) {
     if (historyFolder_.isEmpty())
@@ -47,7 +48,7 @@ TWriteGuard::TWriteGuard(const TWriteGuardParts &parts)
 }
 
 void TWriteGuard::Log(const QString &line) {
-    debug_.MemoDataOutputLog->appendPlainText(line);
+    monitor_.LogOutput(line);
 }
 
 bool TWriteGuard::KeepBeforeWrite(uint8_t preset) {
@@ -195,9 +196,8 @@ void TWriteGuard::OpenHistoryFolderClick() {
 }
 
 void TWriteGuard::ConnectHandlers() {
-    menu_.Menu_Edit->menuAction()->setVisible(true);
-    ConnectGuarded(dialogs_, menu_.Menu_Edit_UndoLastWrite, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_Edit_UndoLastWrite, &QAction::triggered, this,
                    &TWriteGuard::UndoLastWriteClick);
-    ConnectGuarded(dialogs_, menu_.Menu_Edit_OpenHistoryFolder, &QAction::triggered, this,
+    ConnectGuarded(dialogs_, actions_.Menu_Edit_OpenHistoryFolder, &QAction::triggered, this,
                    &TWriteGuard::OpenHistoryFolderClick);
 }

@@ -19,13 +19,13 @@
 
 #include "synth/readback.h"
 
+class TMidiMonitor;
 class TTransfer;
 class TPatchStore;
 class TPorts;
 class TUserDialogs;
-struct TDebugPage;
 struct TEditorState;
-struct TMenuBar;
+struct TWriteGuardActions;
 
 // How long the backup's fetch and the read-back wait for the module's dump.
 inline constexpr int kWriteGuardWaitMs = 900;
@@ -33,8 +33,8 @@ inline constexpr int kWriteGuardWaitMs = 900;
 // The pages and parts the write guard works on.
 struct TWriteGuardParts {
     TEditorState &State;
-    TMenuBar &Menu;
-    TDebugPage &Debug;
+    TWriteGuardActions &Actions;
+    TMidiMonitor &Monitor;
     TUserDialogs &Dialogs;
     // Every write into the store, with the node text that follows it.
     TPatchStore &Store;
@@ -102,8 +102,8 @@ class TWriteGuard : public QObject {
                                 std::optional<std::vector<uint8_t>> &answer);
 
     TEditorState &state_;
-    TMenuBar &menu_;
-    TDebugPage &debug_;
+    TWriteGuardActions &actions_;
+    TMidiMonitor &monitor_;
     const TPorts &ports_;
     TUserDialogs &dialogs_;
     TPatchStore &store_;

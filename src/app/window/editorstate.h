@@ -18,6 +18,10 @@ struct TEditorState {
     // transfer, live editing, the sound design tools, .syx loading and the write guard for the
     // messages and files they handle.
     std::string FamilyID;
+    // The chosen device's index in the device box. Written by the device switch (shell) as it
+    // begins and by the settings of the last run; read by every part that names the device's
+    // patches or parameters, and kept for the next run.
+    int DeviceIndex = 0;
     // The module's MIDI channel, 0-based. Written by the channel box (connection) and the
     // settings of the last run; read by every part that sends.
     uint8_t MidiChannel = 0;

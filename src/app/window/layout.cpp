@@ -258,11 +258,12 @@ void TMainForm::BuildMenu() {
         action = menu_.Menu_File->addAction(QString::fromLatin1(text));
         action->setObjectName(QString::fromLatin1(name));
     };
-    fileCommand(menu_.Menu_File_PrintPatchSheet, "Print patch sheet ...",
+    fileCommand(sheetActions_.Menu_File_PrintPatchSheet, "Print patch sheet ...",
                 "Menu_File_PrintPatchSheet");
-    fileCommand(menu_.Menu_File_ExportPatchSheet, "Export patch sheet ...",
+    fileCommand(sheetActions_.Menu_File_ExportPatchSheet, "Export patch sheet ...",
                 "Menu_File_ExportPatchSheet");
-    fileCommand(menu_.Menu_File_ExportBankList, "Export bank list ...", "Menu_File_ExportBankList");
+    fileCommand(sheetActions_.Menu_File_ExportBankList, "Export bank list ...",
+                "Menu_File_ExportBankList");
     menu_.Menu_File->addSeparator();
     menu_.Menu_File_Close = menu_.Menu_File->addAction(QStringLiteral("Close"));
     menu_.Menu_File_Close->setObjectName(QStringLiteral("Menu_File_Close"));
@@ -274,12 +275,13 @@ void TMainForm::BuildMenu() {
     menu_.Menu_Edit = bar->addMenu(QStringLiteral("Edit"));
     menu_.Menu_Edit->setObjectName(QStringLiteral("Menu_Edit"));
     menu_.Menu_Edit->menuAction()->setVisible(false);
-    menu_.Menu_Edit_UndoLastWrite =
+    guardActions_.Menu_Edit_UndoLastWrite =
         menu_.Menu_Edit->addAction(QStringLiteral("Undo last write to the module"));
-    menu_.Menu_Edit_UndoLastWrite->setObjectName(QStringLiteral("Menu_Edit_UndoLastWrite"));
-    menu_.Menu_Edit_OpenHistoryFolder =
+    guardActions_.Menu_Edit_UndoLastWrite->setObjectName(QStringLiteral("Menu_Edit_UndoLastWrite"));
+    guardActions_.Menu_Edit_OpenHistoryFolder =
         menu_.Menu_Edit->addAction(QStringLiteral("Open history folder"));
-    menu_.Menu_Edit_OpenHistoryFolder->setObjectName(QStringLiteral("Menu_Edit_OpenHistoryFolder"));
+    guardActions_.Menu_Edit_OpenHistoryFolder->setObjectName(
+        QStringLiteral("Menu_Edit_OpenHistoryFolder"));
 
     // The commands that have shortcuts, and the view: filled as the window completes.
     menu_.Menu_Patch = bar->addMenu(QStringLiteral("Patch"));
@@ -287,15 +289,15 @@ void TMainForm::BuildMenu() {
     menu_.Menu_Patch->menuAction()->setVisible(false);
     menu_.Menu_View = bar->addMenu(QStringLiteral("View"));
     menu_.Menu_View->setObjectName(QStringLiteral("Menu_View"));
-    menu_.Menu_View_Keyboard = menu_.Menu_View->addAction(QStringLiteral("Keyboard"));
-    menu_.Menu_View_Keyboard->setObjectName(QStringLiteral("Menu_View_Keyboard"));
-    menu_.Menu_View_Keyboard->setCheckable(true);
+    keyboardActions_.Menu_View_Keyboard = menu_.Menu_View->addAction(QStringLiteral("Keyboard"));
+    keyboardActions_.Menu_View_Keyboard->setObjectName(QStringLiteral("Menu_View_Keyboard"));
+    keyboardActions_.Menu_View_Keyboard->setCheckable(true);
 
     menu_.Menu_Help = bar->addMenu(QStringLiteral("Help"));
     menu_.Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
-    menu_.Menu_Help_SelfTest =
+    selfTestActions_.Menu_Help_SelfTest =
         menu_.Menu_Help->addAction(QStringLiteral("Test the connection to the module ..."));
-    menu_.Menu_Help_SelfTest->setObjectName(QStringLiteral("Menu_Help_SelfTest"));
+    selfTestActions_.Menu_Help_SelfTest->setObjectName(QStringLiteral("Menu_Help_SelfTest"));
     menu_.Menu_Help_About = menu_.Menu_Help->addAction(menu_.ActionHelp->text());
     menu_.Menu_Help_About->setObjectName(QStringLiteral("Menu_Help_About"));
     connect(menu_.Menu_Help_About, &QAction::triggered, menu_.ActionHelp, &QAction::trigger);
@@ -310,24 +312,27 @@ void TMainForm::BuildStrips() {
     bottom_.Panel_Bottom->setFont(Px(12));
     bottom_.ButtonClose =
         MakeButton(bottom_.Panel_Bottom, "ButtonClose", 6, 6, 90, 25, QStringLiteral("Close"));
-    bottom_.ButtonSendMIDINote = MakeButton(bottom_.Panel_Bottom, "ButtonSendMIDINote", 104, 6, 112,
-                                            25, QStringLiteral("send MIDI Note"));
-    bottom_.ButtonPlayMIDImelody = MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDImelody", 224, 6,
-                                              90, 25, QStringLiteral("play Melody"));
-    bottom_.ButtonPlayMIDIchords = MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDIchords", 321, 6,
-                                              90, 25, QStringLiteral("play Chords"));
-    bottom_.EditMidiMonIn =
+    playbackWidgets_.ButtonSendMIDINote =
+        MakeButton(bottom_.Panel_Bottom, "ButtonSendMIDINote", 104, 6, 112, 25,
+                   QStringLiteral("send MIDI Note"));
+    playbackWidgets_.ButtonPlayMIDImelody =
+        MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDImelody", 224, 6, 90, 25,
+                   QStringLiteral("play Melody"));
+    playbackWidgets_.ButtonPlayMIDIchords =
+        MakeButton(bottom_.Panel_Bottom, "ButtonPlayMIDIchords", 321, 6, 90, 25,
+                   QStringLiteral("play Chords"));
+    monitor_.EditMidiMonIn =
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonIn", 418, 7, 291, 23);
-    bottom_.EditMidiMonOut =
+    monitor_.EditMidiMonOut =
         MakeReadOnlyEdit(bottom_.Panel_Bottom, "EditMidiMonOut", 716, 7, 222, 23);
-    bottom_.ProgressTransfer =
+    transferWidgets_.ProgressTransfer =
         Make<QProgressBar>(bottom_.Panel_Bottom, "ProgressTransfer", 418, 7, 214, 23);
-    bottom_.ProgressTransfer->setAccessibleName(QStringLiteral("Transfer progress"));
-    bottom_.ProgressTransfer->setTextVisible(true);
-    bottom_.ProgressTransfer->hide();
-    bottom_.ButtonCancelTransfer = MakeButton(bottom_.Panel_Bottom, "ButtonCancelTransfer", 637, 6,
-                                              72, 25, QStringLiteral("Cancel"));
-    bottom_.ButtonCancelTransfer->hide();
+    transferWidgets_.ProgressTransfer->setAccessibleName(QStringLiteral("Transfer progress"));
+    transferWidgets_.ProgressTransfer->setTextVisible(true);
+    transferWidgets_.ProgressTransfer->hide();
+    transferWidgets_.ButtonCancelTransfer = MakeButton(bottom_.Panel_Bottom, "ButtonCancelTransfer",
+                                                       637, 6, 72, 25, QStringLiteral("Cancel"));
+    transferWidgets_.ButtonCancelTransfer->hide();
 
     top_.Panel_Top = Make<TPanel>(client, "Panel_Top", 6, 8, 1010, 42);
     top_.Panel_Top->SetColor(palette().color(QPalette::Window));
@@ -338,29 +343,32 @@ void TMainForm::BuildStrips() {
     top_.ComboBoxDevice->setCurrentIndex(0);
     top_.LabelMidiChannel =
         MakeLabel(top_.Panel_Top, "Label1", 128, 13, QStringLiteral("MIDI Channel"), Px(12));
-    top_.SpinEdit_MIDIchannel =
+    midi_.SpinEdit_MIDIchannel =
         MakeSpinEdit(top_.Panel_Top, "SpinEdit_MIDIchannel", 208, 8, 32, 23, 1, 16, 1);
     top_.LabelRamPresetNumber =
         MakeLabel(top_.Panel_Top, "Label2", 264, 13, QStringLiteral("RAM Preset Number"), Px(12));
     // Channels 10-16 must show both digits: the box takes the width of its own size hint (the
     // widest value, the arrows and the frame in the box's font and style), growing to the right
     // from its designed place and stopping short of the label beside it.
-    top_.SpinEdit_MIDIchannel->resize(
-        std::min(std::max(top_.SpinEdit_MIDIchannel->width(),
-                          top_.SpinEdit_MIDIchannel->sizeHint().width()),
-                 top_.LabelRamPresetNumber->x() - top_.SpinEdit_MIDIchannel->x() - 4),
-        top_.SpinEdit_MIDIchannel->height());
-    top_.EditRAMnumber = MakeReadOnlyEdit(top_.Panel_Top, "EditRAMnumber", 384, 8, 32, 23);
-    top_.ButtonSendRAMpatchToPresetNr =
+    midi_.SpinEdit_MIDIchannel->resize(
+        std::min(std::max(midi_.SpinEdit_MIDIchannel->width(),
+                          midi_.SpinEdit_MIDIchannel->sizeHint().width()),
+                 top_.LabelRamPresetNumber->x() - midi_.SpinEdit_MIDIchannel->x() - 4),
+        midi_.SpinEdit_MIDIchannel->height());
+    transferWidgets_.EditRAMnumber =
+        MakeReadOnlyEdit(top_.Panel_Top, "EditRAMnumber", 384, 8, 32, 23);
+    presetWidgets_.ButtonSendRAMpatchToPresetNr =
         MakeButton(top_.Panel_Top, "ButtonSendRAMpatchToPresetNr", 448, 8, 200, 24,
                    QStringLiteral("Send / copy actual RAM preset to .."));
-    top_.ButtonSendRAMpatchToPresetNr->setEnabled(false);
-    top_.SpinEdit_TargetPatchNumber =
+    presetWidgets_.ButtonSendRAMpatchToPresetNr->setEnabled(false);
+    presetWidgets_.SpinEdit_TargetPatchNumber =
         MakeSpinEdit(top_.Panel_Top, "SpinEdit_TargetPatchNumber", 656, 8, 38, 23, 0, 63, 0);
-    top_.ButtonSaveSoundToPresetNr =
+    presetWidgets_.ButtonSaveSoundToPresetNr =
         MakeButton(top_.Panel_Top, "ButtonSaveSoundToPresetNr", 720, 8, 226, 24,
                    QStringLiteral("Save edited Sound to RAM Preset No. .."));
-    top_.SpinEdit_EditBuffer =
+    // Nothing is edited yet.
+    presetWidgets_.ButtonSaveSoundToPresetNr->setEnabled(false);
+    presetWidgets_.SpinEdit_EditBuffer =
         MakeSpinEdit(top_.Panel_Top, "SpinEdit_EditBuffer", 952, 8, 40, 23, 0, 63, 63);
 }
 
@@ -419,12 +427,13 @@ void TMainForm::BuildFileManagementPage() {
                        "press Button to load Your Sound from file  !"));
     // Wide enough for the whole sentence; it still ends before the button beside it.
     file_.FileHelpText->resize(std::min(file_.FileHelpText->sizeHint().width(), 472 - 10 - 4), 12);
-    file_.Button_Load_SYX_file =
+    syxWidgets_.Button_Load_SYX_file =
         MakeButton(page, "Button_Load_SYX_file", 472, 3, 288, 22,
                    QStringLiteral("Load up this SYX Patch into Peavey Spectrum Synth"));
-    file_.Button_Load_SYX_file->setEnabled(false);
-    file_.ButtonLoadAllPatches = MakeButton(page, "ButtonLoadAllPatches", 770, 3, 222, 22,
-                                            QStringLiteral("Load down all RAM Patches from Synth"));
+    syxWidgets_.Button_Load_SYX_file->setEnabled(false);
+    transferWidgets_.ButtonLoadAllPatches =
+        MakeButton(page, "ButtonLoadAllPatches", 770, 3, 222, 22,
+                   QStringLiteral("Load down all RAM Patches from Synth"));
 
     file_.Panel_FileManagement = Make<TPanel>(page, "Panel_FileManagement", 10, 28, 686, 584);
     file_.FileSplitter = new QSplitter(Qt::Horizontal, file_.Panel_FileManagement);
@@ -446,21 +455,21 @@ void TMainForm::BuildFileManagementPage() {
     file_.FileSplitter->setSizes({385, 686 - 385 - 4});
 
     // "Load missing patches" sits above the data block, below the download's button.
-    file_.ButtonLoadMissingPatches = MakeButton(page, "ButtonLoadMissingPatches", 704, 28, 154, 22,
-                                                QStringLiteral("Load missing patches"));
-    file_.ButtonLoadMissingPatches->setEnabled(false);
+    transferWidgets_.ButtonLoadMissingPatches = MakeButton(
+        page, "ButtonLoadMissingPatches", 704, 28, 154, 22, QStringLiteral("Load missing patches"));
+    transferWidgets_.ButtonLoadMissingPatches->setEnabled(false);
     file_.MemoSYSEXDataBlock = MakeMemo(page, "MemoSYSEXDataBlock", 704, 53, 154, 559);
     file_.MemoSYSEXDataBlock->setToolTip(QStringLiteral("DoubleClick to save Diff File"));
 
-    file_.TreeViewPatches = Make<QTreeWidget>(page, "TreeViewPatches", 864, 28, 128, 584);
-    file_.TreeViewPatches->setFont(Px(11));
-    file_.TreeViewPatches->setHeaderHidden(true);
-    file_.TreeViewPatches->setRootIsDecorated(true);
-    file_.TreeViewPatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    file_.TreeViewPatches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    file_.TreeViewPatches->setToolTip(
+    tree_.TreeViewPatches = Make<QTreeWidget>(page, "TreeViewPatches", 864, 28, 128, 584);
+    tree_.TreeViewPatches->setFont(Px(11));
+    tree_.TreeViewPatches->setHeaderHidden(true);
+    tree_.TreeViewPatches->setRootIsDecorated(true);
+    tree_.TreeViewPatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_.TreeViewPatches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree_.TreeViewPatches->setToolTip(
         QStringLiteral("Click on a patch to load it from Your Synth !"));
-    file_.TreeViewPatches->setEnabled(false);
+    tree_.TreeViewPatches->setEnabled(false);
 
     file_.PanelWarning = Make<TPanel>(page, "PanelWarning", 10, 616, 688, 47);
     file_.PanelWarning->SetColor(Qt::red);
@@ -478,10 +487,12 @@ void TMainForm::BuildFileManagementPage() {
         file_.PanelWarning, "Label8", 312, 24,
         QStringLiteral("if You press the \"Load up ..\" Button or DoubleClick a FileName !"),
         Px(13));
-    file_.ButtonSaveAsMIDIfile = MakeButton(page, "ButtonSaveAsMIDIfile", 706, 616, 288, 22,
-                                            QStringLiteral("Save all RAM Patches as MIDI file"));
-    file_.ButtonSaveAsSYXfiles = MakeButton(page, "ButtonSaveAsSYXfiles", 706, 641, 288, 22,
-                                            QStringLiteral("Save all RAM Patches as SYX files"));
+    syxWidgets_.ButtonSaveAsMIDIfile =
+        MakeButton(page, "ButtonSaveAsMIDIfile", 706, 616, 288, 22,
+                   QStringLiteral("Save all RAM Patches as MIDI file"));
+    syxWidgets_.ButtonSaveAsSYXfiles =
+        MakeButton(page, "ButtonSaveAsSYXfiles", 706, 641, 288, 22,
+                   QStringLiteral("Save all RAM Patches as SYX files"));
 }
 
 void TMainForm::BuildLibraryPage() {
@@ -582,9 +593,11 @@ void TMainForm::BuildCopyFromRomPage() {
     rom_.EditROMpatchName->setFont(Px(12, true));
     rom_.Edit_CopyFromROM = MakeReadOnlyEdit(page, "Edit_CopyFromROM", 19, 49, 40, 23);
     rom_.Edit_CopyFromROM->setText(QStringLiteral("000"));
-    rom_.ButtonCopyFromROMtoRAM = MakeButton(page, "ButtonCopyFromROMtoRAM", 58, 48, 198, 25,
-                                             QStringLiteral("Copy ROM patch to Synth RAM .."));
-    rom_.SpinEdit_CopyToRAM = MakeSpinEdit(page, "SpinEdit_CopyToRAM", 256, 49, 40, 23, 0, 63, 0);
+    presetWidgets_.ButtonCopyFromROMtoRAM =
+        MakeButton(page, "ButtonCopyFromROMtoRAM", 58, 48, 198, 25,
+                   QStringLiteral("Copy ROM patch to Synth RAM .."));
+    presetWidgets_.SpinEdit_CopyToRAM =
+        MakeSpinEdit(page, "SpinEdit_CopyToRAM", 256, 49, 40, 23, 0, 63, 0);
     rom_.DBGridROMpatches = Make<TRomGrid>(page, "DBGridROMpatches", 19, 80, 277, 554);
     rom_.RomNavigator = Make<TDBNavigator>(page, "DBNavigator1", 19, 640, 277, 24);
     rom_.RomNavigator->SetGrid(rom_.DBGridROMpatches);
@@ -796,6 +809,7 @@ void TMainForm::BuildParameterPages() {
             liveEditing_->ParameterRowContainer(static_cast<int>(tw::EnvelopeContainer(envelope))));
         const tw::RowRect r = tw::EnvelopePictureGeometry(envelope, liveEditing_->ControlDensity());
         picture->setGeometry(r.left, r.top, r.width, r.height);
+        picture->setObjectName(QStringLiteral("EnvelopePicture%1").arg(envelope));
         params_.EnvelopePictures[e] = picture;
     }
 }
@@ -826,18 +840,18 @@ void TMainForm::BuildDebugPage() {
         MakeLabel(page, "Label5", 3, 6, QStringLiteral("MemoDataInputLog"), Px(12));
     debug_.ButtonClearInputLog = MakeButton(page, "ButtonClearMemo2", 123, 4, 155, 17,
                                             QStringLiteral("ButtonClearMemoInput"));
-    debug_.MemoDataInputLog = MakeMemo(page, "MemoDataInputLog", 3, 24, 493, 577);
+    monitor_.MemoDataInputLog = MakeMemo(page, "MemoDataInputLog", 3, 24, 493, 577);
     debug_.LabelOutputLog =
         MakeLabel(page, "Label4", 504, 6, QStringLiteral("MemoDataOutputLog"), Px(12));
     debug_.ButtonClearOutputLog = MakeButton(page, "ButtonClearMemo1", 629, 4, 155, 17,
                                              QStringLiteral("ButtonClearMemoOutput"));
-    debug_.MemoDataOutputLog = MakeMemo(page, "MemoDataOutputLog", 504, 24, 493, 638);
-    debug_.ButtonTestSysExDumpRequestEditBuffer =
+    monitor_.MemoDataOutputLog = MakeMemo(page, "MemoDataOutputLog", 504, 24, 493, 638);
+    transferWidgets_.ButtonTestSysExDumpRequestEditBuffer =
         MakeButton(page, "ButtonTestSysExDumpRequestEditBuffer", 3, 606, 245, 25,
                    QStringLiteral("SysEx Dump Request - Edit Buffer"));
-    debug_.ButtonTestWritePatchName = MakeButton(page, "ButtonTestWritePatchName", 256, 606, 240,
-                                                 25, QStringLiteral("testwise write PatchName"));
-    debug_.ButtonSysExDumpRequestSinglePatch =
+    naming_.ButtonTestWritePatchName = MakeButton(page, "ButtonTestWritePatchName", 256, 606, 240,
+                                                  25, QStringLiteral("testwise write PatchName"));
+    transferWidgets_.ButtonSysExDumpRequestSinglePatch =
         MakeButton(page, "ButtonSysExDumpRequestSinglePatch", 3, 638, 245, 25,
                    QStringLiteral("SysEx Dump Request - single Patch"));
     debug_.ButtonRaiseTestException =
@@ -886,25 +900,26 @@ void TMainForm::BuildAboutPage() {
 }
 
 void TMainForm::BuildComponents() {
-    timers_.TimerMIDImelody = new TEventTimer(this);
-    timers_.TimerMIDImelody->setObjectName(QStringLiteral("TimerMIDImelody"));
-    timers_.TimerMIDImelody->SetInterval(250);
-    timers_.TimerMIDIchords = new TEventTimer(this);
-    timers_.TimerMIDIchords->setObjectName(QStringLiteral("TimerMIDIchords"));
-    timers_.TimerMIDIchords->SetInterval(120);
-    timers_.TimerTimeout = new TEventTimer(this);
-    timers_.TimerTimeout->setObjectName(QStringLiteral("TimerTimeout"));
-    timers_.TimerTimeout->SetInterval(20000);
-    timers_.TimerDBF = new TEventTimer(this);
-    timers_.TimerDBF->setObjectName(QStringLiteral("TimerDBF"));
-    timers_.TimerDBF->SetInterval(200);
-    timers_.TimerDBF->SetEnabled(true);
+    playbackWidgets_.TimerMIDImelody = new TEventTimer(this);
+    playbackWidgets_.TimerMIDImelody->setObjectName(QStringLiteral("TimerMIDImelody"));
+    playbackWidgets_.TimerMIDImelody->SetInterval(250);
+    playbackWidgets_.TimerMIDIchords = new TEventTimer(this);
+    playbackWidgets_.TimerMIDIchords->setObjectName(QStringLiteral("TimerMIDIchords"));
+    playbackWidgets_.TimerMIDIchords->SetInterval(120);
+    transferWidgets_.TimerTimeout = new TEventTimer(this);
+    transferWidgets_.TimerTimeout->setObjectName(QStringLiteral("TimerTimeout"));
+    transferWidgets_.TimerTimeout->SetInterval(20000);
+    rom_.TimerDBF = new TEventTimer(this);
+    rom_.TimerDBF->setObjectName(QStringLiteral("TimerDBF"));
+    rom_.TimerDBF->SetInterval(200);
+    rom_.TimerDBF->SetEnabled(true);
 
-    file_.PopupMenuTreeView = new QMenu(this);
-    file_.PopupMenuTreeView->setObjectName(QStringLiteral("PopupMenuTreeView"));
-    file_.MenuItemRenamePatch = file_.PopupMenuTreeView->addAction(QStringLiteral("rename Patch"));
-    file_.MenuItemRenamePatch->setObjectName(QStringLiteral("MenuItemRenamePatch"));
-    file_.PopupMenuTreeView->addAction(menu_.Menu_Edit_UndoLastWrite);
+    naming_.PopupMenuTreeView = new QMenu(this);
+    naming_.PopupMenuTreeView->setObjectName(QStringLiteral("PopupMenuTreeView"));
+    naming_.MenuItemRenamePatch =
+        naming_.PopupMenuTreeView->addAction(QStringLiteral("rename Patch"));
+    naming_.MenuItemRenamePatch->setObjectName(QStringLiteral("MenuItemRenamePatch"));
+    naming_.PopupMenuTreeView->addAction(guardActions_.Menu_Edit_UndoLastWrite);
 
     QStringList filters, shapes;
     for (int i = 0; i < 4; ++i)
@@ -915,15 +930,6 @@ void TMainForm::BuildComponents() {
     imageListWaveshapes_ = std::make_unique<TImageList>(QSize(48, 24), shapes);
     params_.ImageListFilter = imageListFilter_.get();
     params_.ImageListWaveshapes = imageListWaveshapes_.get();
-}
-
-void TMainForm::ShowPage(QWidget *page) {
-    notebook_.ExtendedNotebookMain->setCurrentWidget(page);
-}
-
-bool TMainForm::IsTabVisible(QWidget *page) const {
-    const int index = notebook_.ExtendedNotebookMain->indexOf(page);
-    return index >= 0 && notebook_.ExtendedNotebookMain->isTabVisible(index);
 }
 
 void TMainForm::BuildSoundDesignControls() {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 #include "app/application.h"
@@ -20,12 +21,15 @@
 #include "app/parts/keyboard.h"
 #include "app/parts/librarypage.h"
 #include "app/parts/liveediting.h"
+#include "app/parts/midimonitor.h"
 #include "app/parts/moduleselftest.h"
 #include "app/parts/morphpage.h"
+#include "app/parts/pagetabs.h"
 #include "app/parts/parameterlocking.h"
 #include "app/parts/patchnaming.h"
 #include "app/parts/patchsheets.h"
 #include "app/parts/patchstore.h"
+#include "app/parts/patchtree.h"
 #include "app/parts/playback.h"
 #include "app/parts/presetwriting.h"
 #include "app/parts/romlist.h"
@@ -70,63 +74,67 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
         dialogs_ = ownDialogs_.get();
     }
     const QString programFolder = ProgramFolderOf(options.ProgramFolder);
-    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, top_, file_, *this, ports_,
-                                                           options.Settings, options.ResetSettings,
-                                                           programFolder, options.DocumentsFolder});
+    settings_ = std::make_unique<TSettings>(TSettingsParts{state_, *this, ports_, options.Settings,
+                                                           options.ResetSettings, programFolder,
+                                                           options.DocumentsFolder});
     const QString fileFolder = settings_->FileFolder();
     collectionFile_ = std::make_unique<TCollectionFile>(
         std::filesystem::path(options.CollectionFile.toStdU16String()));
     TUserDialogs &dialogs = *dialogs_;
-    liveEditing_ = std::make_unique<TLiveEditing>(TLiveEditingParts{
-        state_, top_, bottom_, notebook_, params_, debug_, dialogs, *this, ports_});
-    playback_ = std::make_unique<TPlayback>(state_, bottom_, timers_, ports_, dialogs);
-    patchStore_ = std::make_unique<TPatchStore>(state_, file_);
+    midiMonitor_ = std::make_unique<TMidiMonitor>(monitor_);
+    pageTabs_ = std::make_unique<TPageTabs>(notebook_);
+    patchTree_ = std::make_unique<TPatchTree>(tree_);
+    liveEditing_ = std::make_unique<TLiveEditing>(
+        TLiveEditingParts{state_, *pageTabs_, params_, *midiMonitor_, dialogs, *this, ports_});
+    playback_ =
+        std::make_unique<TPlayback>(state_, playbackWidgets_, *midiMonitor_, ports_, dialogs);
+    patchStore_ = std::make_unique<TPatchStore>(state_, *patchTree_);
     TPatchStore &store = *patchStore_;
-    transfer_ = std::make_unique<TTransfer>(
-        TTransferParts{state_, top_, bottom_, file_, rom_, midi_, debug_, timers_, dialogs, store,
-                       *liveEditing_, *playback_, *this, ports_});
-    writeGuard_ = std::make_unique<TWriteGuard>(TWriteGuardParts{
-        state_, menu_, debug_, dialogs, store, *transfer_, options.HistoryFolder, ports_});
-    connection_ = std::make_unique<TConnection>(TConnectionParts{state_, top_, bottom_, midi_,
-                                                                 debug_, timers_, dialogs, store,
-                                                                 *transfer_, *playback_, ports_});
+    transfer_ = std::make_unique<TTransfer>(TTransferParts{
+        state_, transferWidgets_, *midiMonitor_, dialogs, store, *liveEditing_, *playback_, *this,
+        ports_, *patchTree_, [this] { return connection_->TickedOutputs(); }});
+    writeGuard_ = std::make_unique<TWriteGuard>(
+        TWriteGuardParts{state_, guardActions_, *midiMonitor_, dialogs, store, *transfer_,
+                         options.HistoryFolder, ports_});
+    connection_ = std::make_unique<TConnection>(TConnectionParts{
+        state_, midi_, *midiMonitor_, dialogs, store, *transfer_, *playback_, ports_});
     romList_ = std::make_unique<TRomList>(
-        TRomListParts{state_, top_, bottom_, notebook_, rom_, timers_, dialogs, *transfer_});
+        TRomListParts{state_, *midiMonitor_, *pageTabs_, rom_, dialogs, *transfer_});
     presetWriting_ = std::make_unique<TPresetWriting>(
-        TPresetWritingParts{state_, top_, debug_, notebook_, rom_, dialogs, store, *transfer_,
-                            *liveEditing_, *playback_, *writeGuard_, ports_});
-    syxLoading_ = std::make_unique<TSyxLoading>(TSyxLoadingParts{state_, file_, dialogs, store,
-                                                                 *transfer_, *liveEditing_,
-                                                                 fileFolder, *writeGuard_, ports_});
-    patchNaming_ = std::make_unique<TPatchNaming>(TPatchNamingParts{
-        state_, notebook_, file_, debug_, dialogs, store, *transfer_, *this, *writeGuard_, ports_});
-    fileManagement_ = std::make_unique<TFileManagement>(TFileManagementParts{
-        state_, notebook_, file_, rom_, dialogs, *transfer_, *patchNaming_, fileFolder});
-    auxCommands_ = std::make_unique<TAuxCommands>(debug_, about_, dialogs);
+        TPresetWritingParts{state_, presetWidgets_, *midiMonitor_, *pageTabs_, *romList_, dialogs,
+                            store, *transfer_, *liveEditing_, *playback_, *writeGuard_, ports_});
+    patchNaming_ = std::make_unique<TPatchNaming>(
+        TPatchNamingParts{state_, *pageTabs_, naming_, dialogs, store, *transfer_, *this,
+                          *writeGuard_, ports_, *patchTree_});
+    fileManagement_ = std::make_unique<TFileManagement>(
+        TFileManagementParts{state_, *pageTabs_, file_, *romList_, dialogs, *transfer_,
+                             *patchNaming_, fileFolder, *patchTree_});
+    syxLoading_ = std::make_unique<TSyxLoading>(
+        TSyxLoadingParts{state_, syxWidgets_, dialogs, store, *transfer_, *liveEditing_, fileFolder,
+                         *writeGuard_, ports_, *patchTree_, *fileManagement_});
+    auxCommands_ = std::make_unique<TAuxCommands>(debug_, *midiMonitor_, about_, dialogs);
     shell_ = std::make_unique<TShell>(TShellParts{
-        state_,        top_,          notebook_,    info_,      file_,     rom_,
-        params_,       midi_,         debug_,       dialogs,    store,     *this,
-        programFolder, *liveEditing_, *connection_, *transfer_, *romList_, *fileManagement_,
-        *playback_,    ports_});
-    soundDesign_ = std::make_unique<TSoundDesign>(TSoundDesignParts{
-        state_, top_, soundDesignControls_, debug_, dialogs, *transfer_, *liveEditing_, ports_});
+        state_, top_, *pageTabs_, info_, *midiMonitor_, dialogs, store, *this, programFolder,
+        *liveEditing_, *connection_, *transfer_, *romList_, *fileManagement_, *playback_, ports_});
+    soundDesign_ = std::make_unique<TSoundDesign>(
+        TSoundDesignParts{state_, *presetWriting_, soundDesignControls_, *midiMonitor_, dialogs,
+                          *transfer_, *liveEditing_, ports_});
     libraryPage_ = std::make_unique<TLibraryPage>(
-        TLibraryPageParts{state_, notebook_, library_, file_, dialogs, *transfer_, *syxLoading_,
+        TLibraryPageParts{state_, *pageTabs_, library_, dialogs, *transfer_, *syxLoading_,
                           *fileManagement_, *collectionFile_});
     banksPage_ = std::make_unique<TBanksPage>(
-        TBanksPageParts{state_, top_, notebook_, store, dialogs, *transfer_, *liveEditing_,
-                        *writeGuard_, *collectionFile_, fileFolder, ports_});
+        TBanksPageParts{state_, *pageTabs_, store, dialogs, *transfer_, *liveEditing_, *writeGuard_,
+                        *collectionFile_, fileFolder, ports_});
     patchSheets_ = std::make_unique<TPatchSheets>(TPatchSheetsParts{
-        state_, menu_, top_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
+        state_, sheetActions_, dialogs, *transfer_, *soundDesign_, *collectionFile_, fileFolder});
     moduleSelfTest_ = std::make_unique<TModuleSelfTest>(TModuleSelfTestParts{
-        state_, menu_, top_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
+        state_, selfTestActions_, dialogs, *transfer_, *writeGuard_, *this, fileFolder, ports_});
     parameterLocking_ = std::make_unique<TParameterLocking>(
-        TParameterLockingParts{menu_, notebook_, dialogs, *liveEditing_, settings_->Kept()});
+        TParameterLockingParts{*pageTabs_, dialogs, *liveEditing_, settings_->Kept()});
     soundDesign_->SetLocks(&parameterLocking_->Locks());
-    editBufferSender_ = std::make_unique<TEditBufferSender>(state_, top_, ports_, dialogs);
+    editBufferSender_ = std::make_unique<TEditBufferSender>(state_, ports_, dialogs);
     const TExplorePageParts exploring{state_,
-                                      top_,
-                                      notebook_,
+                                      *pageTabs_,
                                       dialogs,
                                       *transfer_,
                                       *playback_,
@@ -137,21 +145,30 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent) : QMainWi
     hillClimbPage_ = std::make_unique<THillClimbPage>(exploring);
     morphPage_ = std::make_unique<TMorphPage>(exploring);
     sectionCopying_ = std::make_unique<TSectionCopying>(
-        TSectionCopyingParts{menu_, top_, notebook_, dialogs, *liveEditing_, *soundDesign_});
+        TSectionCopyingParts{state_, *pageTabs_, dialogs, *liveEditing_, *soundDesign_});
+    // What one part shows of another's: the store button follows the rows' edited state, the
+    // ROM copy's target and the ROM page's number follow the patch the transfer makes current.
+    connect(liveEditing_.get(), &TLiveEditing::EditedStateChanged, presetWriting_.get(),
+            &TPresetWriting::ShowEditedState);
+    connect(transfer_.get(), &TTransfer::CopyTargetChosen, presetWriting_.get(),
+            &TPresetWriting::SetCopyTarget);
+    connect(transfer_.get(), &TTransfer::PatchNumberShown, romList_.get(),
+            &TRomList::ShowPatchNumber);
     InitPictures();
     setUpMidi_ = options.SetUpMidi;
 
     // What the first paint shows, in its place: the window as designed up to the Info page,
     // FormCreate's adjustments of it, the device and the window's place from the last run.
     BuildLayout();
-    keyboard_ = std::make_unique<TKeyboard>(TKeyboardParts{state_, menu_, top_, bottom_, dialogs,
-                                                           *playback_, *this, settings_->Kept()});
+    pageTabs_->ConnectHandlers();
+    keyboard_ = std::make_unique<TKeyboard>(
+        TKeyboardParts{state_, keyboardActions_, dialogs, *playback_, *this, settings_->Kept()});
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromLatin1(tw::kVersion) +
                    QStringLiteral("  ") + QString::fromStdString(tw::BuildDateText()));
     shell_->FormCreate();
     keyboard_->RestoreShown();
-    settings_->RestoreBeforeShow();
-    shell_->ShowDevice(top_.ComboBoxDevice->currentIndex());
+    settings_->RestoreBeforeShow(*shell_, *connection_);
+    shell_->ShowDevice(state_.DeviceIndex);
 }
 
 void TMainForm::CompleteCreate() {
@@ -186,6 +203,8 @@ void TMainForm::CompleteCreate() {
     soundDesign_->ConnectHandlers();
     connection_->ConnectHandlers();
     playback_->ConnectHandlers();
+    midiMonitor_->ConnectHandlers();
+    patchTree_->ConnectHandlers();
     transfer_->ConnectHandlers();
     presetWriting_->ConnectHandlers();
     romList_->ConnectHandlers();
@@ -194,19 +213,28 @@ void TMainForm::CompleteCreate() {
     fileManagement_->ConnectHandlers();
 
     writeGuard_->ConnectHandlers();
+    // Menu Edit holds commands from here on.
+    menu_.Menu_Edit->menuAction()->setVisible(true);
     libraryPage_->ConnectHandlers();
     banksPage_->ConnectHandlers();
     patchSheets_->ConnectHandlers();
     moduleSelfTest_->ConnectHandlers();
     keyboard_->ConnectHandlers();
-    shortcuts_ = std::make_unique<TShortcuts>(
-        TShortcutsParts{menu_, top_, bottom_, notebook_, file_, debug_, soundDesignControls_,
-                        *dialogs_, *playback_, *keyboard_, *fileManagement_, *this});
+    shortcuts_ = std::make_unique<TShortcuts>(TShortcutsParts{
+        TShortcutTargets{menu_.Menu_File, menu_.Menu_Patch, menu_.Menu_View, menu_.Menu_Help,
+                         keyboardActions_.Menu_View_Keyboard, transferWidgets_.ButtonLoadAllPatches,
+                         transferWidgets_.ButtonSysExDumpRequestSinglePatch,
+                         presetWidgets_.ButtonSaveSoundToPresetNr,
+                         presetWidgets_.ButtonSendRAMpatchToPresetNr,
+                         soundDesignControls_.ButtonCompare, soundDesignControls_.ButtonMutate,
+                         playbackWidgets_.ButtonSendMIDINote, soundDesignControls_.ActionUndo,
+                         soundDesignControls_.ActionRedo},
+        *pageTabs_, *dialogs_, *playback_, *keyboard_, *fileManagement_, *this, *patchTree_});
     shortcuts_->ConnectHandlers();
-    parameterLocking_->ConnectHandlers();
+    parameterLocking_->ConnectHandlers(*menu_.Menu_Edit);
     hillClimbPage_->ConnectHandlers();
     morphPage_->ConnectHandlers();
-    sectionCopying_->ConnectHandlers();
+    sectionCopying_->ConnectHandlers(*menu_.Menu_Edit);
 }
 
 void TMainForm::CompleteStartUp() {
@@ -255,7 +283,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     if (created_) {
         keyboard_->EndAllNotes();
         shell_->FormClose();
-        settings_->Store(*libraryPage_);
+        settings_->Store(*libraryPage_, *fileManagement_);
     }
     QMainWindow::closeEvent(event);
 }
@@ -274,6 +302,17 @@ void TMainForm::ConnectShellHandlers() {
                            shell_->ComboBoxDeviceChange();
                    });
     auxCommands_->ConnectHandlers(*menu_.ActionHelp);
+
+    // A switch of device or channel: held notes go off first, undone values would go to the
+    // old module, and the Banks page shows the other module's record.
+    ConnectGuarded(*dialogs_, shell_.get(), &TShell::DeviceSwitched, keyboard_.get(),
+                   &TKeyboard::EndAllNotes);
+    ConnectGuarded(*dialogs_, connection_.get(), &TConnection::ChannelChanged, keyboard_.get(),
+                   &TKeyboard::EndAllNotes);
+    ConnectGuarded(*dialogs_, connection_.get(), &TConnection::ChannelChanged, liveEditing_.get(),
+                   &TLiveEditing::RestartEditing);
+    ConnectGuarded(*dialogs_, shell_.get(), &TShell::DeviceSwitched, banksPage_.get(),
+                   &TBanksPage::DeviceSwitched);
 
     // While a transfer runs each part locks its own controls; the window locks its frame.
     for (auto lock : std::initializer_list<std::function<void(bool)>>{
@@ -294,7 +333,7 @@ void TMainForm::ConnectShellHandlers() {
 void TMainForm::LockForTransfer(bool busy) {
     menu_.Menu_File_Close->setEnabled(!busy);
     bottom_.ButtonClose->setEnabled(!busy);
-    notebook_.ExtendedNotebookMain->setEnabled(!busy);
+    pageTabs_->SetEnabled(!busy);
     ShowBusyCursor(busy);
     if (!busy && closeAfterTransfer_ && !transfer_->TransferRunning()) {
         closeAfterTransfer_ = false;

@@ -23,6 +23,9 @@ class TImageList;
 class TKeyboard;
 class TLibraryPage;
 class TLiveEditing;
+class TMidiMonitor;
+class TPageTabs;
+class TPatchTree;
 class TParameterLocking;
 class TEditBufferSender;
 class THillClimbPage;
@@ -84,74 +87,6 @@ class TMainForm : public QMainWindow {
     // (when the window first appears on a screen); a caller that needs the whole window at
     // once calls it.
     void CompleteStartUp();
-    bool StartUpCompleted() const { return startUpCompleted_; }
-
-    // The parts of the window.
-    TShell &Shell() { return *shell_; }
-    TAuxCommands &AuxCommands() { return *auxCommands_; }
-    TLiveEditing &LiveEditing() { return *liveEditing_; }
-    TConnection &Connection() { return *connection_; }
-    TTransfer &Transfer() { return *transfer_; }
-    const TTransfer &Transfer() const { return *transfer_; }
-    TPlayback &Playback() { return *playback_; }
-    TPresetWriting &PresetWriting() { return *presetWriting_; }
-    TRomList &RomList() { return *romList_; }
-    TSyxLoading &SyxLoading() { return *syxLoading_; }
-    TPatchNaming &PatchNaming() { return *patchNaming_; }
-    TFileManagement &FileManagement() { return *fileManagement_; }
-    TSoundDesign &SoundDesign() { return *soundDesign_; }
-    TSettings &Settings() { return *settings_; }
-    TWriteGuard &WriteGuard() { return *writeGuard_; }
-    TLibraryPage &LibraryPage() { return *libraryPage_; }
-    TCollectionFile &CollectionFile() { return *collectionFile_; }
-    TBanksPage &BanksPage() { return *banksPage_; }
-    TPatchSheets &PatchSheets() { return *patchSheets_; }
-    TModuleSelfTest &ModuleSelfTest() { return *moduleSelfTest_; }
-    TKeyboard &Keyboard() { return *keyboard_; }
-    TShortcuts &Shortcuts() { return *shortcuts_; }
-    // Exploring sounds: locked parameters.
-    TParameterLocking &ParameterLocking() { return *parameterLocking_; }
-    TEditBufferSender &EditBufferSender() { return *editBufferSender_; }
-    THillClimbPage &HillClimbPage() { return *hillClimbPage_; }
-    TMorphPage &MorphPage() { return *morphPage_; }
-    TSectionCopying &SectionCopying() { return *sectionCopying_; }
-
-    TUserDialogs &Dialogs() const { return *dialogs_; }
-
-    // The shared editor state and the widgets of each page, for the tests and main.cpp.
-    TEditorState &State() { return state_; }
-    const TEditorState &State() const { return state_; }
-    TMenuBar &MenuBar() { return menu_; }
-    const TMenuBar &MenuBar() const { return menu_; }
-    TTopStrip &TopStrip() { return top_; }
-    const TTopStrip &TopStrip() const { return top_; }
-    TBottomStrip &BottomStrip() { return bottom_; }
-    const TBottomStrip &BottomStrip() const { return bottom_; }
-    TNotebook &Notebook() { return notebook_; }
-    const TNotebook &Notebook() const { return notebook_; }
-    TInfoPage &InfoPage() { return info_; }
-    const TInfoPage &InfoPage() const { return info_; }
-    TFilePage &FilePage() { return file_; }
-    const TFilePage &FilePage() const { return file_; }
-    TLibraryPageWidgets &LibraryPageWidgets() { return library_; }
-    const TLibraryPageWidgets &LibraryPageWidgets() const { return library_; }
-    TRomPage &RomPage() { return rom_; }
-    const TRomPage &RomPage() const { return rom_; }
-    TParameterPages &ParameterPages() { return params_; }
-    const TParameterPages &ParameterPages() const { return params_; }
-    TMidiSettingsPage &MidiSettingsPage() { return midi_; }
-    const TMidiSettingsPage &MidiSettingsPage() const { return midi_; }
-    TDebugPage &DebugPage() { return debug_; }
-    const TDebugPage &DebugPage() const { return debug_; }
-    TAboutPage &AboutPage() { return about_; }
-    const TAboutPage &AboutPage() const { return about_; }
-    TTimers &Timers() { return timers_; }
-    const TTimers &Timers() const { return timers_; }
-    TSoundDesignControls &SoundDesignControls() { return soundDesignControls_; }
-
-    // Shows a page whose tab may be hidden (the debug page).
-    void ShowPage(QWidget *page);
-    bool IsTabVisible(QWidget *page) const;
 
   signals:
     // CompleteStartUp has run.
@@ -206,14 +141,27 @@ class TMainForm : public QMainWindow {
     TLibraryPageWidgets library_;
     TRomPage rom_;
     TParameterPages params_;
-    TMidiSettingsPage midi_;
+    TConnectionWidgets midi_;
     TDebugPage debug_;
+    TMidiMonitorWidgets monitor_;
+    TPatchTreeWidgets tree_;
+    TTransferWidgets transferWidgets_;
+    TPresetWritingWidgets presetWidgets_;
+    TPlaybackWidgets playbackWidgets_;
+    TPatchNamingWidgets naming_;
+    TSyxLoadingWidgets syxWidgets_;
+    TPatchSheetsActions sheetActions_;
+    TWriteGuardActions guardActions_;
+    TKeyboardActions keyboardActions_;
+    TModuleSelfTestActions selfTestActions_;
     TAboutPage about_;
-    TTimers timers_;
     TSoundDesignControls soundDesignControls_;
     std::unique_ptr<TImageList> imageListFilter_;
     std::unique_ptr<TImageList> imageListWaveshapes_;
 
+    std::unique_ptr<TMidiMonitor> midiMonitor_;
+    std::unique_ptr<TPageTabs> pageTabs_;
+    std::unique_ptr<TPatchTree> patchTree_;
     std::unique_ptr<TLiveEditing> liveEditing_;
     std::unique_ptr<TPatchStore> patchStore_;
     std::unique_ptr<TTransfer> transfer_;

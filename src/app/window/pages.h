@@ -7,6 +7,8 @@
 #include <array>
 
 #include "app/parts/librarypagewidgets.h"
+#include "app/parts/midimonitor.h"
+#include "app/parts/patchtree.h"
 
 class QAction;
 class QCheckBox;
@@ -39,58 +41,52 @@ class TShellTreeView;
 struct TMenuBar {
     QMenu *Menu_File = nullptr;
     QAction *Menu_File_Close = nullptr;
-    // The sheet of the patch in the editor and the list of the RAM patches; the self-test.
-    QAction *Menu_File_PrintPatchSheet = nullptr;
-    QAction *Menu_File_ExportPatchSheet = nullptr;
-    QAction *Menu_File_ExportBankList = nullptr;
-    QAction *Menu_Help_SelfTest = nullptr;
     // The editing and undo commands; hidden while it holds none.
     QMenu *Menu_Edit = nullptr;
     QMenu *Menu_Help = nullptr;
     QAction *Menu_Help_About = nullptr;
     QAction *ActionMainForm_Close = nullptr;
     QAction *ActionHelp = nullptr;
-    // Writes to the module: the newest backup back into its preset, and the history folder.
-    QAction *Menu_Edit_UndoLastWrite = nullptr;
-    QAction *Menu_Edit_OpenHistoryFolder = nullptr;
     // The commands on the patch and the module, the view (the keyboard strip, the pages).
     QMenu *Menu_Patch = nullptr;
     QMenu *Menu_View = nullptr;
+};
+
+// The commands of menus File, Edit, View and Help that belong to one part each: the sheet of the
+// patch in the editor and the list of the RAM patches (patch sheets), the newest backup back into
+// its preset and the history folder (the write guard), the keyboard strip (the keyboard), the
+// self-test (the module self-test).
+struct TPatchSheetsActions {
+    QAction *Menu_File_PrintPatchSheet = nullptr;
+    QAction *Menu_File_ExportPatchSheet = nullptr;
+    QAction *Menu_File_ExportBankList = nullptr;
+};
+struct TWriteGuardActions {
+    QAction *Menu_Edit_UndoLastWrite = nullptr;
+    QAction *Menu_Edit_OpenHistoryFolder = nullptr;
+};
+struct TKeyboardActions {
     QAction *Menu_View_Keyboard = nullptr;
+};
+struct TModuleSelfTestActions {
+    QAction *Menu_Help_SelfTest = nullptr;
 };
 
 // The strip above the pages: device, channel and the RAM preset controls.
 struct TTopStrip {
     TPanel *Panel_Top = nullptr;
     QComboBox *ComboBoxDevice = nullptr;
-    QLabel *LabelMidiChannel = nullptr; // objectName "Label1"
-    QSpinBox *SpinEdit_MIDIchannel = nullptr;
+    QLabel *LabelMidiChannel = nullptr;     // objectName "Label1"
     QLabel *LabelRamPresetNumber = nullptr; // objectName "Label2"
-    QLineEdit *EditRAMnumber = nullptr;
-    QPushButton *ButtonSendRAMpatchToPresetNr = nullptr;
-    QSpinBox *SpinEdit_TargetPatchNumber = nullptr;
-    QPushButton *ButtonSaveSoundToPresetNr = nullptr;
-    QSpinBox *SpinEdit_EditBuffer = nullptr;
 };
 
-// The strip below the pages: closing, the test playback, the status field and the output
-// monitor line.
+// The strip below the pages and its Close button (the test playback, the monitor lines and a
+// transfer's progress on it are their parts').
 struct TBottomStrip {
     TPanel *Panel_Bottom = nullptr;
     QPushButton *ButtonClose = nullptr;
-    QPushButton *ButtonSendMIDINote = nullptr;
-    QPushButton *ButtonPlayMIDImelody = nullptr;
-    QPushButton *ButtonPlayMIDIchords = nullptr;
-    // The status field: what came in from the module last, and the verdict of the last write
-    // into a preset (in the warning colour when the write is not verified).
-    QLineEdit *EditMidiMonIn = nullptr;
-    QLineEdit *EditMidiMonOut = nullptr;
-    // The progress of a transfer and its Cancel button, shown over the input monitor line
-    // while a transfer of many steps runs.
-    QProgressBar *ProgressTransfer = nullptr;
-    QPushButton *ButtonCancelTransfer = nullptr;
-    // The on-screen keyboard below the window's content, shown from View menu "Keyboard".
-    QWidget *KeyboardStrip = nullptr;
+    // The input and output monitor lines between them are the MIDI monitor's
+    // (TMidiMonitorWidgets).
 };
 
 // The main notebook and its pages.
@@ -122,28 +118,19 @@ struct TInfoPage {
     std::array<QLabel *, 8> SpecLabels{};
 };
 
-// Page 1, File Management: folders, .syx files, the patch tree and the warning, with the
-// patch tree's rename menu.
+// Page 1, File Management: folders, .syx files and the warning.
 struct TFilePage {
     QLabel *FileHelpText = nullptr; // objectName "Label3"
-    QPushButton *Button_Load_SYX_file = nullptr;
-    QPushButton *ButtonLoadAllPatches = nullptr;
     TPanel *Panel_FileManagement = nullptr;
     TShellTreeView *FolderTree = nullptr; // objectName "ShellTreeView1"
     QSplitter *FileSplitter = nullptr;    // objectName "Splitter1"
     TFileListBox *SyxFileList = nullptr;  // objectName "FileListBox1"
     QPlainTextEdit *MemoSYSEXDataBlock = nullptr;
-    QTreeWidget *TreeViewPatches = nullptr;
+    // The patch tree between them is the patch tree part's (TPatchTreeWidgets).
     TPanel *PanelWarning = nullptr;
     QLabel *WarningTitle = nullptr; // objectName "Label6"
     QLabel *WarningLine1 = nullptr; // objectName "Label7"
     QLabel *WarningLine2 = nullptr; // objectName "Label8"
-    QPushButton *ButtonSaveAsMIDIfile = nullptr;
-    QPushButton *ButtonSaveAsSYXfiles = nullptr;
-    QMenu *PopupMenuTreeView = nullptr;
-    QAction *MenuItemRenamePatch = nullptr;
-    // Fetches the slots a download left empty, one by one.
-    QPushButton *ButtonLoadMissingPatches = nullptr;
 };
 
 // Page 2, Copy ROM Patch to RAM.
@@ -151,13 +138,13 @@ struct TRomPage {
     QLabel *LabelCopyFromRom = nullptr; // objectName "Label10"
     QLineEdit *EditROMpatchName = nullptr;
     QLineEdit *Edit_CopyFromROM = nullptr;
-    QPushButton *ButtonCopyFromROMtoRAM = nullptr;
-    QSpinBox *SpinEdit_CopyToRAM = nullptr;
     TRomGrid *DBGridROMpatches = nullptr;
     TDBNavigator *RomNavigator = nullptr; // objectName "DBNavigator1"
     QLabel *StaticTextPatchNumber = nullptr;
     QLabel *LabelRamMemory = nullptr;      // objectName "Label19"
     QPlainTextEdit *RomHelpText = nullptr; // objectName "Memo2"
+    // Polls the grid's current record.
+    TEventTimer *TimerDBF = nullptr;
 };
 
 // Pages 3 to 6, the parameter pages: the containers the parameter rows are placed on, the
@@ -230,12 +217,15 @@ struct TParameterPages {
     TImageList *ImageListFilter = nullptr;
     TImageList *ImageListWaveshapes = nullptr;
 
-    // The picture of each envelope beside its rows, in the order of tw::Envelopes().
+    // The picture of each envelope beside its rows, in the order of tw::Envelopes() (objectName
+    // "EnvelopePicture0" and on).
     std::array<TEnvelopePicture *, 6> EnvelopePictures{};
 };
 
-// Page 7, MIDI Settings: the port lists and the detection.
-struct TMidiSettingsPage {
+// The connection's controls: page 7, MIDI Settings (the port lists and the detection), and the
+// channel box of the top strip.
+struct TConnectionWidgets {
+    QSpinBox *SpinEdit_MIDIchannel = nullptr;
     QPushButton *ButtonDetectMIDIconnection = nullptr;
     QLabel *DetectHelpText = nullptr; // objectName "Label11"
     TCheckGroup *CheckGroupInputMIDI = nullptr;
@@ -243,17 +233,13 @@ struct TMidiSettingsPage {
     QPushButton *ButtonRescanPorts = nullptr;
 };
 
-// Page 8, the debug page (its tab is hidden): the MIDI logs and the test buttons.
+// Page 8, the debug page (its tab is hidden): the test buttons; the MIDI logs on it are the MIDI
+// monitor's (TMidiMonitorWidgets).
 struct TDebugPage {
-    QLabel *LabelInputLog = nullptr;            // objectName "Label5"
-    QPushButton *ButtonClearInputLog = nullptr; // objectName "ButtonClearMemo2"
-    QPlainTextEdit *MemoDataInputLog = nullptr;
+    QLabel *LabelInputLog = nullptr;             // objectName "Label5"
+    QPushButton *ButtonClearInputLog = nullptr;  // objectName "ButtonClearMemo2"
     QLabel *LabelOutputLog = nullptr;            // objectName "Label4"
     QPushButton *ButtonClearOutputLog = nullptr; // objectName "ButtonClearMemo1"
-    QPlainTextEdit *MemoDataOutputLog = nullptr;
-    QPushButton *ButtonTestSysExDumpRequestEditBuffer = nullptr;
-    QPushButton *ButtonTestWritePatchName = nullptr;
-    QPushButton *ButtonSysExDumpRequestSinglePatch = nullptr;
     QPushButton *ButtonRaiseTestException = nullptr;
 };
 
@@ -269,13 +255,57 @@ struct TAboutPage {
     QLabel *StaticTextProgramName = nullptr;
 };
 
-// The window's timers: the melody and chord sequences of the test playback, the transfer's
-// timeout (the detection's as well) and the ROM list's poll of its current record.
-struct TTimers {
+// .syx loading's controls on the file page: loading the chosen file, saving the store as .syx
+// files and as a MIDI file.
+struct TSyxLoadingWidgets {
+    QPushButton *Button_Load_SYX_file = nullptr;
+    QPushButton *ButtonSaveAsMIDIfile = nullptr;
+    QPushButton *ButtonSaveAsSYXfiles = nullptr;
+};
+
+// Patch naming's controls: the patch tree's rename menu and the debug page's test of a name
+// write.
+struct TPatchNamingWidgets {
+    QMenu *PopupMenuTreeView = nullptr;
+    QAction *MenuItemRenamePatch = nullptr;
+    QPushButton *ButtonTestWritePatchName = nullptr;
+};
+
+// The test playback: the note, the melody and the chords in the bottom strip, and the timers of
+// the melody and chord sequences.
+struct TPlaybackWidgets {
+    QPushButton *ButtonSendMIDINote = nullptr;
+    QPushButton *ButtonPlayMIDImelody = nullptr;
+    QPushButton *ButtonPlayMIDIchords = nullptr;
     TEventTimer *TimerMIDImelody = nullptr;
     TEventTimer *TimerMIDIchords = nullptr;
+};
+
+// Preset writing's controls: storing the edited sound and sending the current patch to a preset
+// in the top strip, the ROM copy's button and target on the ROM page.
+struct TPresetWritingWidgets {
+    QPushButton *ButtonSendRAMpatchToPresetNr = nullptr;
+    QSpinBox *SpinEdit_TargetPatchNumber = nullptr;
+    QPushButton *ButtonSaveSoundToPresetNr = nullptr;
+    QSpinBox *SpinEdit_EditBuffer = nullptr;
+    QPushButton *ButtonCopyFromROMtoRAM = nullptr;
+    QSpinBox *SpinEdit_CopyToRAM = nullptr;
+};
+
+// The transfer's own controls, wherever they are shown: the current patch's number in the top
+// strip, the download buttons of the file page, the requests of the debug page, the progress of
+// a transfer and its Cancel button over the input monitor line, and the timeout of its waits
+// (the detection's as well).
+struct TTransferWidgets {
+    QLineEdit *EditRAMnumber = nullptr;
+    QPushButton *ButtonLoadAllPatches = nullptr;
+    // Fetches the slots a download left empty, one by one.
+    QPushButton *ButtonLoadMissingPatches = nullptr;
+    QPushButton *ButtonTestSysExDumpRequestEditBuffer = nullptr;
+    QPushButton *ButtonSysExDumpRequestSinglePatch = nullptr;
+    QProgressBar *ProgressTransfer = nullptr;
+    QPushButton *ButtonCancelTransfer = nullptr;
     TEventTimer *TimerTimeout = nullptr;
-    TEventTimer *TimerDBF = nullptr;
 };
 
 // The sound design controls: undo and redo in menu Edit, the Compare toggle at the right end of

@@ -12,8 +12,10 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 
+#include "app/parts/connection.h"
 #include "app/parts/filemanagement.h"
 #include "app/parts/librarypage.h"
+#include "app/parts/shell.h"
 #include "app/widgets/shellviews.h"
 #include "app/window/editorstate.h"
 #include "app/window/pages.h"
@@ -143,8 +145,7 @@ QString ChooseFileFolder(const TFileFolderPlaces &places) {
 }
 
 TSettings::TSettings(const TSettingsParts &parts)
-    : state_(parts.State), top_(parts.Top), file_(parts.File), window_(parts.Window),
-      ports_(parts.Ports), settings_(parts.Settings) {
+    : state_(parts.State), window_(parts.Window), ports_(parts.Ports), settings_(parts.Settings) {
     if (!settings_) {
         ownSettings_ =
             std::make_unique<QSettings>(QStringLiteral("Tonewright"), QStringLiteral("Tonewright"));
@@ -167,9 +168,9 @@ TSettings::TSettings(const TSettingsParts &parts)
 
 TSettings::~TSettings() = default;
 
-void TSettings::RestoreBeforeShow() {
-    top_.ComboBoxDevice->setCurrentIndex(remembered_.DeviceIndex);
-    top_.SpinEdit_MIDIchannel->setValue(remembered_.MidiChannel + 1);
+void TSettings::RestoreBeforeShow(TShell &shell, TConnection &connection) {
+    shell.ChooseDevice(remembered_.DeviceIndex);
+    connection.ChooseChannel(remembered_.MidiChannel);
     // Before the channel box's handler is bound: the channel is taken over here.
     state_.MidiChannel = static_cast<uint8_t>(remembered_.MidiChannel);
 
@@ -191,8 +192,7 @@ void TSettings::RestoreLoadFolder(TFileManagement &fileManagement) {
     const QPersistentModelIndex node = fileManagement.OpenShellTreeAt(folder);
     if (!node.isValid())
         return;
-    file_.FolderTree->setCurrentIndex(node);
-    file_.FolderTree->scrollTo(node);
+    fileManagement.ShowFolder(node);
 }
 
 void TSettings::RestoreLibraryFolder(TLibraryPage &libraryPage) {
@@ -201,9 +201,9 @@ void TSettings::RestoreLibraryFolder(TLibraryPage &libraryPage) {
     libraryPage.RestoreState(remembered_.LibraryPageState);
 }
 
-void TSettings::Store(const TLibraryPage &libraryPage) {
+void TSettings::Store(const TLibraryPage &libraryPage, const TFileManagement &fileManagement) {
     TSettingsValues values;
-    values.DeviceIndex = top_.ComboBoxDevice->currentIndex();
+    values.DeviceIndex = state_.DeviceIndex;
     values.MidiChannel = state_.MidiChannel;
     values.InputPort =
         PortName(state_.DetectedInPort, ports_.In().DeviceList(), remembered_.InputPort);
@@ -211,7 +211,7 @@ void TSettings::Store(const TLibraryPage &libraryPage) {
         PortName(state_.DetectedOutPort, ports_.Out().DeviceList(), remembered_.OutputPort);
     values.WindowPos = window_.pos();
     values.FileFolder = fileFolder_;
-    values.LoadFolder = file_.SyxFileList->Directory();
+    values.LoadFolder = fileManagement.ListedFolder();
     values.LibraryFolder = libraryPage.Folder();
     values.LibraryPageState = libraryPage.SavedState();
     WriteSettings(*settings_, values);

@@ -22,11 +22,11 @@
 class QMainWindow;
 class QSettings;
 class TPorts;
+class TConnection;
 class TFileManagement;
 class TLibraryPage;
+class TShell;
 struct TEditorState;
-struct TFilePage;
-struct TTopStrip;
 
 // The values as they are kept.
 struct TSettingsValues {
@@ -87,8 +87,6 @@ QString ChooseFileFolder(const TFileFolderPlaces &places);
 // The pages and parts the settings work on.
 struct TSettingsParts {
     TEditorState &State;
-    TTopStrip &Top;
-    TFilePage &File;
     QMainWindow &Window;
     // The port lists the found ports are remembered by.
     const TPorts &Ports;
@@ -117,7 +115,7 @@ class TSettings : public QObject {
     // Before the first show, and before the handlers are bound: the device box and the
     // channel box as remembered, the editor's channel with them, and the window placed on the
     // screen its remembered place lies on (the primary screen when none).
-    void RestoreBeforeShow();
+    void RestoreBeforeShow(TShell &shell, TConnection &connection);
     // After the first show has opened the folder tree at the file folder: the folder last
     // loaded from is chosen in it, while it still exists and is no installation folder.
     void RestoreLoadFolder(TFileManagement &fileManagement);
@@ -125,12 +123,10 @@ class TSettings : public QObject {
     void RestoreLibraryFolder(TLibraryPage &libraryPage);
     // The values of this run written; a module not found in this run keeps the remembered
     // ports.
-    void Store(const TLibraryPage &libraryPage);
+    void Store(const TLibraryPage &libraryPage, const TFileManagement &fileManagement);
 
   private:
     TEditorState &state_;
-    TTopStrip &top_;
-    TFilePage &file_;
     QMainWindow &window_;
     const TPorts &ports_;
     std::unique_ptr<QSettings> ownSettings_;
