@@ -4,9 +4,10 @@
 //
 // Writes in the editor state MidiChannel (the channel box) and the detected ports; the
 // probes go out through the transfer, which runs the protocol; reads FamilyID and SXMem
-// (whose dumps follow the channel). Works on the port lists and the detect button, the
-// channel box, the input monitor line, the logs and the timers; a detection runs as a
-// transfer (TTransfer). The port lists follow the ports that come and go: on "Rescan ports"
+// (whose dumps follow the channel). Owns the port lists, the detect and rescan buttons and the
+// channel box (TConnectionWidgets), and says when the channel changes; reports in the monitor
+// lines and logs (TMidiMonitor); a detection runs as a transfer (TTransfer), whose timeout
+// ends its first round. The port lists follow the ports that come and go: on "Rescan ports"
 // and every 2 s (the platform tells of no change), owning the timer that does it.
 
 #include <QObject>

@@ -3,10 +3,11 @@
 // the folder tree opened at the file folder, the presses on the patch tree, and the one
 // patch tree that moves between this page and the ROM page.
 //
-// Reads from the editor state MidiChannel and CurrentPatchNr. Works on the file page's folder
-// tree, file list and patch tree, the ROM page's grid and number (where the patch tree is
-// shown too) and the notebook; a press on the current patch selects it on the module
-// (TTransfer), a right press opens the rename menu (TPatchNaming).
+// Reads from the editor state MidiChannel and CurrentPatchNr. Owns the file page's folder
+// tree, file list and data block (TFilePage), which .syx loading asks it for; places the patch
+// tree (TPatchTree) on the file page or beside the ROM list's grid (TRomList) as the page tabs
+// (TPageTabs) show either; a press on the current patch selects it on the module (TTransfer),
+// a right press opens the rename menu (TPatchNaming).
 
 #include <QObject>
 #include <QPersistentModelIndex>

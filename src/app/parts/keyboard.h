@@ -5,9 +5,9 @@
 // lose the focus or are hidden, when the window closes, the channel changes, the device
 // switches and when a transfer begins (it locks the strip).
 //
-// Reads from the editor state the MIDI channel and the note offset; works on the strip (its
-// own), View menu "Keyboard", the channel and device boxes (it listens to them), the window's
-// size and the settings' value "view/keyboard".
+// Reads from the editor state the MIDI channel and the note offset; owns the strip and View
+// menu "Keyboard" (TKeyboardActions); the window tells it of a channel change and a device
+// switch; works on the window's size and the settings' value "view/keyboard".
 
 #include <QObject>
 

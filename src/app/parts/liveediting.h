@@ -4,10 +4,11 @@
 // change on every open output, and shows a stored patch in the rows without sending.
 //
 // Reads from the editor state FamilyID, MidiChannel and SXMem; writes PatchEdited (an edit
-// sets it, showing a stored patch clears it) and ShownPatchNr (showing a patch). Works on the
-// parameter pages, the oscillator tabs of the notebook, the save button of the top strip, the
-// output monitor line and the output log. Tells its listener (the sound design tools) of every
-// slider move, of every patch shown and of every time the edits of the sound in the rows end.
+// sets it, showing a stored patch clears it) and ShownPatchNr (showing a patch). Owns the
+// parameter pages (TParameterPages); shows or hides the oscillator pairs' tabs (TPageTabs),
+// says when the edited state may have changed (the store button follows it), and reports in
+// the output monitor line and log (TMidiMonitor). Tells its listener (the sound design tools) of
+// every slider move, of every patch shown and of every time the edits of the sound in the rows end.
 
 #include <QObject>
 

@@ -6,8 +6,8 @@
 // parameter as it is. The locks are remembered between runs (the window's settings), kept as
 // they change.
 //
-// Works on the parameter rows (live editing), menu Edit and the settings; follows the main
-// notebook, which a transfer disables, for its menu commands.
+// Works on the parameter rows (live editing), menu Edit and the settings; follows the page
+// tabs (TPageTabs), which a transfer disables, for its menu commands.
 
 #include <QObject>
 

@@ -3,8 +3,9 @@
 // and the dump with its new name sent to the module; the test write of the debug page.
 //
 // Reads from the editor state CurrentPatchNr; writes the new name into SXMem and selects the
-// renamed patch (TTransfer::SelectPatch). Works on the patch tree, its rename menu, the
-// notebook and the debug page's test button; locks the controls while the dump is sent.
+// renamed patch (TTransfer::SelectPatch). Owns the rename menu and the debug page's test
+// button (TPatchNamingWidgets); asks the patch tree which node was pressed and where it is
+// (TPatchTree); locks the controls while the dump is sent.
 
 #include <QObject>
 #include <QPersistentModelIndex>

@@ -1,8 +1,9 @@
 #pragma once
 // Test playback: the test note, the melody and the chord sequence on every open output.
 //
-// Reads from the editor state the MIDI channel and the device's note offset; works on the
-// bottom strip's play buttons and monitor line and on the melody and chord timers.
+// Reads from the editor state the MIDI channel and the device's note offset; owns the
+// play buttons and the melody and chord timers (TPlaybackWidgets) and reports what it sends in
+// the output monitor line (TMidiMonitor).
 
 #include <QObject>
 

@@ -5,7 +5,9 @@
 // Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and SXMem; writes
 // PatchEdited, and the ROM copy's target into SXMem and CurrentPatchNr. Sends the requests and
 // the store command through the transfer's senders, the parameter changes through live editing.
-// Works on the preset controls of the top strip, the ROM page's copy controls and the output log;
+// Owns the preset controls of the top strip and the ROM copy's button and target
+// (TPresetWritingWidgets), and says when the store button's state changes and when a store
+// begins; reads the copy source from the ROM list (TRomList); logs through TMidiMonitor;
 // runs each write as a transfer (TTransfer), shows a copied patch (TLiveEditing) and stops the test
 // melody (TPlayback); every write keeps a backup first and is read back (TWriteGuard), and none is
 // sent when the module did not answer the backup's fetch.

@@ -3,9 +3,10 @@
 // auditions a ROM patch and makes it the copy source, and the poll that turns keyboard and
 // navigator movement into that action.
 //
-// Reads from the editor state MidiChannel. Works on the ROM page's grid, navigator, name and
-// number fields, the device box (for the patch names), the output monitor line and the ROM
-// poll timer; auditions through the transfer's program change (TTransfer).
+// Reads from the editor state MidiChannel and DeviceIndex (for the patch names). Owns the ROM
+// page (TRomPage: the grid, navigator, name, copy source and number fields, the poll timer),
+// which the others ask for the copy source and the patch tree's place; reports in the output
+// monitor line (TMidiMonitor); auditions through the transfer's program change (TTransfer).
 
 #include <QObject>
 #include <QRect>

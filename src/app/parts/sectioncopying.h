@@ -5,7 +5,7 @@
 // parameter changes, as moves by hand do.
 //
 // Works on menu Edit, the parameter rows (live editing) and the sound design tools; follows
-// the main notebook, which a transfer disables, for its commands.
+// the page tabs (TPageTabs), which a transfer disables, for its commands.
 
 #include <QObject>
 

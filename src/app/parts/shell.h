@@ -4,9 +4,10 @@
 // the errors no handler caught.
 //
 // Writes in the editor state FamilyID and NoteOffset (the device switch), creates SXMem and
-// empties it on a switch, and sets FileFolderNode at the first show. Works on the top
-// strip, the notebook, the info page, the file page's trees, the ROM page's copy source, the
-// parameter pages, the port lists and the logs; calls the parts that set up each device
+// empties it on a switch, and sets FileFolderNode at the first show; writes DeviceIndex as a switch
+// begins and says so (DeviceSwitched). Owns the device box of the top strip and the Info page;
+// asks the other parts for the rest of the start-up (the ports listed and opened, the file page
+// fitted, the first sub-pages, the copy source) and calls the parts that set up each device
 // (TLiveEditing, TRomList, TConnection) and stops the test playback (TPlayback).
 
 #include <QObject>

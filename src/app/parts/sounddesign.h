@@ -9,10 +9,11 @@
 //
 // Reads from the editor state FamilyID, MidiChannel, ShownPatchNr, SXMem and PatchEdited;
 // writes ShownPatchNr when an undo or redo shows the other patch again (the slider moves it
-// makes run live editing's handlers, which set PatchEdited). Works on the undo and redo
-// actions, the Compare and Mutate controls, the save button it follows, the channel box and the
-// output log; moves the sliders and the oscillator pages through live editing, makes a patch
-// current through the transfer, and keeps out of a running transfer.
+// makes run live editing's handlers, which set PatchEdited). Owns the undo and redo
+// actions and the Compare and Mutate controls (TSoundDesignControls); follows whether there is
+// an edited sound to store (TPresetWriting); logs through TMidiMonitor; moves the sliders and the
+// oscillator pages through live editing, makes a patch current through the transfer, and keeps out
+// of a running transfer.
 
 #include <QObject>
 

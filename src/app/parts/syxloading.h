@@ -4,10 +4,11 @@
 // saved as a .syx file, and the store exported as a Standard MIDI File.
 //
 // Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and FileFolderNode;
-// writes the loaded dump into SXMem and clears PatchEdited. Works on the file page's file
-// list, load and save buttons, folder tree and patch tree; locks the controls through the
-// transfer (TTransfer) and shows a loaded patch (TLiveEditing). Files are written under the
-// file folder.
+// writes the loaded dump into SXMem and clears PatchEdited. Owns the load and save buttons
+// (TSyxLoadingWidgets); asks the file page (TFileManagement) for its chosen file, its folder
+// tree and its data block, and the patch tree (TPatchTree) to choose a loaded patch; locks the
+// controls through the transfer (TTransfer) and shows a loaded patch (TLiveEditing). Files are
+// written under the file folder.
 
 #include <QObject>
 #include <QString>

@@ -8,8 +8,12 @@
 // connection, preset writing and the write guard go through its senders and waits. Writes
 // in the editor state CurrentPatchNr (SelectPatch), PatchEdited and the detected ports (when a
 // probe is answered), and the dumps it receives into the store (TPatchStore); reads FamilyID
-// and MidiChannel. Works on the patch tree,
-// the transfer buttons of the file and debug pages, the monitor lines and the timeout timer;
+// and MidiChannel. Owns its controls wherever
+// they are shown (TTransferWidgets: the patch number of the top strip, the download buttons,
+// the debug page's requests, the progress bar and Cancel, the timeout timer); follows and moves
+// the patch tree's choice (TPatchTree), reports in the monitor lines (TMidiMonitor), and says
+// when a patch is chosen or shown (the ROM copy's target and the ROM page follow) and when a
+// wait runs out;
 // says when a transfer locks the controls and when it gives them back (BusyChanged), and each
 // part locks its own.
 

@@ -6,7 +6,8 @@
 // into its preset, reads it back and removes it from the history.
 //
 // Reads from the editor state FamilyID and MidiChannel; writes the read-back into the store
-// (TPatchStore). Works on the Edit menu's history commands and the output log; fetches and
+// (TPatchStore). Owns the Edit menu's history commands (TWriteGuardActions) and logs through
+// TMidiMonitor; fetches and
 // sends through the transfer (TTransfer), says each verdict in the transfer's status field and
 // shows its messages through the dialogs.
 

@@ -1,8 +1,8 @@
 #pragma once
-// The widgets of the window, one struct per page or strip. The layout code (layout.cpp)
-// builds them; each part of the window is handed the structs of the pages it works on.
-// A widget's objectName keeps the name it has always had, which the tests and the
-// screenshots look it up by.
+// The widgets of the window, one struct per part that owns them (a page, or the controls of one
+// part wherever the page layout puts them). The layout code (layout.cpp) builds them; each part
+// is handed its own struct and asks the other parts for the rest. A widget's objectName keeps
+// the name it has always had, which the tests, the benches and the screenshots find it by.
 
 #include <array>
 
@@ -37,7 +37,7 @@ class TPicture;
 class TRomGrid;
 class TShellTreeView;
 
-// The menu bar and the window's actions.
+// The menu bar and the window's own actions (TMainForm's).
 struct TMenuBar {
     QMenu *Menu_File = nullptr;
     QAction *Menu_File_Close = nullptr;
@@ -72,7 +72,8 @@ struct TModuleSelfTestActions {
     QAction *Menu_Help_SelfTest = nullptr;
 };
 
-// The strip above the pages: device, channel and the RAM preset controls.
+// The strip above the pages and its device box (the shell's); the channel box, the patch number
+// and the preset controls on it are their parts'.
 struct TTopStrip {
     TPanel *Panel_Top = nullptr;
     QComboBox *ComboBoxDevice = nullptr;
@@ -80,8 +81,8 @@ struct TTopStrip {
     QLabel *LabelRamPresetNumber = nullptr; // objectName "Label2"
 };
 
-// The strip below the pages and its Close button (the test playback, the monitor lines and a
-// transfer's progress on it are their parts').
+// The strip below the pages and its Close button (TMainForm's); the test playback, the monitor
+// lines and a transfer's progress on it are their parts'.
 struct TBottomStrip {
     TPanel *Panel_Bottom = nullptr;
     QPushButton *ButtonClose = nullptr;
@@ -89,7 +90,7 @@ struct TBottomStrip {
     // (TMidiMonitorWidgets).
 };
 
-// The main notebook and its pages.
+// The main notebook and its pages (the page tabs', TPageTabs).
 struct TNotebook {
     QTabWidget *ExtendedNotebookMain = nullptr;
     QWidget *TabSheetInfo = nullptr;
@@ -106,7 +107,7 @@ struct TNotebook {
     QWidget *TabSheetAbout = nullptr; // objectName "TabSheet1"
 };
 
-// Page 0, Info: the front panel, the architecture and the device's technical data.
+// Page 0, Info: the front panel, the architecture and the device's technical data (the shell's).
 struct TInfoPage {
     TPicture *ImageSynthFrontpanel = nullptr;
     QPlainTextEdit *InfoText = nullptr;    // objectName "Memo1"
@@ -118,7 +119,7 @@ struct TInfoPage {
     std::array<QLabel *, 8> SpecLabels{};
 };
 
-// Page 1, File Management: folders, .syx files and the warning.
+// Page 1, File Management: folders, .syx files and the warning (the file management's).
 struct TFilePage {
     QLabel *FileHelpText = nullptr; // objectName "Label3"
     TPanel *Panel_FileManagement = nullptr;
@@ -133,7 +134,8 @@ struct TFilePage {
     QLabel *WarningLine2 = nullptr; // objectName "Label8"
 };
 
-// Page 2, Copy ROM Patch to RAM.
+// Page 2, Copy ROM Patch to RAM (the ROM list's; the copy button and target are preset
+// writing's).
 struct TRomPage {
     QLabel *LabelCopyFromRom = nullptr; // objectName "Label10"
     QLineEdit *EditROMpatchName = nullptr;
@@ -148,7 +150,8 @@ struct TRomPage {
 };
 
 // Pages 3 to 6, the parameter pages: the containers the parameter rows are placed on, the
-// header strips, the pictures of a row's value and the image lists they are drawn from.
+// header strips, the pictures of a row's value and the image lists they are drawn from (live
+// editing's).
 struct TParameterPages {
     TPanel *Panel_General = nullptr;
     TPanel *HeaderGlobal = nullptr;     // objectName "Panel8"
@@ -233,8 +236,8 @@ struct TConnectionWidgets {
     QPushButton *ButtonRescanPorts = nullptr;
 };
 
-// Page 8, the debug page (its tab is hidden): the test buttons; the MIDI logs on it are the MIDI
-// monitor's (TMidiMonitorWidgets).
+// Page 8, the debug page (its tab is hidden): the logs' clear buttons and the test error (the
+// auxiliary commands'); the logs, the requests and the name-write test on it are their parts'.
 struct TDebugPage {
     QLabel *LabelInputLog = nullptr;             // objectName "Label5"
     QPushButton *ButtonClearInputLog = nullptr;  // objectName "ButtonClearMemo2"
@@ -243,7 +246,7 @@ struct TDebugPage {
     QPushButton *ButtonRaiseTestException = nullptr;
 };
 
-// Page 9, About.
+// Page 9, About (the auxiliary commands').
 struct TAboutPage {
     TPanel *CreditsPanel = nullptr;   // objectName "Panel3"
     QLabel *LabelWrittenBy = nullptr; // objectName "Label9"
@@ -314,7 +317,7 @@ struct TSoundDesignControls {
     QAction *ActionUndo = nullptr;
     QAction *ActionRedo = nullptr;
     QPushButton *ButtonCompare = nullptr;
-    TPanel *HeaderMutate = nullptr;
+    TPanel *HeaderMutate = nullptr; // objectName "PanelMutate"
     QLabel *LabelMutateAmount = nullptr;
     QSpinBox *SpinEdit_MutateAmount = nullptr;
     QPushButton *ButtonMutate = nullptr;
