@@ -583,6 +583,7 @@ TEST_F(WindowTest, TheFirstPaintShowsTheFirstPageAndTheRestOfTheStartUpFollowsIt
     int midiSetUps = 0;
     bool portOpenBeforeSetUp = true;
     TMainFormOptions options;
+    options.CollectionFile = CollectionFile();
     options.Dialogs = &dialogs;
     options.ProgramFolder = folder.path();
     options.Settings = &Settings();
@@ -641,6 +642,8 @@ TEST_F(WindowTest, AWindowClosedBeforeItsStartUpKeepsNothing) {
     tw::SetMidiService(service);
     bool midiSetUp = false;
     TMainFormOptions options;
+    options.CollectionFile = CollectionFile();
+    options.HistoryFolder = HistoryFolder();
     options.Dialogs = &dialogs;
     options.ProgramFolder = folder.path();
     options.Settings = &Settings();
@@ -658,6 +661,8 @@ TEST_F(WindowTest, ProgramFolderMissingOpensTheFilePageAtHomeAndTheDeviceIsSetUp
     service->SetRecording(true);
     tw::SetMidiService(service);
     TMainFormOptions options;
+    options.CollectionFile = CollectionFile();
+    options.HistoryFolder = HistoryFolder();
     options.Dialogs = &dialogs;
     options.ProgramFolder = folder.path() + QStringLiteral("/gone");
     options.DocumentsFolder = folder.path() + QStringLiteral("/no documents");

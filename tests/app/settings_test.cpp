@@ -163,6 +163,8 @@ TEST_F(SettingsTest, AModuleNotFoundKeepsTheRememberedPortsAndResetForgetsEveryt
     service->AddOutputPort("Silent Out");
     tw::SetMidiService(service);
     TMainFormOptions options;
+    options.CollectionFile = CollectionFile();
+    options.HistoryFolder = HistoryFolder();
     options.Dialogs = &dialogs;
     options.ProgramFolder = folder.path();
     options.Settings = &Settings();
@@ -292,6 +294,7 @@ TEST_F(SettingsTest, AnInstalledWindowKeepsTheUsersFilesInTheDocumentsFolder) {
     AttachModule();
     tw::SetMidiService(service);
     TMainFormOptions options;
+    options.CollectionFile = CollectionFile();
     options.Dialogs = &dialogs;
     options.ProgramFolder = bin;
     options.DocumentsFolder = at.Path("documents");

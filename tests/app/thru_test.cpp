@@ -333,6 +333,8 @@ TEST_F(ThruTest, ThroughJackBesideTonewrightModuleEcho) {
 
         tw::SetMidiService(std::make_shared<tw::RtMidiService>("jack"));
         TMainFormOptions options;
+        options.CollectionFile = CollectionFile();
+        options.HistoryFolder = HistoryFolder();
         options.Dialogs = &dialogs;
         options.ProgramFolder = folder.path();
         // Real waits and timers: everything travels through the server, and a probe the

@@ -769,6 +769,8 @@ TEST_F(TransferTest, DownloadThroughJackFromTheModuleProgram) {
     jack = std::make_shared<tw::RtMidiService>("jack");
     tw::SetMidiService(jack);
     TMainFormOptions options;
+    options.CollectionFile = CollectionFile();
+    options.HistoryFolder = HistoryFolder();
     options.Dialogs = &dialogs;
     options.ProgramFolder = folder.path();
     // Real waits and timers: the answers travel through the server.
