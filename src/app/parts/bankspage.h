@@ -3,8 +3,8 @@
 // together by dragging patches out of the collection's list onto the slots of a grid, and sent
 // to the module where they differ from what it holds.
 //
-// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and SXMem (the device of
-// the window is the top strip's); a bank loaded into the store goes there through the patch
+// Reads from the editor state FamilyID, MidiChannel, CurrentPatchNr and SXMem, and the window's
+// device (DeviceIndex); a bank loaded into the store goes there through the patch
 // store (TPatchStore), which sets the patch tree's node texts. Works on its own page (built
 // here) and the transfer's progress bar; reaches the collection through the window's one
 // connection (TCollectionFile); sends through the transfer (TTransfer), each write guarded

@@ -4,8 +4,7 @@
 // than the cable carries them, on every open output. A single-shot timer pumps the sender
 // when it names the time for the next change.
 //
-// Reads from the editor state FamilyID and MidiChannel; the device index comes from the top
-// strip's device box.
+// Reads from the editor state FamilyID, MidiChannel and DeviceIndex.
 
 #include <QObject>
 #include <QTimer>

@@ -5,11 +5,12 @@
 // Library page's folder and state. Read once as the window is built, restored before its first
 // show, written when it closes.
 //
-// Reads at closing the device box, the channel box, the detected ports (TEditorState), the
-// file list's folder, the Library page's folder and state (TLibraryPage) and the window's place;
-// restores the device box and the channel box, places the window (screenfit.h), chooses the
-// folder in the folder tree (TFileManagement) and hands the Library page its folder and state.
-// The first detection asks the remembered output first (TConnection, given by the window).
+// Reads at closing the device, the channel, the detected ports (TEditorState), the file
+// list's folder (TFileManagement), the Library page's folder and state (TLibraryPage) and the
+// window's place; restores the device box (TShell) and the channel box (TConnection), places the
+// window (screenfit.h), chooses the folder in the folder tree (TFileManagement) and hands the
+// Library page its folder and state. The first detection asks the remembered output first
+// (TConnection, given by the window).
 
 #include <QByteArray>
 #include <QObject>
@@ -112,9 +113,9 @@ class TSettings : public QObject {
     // The settings themselves, for a part that keeps a value of its own as it changes.
     QSettings &Kept() { return *settings_; }
 
-    // Before the first show, and before the handlers are bound: the device box and the
-    // channel box as remembered, the editor's channel with them, and the window placed on the
-    // screen its remembered place lies on (the primary screen when none).
+    // Before the first show, and before the handlers are bound: the device box (the shell's)
+    // and the channel box (the connection's) as remembered, the editor's channel with them, and the
+    // window placed on the screen its remembered place lies on (the primary screen when none).
     void RestoreBeforeShow(TShell &shell, TConnection &connection);
     // After the first show has opened the folder tree at the file folder: the folder last
     // loaded from is chosen in it, while it still exists and is no installation folder.
