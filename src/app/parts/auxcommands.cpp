@@ -1,7 +1,6 @@
 // About, the donation link, clearing the two logs and the test error.
 
 #include <QAction>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
 

@@ -1,7 +1,5 @@
 // The paced sender on a single-shot timer, its messages on every open output.
 
-#include <QComboBox>
-
 #include "app/parts/editbuffersender.h"
 
 #include "app/dialogs/userdialogs.h"

@@ -1,8 +1,6 @@
 #include "app/parts/explorepage.h"
 
-#include <QComboBox>
 #include <QLabel>
-#include <QTabWidget>
 
 #include <memory>
 

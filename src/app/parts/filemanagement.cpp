@@ -10,8 +10,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 #include "app/parts/filemanagement.h"
 

@@ -3,7 +3,6 @@
 #include "app/parts/keyboard.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>

@@ -2,9 +2,7 @@
 // move is sent at once as a parameter change on every open output; showing a stored patch
 // sets every row and sends nothing.
 
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 

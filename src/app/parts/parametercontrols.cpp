@@ -3,12 +3,10 @@
 // placed by the layout tables of parameterlayout.h.
 
 #include <QColor>
-#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
-#include <QTabWidget>
 
 #include "app/parts/liveediting.h"
 

@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QSettings>
 #include <QStringList>
-#include <QTabWidget>
 
 #include "app/parts/parameterlocking.h"
 

@@ -4,8 +4,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 #include "app/parts/patchnaming.h"
 

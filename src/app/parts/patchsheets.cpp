@@ -4,7 +4,6 @@
 #include "app/parts/patchsheets.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>

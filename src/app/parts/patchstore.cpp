@@ -2,8 +2,6 @@
 
 #include "app/parts/patchstore.h"
 
-#include <QTreeWidget>
-
 #include <memory>
 
 #include "app/window/editorstate.h"

@@ -2,14 +2,10 @@
 // another preset, a ROM patch into a RAM preset.
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 #include "app/parts/presetwriting.h"
 

@@ -2,13 +2,11 @@
 // ROM patch and makes it the copy source, and the poll that turns keyboard and navigator
 // movement into that action.
 
-#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
-#include <QTabWidget>
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,10 +1,8 @@
 // The Edit menu's section copy over the parameter rows.
 
 #include <QAction>
-#include <QComboBox>
 #include <QEvent>
 #include <QMenu>
-#include <QTabWidget>
 
 #include "app/parts/sectioncopying.h"
 

@@ -6,11 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 #include "app/application.h"
 #include "app/dialogs/userdialogs.h"

@@ -8,8 +8,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 #include "app/dialogs/userdialogs.h"
 #include "app/parts/filemanagement.h"

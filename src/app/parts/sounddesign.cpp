@@ -2,9 +2,7 @@
 // that what the module gets is what a move by hand would send.
 
 #include <QAction>
-#include <QComboBox>
 #include <QEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>

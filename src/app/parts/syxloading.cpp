@@ -4,9 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <stdexcept>
 

@@ -3,9 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QStandardPaths>
-#include <QTreeWidget>
 #include <QUrl>
 
 #include "app/parts/writeguard.h"

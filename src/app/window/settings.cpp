@@ -2,7 +2,6 @@
 
 #include "app/window/settings.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
